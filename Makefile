@@ -1,0 +1,41 @@
+# A thin front for the presets in CMakePresets.json. Each goal first installs the Debian packages that it lacks.
+
+JOBS ?= $(shell nproc)
+NEED := cmake/need-packages.sh g++ cmake ninja-build
+TEST_PACKAGES := libgtest-dev libmpfr-dev
+SOURCES = $(shell find . -path ./build -prune -o \( -name '*.h' -o -name '*.c' -o -name '*.cpp' \) -print)
+
+build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS)
+check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS)
+
+.PHONY: all demo test test-sanitize test-clang format check-format clean
+
+all:
+	@$(NEED)
+	$(call build,release)
+
+demo: all
+	build/release/examples/demo
+
+test:
+	@$(NEED) $(TEST_PACKAGES)
+	$(call check,test)
+
+test-sanitize:
+	@$(NEED) $(TEST_PACKAGES)
+	$(call check,sanitize)
+
+test-clang:
+	@$(NEED) $(TEST_PACKAGES) clang-16
+	$(call check,clang)
+
+format:
+	@$(NEED) clang-format-16
+	@clang-format-16 -i $(SOURCES)
+
+check-format:
+	@$(NEED) clang-format-16
+	@clang-format-16 --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build

@@ -1,0 +1,31 @@
+# The compiler settings that every folder shares.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "The kind of build" FORCE)
+endif()
+
+set(CMAKE_C_STANDARD 99)
+set(CMAKE_C_EXTENSIONS OFF)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
+find_program(VEKS_CCACHE ccache)
+if(VEKS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKS_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra $<$<BOOL:${VEKS_WERROR}>:-Werror>)
+
+if(VEKS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Results are defined to the last bit, so the compiler must not fuse anything that the source does not.
+set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
+
+# -Wmissing-declarations catches an export whose definition has drifted from its prototype.
+set(VEKS_LIBRARY_FLAGS -fno-exceptions -fno-rtti -fvisibility=hidden -fno-semantic-interposition -Wmissing-declarations)

@@ -1,0 +1,27 @@
+// What copies and fills share: short runs of bytes, cut into one piece for each bit of their count.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "simd/vec.h"
+
+namespace vek {
+
+// Calls piece(Index<size>{}, offset) for each size from kLargest down to kSmallest that is a bit of bytes. The offset
+// is the sum of the sizes before it.
+template <int kLargest, int kSmallest = 1, class Piece>
+VEK_INLINE void ForEachPiece(size_t bytes, Piece piece, size_t offset = 0) {
+  if (bytes & kLargest) {
+    piece(simd::Index<kLargest>{}, offset);
+    offset += kLargest;
+  }
+  if constexpr (kLargest > kSmallest) ForEachPiece<kLargest / 2, kSmallest>(bytes, piece, offset);
+}
+
+// The register that carries kBytes, or as many of them as it can.
+template <int kBytes>
+using Carrier = std::conditional_t<kBytes <= 8, simd::IntOfSize<kBytes>,
+                                   simd::Vec<uint8_t, std::min(kBytes, simd::kRegisterBytes)>>;
+
+}  // namespace vek

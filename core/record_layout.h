@@ -1,0 +1,71 @@
+// Records and work areas in the caller's memory.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "veks/types.h"
+
+namespace vek {
+
+inline constexpr int kRecordAlignment = 64;
+
+constexpr int64_t DivideRoundingUp(int64_t count, int64_t unit) { return (count + unit - 1) / unit; }
+constexpr int64_t RoundUp(int64_t count, int64_t unit) { return DivideRoundingUp(count, unit) * unit; }
+
+// The first multiple of alignment at or after memory, as a T. Null stays null.
+template <class T, class Memory>
+T* AlignUp(Memory* memory, size_t alignment = kRecordAlignment) {
+  static_assert(std::is_const_v<T> || !std::is_const_v<Memory>);
+  return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(memory) + alignment - 1) & ~(alignment - 1));
+}
+
+// Hands a size counted in 64 bits to the caller of a size query, unless it does not fit.
+[[nodiscard]] constexpr VekResult ReportSize(int64_t bytes, int* size) {
+  if (bytes > INT_MAX) return vekResultSizeOverflow;
+  *size = static_cast<int>(bytes);
+  return vekResultOk;
+}
+
+// A cursor that lays a record out. Write one function that takes the record's areas from it, and run that over
+// nothing in the size query and over the caller's memory in Init: then the two cannot disagree.
+class RecordLayout {
+ public:
+  // The record begins at the first multiple of alignment in memory. Over null, areas are only counted.
+  explicit RecordLayout(void* memory = nullptr, int alignment = kRecordAlignment)
+      : base_(AlignUp<std::byte>(memory, alignment)), alignment_(alignment) {}
+
+  // The next area, aligned like the record; null while counting.
+  template <class T>
+  T* Take(int64_t count = 1) {
+    return Take<T>(count, alignment_);
+  }
+
+  // The same at a smaller alignment.
+  template <class T>
+  T* Take(int64_t count, int alignment) {
+    const int64_t offset = RoundUp(used_, alignment);
+    int64_t bytes;
+    const bool overflow = __builtin_mul_overflow(count, sizeof(T), &bytes) || bytes > kTooLarge - offset;
+    used_ = overflow ? kTooLarge : offset + bytes;
+    return base_ ? reinterpret_cast<T*>(base_ + offset) : nullptr;
+  }
+
+  // The bytes from the record's start to the end of its last area.
+  int64_t Used() const { return used_; }
+
+  // The bytes that the caller must provide: those used, and room to align the start.
+  int64_t Size() const { return used_ + alignment_; }
+
+ private:
+  // The count stops here rather than wrap, with room left for the sums that callers form.
+  static constexpr int64_t kTooLarge = int64_t{1} << 60;
+
+  std::byte* base_;
+  int alignment_;
+  int64_t used_ = 0;
+};
+
+}  // namespace vek

@@ -1,0 +1,25 @@
+/* vekSP: signal-processing primitives for x86-64 with AVX2 and FMA.
+ *
+ * A name is "veks", the operation, the type codes and the modifiers: veksAdd_16s_ISfs.
+ *   8u ... 64s   integers of that width, unsigned or signed; 16f, 32f, 64f floating point; a trailing c: complex
+ *   two codes    the source type and the result type, or the types of the two operands
+ *   _I           in place
+ *   _Sfs         the exact result is multiplied by 2^-scaleFactor, rounded half to even and saturated
+ *   _L           64-bit lengths and sizes
+ *   _P           several channels, given as arrays of pointers
+ *
+ * Arrays may have any length and any alignment. The library starts no thread, keeps no state of its own and allocates
+ * only in veksMalloc, so any function may be called from any thread; calls that write the same array or record must
+ * be serialised by the caller. The caller's floating-point control bits are the same after a call as before it.
+ *
+ * A family that keeps state does so in the caller's memory. A size query reports the bytes needed, an Init function
+ * builds the record there, and the processing functions take the record. To be rid of it, release the memory. */
+#ifndef VEKS_H
+#define VEKS_H
+
+#include "veks/add.h"
+#include "veks/copy.h"
+#include "veks/support.h"
+#include "veks/types.h"
+
+#endif

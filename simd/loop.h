@@ -1,0 +1,164 @@
+// The loop drivers: one unrolled loop and one tail, for every element-wise operation and every reduction.
+//
+// A driver walks its arrays in blocks of N elements, in order. The last block may be short: it runs the same code as
+// the others and touches no byte outside the arrays. An operand is an array, or a constant that stands for an array
+// of copies of itself. Elements may be complex, and then take two lanes each.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "simd/element.h"
+#include "simd/memory.h"
+#include "simd/vec.h"
+
+namespace vek::simd {
+
+// N elements of type T in registers: one vector if they fit, otherwise an array of full vectors.
+template <class T, int N>
+using Lanes = std::conditional_t<N <= kWidth<T>, Vec<Part<T>, std::min(N, kWidth<T>) * kParts<T>>,
+                                 std::array<Vec<Part<T>>, std::max(N / kWidth<T>, 1)>>;
+
+// What the spare lanes of a short block hold. Zeros suit sums; repeated elements raise no flag of their own.
+enum class Padding { kRepeat, kZero };
+
+// The elements offset to offset + count - 1 of every operand. count is N unless the block is short.
+template <int N, bool kShort, Padding kPadding = Padding::kRepeat>
+struct Block {
+  ptrdiff_t offset;
+  ptrdiff_t count = N;
+
+  template <class T>
+  VEK_INLINE Lanes<T, N> Load(const T* array) const {
+    return Gather<T>([&](int first) VEK_INLINE_LAMBDA { return LoadVector<T>(array + offset, first); });
+  }
+
+  template <class T>
+    requires(!std::is_pointer_v<T>)
+  VEK_INLINE auto Load(T constant) const {
+    return Gather<T>([&](int) VEK_INLINE_LAMBDA { return Repeat<OneVector<T>>(constant); });
+  }
+
+  template <class T, Vector V>
+  VEK_INLINE void Store(T* array, V v, int first = 0) const {
+    static_assert(std::is_same_v<V, OneVector<T>>, "the result's lanes are not those of the destination");
+    if constexpr (!kShort) {
+      simd::Store(array + offset + first, v);
+    } else if (count > first) {
+      StorePartial(array + offset + first, v, std::min<ptrdiff_t>(count - first, kWidth<T>));
+    }
+  }
+
+  template <class T, Vector V, size_t kVectors>
+  VEK_INLINE void Store(T* array, std::array<V, kVectors> vectors) const {
+    static_assert(kVectors * kWidth<T> == N);
+    Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA { Store(array, vectors[i], i * kWidth<T>); });
+  }
+
+  template <class T, class U, class Results>
+  VEK_INLINE void Store(std::pair<T*, U*> arrays, Results results) const {
+    Store(arrays.first, std::get<0>(results));
+    Store(arrays.second, std::get<1>(results));
+  }
+
+ private:
+  template <class T>
+  using OneVector = Lanes<T, std::min(N, kWidth<T>)>;
+
+  template <class T, class VectorAt>
+  VEK_INLINE static Lanes<T, N> Gather(VectorAt vectorAt) {
+    if constexpr (N <= kWidth<T>) {
+      return vectorAt(0);
+    } else {
+      Lanes<T, N> vectors;
+      Unroll<N / kWidth<T>>([&](auto i) VEK_INLINE_LAMBDA { vectors[i] = vectorAt(i * kWidth<T>); });
+      return vectors;
+    }
+  }
+
+  template <class T>
+  VEK_INLINE OneVector<T> LoadVector(const T* block, int first) const {
+    using V = OneVector<T>;
+    if constexpr (!kShort) {
+      return simd::Load<V>(block + first);
+    } else {
+      const ptrdiff_t start = std::min<ptrdiff_t>(first, count - 1);
+      const V v = LoadPartial<V>(block + start, std::min<ptrdiff_t>(count - start, kWidth<T>));
+      if constexpr (kPadding == Padding::kRepeat) return v;
+      return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>((count - first) * kParts<T>) ? v : V{};
+    }
+  }
+};
+
+// Calls body(block, slot) for each block. slot is an Index below kUnroll, the block's place in the unrolled loop;
+// the blocks after that loop have slot 0.
+template <int N, int kUnroll = 4, Padding kPadding = Padding::kRepeat, class Body>
+[[gnu::flatten]] VEK_INLINE void ForEachBlock(ptrdiff_t len, Body body) {
+  ptrdiff_t i = 0;
+  for (; i + N * kUnroll <= len; i += N * kUnroll)
+    Unroll<kUnroll>([&](auto slot) VEK_INLINE_LAMBDA { body(Block<N, false>{i + slot * N}, slot); });
+  if constexpr (kUnroll > 1) {
+#pragma GCC unroll 1
+    for (; i + N <= len; i += N) body(Block<N, false>{i}, Index<0>{});
+  }
+  if (i < len) body(Block<N, true, kPadding>{i, len - i}, Index<0>{});
+}
+
+// The most elements of an operand that fit one register.
+template <class Operand>
+inline constexpr int kOperandWidth = kWidth<std::remove_pointer_t<Operand>>;
+template <class T, class U>
+inline constexpr int kOperandWidth<std::pair<T*, U*>> = std::min(kWidth<T>, kWidth<U>);
+
+// dst[n] = op(sources[n]...), where op takes and returns Lanes. For two results, dst and op's result are pairs.
+//
+// A block is N elements; by default as many as fit one register in every operand. Its sources are loaded before its
+// result is stored, so dst may be a source. Give a long op a smaller kUnroll.
+template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
+VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
+  ForEachBlock<kCount, kUnroll>(
+      len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
+}
+
+// Runs sum = step(sum, sources[n]...) on kSums independent sums, each begun as `identity`, and merges them from the
+// first to the last. The lanes of the result are the caller's to fold. The order is the driver's own, so this serves
+// the reductions whose result does not depend on it.
+template <Padding kPadding, int N = 0, int kSums = 4, class Sum, class Step, class Merge, class... Sources>
+VEK_INLINE Sum Reduce(ptrdiff_t len, Sum identity, Step step, Merge merge, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Sources>...});
+  std::array<Sum, kSums> sums;
+  Unroll<kSums>([&](auto i) VEK_INLINE_LAMBDA { sums[i] = identity; });
+  ForEachBlock<kCount, kSums, kPadding>(
+      len, [&](auto block, auto slot) VEK_INLINE_LAMBDA { sums[slot] = step(sums[slot], block.Load(sources)...); });
+  Unroll<kSums - 1>([&](auto i) VEK_INLINE_LAMBDA { sums[0] = merge(sums[0], sums[i + 1]); });
+  return sums[0];
+}
+
+// How many elements lie before the first one at a multiple of alignment; 0 if no element ever does.
+template <class T>
+VEK_INLINE ptrdiff_t HeadToAlignment(const T* array, size_t alignment = kRegisterBytes) {
+  return IsAligned(array, sizeof(T)) ? BytesToAlignment(array, alignment) / sizeof(T) : 0;
+}
+
+// For the operations whose last bits depend on where an element lies: a head, then whole groups, then a tail.
+// Calls single(first, count) for the head and for the tail and grouped(first, count) for all the groups together, in
+// order, leaving out what is empty. A head of len or more makes the whole array single.
+template <class Single, class Grouped>
+VEK_INLINE void ForHeadGroupsTail(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize, Single single, Grouped grouped) {
+  head = std::min(head, len);
+  const ptrdiff_t tail = len - (len - head) % groupSize;
+  if (head > 0) single(ptrdiff_t{0}, head);
+  if (tail > head) grouped(head, tail - head);
+  if (tail < len) single(tail, len - tail);
+}
+
+// The operand that begins `count` elements further on.
+template <class Operand>
+VEK_INLINE Operand Advance(Operand operand, ptrdiff_t count) {
+  if constexpr (std::is_pointer_v<Operand>) operand += count;
+  return operand;
+}
+
+}  // namespace vek::simd

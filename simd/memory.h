@@ -1,0 +1,119 @@
+// Loads and stores. None asks for any alignment, not even that of its elements, unless it says so.
+#pragma once
+
+#include <cstring>
+
+#include "simd/element.h"
+#include "simd/shuffle.h"
+#include "simd/vec.h"
+
+namespace vek::simd {
+
+// V is a vector, a scalar or a complex element.
+template <class V>
+VEK_INLINE V Load(const void* src) {
+  V v;
+  std::memcpy(&v, src, sizeof v);
+  return v;
+}
+template <class V>
+VEK_INLINE void Store(void* dst, V v) {
+  std::memcpy(dst, &v, sizeof v);
+}
+
+// Keeps v in a register. Without this g++ loads a butterfly's operand again for each use, which costs an FFT a
+// quarter of its time.
+template <class V>
+VEK_INLINE V Pin(V v) {
+  asm("" : "+x"(v));
+  return v;
+}
+template <class V>
+VEK_INLINE V LoadPinned(const void* src) {
+  return Pin(Load<V>(src));
+}
+
+// Stores past the caches, to an address that is a multiple of the vector's size. End a run with StoreFence.
+template <Vector V>
+VEK_INLINE void Stream(void* dst, V v) {
+  if constexpr (sizeof(V) == 32) {
+    _mm256_stream_si256(static_cast<__m256i*>(dst), Raw(v));
+  } else {
+    _mm_stream_si128(static_cast<__m128i*>(dst), Raw(v));
+  }
+}
+VEK_INLINE void StoreFence() { _mm_sfence(); }
+
+// The vector that repeats one element, real or complex.
+template <Vector V, class T>
+VEK_INLINE V Repeat(T element) {
+  if constexpr (!ComplexElement<T>) {
+    return Splat<V>(element);
+  } else if constexpr (sizeof(T) <= 8) {
+    return As<V>(Splat<Vec<IntOfSize<sizeof(T)>, sizeof(V) / sizeof(T)>>(As<IntOfSize<sizeof(T)>>(element)));
+  } else {
+    return MakeVec<V>([element](int i) VEK_INLINE_LAMBDA { return i % 2 ? element.im : element.re; });
+  }
+}
+
+namespace partial {
+
+using Words = Vec<int32_t>;
+
+// The first sizeof(V) bytes of words, and the reverse.
+template <Vector V>
+VEK_INLINE V Front(Words words) {
+  return Load<V>(&words);
+}
+template <Vector V>
+VEK_INLINE Words Padded(V v) {
+  Words words{};
+  Store(&words, v);
+  return words;
+}
+
+// The masked instructions move whole words, and neither touch nor fault on the others.
+VEK_INLINE Words WholeWords(ptrdiff_t bytes) { return Iota<Words>() < static_cast<int32_t>(bytes / 4); }
+
+}  // namespace partial
+
+// Loads count elements, 1 or more, and reads no further. The spare lanes repeat real elements, chosen by count alone,
+// so that arithmetic on them raises no flag that the real lanes do not.
+template <Vector V, class T>
+VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count) {
+  using partial::Words;
+  Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
+  if constexpr (sizeof(T) == 1) {
+    // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
+    const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
+    rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
+  }
+  const Words whole = partial::WholeWords(count * sizeof(T));
+  return partial::Front<V>(As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole))) |
+                           (rest & ~whole));
+}
+
+// Stores the first count elements of v, and writes no further.
+template <Vector V, class T>
+VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
+  const partial::Words words = partial::Padded(v);
+  const ptrdiff_t bytes = count * sizeof(T);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords(bytes)), Raw(words));
+  if constexpr (sizeof(T) < 4) {
+    char* const end = reinterpret_cast<char*>(dst) + bytes;
+    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), _mm256_set1_epi32(bytes / 4)));
+    if (bytes & 2) Store(end - (bytes & 3), static_cast<uint16_t>(rest));
+    if (bytes & 1) Store(end - 1, static_cast<uint8_t>(rest >> (bytes & 2) * 8));
+  }
+}
+
+// How far an address lies past a multiple of alignment, and how far before the next.
+VEK_INLINE ptrdiff_t Misalignment(const void* address, size_t alignment) {
+  return reinterpret_cast<uintptr_t>(address) % alignment;
+}
+VEK_INLINE ptrdiff_t BytesToAlignment(const void* address, size_t alignment) {
+  return -reinterpret_cast<uintptr_t>(address) % alignment;
+}
+VEK_INLINE bool IsAligned(const void* address, size_t alignment) { return Misalignment(address, alignment) == 0; }
+
+}  // namespace vek::simd

@@ -1,0 +1,50 @@
+#include "core/fp_env.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fp_state.h"
+
+namespace vek::test {
+namespace {
+
+TEST(FpEnv, SetsOnlyTheBitsAskedFor) {
+  uint32_t saved = 0;
+  EXPECT_EQ(MxcsrAfter(0x9f80, [&] { saved = SetMxcsrBits(0x6001, 0xe000); }), 0x7f80u);
+  EXPECT_EQ(saved, 0x9f80u);
+  EXPECT_EQ(MxcsrAfter(0xbfc1, [&] { saved = SetRoundingMode(mxcsr::kUpward); }), 0xdfc1u);
+  EXPECT_EQ(saved, 0xbfc1u);
+  EXPECT_EQ(MxcsrAfter(0x7fa0, [] { SetRoundingMode(0x1f80); }), 0x1fa0u);
+
+  const uint32_t x87 = SetX87ControlBits(0x27f, 0xffff);
+  EXPECT_EQ(SetX87ControlBits(0xff0300, 0xff0300), 0x27fu);
+  EXPECT_EQ(GetX87ControlWord(), 0x37fu);
+  SetX87ControlBits(x87, 0xffff);
+}
+
+TEST(FpEnv, ArithmeticStaysInsideTheGuard) {
+  volatile float one = 1, three = 3;
+  const auto third = [a = one, b = three] { return a / b; };
+  const float down = RunGuarded<Restore::kControl>(mxcsr::kDownward, mxcsr::kRounding, third);
+  const float up = RunGuarded<Restore::kControl>(mxcsr::kUpward, mxcsr::kRounding, third);
+  EXPECT_EQ(down, 0x1.555554p-2f);
+  EXPECT_EQ(up, 0x1.555556p-2f);
+}
+
+// The word after a guard for rounding to nearest, whose work raises the invalid and the precision flag.
+template <Restore kPolicy>
+uint32_t AfterGuard(uint32_t before) {
+  return MxcsrAfter(before,
+                    [] { RunGuarded<kPolicy>(mxcsr::kNearest, mxcsr::kRounding, [] { SetMxcsrBits(0x21, 0x21); }); });
+}
+
+TEST(FpEnv, RestorePolicies) {
+  EXPECT_EQ(AfterGuard<Restore::kControl>(0x7fc4), 0x7fe5u);
+  EXPECT_EQ(AfterGuard<Restore::kControlAndInvalid>(0x1f80), 0x1fa0u);
+  EXPECT_EQ(AfterGuard<Restore::kControlAndInvalid>(0x7f81), 0x7fa1u);
+  EXPECT_EQ(AfterGuard<Restore::kWholeWordIfChanged>(0x1f80), 0x1fa1u);
+  EXPECT_EQ(AfterGuard<Restore::kWholeWordIfChanged>(0x7f84), 0x7f84u);
+  EXPECT_EQ(AfterGuard<Restore::kWholeWord>(0x1f84), 0x1f84u);
+}
+
+}  // namespace
+}  // namespace vek::test

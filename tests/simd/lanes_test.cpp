@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "simd/complex.h"
+#include "simd/shuffle.h"
+
+namespace vek::test {
+namespace {
+
+using namespace simd;
+
+template <class V, int kRows>
+void CheckTranspose() {
+  constexpr int kUnit = kLanes<V> / kRows;
+  std::array<V, kRows> rows;
+  for (int row = 0; row < kRows; ++row) rows[row] = Iota<V>() + Splat<V>(row * kLanes<V>);
+  const auto columns = Transpose(rows);
+  for (int row = 0; row < kRows; ++row)
+    for (int lane = 0; lane < kLanes<V>; ++lane)
+      EXPECT_EQ(columns[lane / kUnit][row * kUnit + lane % kUnit], rows[row][lane]) << kRows << " rows";
+}
+
+TEST(Lanes, Transpose) {
+  CheckTranspose<Vec<float>, 8>();
+  CheckTranspose<Vec<float>, 4>();
+  CheckTranspose<Vec<float, 4>, 4>();
+  CheckTranspose<Vec<double>, 4>();
+  CheckTranspose<Vec<double>, 2>();
+  CheckTranspose<Vec<double, 2>, 2>();
+}
+
+TEST(Lanes, ComplexArithmeticInBothLayouts) {
+  using V = Vec<double>;
+  const V p{1, 2, 3, -4}, q{5, 6, -7, 8};
+  EXPECT_TRUE(All(ComplexProduct(p, q) == V{-7, 16, 11, 52}));
+  EXPECT_TRUE(All(TimesI(p) == V{-2, 1, 4, 3}));
+  EXPECT_TRUE(All(TimesMinusI(p) == V{2, -1, -4, -3}));
+  EXPECT_TRUE(All(Reverse<2>(p) == V{3, -4, 1, 2}));
+
+  const auto products = ToInterleaved(ComplexProduct(ToSplit<V>({p, q}), TimesI(ToSplit<V>({q, q}))));
+  EXPECT_TRUE(All(products[0] == ComplexProduct(p, TimesI(q))));
+  EXPECT_TRUE(All(products[1] == ComplexProduct(q, TimesI(q))));
+}
+
+TEST(Lanes, MinAndMaxGiveTheSecondOperandWhenUnordered) {
+  const auto nan = Splat<Vec<float>>(__builtin_nanf("")), one = Splat<Vec<float>>(1);
+  EXPECT_TRUE(All(Min(nan, one) == one) && All(Max(nan, one) == one));
+  EXPECT_FALSE(Any(Min(one, nan) == one) || Any(Max(one, nan) == one));
+}
+
+}  // namespace
+}  // namespace vek::test

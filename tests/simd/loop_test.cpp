@@ -1,0 +1,110 @@
+#include "simd/loop.h"
+
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "core/checks.h"
+#include "simd/complex.h"
+#include "simd/convert.h"
+#include "tests/support/exact.h"
+#include "tests/support/sweep.h"
+
+namespace vek::test {
+namespace {
+
+using namespace simd;
+
+template <int N, class Src, class Dst>
+VekResult Resize(const Src* src, Dst* dst, int len) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  const auto resize = [](auto x) {
+    if constexpr (sizeof(Dst) < sizeof(Src)) return Narrow<Dst>(x);
+    if constexpr (sizeof(Dst) >= sizeof(Src)) return Convert<Dst>(x);
+  };
+  Map<N>(dst, len, resize, src);
+  return vekResultOk;
+}
+
+template <class Src, class Dst>
+void SweepResize() {
+  const SweepOptions options{.anyByteOffset = true};
+  const auto oracle = [](Src x) {
+    if constexpr (std::integral<Dst>) return Saturated<Dst>(x);
+    if constexpr (!std::integral<Dst>) return static_cast<Dst>(x);
+  };
+  SWEEP_WITH(options, (Resize<0, Src, Dst>), oracle, In(), Out(), Len());
+  if constexpr (sizeof(Dst) < sizeof(Src))
+    SWEEP_WITH(options, (Resize<kWidth<Dst>, Src, Dst>), oracle, In(), Out(), Len());
+}
+
+TEST(Map, OperandsOfDifferentSizes) {
+  SweepResize<uint8_t, uint8_t>();
+  SweepResize<int8_t, int16_t>();
+  SweepResize<uint8_t, float>();
+  SweepResize<uint16_t, int64_t>();
+  SweepResize<int16_t, double>();
+  SweepResize<int32_t, double>();
+  SweepResize<float, double>();
+  SweepResize<int16_t, uint8_t>();
+  SweepResize<int32_t, int8_t>();
+  SweepResize<int32_t, uint16_t>();
+  SweepResize<int64_t, int32_t>();
+}
+
+VekResult SplitParts(const Vek32fc* src, float* re, float* im, int len) {
+  if (VekResult error = CheckVectors(len, src, re, im)) return error;
+  const auto split = [](auto z) { return Deinterleave(z[0], z[1]); };
+  Map<8>(std::pair{re, im}, len, split, src);
+  return vekResultOk;
+}
+
+TEST(Map, TwoResults) {
+  const auto parts = [](Vek32fc z) { return std::tuple(z.re, z.im); };
+  SWEEP(SplitParts, parts, In(), Out(), Out(), Len());
+}
+
+template <class T>
+void CheckSpareLanes() {
+  for (int len = 1; len < 2 * kWidth<T>; ++len) {
+    const GuardedArray<T> src(len);
+    std::iota(src.begin(), src.end(), 1);
+    ForEachBlock<2 * kWidth<T>>(len, [&](auto block, auto) {
+      for (auto v : block.Load(src.data())) EXPECT_TRUE(All((v >= 1) & (v <= static_cast<T>(len)))) << len;
+    });
+  }
+}
+
+TEST(Map, SpareLanesRepeatRealElements) {
+  CheckSpareLanes<uint8_t>();
+  CheckSpareLanes<int16_t>();
+  CheckSpareLanes<double>();
+}
+
+TEST(Reduce, CountsEachElementOnce) {
+  for (int len = 0; len < 100; ++len) {
+    const GuardedArray<int32_t> src(len);
+    std::iota(src.begin(), src.end(), 1);
+    const auto sums = Reduce<Padding::kZero>(len, Vec<int32_t>{}, std::plus{}, std::plus{}, src.data());
+    EXPECT_EQ(FoldHalves(sums, std::plus{}), len * (len + 1) / 2);
+  }
+}
+
+TEST(HeadGroupsTail, Splits) {
+  const auto split = [](int len, int head) {
+    std::string runs;
+    const auto note = [&](char kind) {
+      return [&runs, kind](ptrdiff_t first, ptrdiff_t count) {
+        runs += kind + std::to_string(first) + '+' + std::to_string(count);
+      };
+    };
+    ForHeadGroupsTail(len, head, 8, note('s'), note('g'));
+    return runs;
+  };
+  EXPECT_EQ(split(21, 3), "s0+3g3+16s19+2");
+  EXPECT_EQ(split(16, 0), "g0+16");
+  EXPECT_EQ(split(2, 3), "s0+2");
+}
+
+}  // namespace
+}  // namespace vek::test

@@ -1,0 +1,120 @@
+// Making, comparing and printing elements.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "simd/element.h"
+
+namespace vek::test {
+
+using Random = std::mt19937_64;
+
+template <class T>
+using Generator = std::function<T(Random&)>;
+
+// Parts spread evenly from low to high.
+template <class T>
+Generator<T> Uniform(double low = -1, double high = 1) {
+  return [=](Random& random) {
+    const auto part = [&] {
+      if constexpr (std::integral<Part<T>>) {
+        return static_cast<Part<T>>(std::uniform_int_distribution<int64_t>(low, high)(random));
+      } else {
+        return static_cast<Part<T>>(std::uniform_real_distribution(low, high)(random));
+      }
+    };
+    if constexpr (ComplexElement<T>) {
+      return T{part(), part()};
+    } else {
+      return part();
+    }
+  };
+}
+
+// Numbers of every magnitude, and one time in four an awkward one: a bound, a zero, an infinity, a NaN.
+template <class T>
+T Mixed(Random& random) {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (ComplexElement<T>) {
+    return {Mixed<Part<T>>(random), Mixed<Part<T>>(random)};
+  } else if constexpr (std::integral<T>) {
+    const T awkward[] = {Limits::min(), Limits::min() + 1, static_cast<T>(-1), 0, 1, Limits::max() - 1, Limits::max()};
+    if (random() % 4 == 0) return awkward[random() % std::size(awkward)];
+    const T bits = static_cast<T>(random());
+    return random() % 2 ? bits : static_cast<T>(bits >> random() % (8 * sizeof(T)));
+  } else {
+    const T awkward[] = {
+        0, 1, Limits::denorm_min(), Limits::min(), Limits::max(), Limits::infinity(), Limits::quiet_NaN()};
+    const T sign = random() % 2 ? 1 : -1;
+    if (random() % 4 == 0) return std::copysign(awkward[random() % std::size(awkward)], sign);
+    const int reach = random() % 4 ? 16 : Limits::max_exponent - 1;
+    return sign * std::ldexp(std::uniform_real_distribution<T>(1, 2)(random),
+                             std::uniform_int_distribution(-reach, reach)(random));
+  }
+}
+
+// The same values on every run, unless the seed differs.
+template <class T>
+std::vector<T> Generate(size_t count, const Generator<T>& generator, uint64_t seed = 1) {
+  Random random(seed);
+  std::vector<T> values(count);
+  std::generate(values.begin(), values.end(), [&] { return generator(random); });
+  return values;
+}
+
+template <class T>
+std::vector<T> Noise(size_t count, uint64_t seed = 1) {
+  return Generate(count, Uniform<T>(), seed);
+}
+
+template <class T>
+bool SameBits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The same bits, except that any NaN is as good as another.
+template <class T>
+bool SameValue(T a, T b) {
+  if constexpr (ComplexElement<T>) return SameValue(a.re, b.re) && SameValue(a.im, b.im);
+  if constexpr (std::floating_point<T>)
+    if (std::isnan(a) && std::isnan(b)) return true;
+  return SameBits(a, b);
+}
+
+template <class T>
+std::string Describe(T value) {
+  std::ostringstream text;
+  if constexpr (ComplexElement<T>) {
+    text << '(' << Describe(value.re) << ", " << Describe(value.im) << ')';
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    text << std::setprecision(std::numeric_limits<T>::max_digits10) << +value;
+  } else {
+    text << testing::PrintToString(value);
+  }
+  return text.str();
+}
+
+// Whether two arrays hold the same values; if not, the first place where they differ.
+template <class Got, class Want>
+testing::AssertionResult SameValues(const Got& got, const Want& want) {
+  if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " elements, not " << want.size();
+  for (size_t i = 0; i < want.size(); ++i)
+    if (!SameValue(got[i], want[i]))
+      return testing::AssertionFailure() << "element " << i << " is " << Describe(got[i]) << ", not "
+                                         << Describe(want[i]);
+  return testing::AssertionSuccess();
+}
+
+}  // namespace vek::test
