@@ -19,6 +19,7 @@
 
 #include "veks/add.h"
 #include "veks/copy.h"
+#include "veks/mul.h"
 #include "veks/support.h"
 #include "veks/types.h"
 
