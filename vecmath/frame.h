@@ -1,0 +1,189 @@
+// What every routine of the core does around its mathematics: the checks, the environment and the walk.
+//
+// A routine is a kernel and a callout. The kernel computes a vector of elements and marks those it could not finish;
+// it meets every input, so its table indices must be in range whatever the bits. The callout finishes one element.
+//
+//   Computed<V> Kernel(V x);                        VecMathErrorClass Callout(T x, T& result);
+//   Computed<V> Kernel(V y, V x);                   VecMathErrorClass Callout(T y, T x, T& result);
+//   ComputedPair<V> Kernel(V x);                    VecMathErrorClass Callout(T x, T& first, T& second);
+//   Computed<V> Kernel(std::array<V, 2> complex);   VecMathErrorClass Callout(Vek64fc z, double& result);
+//
+// The callout finds the kernel's values in its results, and may leave them.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <utility>
+
+#include "core/checks.h"
+#include "core/fp_env.h"
+#include "simd/loop.h"
+#include "vecmath/error_class.h"
+
+namespace vek::vecmath {
+
+// A lane is special if its top bit is set in `special`.
+template <class V>
+struct Computed {
+  V value;
+  simd::Signed<V> special = {};
+};
+template <class V>
+using ComputedPair = Computed<std::pair<V, V>>;
+template <class V>
+struct Computed<std::pair<V, V>> {
+  std::pair<V, V> value;
+  simd::Signed<V> special = {};
+};
+
+// The callout of a kernel that finishes every lane.
+inline constexpr auto kNoCallout = [](auto...) { return VecMathErrorNone; };
+
+// Masks every exception and rounds to nearest, with subnormals. A caller who was in that mode already is left with
+// no flag but precision; any other gets MXCSR back as it was. The x87 flags are cleared for both.
+class Environment {
+ public:
+  Environment() : x87_(GetX87ControlWord()), mxcsr_(GetMxcsr()) {
+    if (ChangesX87()) [[unlikely]] {
+      ClearX87Flags();
+      SetX87ControlBits(kX87Masks, kX87Masks);
+    }
+    if (ChangesMxcsr()) RestoreMxcsr((mxcsr_ & ~mxcsr::kControl) | mxcsr::kDefault);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  ~Environment() {
+    ClearX87Flags();
+    if (ChangesX87()) [[unlikely]]
+      SetX87ControlBits(x87_, kX87Masks);
+    if (ChangesMxcsr()) {
+      RestoreMxcsr(mxcsr_);
+    } else if (const uint32_t now = GetMxcsr(); now & kFlagsButPrecision) {
+      RestoreMxcsr(now & ~kFlagsButPrecision);
+    }
+  }
+
+ private:
+  static constexpr uint32_t kX87Masks = 0x3f, kX87Flags = 0xff, kFlagsButPrecision = 0x1f;
+
+  // Looking is much quicker than clearing.
+  static void ClearX87Flags() {
+    uint16_t status;
+    asm volatile("fnstsw %0" : "=a"(status));
+    if (status & kX87Flags) asm volatile("fnclex");
+  }
+
+  bool ChangesX87() const { return (x87_ & kX87Masks) != kX87Masks; }
+  bool ChangesMxcsr() const { return (mxcsr_ & mxcsr::kControl) != mxcsr::kDefault; }
+
+  uint32_t x87_, mxcsr_;
+};
+
+namespace frame {
+
+template <class Source>
+VEK_INLINE auto ElementAt(Source source, ptrdiff_t i) {
+  if constexpr (std::is_pointer_v<Source>) {
+    return simd::Load<std::remove_cvref_t<decltype(*source)>>(source + i);
+  } else {
+    return source;
+  }
+}
+
+template <auto kCallout, simd::Vector V, class... Elements>
+VEK_INLINE VecMathErrorClass CallOut(V& values, int lane, Elements... elements) {
+  simd::Lane<V> result = values[lane];
+  const VecMathErrorClass error = kCallout(elements..., result);
+  values[lane] = result;
+  return error;
+}
+template <auto kCallout, simd::Vector V, class... Elements>
+VEK_INLINE VecMathErrorClass CallOut(std::pair<V, V>& values, int lane, Elements... elements) {
+  simd::Lane<V> first = values.first[lane], second = values.second[lane];
+  const VecMathErrorClass error = kCallout(elements..., first, second);
+  values.first[lane] = first, values.second[lane] = second;
+  return error;
+}
+
+template <auto kCallout, class Values, class... Sources>
+[[gnu::cold, gnu::noinline]] void CallOutLanes(Values& values, uint32_t lanes, VekResult& status, Sources... sources) {
+  for (; lanes; lanes &= lanes - 1) {
+    const int lane = std::countr_zero(lanes);
+    if (VecMathErrorClass error = CallOut<kCallout>(values, lane, ElementAt(sources, lane)...)) status = error;
+  }
+}
+
+// The elements first to end - 1, a vector at a time, with their special lanes and a short last vector.
+template <auto kKernel, auto kCallout, class Dst, class... Sources>
+[[gnu::noinline]] VekResult RunCarefully(VekResult status, ptrdiff_t first, ptrdiff_t end, Dst dst,
+                                         Sources... sources) {
+  constexpr int N = simd::kOperandWidth<Dst>;
+  for (ptrdiff_t i = first; i < end; i += N) {
+    const simd::Block<N, false> whole{i};
+    const simd::Block<N, true> part{i, std::min<ptrdiff_t>(end - i, N)};
+    auto [values, special] = kKernel((part.count == N ? whole.Load(sources) : part.Load(sources))...);
+    if (const uint32_t lanes = simd::MaskBits(special) & ((1u << part.count) - 1)) [[unlikely]]
+      CallOutLanes<kCallout>(values, lanes, status, simd::Advance(sources, i)...);
+    part.count == N ? whole.Store(dst, values) : part.Store(dst, values);
+  }
+  return status;
+}
+
+// Blocks of kUnroll vectors from element i, up to the first that is short or has a special lane. Returns where that
+// one begins. With no call in the loop, the kernel's constants stay in registers.
+template <auto kKernel, int kUnroll, class Dst, class... Sources>
+[[gnu::noinline]] ptrdiff_t RunWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+  constexpr int N = simd::kOperandWidth<Dst>;
+  using Block = simd::Block<N, false>;
+  for (; i + N * kUnroll <= len; i += N * kUnroll) {
+    std::array<decltype(kKernel(Block{}.Load(sources)...)), kUnroll> computed;
+    decltype(computed[0].special) special{};
+    simd::Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA {
+      computed[k] = kKernel(Block{i + k * N}.Load(sources)...);
+      special |= computed[k].special;
+    });
+    if (simd::Any(special)) [[unlikely]]
+      break;
+    simd::Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA { Block{i + k * N}.Store(dst, computed[k].value); });
+  }
+  return i;
+}
+
+template <class T>
+constexpr VekResult CheckDestination(T* dst) {
+  return CheckPointers(dst);
+}
+template <class T>
+constexpr VekResult CheckDestination(std::pair<T*, T*> dst) {
+  return CheckPointers(dst.first, dst.second);
+}
+
+}  // namespace frame
+
+// The core looks at the length first. dst is an array or a pair of them.
+template <class Dst, class... Sources>
+[[nodiscard]] constexpr VekResult CheckArguments(Dst dst, int len, Sources... sources) {
+  if (VekResult error = CheckLength(len)) return error;
+  if (VekResult error = CheckPointers(sources...)) return error;
+  return frame::CheckDestination(dst);
+}
+
+// A whole routine: dst[n] = kKernel(sources[n]...). A source is an array or a constant, and may be a destination.
+template <auto kKernel, auto kCallout, int kUnroll = 2, class Dst, class... Sources>
+VekResult Run(Dst dst, int len, Sources... sources) {
+  if (VekResult error = CheckArguments(dst, len, sources...)) return error;
+  constexpr ptrdiff_t kBlock = simd::kOperandWidth<Dst> * kUnroll;
+  // All the arithmetic is behind calls, so none of it can be moved out of the environment.
+  const Environment environment;
+  VekResult status = vekResultOk;
+  for (ptrdiff_t i = 0; i < len; i += kBlock) {
+    if (i + kBlock <= len) i = frame::RunWhileOrdinary<kKernel, kUnroll>(i, len, dst, sources...);
+    if (i == len) break;
+    status = frame::RunCarefully<kKernel, kCallout>(status, i, std::min<ptrdiff_t>(i + kBlock, len), dst, sources...);
+  }
+  return status;
+}
+
+}  // namespace vek::vecmath

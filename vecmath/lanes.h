@@ -1,0 +1,72 @@
+// The vocabulary of the kernels: bit patterns, polynomials and table look-ups, for vectors and scalars alike.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "simd/convert.h"
+#include "simd/memory.h"
+#include "simd/vec.h"
+
+namespace vek::vecmath {
+
+using simd::Abs, simd::As, simd::AsSigned, simd::AsUnsigned, simd::Lane, simd::Splat, simd::Vec;
+using simd::MulAdd, simd::MulSub, simd::NegMulAdd;
+
+using Floats = Vec<float>;
+using Doubles = Vec<double>;
+
+constexpr float FloatOf(uint32_t bits) { return As<float>(bits); }
+constexpr double DoubleOf(uint64_t bits) { return As<double>(bits); }
+
+template <class T>
+inline constexpr T kInfinity = std::numeric_limits<T>::infinity();
+
+// The NaN of a domain error: the processor's own, which has its sign bit set.
+template <class T>
+inline constexpr T kDomainNan = -std::numeric_limits<T>::quiet_NaN();
+
+// A number too long for one T.
+template <class T>
+struct HiLo {
+  T hi, lo;
+};
+
+// c[0] + x·(c[1] + x·(c[2] + ...)), each step fused.
+template <class V, size_t kCount>
+VEK_INLINE V Horner(V x, const std::array<Lane<V>, kCount>& c) {
+  V sum = Splat<V>(c[kCount - 1]);
+  simd::Unroll<kCount - 1>([&](auto i) VEK_INLINE_LAMBDA { sum = MulAdd(sum, x, Splat<V>(c[kCount - 2 - i])); });
+  return sum;
+}
+
+// The lanes of an index vector as scalars. Through memory they cost one store and no shuffle.
+template <simd::Vector I>
+VEK_INLINE auto SpillIndices(I index) {
+  auto lanes = As<std::array<Lane<simd::Unsigned<I>>, simd::kLanes<I>>>(index);
+  asm("" : "+m"(lanes));
+  return lanes;
+}
+
+// table[index] in each lane. Separate loads are no slower than the gather instruction, and often much faster.
+template <class T, simd::Vector I>
+VEK_INLINE Vec<T> LookUp(const T* table, I index) {
+  const auto at = SpillIndices(index);
+  const auto splat = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Vec<T>>(table[at[lane]]); };
+  if constexpr (std::same_as<T, double>) {
+    return _mm256_blend_pd(_mm256_blend_pd(splat(0), splat(1), 0x2), _mm256_blend_pd(splat(2), splat(3), 0x8), 0xc);
+  } else {
+    const auto pair = [&](int lane) VEK_INLINE_LAMBDA { return _mm256_blend_ps(splat(lane), splat(lane + 1), 0xaa); };
+    return _mm256_blend_ps(_mm256_blend_ps(pair(0), pair(2), 0xcc), _mm256_blend_ps(pair(4), pair(6), 0xcc), 0xf0);
+  }
+}
+template <simd::Vector I>
+VEK_INLINE HiLo<Doubles> LookUp(const HiLo<double>* table, I index) {
+  const auto at = SpillIndices(index);
+  const auto row = [&](int lane) VEK_INLINE_LAMBDA { return simd::Load<Vec<double, 2>>(table + at[lane]); };
+  const Doubles even = simd::Join(row(0), row(2)), odd = simd::Join(row(1), row(3));
+  return {simd::UnpackLow(even, odd), simd::UnpackHigh(even, odd)};
+}
+
+}  // namespace vek::vecmath
