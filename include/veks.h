@@ -18,8 +18,11 @@
 #define VEKS_H
 
 #include "veks/add.h"
+#include "veks/complex.h"
+#include "veks/convert.h"
 #include "veks/copy.h"
 #include "veks/mul.h"
+#include "veks/reorder.h"
 #include "veks/support.h"
 #include "veks/types.h"
 

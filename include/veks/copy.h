@@ -34,6 +34,13 @@ VekResult veksMove_64sc(const Vek64sc* src, Vek64sc* dst, int len);
 VekResult veksMove_64f(const double* src, double* dst, int len);
 VekResult veksMove_64fc(const Vek64fc* src, Vek64fc* dst, int len);
 
+/* CopyBE, CopyLE: copy a string of len bits, and leave the other bits of dst as they are. The strings share no byte.
+ *
+ * CopyBE numbers the bits of a byte from the least significant, CopyLE from the most significant. An offset counts
+ * modulo 8: it never advances the pointer. A negative one gives vekResultBadLength. */
+VekResult veksCopyBE_1u(const uint8_t* src, int srcBitOffset, uint8_t* dst, int dstBitOffset, int len);
+VekResult veksCopyLE_1u(const uint8_t* src, int srcBitOffset, uint8_t* dst, int dstBitOffset, int len);
+
 /* Set: dst[n] = val. */
 VekResult veksSet_8u(uint8_t val, uint8_t* dst, int len);
 VekResult veksSet_16s(int16_t val, int16_t* dst, int len);

@@ -1,0 +1,53 @@
+// Reversing the order of elements, for the rest of the library. A count of 0 does nothing.
+#pragma once
+
+#include "simd/loop.h"
+
+namespace vek {
+
+// A register of elements, last first.
+template <class T>
+VEK_INLINE simd::Vec<Part<T>> LoadReversed(const T* src) {
+  return simd::Reverse<kParts<T>>(simd::Load<simd::Vec<Part<T>>>(src));
+}
+
+// dst[n] = op(src[count - 1 - n]), where op works on a register. The arrays do not overlap.
+template <class T, class Op>
+VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
+  constexpr int kStep = simd::kWidth<T>;
+  if (count < kStep) {
+    for (ptrdiff_t n = 0; n < count; ++n) simd::Store(dst + n, simd::Load<T>(src + count - 1 - n));
+    return simd::Map(dst, count, op, dst);
+  }
+  // A short block is redone as the last whole one.
+  simd::ForEachBlock<kStep>(count, [=](auto block, auto) VEK_INLINE_LAMBDA {
+    const ptrdiff_t end = block.offset + block.count;
+    simd::Store(dst + end - kStep, op(LoadReversed(src + count - end)));
+  });
+}
+
+template <class T>
+void FlipInPlace(T* srcDst, ptrdiff_t count) {
+  constexpr int kStep = simd::kWidth<T>;
+  T *front = srcDst, *back = srcDst + count;
+  // Both ends are loaded before either is stored, so the last two blocks may overlap.
+  for (; back - front >= kStep; front += kStep, back -= kStep) {
+    const auto first = LoadReversed(front), last = LoadReversed(back - kStep);
+    simd::Store(front, last);
+    simd::Store(back - kStep, first);
+  }
+  for (; back - front >= 2; ++front, --back) {
+    const T first = simd::Load<T>(front), last = simd::Load<T>(back - 1);
+    simd::Store(front, last);
+    simd::Store(back - 1, first);
+  }
+}
+
+// The arrays are the same or do not overlap.
+template <class T>
+void Flip(const T* src, T* dst, ptrdiff_t count) {
+  if (src == dst) return FlipInPlace(dst, count);
+  MapReversed(src, dst, count, [](auto v) VEK_INLINE_LAMBDA { return v; });
+}
+
+}  // namespace vek

@@ -1,0 +1,71 @@
+/* Conversions between element types. A scaleFactor multiplies each element by 2^-scaleFactor, and may be any int.
+ * Integer results saturate, without a warning.
+ *
+ * src and dst do not overlap unless a family says so. All of these return vekResultNullPointer for a null array, then
+ * vekResultBadLength for len < 1. */
+#ifndef VEKS_CONVERT_H
+#define VEKS_CONVERT_H
+
+#include "veks/types.h"
+
+VEK_BEGIN_DECLARATIONS
+
+/* To floating point: exact where the value fits, otherwise rounded in the caller's mode. 64f32f first clamps to the
+ * finite floats, so that an infinity becomes FLT_MAX with its sign; a NaN stays a NaN. */
+VekResult veksConvert_8s32f(const int8_t* src, float* dst, int len);
+VekResult veksConvert_8u32f(const uint8_t* src, float* dst, int len);
+VekResult veksConvert_16s32f(const int16_t* src, float* dst, int len);
+VekResult veksConvert_16u32f(const uint16_t* src, float* dst, int len);
+VekResult veksConvert_32s32f(const int32_t* src, float* dst, int len);
+VekResult veksConvert_32s64f(const int32_t* src, double* dst, int len);
+VekResult veksConvert_64s64f(const int64_t* src, double* dst, int len);
+VekResult veksConvert_32f64f(const float* src, double* dst, int len);
+VekResult veksConvert_64f32f(const double* src, float* dst, int len);
+
+/* The same, scaled. scaleFactor is clamped to -96..126 (32s32f), -1008..1022 (16s64f) or -992..1022 (32s64f), which
+ * keeps every result finite and normal. 16s32f rounds the factor to a float instead: to 0 from 150 up and to infinity
+ * from -128 down. Zero always stays zero. */
+VekResult veksConvert_16s32f_Sfs(const int16_t* src, float* dst, int len, int scaleFactor);
+VekResult veksConvert_32s32f_Sfs(const int32_t* src, float* dst, int len, int scaleFactor);
+VekResult veksConvert_16s64f_Sfs(const int16_t* src, double* dst, int len, int scaleFactor);
+VekResult veksConvert_32s64f_Sfs(const int32_t* src, double* dst, int len, int scaleFactor);
+
+/* From floating point to integers: scaled, rounded by rndMode and saturated. A mode without a name rounds half away
+ * from zero. dst may begin where src does. No element traps or leaves the invalid-operation flag raised.
+ *
+ * From 32f the factor is a float: 0 from scaleFactor 150 up, FLT_MAX from -128 down. From 64f scaleFactor is clamped
+ * to -1008..1022. Zero always stays zero, and an infinity saturates by its sign.
+ *
+ * A NaN gives the lowest integer, except that rounding half away gives the highest from 64f and to 8 bits, and that
+ * 32f32s goes by the NaN's sign bit. */
+VekResult veksConvert_32f8s_Sfs(const float* src, int8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_32f8u_Sfs(const float* src, uint8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_32f16s_Sfs(const float* src, int16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_32f16u_Sfs(const float* src, uint16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_32f32s_Sfs(const float* src, int32_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64f8s_Sfs(const double* src, int8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64f8u_Sfs(const double* src, uint8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64f16s_Sfs(const double* src, int16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64f16u_Sfs(const double* src, uint16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64f32s_Sfs(const double* src, int32_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+
+/* The same to 64 bits, but a mode without a name gives vekResultBadRoundingMode, and a NaN always INT64_MIN. The
+ * factor is rounded to a double: to 0 from scaleFactor 1075 up and to infinity from -1024 down. */
+VekResult veksConvert_64f64s_Sfs(const double* src, int64_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+
+/* Between integers: the same value, saturated. */
+VekResult veksConvert_8s16s(const int8_t* src, int16_t* dst, int len);
+VekResult veksConvert_16s32s(const int16_t* src, int32_t* dst, int len);
+VekResult veksConvert_8s8u(const int8_t* src, uint8_t* dst, int len);
+VekResult veksConvert_32s16s(const int32_t* src, int16_t* dst, int len);
+
+/* Between integers, scaled exactly, then rounded and saturated. A mode without a name rounds half away from zero;
+ * 32s16s rounds half to even. 64s32s takes a scaleFactor above 63 as 63. */
+VekResult veksConvert_8u8s_Sfs(const uint8_t* src, int8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_16s8s_Sfs(const int16_t* src, int8_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_64s32s_Sfs(const int64_t* src, int32_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+VekResult veksConvert_32s16s_Sfs(const int32_t* src, int16_t* dst, int len, int scaleFactor);
+
+VEK_END_DECLARATIONS
+
+#endif
