@@ -171,7 +171,8 @@ template <class Dst, class... Sources>
 }
 
 // A whole routine: dst[n] = kKernel(sources[n]...). A source is an array or a constant, and may be a destination.
-template <auto kKernel, auto kCallout, int kUnroll = 2, class Dst, class... Sources>
+// Blocks with a special lane are done again by kFullKernel, which may finish more of them in vector code.
+template <auto kKernel, auto kCallout, int kUnroll = 2, auto kFullKernel = kKernel, class Dst, class... Sources>
 VekResult Run(Dst dst, int len, Sources... sources) {
   if (VekResult error = CheckArguments(dst, len, sources...)) return error;
   constexpr ptrdiff_t kBlock = simd::kOperandWidth<Dst> * kUnroll;
@@ -181,7 +182,8 @@ VekResult Run(Dst dst, int len, Sources... sources) {
   for (ptrdiff_t i = 0; i < len; i += kBlock) {
     if (i + kBlock <= len) i = frame::RunWhileOrdinary<kKernel, kUnroll>(i, len, dst, sources...);
     if (i == len) break;
-    status = frame::RunCarefully<kKernel, kCallout>(status, i, std::min<ptrdiff_t>(i + kBlock, len), dst, sources...);
+    status =
+        frame::RunCarefully<kFullKernel, kCallout>(status, i, std::min<ptrdiff_t>(i + kBlock, len), dst, sources...);
   }
   return status;
 }

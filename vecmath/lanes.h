@@ -68,5 +68,26 @@ VEK_INLINE HiLo<Doubles> LookUp(const HiLo<double>* table, I index) {
   const Doubles even = simd::Join(row(0), row(2)), odd = simd::Join(row(1), row(3));
   return {simd::UnpackLow(even, odd), simd::UnpackHigh(even, odd)};
 }
+// Rows of four numbers, as a row of four vectors: whole loads and a transpose.
+template <template <class> class Row, class T, simd::Vector I>
+  requires(sizeof(Row<T>) == 4 * sizeof(T))
+VEK_INLINE Row<Vec<T>> LookUpRows(const Row<T>* table, I index) {
+  constexpr int kHalf = simd::kWidth<T> / 2;
+  const auto at = SpillIndices(index);
+  const auto rows = [&](int lane, int field) VEK_INLINE_LAMBDA {
+    const auto part = [&](int i) VEK_INLINE_LAMBDA {
+      return simd::Load<Vec<T, kHalf>>(reinterpret_cast<const T*>(table + at[i]) + field);
+    };
+    return simd::Join(part(lane), part(lane + kHalf));
+  };
+  if constexpr (std::same_as<T, float>) {
+    const auto fields = simd::TransposeHalves(std::array{rows(0, 0), rows(1, 0), rows(2, 0), rows(3, 0)});
+    return {fields[0], fields[1], fields[2], fields[3]};
+  } else {
+    const auto front = simd::TransposeHalves(std::array{rows(0, 0), rows(1, 0)});
+    const auto back = simd::TransposeHalves(std::array{rows(0, 2), rows(1, 2)});
+    return {front[0], front[1], back[0], back[1]};
+  }
+}
 
 }  // namespace vek::vecmath
