@@ -1,7 +1,7 @@
 // Sums and differences of floating-point vectors: one IEEE operation per part, in the caller's environment.
 #include <climits>
-#include <functional>
 
+#include "arith/scaled_sum.h"
 #include "core/checks.h"
 #include "core/copy.h"
 #include "simd/loop.h"
@@ -9,9 +9,6 @@
 
 namespace vek {
 namespace {
-
-using Plus = std::plus<>;
-using Minus = std::minus<>;
 
 // dst = left Op right.
 template <class Op, class T>

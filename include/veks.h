@@ -21,8 +21,10 @@
 #include "veks/complex.h"
 #include "veks/convert.h"
 #include "veks/copy.h"
+#include "veks/logic.h"
 #include "veks/mul.h"
 #include "veks/reorder.h"
+#include "veks/normalize.h"
 #include "veks/support.h"
 #include "veks/types.h"
 

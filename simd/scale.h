@@ -12,6 +12,20 @@ namespace vek::simd {
 template <class V>
 inline constexpr int kLaneBits = 8 * sizeof(Lane<V>);
 
+// v << count, wrapping, and v >> count, for 0 <= count < kLaneBits. There is no byte shift: unsigned bytes move in
+// pairs, and a mask drops the bits that crossed over.
+template <Vector V>
+VEK_INLINE V ShiftLeft(V v, int count) {
+  if constexpr (kLaneBits<V> == 8) return As<V>(As<Vec<uint16_t, kLanes<V> / 2>>(v) << count) & Splat<V>(0xff << count);
+  return As<V>(AsUnsigned(v) << count);
+}
+template <Vector V>
+VEK_INLINE V ShiftRight(V v, int count) {
+  if constexpr (std::same_as<Lane<V>, uint8_t>)
+    return As<V>(As<Vec<uint16_t, kLanes<V> / 2>>(v) >> count) & Splat<V>(0xff >> count);
+  return v >> count;
+}
+
 // a + b and a - b, saturated to the lanes' type.
 template <Vector V>
 VEK_INLINE V AddSaturated(V a, V b) {
@@ -67,7 +81,7 @@ VEK_INLINE V ShiftLeftSaturated(V v, int count) {
   using T = Lane<V>;
   const T low = kLowest<T> >> count, high = kHighest<T> >> count;
   // low shifts to the lowest value exactly; high falls short of the highest by the bits shifted in.
-  return v > high ? Splat<V>(kHighest<T>) : As<V>(AsUnsigned(Max(v, Splat<V>(low))) << count);
+  return v > high ? Splat<V>(kHighest<T>) : ShiftLeft(Max(v, Splat<V>(low)), count);
 }
 
 // The classes of a scale factor. Each takes lanes of exact results, wider than Dst, to values that need only be
