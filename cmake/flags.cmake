@@ -17,7 +17,8 @@ if(VEKS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKS_CCACHE})
 endif()
 
-add_compile_options(-Wall -Wextra $<$<BOOL:${VEKS_WERROR}>:-Werror>)
+# -Wpsabi is about passing arrays of vectors between separately built code, which no interface here does.
+add_compile_options(-Wall -Wextra -Wno-psabi $<$<BOOL:${VEKS_WERROR}>:-Werror>)
 
 if(VEKS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
