@@ -17,14 +17,21 @@ struct DftSmallKernelTable {
   std::array<void (*)(Arrays..., T), kMaxSmallDftLength> scaled;
 };
 
+// (src, dst)
+template <class T>
+using DftSmallComplexTable = DftSmallKernelTable<T, const Complex<T>*, Complex<T>*>;
+// (srcRe, srcIm, dstRe, dstIm)
+template <class T>
+using DftSmallSplitTable = DftSmallKernelTable<T, const T*, const T*, T*, T*>;
+// (src, dst), with the spectrum in Perm order.
+template <class T>
+using DftSmallRealTable = DftSmallKernelTable<T, const T*, T*>;
+
 template <class T, Direction kDir>
 struct DftSmallKernelTables {
-  // (src, dst)
-  static const DftSmallKernelTable<T, const Complex<T>*, Complex<T>*> kComplex;
-  // (srcRe, srcIm, dstRe, dstIm)
-  static const DftSmallKernelTable<T, const T*, const T*, T*, T*> kSplit;
-  // (src, dst), with the spectrum in Perm order.
-  static const DftSmallKernelTable<T, const T*, T*> kReal;
+  static const DftSmallComplexTable<T> kComplex;
+  static const DftSmallSplitTable<T> kSplit;
+  static const DftSmallRealTable<T> kReal;
 };
 
 extern template struct DftSmallKernelTables<float, kForward>;

@@ -1,0 +1,147 @@
+// The arithmetic that butterflies are written in. A complex value Z is a vector of interleaved numbers, or a Split of
+// two vectors or scalars; every lane belongs to a butterfly of its own.
+#pragma once
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+#include "simd/complex.h"
+#include "simd/vec.h"
+#include "transform/dft/constants.h"
+#include "transform/fft/direction.h"
+
+namespace vek::dft {
+
+using simd::Index;
+using simd::Split;
+using simd::Unroll;
+using simd::Vec;
+
+// {at(Index<0>{}), ..., at(Index<N - 1>{})}, evaluated in that order.
+template <int N, class At>
+VEK_INLINE auto MakeArray(At at) {
+  return [&]<int... kIndex>(std::integer_sequence<int, kIndex...>) VEK_INLINE_LAMBDA {
+    return std::array<decltype(at(Index<0>{})), N>{at(Index<kIndex>{})...};
+  }(std::make_integer_sequence<int, N>{});
+}
+
+// What multiplies both parts of a Z.
+template <class Z>
+struct FactorType {
+  using Type = Z;
+};
+template <class V>
+struct FactorType<Split<V>> {
+  using Type = V;
+};
+template <class Z>
+using Factor = typename FactorType<Z>::Type;
+
+template <class Z>
+inline constexpr bool kIsSplit = !std::is_same_v<Z, Factor<Z>>;
+
+template <class Z>
+VEK_INLINE Factor<Z> Constant(double value) {
+  return simd::Splat<Factor<Z>>(value);
+}
+
+// sum + z·factor, rounded once.
+template <class Z>
+VEK_INLINE Z AddProduct(Z sum, Z z, Factor<Z> factor) {
+  if constexpr (kIsSplit<Z>) {
+    return {simd::MulAdd(z.re, factor, sum.re), simd::MulAdd(z.im, factor, sum.im)};
+  } else {
+    return simd::MulAdd(z, factor, sum);
+  }
+}
+
+// A quarter turn in the transform's sense: -i·z forward, i·z inverse.
+template <Direction kDir, class Z>
+VEK_INLINE Z Turn(Z z) {
+  return kDir == kForward ? simd::TimesMinusI(z) : simd::TimesI(z);
+}
+
+// x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused.
+template <Direction kDir, class Z>
+VEK_INLINE Z Twiddled(Z x, Z w) {
+  if constexpr (kDir == kForward) {
+    return simd::ComplexProduct(w, x);
+  } else if constexpr (kIsSplit<Z>) {
+    return {simd::MulAdd(w.re, x.re, w.im * x.im), simd::MulSub(w.re, x.im, w.im * x.re)};
+  } else {
+    return simd::MulAddSub(simd::RealTwice(w), x, simd::ImagTwice(w) * simd::SwapParts(x));
+  }
+}
+
+// The same with every product rounded.
+template <Direction kDir, class Z>
+VEK_INLINE Z TwiddledUnfused(Z x, Z w) {
+  if constexpr (kIsSplit<Z>) {
+    return x * w.re - Turn<kDir>(x * w.im);
+  } else {
+    return x * simd::RealTwice(w) - Turn<kDir>(x * simd::ImagTwice(w));
+  }
+}
+
+// e^(-2πi·kExponent/N), with positive zeros.
+template <class Z, int N, int kExponent>
+VEK_INLINE Z Root() {
+  constexpr double kRe = kCos<N, kExponent>, kIm = 0 - kSin<N, kExponent>;
+  if constexpr (kIsSplit<Z>) {
+    return {Constant<Z>(kRe), Constant<Z>(kIm)};
+  } else {
+    return simd::SplatComplex<Z>(kRe, kIm);
+  }
+}
+
+// How a kernel scales: Scaling<>{} leaves a value as it is, and Scaling<T>{factor} multiplies it.
+template <class... T>
+struct Scaling {
+  template <class Z>
+  VEK_INLINE Z operator()(Z z) const {
+    return z;
+  }
+};
+template <class T>
+struct Scaling<T> {
+  T factor;
+
+  template <class Z>
+  VEK_INLINE Z operator()(Z z) const {
+    return z * simd::Splat<Factor<Z>>(factor);
+  }
+};
+
+// The order in which a sum of products takes its terms, which count from 1. Terms beyond the last are passed over.
+template <int... kTerms>
+struct Chain {};
+template <class First, class Second>
+struct TwoChains {};
+
+// start + Σ values[j - 1]·factor(Index<j>{}), every product fused.
+template <class Z, int... kTerms, size_t N, class Factors>
+VEK_INLINE Z SumOnto(Z start, Chain<kTerms...>, const std::array<Z, N>& values, Factors factor) {
+  [[maybe_unused]] const auto add = [&]<int kTerm>(Index<kTerm> term) VEK_INLINE_LAMBDA {
+    if constexpr (kTerm <= int{N}) start = AddProduct(start, values[kTerm - 1], factor(term));
+  };
+  (add(Index<kTerms>{}), ...);
+  return start;
+}
+
+// Without a start, a chain begins with a rounded product.
+template <class Z, int kFirst, int... kRest, size_t N, class Factors>
+VEK_INLINE Z Sum(Chain<kFirst, kRest...>, const std::array<Z, N>& values, Factors factor) {
+  return SumOnto(values[kFirst - 1] * factor(Index<kFirst>{}), Chain<kRest...>{}, values, factor);
+}
+
+template <class Z, class First, class Second, size_t N, class Factors>
+VEK_INLINE Z SumOnto(Z start, TwoChains<First, Second>, const std::array<Z, N>& values, Factors factor) {
+  return SumOnto(start, First{}, values, factor) + Sum(Second{}, values, factor);
+}
+template <class Z, class First, class Second, size_t N, class Factors>
+VEK_INLINE Z Sum(TwoChains<First, Second>, const std::array<Z, N>& values, Factors factor) {
+  return Sum(First{}, values, factor) + Sum(Second{}, values, factor);
+}
+
+}  // namespace vek::dft

@@ -1,0 +1,67 @@
+// The order in which the complex passes run: decimation in time, depth first until a block is small.
+#include "transform/dft/mixed.h"
+#include "transform/dft/passes.h"
+
+namespace vek {
+namespace dft {
+namespace {
+
+// Leaves in `data` the sub-transforms that stage `level` combines.
+template <class T, Direction kDir, class Source>
+void PrepareStage(const DftPlan<T>& plan, int level, Source src, T* data, T* scratch) {
+  const DftStage<T>& stage = plan.stages[level];
+  if (level < plan.lastStage && IsDepthFirst(stage)) {
+    for (ptrdiff_t i = 0; i < stage.radix; ++i) {
+      T* const block = data + 2 * i * stage.subLength;
+      PrepareStage<T, kDir>(plan, level + 1, src + i * stage.stride, block, scratch);
+      InnerPass<T, kDir>(plan.stages[level + 1], block, scratch);
+    }
+  } else {
+    FirstPass<T, kDir>(plan, src, data, scratch);
+    for (int j = plan.lastStage; j > level; --j) InnerPass<T, kDir>(plan.stages[j], data, scratch);
+  }
+}
+
+template <class T, Direction kDir, class Source, class Sink>
+void Transform(const DftPlan<T>& plan, Source src, T* data, Sink dst, T* scratch) {
+  PrepareStage<T, kDir>(plan, 0, src, data, scratch);
+  LastPass<T, kDir>(plan.stages[0], data, dst, scratch);
+}
+
+// The same with the data between passes in the work buffer, and the scratch after them.
+template <class T, Direction kDir, class Source, class Sink>
+void TransformThroughWork(const DftPlan<T>& plan, Source src, Sink dst, uint8_t* work) {
+  T* const data = reinterpret_cast<T*>(work);
+  Transform<T, kDir>(plan, src, data, dst, AlignUp<T>(data + 2 * BlockLength(plan.stages[0])));
+}
+
+}  // namespace
+}  // namespace dft
+
+template <class T, Direction kDir>
+void DftMixed(const DftPlan<T>& plan, const Complex<T>* src, Complex<T>* dst, uint8_t* work) {
+  const dft::Interleaved<const T> from{AsParts(src)};
+  const dft::Interleaved<T> to{AsParts(dst)};
+  if (src == dst) return dft::TransformThroughWork<T, kDir>(plan, from, to, work);
+  dft::Transform<T, kDir>(plan, from, to.parts, to, reinterpret_cast<T*>(work));
+}
+
+template <class T, Direction kDir>
+void DftMixedSplit(const DftPlan<T>& plan, const T* srcRe, const T* srcIm, T* dstRe, T* dstIm, uint8_t* work) {
+  dft::TransformThroughWork<T, kDir>(plan, dft::Separate<const T>{srcRe, srcIm}, dft::Separate<T>{dstRe, dstIm}, work);
+}
+
+template void DftMixed<float, kForward>(const DftPlan<float>&, const Vek32fc*, Vek32fc*, uint8_t*);
+template void DftMixed<float, kInverse>(const DftPlan<float>&, const Vek32fc*, Vek32fc*, uint8_t*);
+template void DftMixed<double, kForward>(const DftPlan<double>&, const Vek64fc*, Vek64fc*, uint8_t*);
+template void DftMixed<double, kInverse>(const DftPlan<double>&, const Vek64fc*, Vek64fc*, uint8_t*);
+template void DftMixedSplit<float, kForward>(const DftPlan<float>&, const float*, const float*, float*, float*,
+                                             uint8_t*);
+template void DftMixedSplit<float, kInverse>(const DftPlan<float>&, const float*, const float*, float*, float*,
+                                             uint8_t*);
+template void DftMixedSplit<double, kForward>(const DftPlan<double>&, const double*, const double*, double*, double*,
+                                              uint8_t*);
+template void DftMixedSplit<double, kInverse>(const DftPlan<double>&, const double*, const double*, double*, double*,
+                                              uint8_t*);
+
+}  // namespace vek
