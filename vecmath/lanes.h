@@ -51,7 +51,7 @@ VEK_INLINE auto SpillIndices(I index) {
 
 // table[index] in each lane. Separate loads are no slower than the gather instruction, and often much faster.
 template <class T, simd::Vector I>
-VEK_INLINE Vec<T> LookUp(const T* table, I index) {
+VEK_INLINE auto LookUp(const T* table, I index) {
   const auto at = SpillIndices(index);
   const auto splat = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Vec<T>>(table[at[lane]]); };
   if constexpr (std::same_as<T, double>) {

@@ -87,9 +87,6 @@ constexpr Scheme kSinFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p
 constexpr Scheme kCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kCubeFirst, 0x1p23};
 constexpr Scheme kSinCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p23};
 
-template <class T>
-constexpr T kHalfPi = std::numbers::pi_v<T> / 2;
-
 // A lane is beyond a limit if it is larger or a NaN.
 template <class V>
 VEK_INLINE simd::Signed<V> Beyond(V magnitude, Lane<V> limit) {

@@ -52,9 +52,9 @@ constexpr Fixed EulerAtan(const Fixed& x) {
   return sum;
 }
 
-constexpr Fixed kHalfPi = 2 * EulerAtan(1);
+constexpr Fixed kRightAngle = 2 * EulerAtan(1);
 
-constexpr Fixed Atan(const Fixed& x) { return x <= 1 ? EulerAtan(x) : kHalfPi - EulerAtan(1 / x); }
+constexpr Fixed Atan(const Fixed& x) { return x <= 1 ? EulerAtan(x) : kRightAngle - EulerAtan(1 / x); }
 
 constexpr Fixed Sin(const Fixed& x) {
   const Fixed factor = -x * x;
@@ -67,7 +67,7 @@ constexpr Fixed Sin(const Fixed& x) {
 }
 
 constexpr int kQuarterTurn = 128;
-constexpr auto kQuarterWave = MakeTable<kQuarterTurn + 1>([](int j) { return Sin(j * kHalfPi / kQuarterTurn); });
+constexpr auto kQuarterWave = MakeTable<kQuarterTurn + 1>([](int j) { return Sin(j * kRightAngle / kQuarterTurn); });
 
 constexpr Fixed SinOfPoint(int j) {
   if (j >= 2 * kQuarterTurn) return -SinOfPoint(j - 2 * kQuarterTurn);

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <array>
+#include <numbers>
 
 #include "vecmath/lanes.h"
 
 namespace vek::vecmath {
+
+template <class T>
+inline constexpr T kHalfPi = std::numbers::pi_v<T> / 2;
 
 // The sine and its derivative at one point. derivPow2 is a power of two, so that a product by it is exact.
 template <class V>

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "tests/vecmath/accuracy.h"
+#include "vecmath/routines.h"
+
+namespace vek::test {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity(), kLargest = std::numeric_limits<double>::max();
+constexpr std::array kVariants{VecMathAbsStd_64fc, VecMathAbsHi_64fc, VecMathAbsFast_64fc};
+
+std::vector<double> Magnitudes(VecMathMagnitude* routine, const std::vector<Vek64fc>& z) {
+  std::vector<double> got(z.size());
+  EXPECT_EQ(routine(z.data(), got.data(), z.size()), vekResultOk);
+  return got;
+}
+
+// Each size is the larger part of a number, whose other part is near it or up to 30 binades below.
+void Sweep(const std::string& name, const std::vector<double>& sizes, std::array<Bound, 3> bounds) {
+  std::vector<Vek64fc> z;
+  std::vector<Big> want;
+  Random random(3);
+  for (double size : sizes) {
+    const double other =
+        std::ldexp(size * Uniform<double>()(random), random() % 2 ? 0 : -static_cast<int>(random() % 30));
+    z.push_back(random() % 2 ? Vek64fc{size, other} : Vek64fc{other, size});
+    want.push_back(Apply(mpfr_hypot, size, other, kSweepBits));
+  }
+  for (int i = 0; i < 3; ++i)
+    ExpectWithin(name + std::array{"Std", "Hi", "Fast"}[i], Magnitudes(kVariants[i], z), want, bounds[i], sizes);
+}
+
+TEST(Magnitude, KeepsItsBounds) {
+  Sweep("Ordinary", Arguments<double>().Binades(0x1p-33, 0x1p32, 20000).BothSigns().values,
+        {Ulps(1.32), Ulps(0.59), Relative(4.8e-11)});
+  Sweep("Edges", Arguments<double>().Binades(0x1p-35, 0x1p-33, 500).Binades(0x1p32, 0x1p34, 500).values,
+        {Ulps(1.32), Ulps(1), Relative(4.8e-11)});
+  Arguments<double> extremes;
+  extremes.Binades(0, 0x1p-35, 5000)
+      .Binades(0, 0x1p-990, 2000)
+      .Binades(0x1p34, kLargest, 5000)
+      .Binades(0x1p1022, kLargest, 200);
+  Sweep("Extreme", extremes.BothSigns().values, {Ulps(1), Ulps(1), Ulps(1)});
+}
+
+TEST(Magnitude, MeetsSpecialParts) {
+  const std::pair<Vek64fc, double> cases[] = {
+      {{0, -0.0}, 0},
+      {{-0.0, -0.0}, 0},
+      {{kInf, NAN}, kInf},
+      {{-kInf, 5}, kInf},
+      {{NAN, 5}, NAN},
+      {{NAN, NAN}, NAN},
+      {{1e200, 1e200}, 1.414213562373095e200},
+      {{1e-200, 1e-200}, 1.414213562373095e-200},
+      {{5e-324, 0}, 5e-324},
+      {{kLargest, kLargest}, kInf},
+  };
+  for (VecMathMagnitude* routine : kVariants) {
+    for (const auto& [z, want] : cases) {
+      // Among ordinary neighbours, so that the lane must be singled out by its own test.
+      std::vector<Vek64fc> args(19, {3, 4});
+      std::vector<double> expected = Magnitudes(routine, args);
+      args[2] = z, args[17] = {z.im, z.re};
+      expected[2] = expected[17] = want;
+      EXPECT_TRUE(SameValues(Magnitudes(routine, args), expected)) << Describe(z);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vek::test

@@ -1,0 +1,107 @@
+// The arc tangent.
+//
+//   worst error   standard   high       fast
+//   float         2.3 ulp    0.83 ulp   2.3e-4, relative
+//   double        2.6 ulp    0.74 ulp   2.5e-9, relative
+#include <cmath>
+
+#include "vecmath/atan_steps.h"
+#include "vecmath/frame.h"
+#include "vecmath/routines.h"
+
+namespace vek::vecmath {
+namespace {
+
+using simd::Or, simd::SignBit;
+
+// atan x = ±π/2 + atan(-1/x) beyond ±1. series(t²) is atan t / t.
+template <class V, class Series>
+VEK_INLINE V FoldedAtan(V x, V minusInverse, Series series) {
+  const auto inner = Abs(x) <= 1;
+  const V t = inner ? x : minusInverse;
+  return MulAdd(series(t * t), t, Or(inner ? V{} : Splat<V>(kHalfPi<Lane<V>>), SignBit(x)));
+}
+
+VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {
+  const auto series = [](Floats z)
+                          VEK_INLINE_LAMBDA { return MulAdd(TwoChains(z, kAtanStdTail_32f), z, Splat<Floats>(1)); };
+  return {FoldedAtan(x, -1 / x, series)};
+}
+
+// atan a = atan c + atan((a - c) / (1 + c·a)), where c is the nearest multiple of 1/4.
+VEK_INLINE Computed<Doubles> AtanStd_64f(Doubles x) {
+  constexpr std::array kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
+                             0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
+  constexpr double kShifter = 0x1.8p50, kTableEnd = 7.875, kAsGoodAsInfinite = 0x1p128;
+  const Doubles a = Abs(x), shifted = a + kShifter, c = shifted - kShifter, one = Splat<Doubles>(1);
+  const Doubles entry =
+      LookUp(VecMathAtanBreakTable_64f.data(), AsUnsigned(shifted) % VecMathAtanBreakTable_64f.size());
+
+  const auto outer = a >= kTableEnd;
+  const Doubles t = (outer ? -one : a - c) / (outer ? simd::Min(a, one * kAsGoodAsInfinite) : MulAdd(c, a, one));
+  const Doubles z = t * t, w = z * z;
+  const auto pair = [&](int i) VEK_INLINE_LAMBDA { return Horner(z, std::array{kTail[i], kTail[i + 1]}); };
+  const Doubles tail = MulAdd(MulAdd(pair(4), w, pair(2)), w, pair(0));
+  return {simd::CopySign((outer ? one * kHalfPi<double> : entry) + MulAdd(tail, t * z, t), x)};
+}
+
+// The estimate is zero for a magnitude above about 2^126, where the reciprocal no longer counts.
+VEK_INLINE Doubles RoughInverse(Doubles d) {
+  return CubicStep(simd::Convert<double>(simd::ReciprocalEstimate(simd::Convert<float>(d))), d);
+}
+VEK_INLINE Floats RoughInverse(Floats d) { return NewtonStep(simd::ReciprocalEstimate(d), d); }
+VEK_INLINE Doubles CloseInverse(Doubles d) { return NewtonStep(RoughInverse(d), d); }
+VEK_INLINE Floats CloseInverse(Floats d) { return CubicStep(simd::ReciprocalEstimate(d), d); }
+
+template <class V>
+VEK_INLINE Computed<V> AtanHi(V x) {
+  const V a = Abs(x), one = Splat<V>(1);
+  const AtanInterval<V> interval = IntervalOf(a, one);
+  const V numerator = interval.Numerator(a, one), denominator = interval.Denominator(a, one);
+  const V inverse = CloseInverse(denominator), t = numerator * inverse;
+  const V low = MulAdd(inverse, NegMulAdd(denominator, t, numerator), interval.baseLo);
+  return {Or(interval.Angle(t, low), SignBit(x)), ByPrecision<Lane<V>>(kAtanRange_32f, kAtanRange_64f).Excludes(a)};
+}
+
+template <class V>
+VEK_INLINE Computed<V> AtanFast(V x) {
+  const auto series = [](V z) VEK_INLINE_LAMBDA {
+    return TwoChains(z, ByPrecision<Lane<V>>(kAtanFast_32f, kAtanFast_64f));
+  };
+  return {FoldedAtan(x, -RoughInverse(x), series), Abs(x) == kInfinity<Lane<V>>};
+}
+
+template <class T>
+VecMathErrorClass AtanOfExtreme(T x, T& result) {
+  result = std::isnan(x) ? x + x : Abs(x) < 1 ? x : simd::CopySign(kHalfPi<T>, x);
+  return VecMathErrorNone;
+}
+
+}  // namespace
+}  // namespace vek::vecmath
+
+namespace vek {
+
+using namespace vecmath;
+
+VekResult VecMathAtanStd_32f(const float* src, float* dst, int len) {
+  return Run<AtanStd_32f, kNoCallout>(dst, len, src);
+}
+VekResult VecMathAtanHi_32f(const float* src, float* dst, int len) {
+  return Run<AtanHi<Floats>, AtanOfExtreme<float>>(dst, len, src);
+}
+VekResult VecMathAtanFast_32f(const float* src, float* dst, int len) {
+  return Run<AtanFast<Floats>, AtanOfExtreme<float>>(dst, len, src);
+}
+
+VekResult VecMathAtanStd_64f(const double* src, double* dst, int len) {
+  return Run<AtanStd_64f, kNoCallout>(dst, len, src);
+}
+VekResult VecMathAtanHi_64f(const double* src, double* dst, int len) {
+  return Run<AtanHi<Doubles>, AtanOfExtreme<double>>(dst, len, src);
+}
+VekResult VecMathAtanFast_64f(const double* src, double* dst, int len) {
+  return Run<AtanFast<Doubles>, AtanOfExtreme<double>>(dst, len, src);
+}
+
+}  // namespace vek

@@ -1,0 +1,113 @@
+// The magnitude of complex doubles. With s = re² + im² and y the processor's estimate of 1/√s,
+// √s = s·y·(1 + e)^(-1/2) for e = s·y² - 1, and the last factor is a short binomial series.
+//
+//   worst error   standard   high       fast
+//                 1.2 ulp    0.54 ulp   4.4e-11, relative
+#include <cmath>
+
+#include "simd/complex.h"
+#include "vecmath/double_double.h"
+#include "vecmath/frame.h"
+#include "vecmath/routines.h"
+#include "vecmath/tables.h"
+
+namespace vek::vecmath {
+namespace {
+
+// ((1 + e)^(-1/2) - 1) / e.
+constexpr std::array kFastSeries{-1 / 2.0, 3 / 8.0};
+constexpr std::array kStdSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0};
+constexpr std::array kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0, -63 / 256.0};
+
+// The smaller part gets no high half of its own if it lies more binades than this below the larger.
+constexpr int kSplitGap = 6;
+
+VEK_INLINE simd::Signed<Doubles> OutOfRange(Doubles s) { return ~((s >= 0x1p-67) & (s < 0x1.00001p66)); }
+
+// It has 24 bits at most, so its square is exact.
+VEK_INLINE Doubles RsqrtSeed(Doubles s) { return simd::Convert<double>(simd::RsqrtEstimate(simd::Convert<float>(s))); }
+
+template <auto& kSeries>
+VEK_INLINE Computed<Doubles> Magnitude(std::array<Doubles, 2> interleaved) {
+  const auto [re, im] = simd::ToSplit(interleaved);
+  const Doubles s = MulAdd(re, re, im * im), y = RsqrtSeed(s), e = MulSub(y * y, s, Splat<Doubles>(1));
+  return {MulAdd(s, y, s * (y * (e * Horner(e, kSeries)))), OutOfRange(s)};
+}
+
+// s is carried as hi + lo, where hi is the exact sum of squares of the parts' first seven bits.
+VEK_INLINE Computed<Doubles> MagnitudeHi(std::array<Doubles, 2> interleaved) {
+  constexpr uint64_t kFirstBits = 0xffffc00000000000;
+  const auto [re, im] = simd::ToSplit(interleaved);
+  // Each passes on the NaN of its second operand.
+  const Doubles a = simd::Max(Abs(re), Abs(im)), b = simd::Min(Abs(im), Abs(re));
+  const auto highWord = [](Doubles v) VEK_INLINE_LAMBDA { return AsSigned(AsUnsigned(v) >> 32); };
+  const auto farApart = highWord(a) - highWord(b) > kSplitGap << 20;
+  const Doubles aHi = As<Doubles>(AsUnsigned(a) & kFirstBits), aLo = a - aHi;
+  const Doubles bHi = farApart ? Doubles{} : As<Doubles>(AsUnsigned(b) & kFirstBits), bLo = b - bHi;
+
+  const Doubles hi = MulAdd(bHi, bHi, aHi * aHi), lo = MulAdd(bLo, bHi, MulAdd(bLo, b, (a + aHi) * aLo));
+  const Doubles s = hi + lo, y = RsqrtSeed(s), e = MulAdd(lo, y * y, MulSub(hi, y * y, Splat<Doubles>(1)));
+  return {MulAdd(hi, y, MulAdd(lo, y, s * (y * (e * Horner(e, kHiSeries))))), OutOfRange(s)};
+}
+
+// For a >= b, both of moderate size.
+DoubleDouble SumOfSquares(double a, double b) {
+  const auto [aHi, aLo] = Split(a);
+  const auto [bHi, bLo] = ExponentField(a) - ExponentField(b) <= kSplitGap ? Split(b) : DoubleDouble{0, b};
+  return {aHi * aHi + bHi * bHi, MulAdd(aHi + a, aLo, bLo * b) + bHi * bLo};
+}
+
+// Goldschmidt's iteration from a seed of 9 bits, then one correction by the residual.
+double SquareRoot(DoubleDouble square) {
+  const double s = square.hi + square.lo;
+  const int exponent = ExponentField(s) - kExponentBias, halfExponent = exponent >> 1;
+  const double scale = PowerOfTwo(-2 * halfExponent);
+  const double seed = SqrtSeedTable_64f[256 * (exponent & 1) + (AsUnsigned(s) >> 44) % 256];
+
+  double root = s * scale * seed, halfInverse = 0.5 * seed;
+  for (int step = 0; step < 3; ++step) {
+    const double miss = step == 1 ? 0.5 - root * halfInverse : NegMulAdd(root, halfInverse, 0.5);
+    halfInverse += halfInverse * miss;
+    root += root * miss;
+  }
+  const auto [hi, lo] = Split(root);
+  const double residual = (MulAdd(-2 * hi, lo, square.hi * scale - hi * hi) - lo * lo) + square.lo * scale;
+  return (root + halfInverse * residual) * PowerOfTwo(halfExponent);
+}
+
+double ScalarMagnitude(double re, double im) {
+  if (std::isinf(re) || std::isinf(im)) return kInfinity<double>;
+  if (std::isnan(re)) return re * re;
+  if (std::isnan(im)) return im * im;
+  const double a = simd::Max(Abs(re), Abs(im)), b = simd::Min(Abs(re), Abs(im));
+  if (a == 0) return 0;
+
+  // Brings a to [4, 8), or as near as a normal power of two can.
+  const int field = ExponentField(a), shift = (field >= 25 ? 1025 : 1002) - field;
+  return SquareRoot(SumOfSquares(a * PowerOfTwo(shift), b * PowerOfTwo(shift))) * PowerOfTwo(-shift);
+}
+
+// Even an overflow has no class.
+VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
+  result = ScalarMagnitude(z.re, z.im);
+  return VecMathErrorNone;
+}
+
+}  // namespace
+}  // namespace vek::vecmath
+
+namespace vek {
+
+using namespace vecmath;
+
+VekResult VecMathAbsStd_64fc(const Vek64fc* src, double* dst, int len) {
+  return Run<Magnitude<kStdSeries>, MagnitudeOfExtreme>(dst, len, src);
+}
+VekResult VecMathAbsHi_64fc(const Vek64fc* src, double* dst, int len) {
+  return Run<MagnitudeHi, MagnitudeOfExtreme>(dst, len, src);
+}
+VekResult VecMathAbsFast_64fc(const Vek64fc* src, double* dst, int len) {
+  return Run<Magnitude<kFastSeries>, MagnitudeOfExtreme>(dst, len, src);
+}
+
+}  // namespace vek
