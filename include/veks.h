@@ -22,6 +22,7 @@
 #include "veks/convert.h"
 #include "veks/copy.h"
 #include "veks/logic.h"
+#include "veks/div.h"
 #include "veks/mul.h"
 #include "veks/reorder.h"
 #include "veks/normalize.h"

@@ -173,6 +173,16 @@ VEK_INLINE V CopySign(V magnitude, V sign) {
   return Or(Abs(magnitude), SignBit(sign));
 }
 
+// Masks of the lanes that are finite, and of those that are neither zero nor subnormal as well.
+template <Floating V>
+VEK_INLINE auto IsFinite(V v) {
+  return Abs(v) <= std::numeric_limits<Lane<V>>::max();
+}
+template <Floating V>
+VEK_INLINE auto IsNormal(V v) {
+  return IsFinite(v) & (Abs(v) >= std::numeric_limits<Lane<V>>::min());
+}
+
 // One overload per width, for the operations that only an intrinsic can name.
 // clang-format off
 VEK_INLINE float Sqrt(float v) { return __builtin_sqrtf(v); }

@@ -40,6 +40,60 @@ VekResult veksMulC_64f_I(double val, double* srcDst, int len);
 VekResult veksMulC_32fc_I(Vek32fc val, Vek32fc* srcDst, int len);
 VekResult veksMulC_64fc_I(Vek64fc val, Vek64fc* srcDst, int len);
 
+/* Mul, integers: dst[n] = src1[n] * src2[n] * 2^-scaleFactor, rounded half to even and saturated, for any scaleFactor.
+ * The forms without one only saturate. Complex products are exact in each part.
+ *
+ * The 32s forms multiply in double precision, so a product above 2^53 that scales to very near a half may round to the
+ * other neighbour. No result depends on the caller's rounding mode. */
+VekResult veksMul_8u_Sfs(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, int len, int scaleFactor);
+VekResult veksMul_16u_Sfs(const uint16_t* src1, const uint16_t* src2, uint16_t* dst, int len, int scaleFactor);
+VekResult veksMul_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor);
+VekResult veksMul_32s_Sfs(const int32_t* src1, const int32_t* src2, int32_t* dst, int len, int scaleFactor);
+VekResult veksMul_16sc_Sfs(const Vek16sc* src1, const Vek16sc* src2, Vek16sc* dst, int len, int scaleFactor);
+VekResult veksMul_32sc_Sfs(const Vek32sc* src1, const Vek32sc* src2, Vek32sc* dst, int len, int scaleFactor);
+VekResult veksMul_8u_ISfs(const uint8_t* src, uint8_t* srcDst, int len, int scaleFactor);
+VekResult veksMul_16u_ISfs(const uint16_t* src, uint16_t* srcDst, int len, int scaleFactor);
+VekResult veksMul_16s_ISfs(const int16_t* src, int16_t* srcDst, int len, int scaleFactor);
+VekResult veksMul_32s_ISfs(const int32_t* src, int32_t* srcDst, int len, int scaleFactor);
+VekResult veksMul_16sc_ISfs(const Vek16sc* src, Vek16sc* srcDst, int len, int scaleFactor);
+VekResult veksMul_32sc_ISfs(const Vek32sc* src, Vek32sc* srcDst, int len, int scaleFactor);
+VekResult veksMul_16s(const int16_t* src1, const int16_t* src2, int16_t* dst, int len);
+VekResult veksMul_16s_I(const int16_t* src, int16_t* srcDst, int len);
+
+/* Mul with a change of type. 16s32f rounds the exact product in the caller's rounding mode; the others are exact. */
+VekResult veksMul_8u16u(const uint8_t* src1, const uint8_t* src2, uint16_t* dst, int len);
+VekResult veksMul_16s32f(const int16_t* src1, const int16_t* src2, float* dst, int len);
+VekResult veksMul_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int32_t* dst, int len, int scaleFactor);
+VekResult veksMul_16u16s_Sfs(const uint16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor);
+
+/* MulC, integers: dst[n] = src[n] * val * 2^-scaleFactor, exact until it is rounded half to even and saturated. */
+VekResult veksMulC_8u_Sfs(const uint8_t* src, uint8_t val, uint8_t* dst, int len, int scaleFactor);
+VekResult veksMulC_16u_Sfs(const uint16_t* src, uint16_t val, uint16_t* dst, int len, int scaleFactor);
+VekResult veksMulC_16s_Sfs(const int16_t* src, int16_t val, int16_t* dst, int len, int scaleFactor);
+VekResult veksMulC_32s_Sfs(const int32_t* src, int32_t val, int32_t* dst, int len, int scaleFactor);
+VekResult veksMulC_16sc_Sfs(const Vek16sc* src, Vek16sc val, Vek16sc* dst, int len, int scaleFactor);
+VekResult veksMulC_32sc_Sfs(const Vek32sc* src, Vek32sc val, Vek32sc* dst, int len, int scaleFactor);
+VekResult veksMulC_8u_ISfs(uint8_t val, uint8_t* srcDst, int len, int scaleFactor);
+VekResult veksMulC_16u_ISfs(uint16_t val, uint16_t* srcDst, int len, int scaleFactor);
+VekResult veksMulC_16s_ISfs(int16_t val, int16_t* srcDst, int len, int scaleFactor);
+VekResult veksMulC_32s_ISfs(int32_t val, int32_t* srcDst, int len, int scaleFactor);
+VekResult veksMulC_16sc_ISfs(Vek16sc val, Vek16sc* srcDst, int len, int scaleFactor);
+VekResult veksMulC_32sc_ISfs(Vek32sc val, Vek32sc* srcDst, int len, int scaleFactor);
+VekResult veksMulC_16s_I(int16_t val, int16_t* srcDst, int len);
+
+/* The same for 64-bit integers; len is unsigned, and only 0 is an error. A double val is used with its exact value. An
+ * infinity acts as 2^1024 with its sign, and a NaN as a negative number of that size. */
+VekResult veksMulC_64s_ISfs(int64_t val, int64_t* srcDst, uint32_t len, int scaleFactor);
+VekResult veksMulC_64f64s_ISfs(double val, int64_t* srcDst, uint32_t len, int scaleFactor);
+
+/* MulC into 16 bits: the float product src[n] * (val * 2^-scaleFactor), rounded half to even in any rounding mode and
+ * saturated. A NaN gives 32767. scaleFactor is limited to -127..126. */
+VekResult veksMulC_32f16s_Sfs(const float* src, float val, int16_t* dst, int len, int scaleFactor);
+
+/* The reduced variant: src[n] * val, rounded in the caller's mode. Products below 2^31 in magnitude saturate; larger
+ * ones of either sign, infinities and NaNs give -32768. */
+VekResult veksMulC_Low_32f16s(const float* src, float val, int16_t* dst, int len);
+
 /* MulPack, MulPerm: the product, bin by bin, of the spectra of two real signals of len samples. Each is len reals:
  *   Pack   R0, R1, I1, R2, I2, ..., and last R(len/2) if len is even
  *   Perm   R0, then R(len/2) if len is even, R1, I1, R2, I2, ...

@@ -1,0 +1,83 @@
+// Quotients of complex floating-point vectors: a/b = a·conj(b)·(1/|b|²), with no scaling of the squares.
+#include "arith/zero_divisors.h"
+#include "core/checks.h"
+#include "simd/complex.h"
+#include "simd/loop.h"
+#include "veks/div.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Floats = Vec<float>;
+using Doubles = Vec<double>;
+
+template <Vector V>
+constexpr V kQuietNan = Splat<V>(std::numeric_limits<Lane<V>>::quiet_NaN());
+
+// |b|² in both lanes of each element.
+template <Vector V>
+VEK_INLINE V SquaredMagnitude(V b) {
+  const V squares = b * b;
+  return squares + SwapParts(squares);
+}
+
+// a·conj(b), with every product rounded.
+template <Vector V>
+VEK_INLINE V Numerator(V a, V b) {
+  return RealTwice(b) * a + Conj(ImagTwice(b) * SwapParts(a));
+}
+
+// numerator·reciprocal(m). Where m is zero the result is a NaN: the numerator's own, if it is one.
+template <Vector V, class Reciprocal>
+VEK_INLINE V Quotient(V numerator, V m, Reciprocal reciprocal, ZeroDivisors& zeros) {
+  const auto zero = zeros.Note(m == 0);
+  const V q = numerator * reciprocal(zero ? Splat<V>(1) : m);
+  return (zero & (numerator == numerator)) ? kQuietNan<V> : q;
+}
+
+VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, int len) {
+  if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
+  ZeroDivisors zeros;
+  const auto newtonStep = [](Floats m) VEK_INLINE_LAMBDA {
+    const Floats r = ReciprocalEstimate(m);
+    return (2 - m * r) * r;
+  };
+  const auto op = [&](Floats b, Floats a)
+                      VEK_INLINE_LAMBDA { return Quotient(Numerator(a, b), SquaredMagnitude(b), newtonStep, zeros); };
+  Map<0, 2>(dst, len, op, divisors, dividends);
+  return WarnIf(zeros.Met());
+}
+
+VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, int len) {
+  if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
+  ZeroDivisors zeros;
+  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / m; };
+  // The two elements of a vector share one division, if the product of their squares is in range.
+  const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
+    const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m), product = m * other;
+    if (!All(IsNormal(product))) [[unlikely]]
+      return Quotient(Numerator(a, b), m, reciprocal, zeros);
+    return Numerator(a, b) * (other * (1 / product));
+  };
+  const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
+    const Doubles m = SquaredMagnitude(b), q = Quotient(Numerator(a, b), m, reciprocal, zeros);
+    return ((m == 0) | (m != m)) ? kQuietNan<Doubles> : q;
+  };
+  const ptrdiff_t paired = len - len % 2;
+  Map<0, 2>(dst, paired, pair, divisors, dividends);
+  Map<0, 1>(dst + paired, len - paired, alone, divisors + paired, dividends + paired);
+  return WarnIf(zeros.Met());
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksDiv_32fc(const Vek32fc* src1, const Vek32fc* src2, Vek32fc* dst, int len) {
+  return vek::Div(src1, src2, dst, len);
+}
+VekResult veksDiv_64fc(const Vek64fc* src1, const Vek64fc* src2, Vek64fc* dst, int len) {
+  return vek::Div(src1, src2, dst, len);
+}
+VekResult veksDiv_32fc_I(const Vek32fc* src, Vek32fc* srcDst, int len) { return vek::Div(src, srcDst, srcDst, len); }
+VekResult veksDiv_64fc_I(const Vek64fc* src, Vek64fc* srcDst, int len) { return vek::Div(src, srcDst, srcDst, len); }

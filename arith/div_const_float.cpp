@@ -1,0 +1,50 @@
+// Floating-point vectors over a constant: one reciprocal, and then a product.
+#include "arith/mul_float.h"
+#include "core/checks.h"
+#include "simd/convert.h"
+#include "simd/loop.h"
+#include "veks/div.h"
+
+namespace vek {
+namespace {
+
+template <std::floating_point T>
+VekResult DivC(const T* src, T val, T* dst, int len) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  if (val == 0) return vekResultZeroDivisor;
+  const T reciprocal = 1 / val;
+  // The reciprocal of a tiny subnormal overflows: to infinity or, in a directed rounding mode, to the largest number.
+  if (simd::Abs(reciprocal) >= simd::kHighest<T>) [[unlikely]] {
+    simd::Map<0, 1>(
+        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return a / b; }, src, val);
+  } else {
+    MulC(src, reciprocal, dst, len);
+  }
+  return vekResultOk;
+}
+
+template <ComplexElement T>
+VekResult DivC(const T* src, T val, T* dst, int len) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  const Part<T> squaredMagnitude = simd::MulAdd(val.re, val.re, val.im * val.im);
+  if (squaredMagnitude == 0) return vekResultZeroDivisor;
+  const Part<T> r = 1 / squaredMagnitude;
+  MulC(src, T{r * val.re, -(r * val.im)}, dst, len);
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksDivC_32f(const float* src, float val, float* dst, int len) { return vek::DivC(src, val, dst, len); }
+VekResult veksDivC_64f(const double* src, double val, double* dst, int len) { return vek::DivC(src, val, dst, len); }
+VekResult veksDivC_32fc(const Vek32fc* src, Vek32fc val, Vek32fc* dst, int len) {
+  return vek::DivC(src, val, dst, len);
+}
+VekResult veksDivC_64fc(const Vek64fc* src, Vek64fc val, Vek64fc* dst, int len) {
+  return vek::DivC(src, val, dst, len);
+}
+VekResult veksDivC_32f_I(float val, float* srcDst, int len) { return vek::DivC(srcDst, val, srcDst, len); }
+VekResult veksDivC_64f_I(double val, double* srcDst, int len) { return vek::DivC(srcDst, val, srcDst, len); }
+VekResult veksDivC_32fc_I(Vek32fc val, Vek32fc* srcDst, int len) { return vek::DivC(srcDst, val, srcDst, len); }
+VekResult veksDivC_64fc_I(Vek64fc val, Vek64fc* srcDst, int len) { return vek::DivC(srcDst, val, srcDst, len); }

@@ -1,0 +1,69 @@
+// Quotients of real doubles. A block of 8 shares one division: 1/b0 is b4·b2·b6/(b0·b4·b2·b6), and so on.
+#include "arith/zero_divisors.h"
+#include "core/checks.h"
+#include "simd/loop.h"
+#include "veks/div.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Doubles = Vec<double>;
+using Block8 = std::array<Doubles, 2>;
+
+constexpr int kBlock = 8;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
+
+// A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
+VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors& zeros) {
+  const auto zero = zeros.Note(b == 0);
+  const Doubles q = a / (zero ? 1.0 : b);
+  return zero ? (((a == 0) | (a != a)) ? nan : CopySign(Splat<Doubles>(kInfinity), a)) : q;
+}
+
+// a·reciprocal, rounded to 51 bits to hide most of the error of the shared division.
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
+  constexpr uint64_t kDropped = 3, kHalf = 2;
+  constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
+  const Doubles q = a * reciprocal, rounded = As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
+  const auto finite = Abs(q) < kRoundsToInfinity;
+  if (All(finite)) [[likely]]
+    return rounded;
+  // The reciprocal or the rounding may have overflowed where the quotient does not.
+  return finite ? rounded : a != a ? As<Doubles>(AsUnsigned(q) & ~kDropped) : a / b;
+}
+
+VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
+  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs), product = pairs * otherPairs;
+  if (!All(IsNormal(product))) [[unlikely]] {
+    const Doubles quiet = Splat<Doubles>(kQuietNan);
+    return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
+  }
+  const Doubles overPairs = otherPairs * (1 / product);
+  return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
+}
+
+VekResult Div(const double* divisors, const double* dividends, double* dst, int len) {
+  if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
+  ZeroDivisors zeros;
+  const auto singly = [&](ptrdiff_t at, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    const auto op = [&](Doubles b, Doubles a)
+                        VEK_INLINE_LAMBDA { return TrueQuotient(a, b, Splat<Doubles>(kQuietNan), zeros); };
+    Map<0, 1>(dst + at, count, op, divisors + at, dividends + at);
+  };
+  const auto inBlocks = [&](ptrdiff_t at, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    const auto op = [&](Block8 b, Block8 a) VEK_INLINE_LAMBDA { return BlockQuotient(a, b, zeros); };
+    Map<kBlock, 1>(dst + at, count, op, divisors + at, dividends + at);
+  };
+  ForHeadGroupsTail(len, HeadToAlignment(dst, 2 * sizeof(double)), kBlock, singly, inBlocks);
+  return WarnIf(zeros.Met());
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksDiv_64f(const double* src1, const double* src2, double* dst, int len) {
+  return vek::Div(src1, src2, dst, len);
+}
+VekResult veksDiv_64f_I(const double* src, double* srcDst, int len) { return vek::Div(src, srcDst, srcDst, len); }

@@ -1,0 +1,158 @@
+// Quotients of real floats, from the processor's reciprocal estimate. With r that estimate of 1/b and e = 1 - b·r,
+// 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
+#include "arith/zero_divisors.h"
+#include "core/checks.h"
+#include "simd/loop.h"
+#include "veks/div.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Floats = Vec<float>;
+using Group = Vec<float, 4>;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kQuietNan = std::numeric_limits<float>::quiet_NaN();
+constexpr int32_t kZeroByZeroBits = 0x7fbfffff;
+
+// Whether the series is applied to r, which then multiplies the dividend, or to r times the dividend.
+enum class Refine { kReciprocal, kQuotient };
+
+template <Refine kRefine, bool kFused>
+struct Refinement {
+  template <Vector V>
+  VEK_INLINE V operator()(V a, V b, V r) const {
+    const V one = Splat<V>(1), e = kFused ? NegMulAdd(r, b, one) : one - b * r;
+    const auto series = [e](V x)
+                            VEK_INLINE_LAMBDA { return kFused ? MulAdd(e, MulAdd(e, x, x), x) : x + (e * x + x) * e; };
+    return kRefine == Refine::kReciprocal ? series(r) * a : series(r * a);
+  }
+};
+
+// a/b for nonzero b. The estimate is zero for a huge divisor and infinite for a subnormal one, and the series turns an
+// infinity into a NaN: such lanes get a true division.
+template <class Refined, Vector V>
+VEK_INLINE V QuotientInAnyRange(V a, V b) {
+  const V r = ReciprocalEstimate(b), q = Refined{}(a, r == 0 ? V{} : b, r);
+  const auto usable = (r != 0) & IsFinite(q);
+  return All(usable) ? q : usable ? q : a / b;
+}
+
+// The refined quotients, or unusual() if a lane is out of the estimate's range; a zero divisor always is.
+template <class Refined, class Unusual>
+VEK_INLINE Floats QuotientOr(Floats a, Floats b, Unusual unusual) {
+  const Floats r = ReciprocalEstimate(b);
+  // Only zero and infinity equal their doubles.
+  if (!Any(r + r == r)) [[likely]] {
+    const Floats q = Refined{}(a, b, r);
+    if (All(IsFinite(q))) [[likely]]
+      return q;
+  }
+  return unusual();
+}
+
+// An infinity with the dividend's sign, or the given NaN if the dividend is zero or a NaN.
+template <Vector V>
+VEK_INLINE V OverZero(V a, V nan) {
+  return ((a == 0) | (a != a)) ? nan : CopySign(Splat<V>(kInfinity), a);
+}
+
+template <Refine kRefine>
+bool DivPiece(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
+  using Refined = Refinement<kRefine, true>;
+  ZeroDivisors zeros;
+  const auto op = [&](Floats b, Floats a) VEK_INLINE_LAMBDA {
+    return QuotientOr<Refined>(a, b, [&]() VEK_INLINE_LAMBDA {
+      const auto zero = zeros.Note(b == 0);
+      const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
+      return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
+    });
+  };
+  Map<0, kRefine == Refine::kReciprocal ? 4 : 1>(dst, len, op, divisors, dividends);
+  return zeros.Met();
+}
+
+VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
+  if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
+  constexpr int kBlock = 16, kLanes = kWidth<float>;
+  const ptrdiff_t head = (kLanes - Misalignment(dst, kRegisterBytes) / sizeof(float)) % kLanes;
+  bool met = false;
+  const auto piece = [&](auto divide) {
+    return [=, &met](ptrdiff_t at, ptrdiff_t count) { met |= divide(divisors + at, dividends + at, dst + at, count); };
+  };
+  ForHeadGroupsTail(len, head, kBlock, piece(DivPiece<Refine::kQuotient>), piece(DivPiece<Refine::kReciprocal>));
+  return WarnIf(met);
+}
+
+// A constant over a vector. It takes the vector's pieces in order.
+class ReversedDivision {
+ public:
+  ReversedDivision(const float* src, float val, float* dst, ptrdiff_t len)
+      : src_(src), dst_(dst), left_(len), val_(val) {}
+
+  VekResult Run() {
+    if (IsAligned(src_, sizeof(float)) && IsAligned(dst_, sizeof(float))) {
+      if (!IsAligned(dst_, 2 * sizeof(float))) TakeGroups(1);
+      if (!IsAligned(dst_, 4 * sizeof(float)) && left_ >= 2) TakeGroups(2);
+      TakeBlocks(left_ - left_ % kWidth<float>);
+    }
+    TakeGroups(left_ - left_ % 4);
+    TakeGroups(left_ & 2);
+    TakeGroups(left_);
+    return WarnIf(met_);
+  }
+
+ private:
+  // One zero divisor sends its whole group to a true division.
+  VEK_INLINE Group OverGroup(Group b, Group a) {
+    const auto zero = b == 0;
+    if (!Any(zero)) return QuotientInAnyRange<Refinement<Refine::kReciprocal, false>>(a, b);
+    met_ = true;
+    const Group nan = Splat<Group>(kQuietNan), q = a / (zero ? 1.0f : b);
+    return zero ? OverZero(a, nan) : b != b ? nan : q;
+  }
+
+  // One group of 1 or 2 elements, or any number of groups of 4.
+  void TakeGroups(ptrdiff_t count) {
+    Map<kLanes<Group>, 1>(
+        dst_, count, [this](Group b, Group a) VEK_INLINE_LAMBDA { return OverGroup(b, a); }, src_, val_);
+    Skip(count);
+  }
+
+  void TakeBlocks(ptrdiff_t count) {
+    using Refined = Refinement<Refine::kQuotient, false>;
+    const auto op = [this](Floats b, Floats a) VEK_INLINE_LAMBDA {
+      return QuotientOr<Refined>(a, b, [&]() VEK_INLINE_LAMBDA {
+        if (!Any(b == 0)) return QuotientInAnyRange<Refined>(a, b);
+        return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
+      });
+    };
+    Map<0, 1>(dst_, count, op, src_, val_);
+    Skip(count);
+  }
+
+  void Skip(ptrdiff_t count) { src_ += count, dst_ += count, left_ -= count; }
+
+  const float* src_;
+  float* dst_;
+  ptrdiff_t left_;
+  float val_;
+  bool met_ = false;
+};
+
+VekResult DivCRev(const float* src, float val, float* dst, int len) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  return ReversedDivision(src, val, dst, len).Run();
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksDiv_32f(const float* src1, const float* src2, float* dst, int len) {
+  return vek::Div(src1, src2, dst, len);
+}
+VekResult veksDiv_32f_I(const float* src, float* srcDst, int len) { return vek::Div(src, srcDst, srcDst, len); }
+
+VekResult veksDivCRev_32f(const float* src, float val, float* dst, int len) { return vek::DivCRev(src, val, dst, len); }
+VekResult veksDivCRev_32f_I(float val, float* srcDst, int len) { return vek::DivCRev(srcDst, val, srcDst, len); }

@@ -1,0 +1,213 @@
+#include <immintrin.h>
+
+#include <cfloat>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/sweep.h"
+#include "veks/div.h"
+
+namespace vek::test {
+namespace {
+
+const SweepOptions kWarns{.allowWarnings = true, .offsetsPerLength = 8};
+
+float Estimate(float b) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(b))); }
+int Offset(const void* address, int alignment) { return reinterpret_cast<uintptr_t>(address) % alignment; }
+
+// Awkward values are rare enough that most vectors have none.
+template <class T>
+T MostlyOrdinary(Random& random) {
+  return random() % 8 ? Uniform<T>(-100, 100)(random) : random() % 8 ? Mixed<T>(random) : T{};
+}
+
+template <class T>
+T OverZero(T a) {
+  return a == 0 || std::isnan(a) ? NAN : std::copysign(INFINITY, a);
+}
+
+float Mended(float q, float a, float b) { return Estimate(b) == 0 || !std::isfinite(q) ? a / b : q; }
+
+void Model32f(const float* divisors, const float* dividends, float* dst, int len) {
+  const int head = std::min(Offset(dst, 32) < 4 ? 0 : 8 - Offset(dst, 32) / 4, len);
+  for (int n = 0; n < len; ++n) {
+    const float a = dividends[n], b = divisors[n], r = Estimate(b), e = std::fma(-r, b, 1.0f);
+    const auto series = [=](float x) { return std::fma(e, std::fma(e, x, x), x); };
+    const bool inBlock = n >= head && n < len - (len - head) % 16;
+    dst[n] = b == 0 ? OverZero(a) : Mended(inBlock ? series(r) * a : series(r * a), a, b);
+  }
+}
+
+void ModelReversed(const float* src, float val, float* dst, int len) {
+  int n = 0;
+  const auto hasZero = [&](int count) { return std::count(src + n, src + n + count, 0.0f) > 0; };
+  const auto take = [&](int count) {
+    const bool divide = hasZero(count);
+    for (const int end = n + count; n < end; ++n) {
+      const float b = src[n], r = Estimate(b), e = 1 - b * r, q0 = r * val;
+      const float q = count == 8 ? q0 + (e * q0 + q0) * e : val * (r + (e * r + r) * e);
+      dst[n] = b == 0 ? OverZero(val) : divide ? val / b : Mended(q, val, b);
+    }
+  };
+  if (Offset(dst, 8) == 4) take(1);
+  if (Offset(dst + n, 16) == 8 && len - n >= 2) take(2);
+  while (len - n >= 8) hasZero(8) ? (take(4), take(4)) : take(8);
+  for (int count : {4, 2, 1})
+    if (len - n >= count) take(count);
+}
+
+void Model64f(const double* divisors, const double* dividends, double* dst, int len) {
+  const auto single = [&](int n) { dst[n] = divisors[n] == 0 ? OverZero(dividends[n]) : dividends[n] / divisors[n]; };
+  int n = 0;
+  if (Offset(dst, 16) == 8) single(n++);
+  for (; len - n >= 8; n += 8) {
+    const double *a = dividends + n, *b = divisors + n;
+    const auto product = [=](int i) { return b[i] * b[i ^ 4] * (b[i ^ 2] * b[i ^ 6]); };
+    for (int i = 0; i < 8; ++i) {
+      if (!std::isnormal(product(0)) || !std::isnormal(product(1))) {
+        single(n + i);
+        continue;
+      }
+      const double q = a[i] * (b[i ^ 4] * (b[i ^ 2] * b[i ^ 6] * (1 / product(i))));
+      const double rounded = std::bit_cast<double>((std::bit_cast<uint64_t>(q) + 2) / 4 * 4);
+      dst[n + i] = std::isfinite(rounded) ? rounded : a[i] / b[i];
+    }
+  }
+  while (n < len) single(n++);
+}
+
+template <class T>
+void ModelComplex(const T* divisors, const T* dividends, T* dst, int len) {
+  const auto square = [=](int n) { return divisors[n].re * divisors[n].re + divisors[n].im * divisors[n].im; };
+  for (int n = 0; n < len; ++n) {
+    const T a = dividends[n], b = divisors[n];
+    const auto m = square(n);
+    auto y = 1 / m;
+    if constexpr (std::same_as<T, Vek32fc>) {
+      y = (2 - m * Estimate(m)) * Estimate(m);
+    } else if ((n ^ 1) < len && std::isnormal(m * square(n ^ 1))) {
+      y = square(n ^ 1) * (1 / (m * square(n ^ 1)));
+    }
+    if (m == 0) y = NAN;
+    dst[n] = {(b.re * a.re + a.im * b.im) * y, (b.re * a.im - b.im * a.re) * y};
+  }
+}
+
+template <class T>
+using Division = VekResult (*)(const T*, const T*, T*, int);
+
+template <class T>
+void SweepDivision(Division<T> outOfPlace, VekResult (*inPlace)(const T*, T*, int),
+                   void (*model)(const T*, const T*, T*, int)) {
+  const auto inPlaceModel = [=](const T* src, T* srcDst, int len) { model(src, srcDst, srcDst, len); };
+  SWEEP_WITH(kWarns, outOfPlace, WholeArrays{model}, In(MostlyOrdinary<T>), In(MostlyOrdinary<T>), Out(), Len());
+  SWEEP(inPlace, WholeArrays{inPlaceModel}, In(Uniform<T>(1, 1000)), InOut(), Len());
+}
+
+TEST(DivFloat, FollowsItsProcedureToTheLastBit) {
+  SweepDivision(veksDiv_32f, veksDiv_32f_I, Model32f);
+  SweepDivision(veksDiv_64f, veksDiv_64f_I, Model64f);
+  SweepDivision(veksDiv_32fc, veksDiv_32fc_I, ModelComplex<Vek32fc>);
+  SweepDivision(veksDiv_64fc, veksDiv_64fc_I, ModelComplex<Vek64fc>);
+  for (float val : {1.7f, -3e38f, 0.0f, NAN})
+    SWEEP_WITH(kWarns, veksDivCRev_32f, WholeArrays{&ModelReversed}, In(MostlyOrdinary<float>), val, Out(), Len());
+  const auto inPlace = [](float val, float* srcDst, int len) { ModelReversed(srcDst, val, srcDst, len); };
+  SWEEP(veksDivCRev_32f_I, WholeArrays{inPlace}, 0.3f, InOut(Uniform<float>(1, 1000)), Len());
+}
+
+template <class T>
+bool Close(T got, T want) {
+  using Limits = std::numeric_limits<T>;
+  if (!std::isfinite(want)) return SameValue(got, want);
+  return std::abs(static_cast<long double>(got) - want) <=
+         8 * (Limits::epsilon() * std::abs(want) + Limits::denorm_min());
+}
+
+TEST(DivFloat, IsAccurateOverTheWholeRange) {
+  const SweepOptions options{.moreLengths = {20000}, .anyByteOffset = true, .allowWarnings = true};
+  const auto quotient = [](auto b, auto a) { return b == 0 ? OverZero(a) : a / b; };
+  SWEEP_WITH(options, veksDiv_32f, quotient, In(), In(), Out(Close<float>), Len());
+  SWEEP_WITH(options, veksDiv_64f, quotient, In(MostlyOrdinary<double>), In(), Out(Close<double>), Len());
+  for (float val : {3.0f, 1e38f, 1e-40f, INFINITY})
+    SWEEP_WITH(
+        options, veksDivCRev_32f, [=](float b) { return quotient(b, val); }, In(), val, Out(Close<float>), Len());
+}
+
+TEST(DivFloat, SharedDivisionDoesNotOverflow) {
+  alignas(16) double dst[8];
+  const double a[] = {1, DBL_MAX, 1, 1, 0, 1, 1, 1}, b[] = {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1};
+  EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
+  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+}
+
+template <class T>
+void ExpectWarningAtEveryPlace(Division<T> divide) {
+  constexpr int kLen = 47;
+  for (int zeroAt = 0; zeroAt < kLen; ++zeroAt) {
+    auto divisors = Generate(kLen, Uniform<T>(1, 9));
+    divisors[zeroAt] = {};
+    GuardedArray<T> dst(kLen, AtOffset(8));
+    EXPECT_EQ(divide(divisors.data(), Noise<T>(kLen).data(), dst.data(), kLen), vekResultZeroDivisorMet) << zeroAt;
+  }
+}
+
+TEST(DivFloat, ZeroDivisorWarns) {
+  ExpectWarningAtEveryPlace(veksDiv_32f);
+  ExpectWarningAtEveryPlace(veksDiv_64f);
+  ExpectWarningAtEveryPlace(veksDiv_32fc);
+  ExpectWarningAtEveryPlace(veksDiv_64fc);
+  ExpectWarningAtEveryPlace<float>(
+      [](auto* src, auto*, auto* dst, int len) { return veksDivCRev_32f(src, 1, dst, len); });
+}
+
+TEST(DivFloat, NansOfZeroOverZero) {
+  const float zero = -0.0f;
+  float q;
+  veksDiv_32f(&zero, &zero, &q, 1);
+  EXPECT_EQ(std::bit_cast<uint32_t>(q), 0x7fbfffffu);
+  veksDivCRev_32f(&zero, zero, &q, 1);
+  EXPECT_EQ(std::bit_cast<uint32_t>(q), 0x7fc00000u);
+
+  // In a block the NaN has the dividend's sign.
+  const std::vector<double> zeros(9, -0.0);
+  alignas(16) double dst[9];
+  veksDiv_64f(zeros.data(), zeros.data(), dst, 9);
+  EXPECT_EQ(std::bit_cast<uint64_t>(dst[0]), 0xfff8000000000000u);
+  EXPECT_EQ(std::bit_cast<uint64_t>(dst[8]), 0x7ff8000000000000u);
+}
+
+template <class T>
+T OverConstant(T x, T val) {
+  if constexpr (ComplexElement<T>) {
+    const auto r = 1 / std::fma(val.re, val.re, val.im * val.im);
+    T p{r * val.re, -(r * val.im)};
+    if (std::same_as<T, Vek64fc>) std::swap(p, x);
+    return {std::fma(p.re, x.re, -(p.im * x.im)), std::fma(p.re, x.im, p.im * x.re)};
+  } else {
+    return std::isinf(val) ? 0 : std::isinf(1 / val) ? x / val : x * (1 / val);
+  }
+}
+
+template <class T>
+void SweepConstants(VekResult (*outOfPlace)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
+                    std::vector<T> values, T zero) {
+  for (T val : values) {
+    const auto quotient = [=](T x) { return OverConstant(x, val); };
+    SWEEP(outOfPlace, quotient, In(), val, Out(), Len());
+    SWEEP(inPlace, quotient, val, InOut(), Len());
+  }
+  T x = values[0];
+  EXPECT_EQ(inPlace(zero, &x, 0), vekResultBadLength);
+  EXPECT_EQ(inPlace(zero, &x, 1), vekResultZeroDivisor);
+  EXPECT_TRUE(SameBits(x, values[0]));
+}
+
+TEST(DivFloat, Constant) {
+  SweepConstants(veksDivC_32f, veksDivC_32f_I, {3, INFINITY, -1e-42f}, -0.0f);
+  SweepConstants(veksDivC_64f, veksDivC_64f_I, {-0.7, 1, 1e-320}, 0.0);
+  SweepConstants(veksDivC_32fc, veksDivC_32fc_I, {{1.3f, -7}}, {1e-30f, 0});
+  SweepConstants(veksDivC_64fc, veksDivC_64fc_I, {{1.3, -7}}, {1e-200, 0});
+}
+
+}  // namespace
+}  // namespace vek::test
