@@ -9,9 +9,11 @@ namespace vek {
 namespace mxcsr {
 inline constexpr uint32_t kInvalidFlag = 0x0001;
 inline constexpr uint32_t kOverflowFlag = 0x0008;
+inline constexpr uint32_t kPrecisionFlag = 0x0020;
 inline constexpr uint32_t kFlags = 0x003f;
 inline constexpr uint32_t kDenormalsAreZero = 0x0040;
 inline constexpr uint32_t kInvalidMask = 0x0080;
+inline constexpr uint32_t kPrecisionMask = 0x1000;
 inline constexpr uint32_t kMasks = 0x1f80;
 inline constexpr uint32_t kRounding = 0x6000;
 inline constexpr uint32_t kNearest = 0x0000, kDownward = 0x2000, kUpward = 0x4000, kTowardZero = 0x6000;
@@ -63,6 +65,7 @@ enum class Restore {
   kControl,             // They stay.
   kControlAndInvalid,   // They stay, except that the invalid-operation flag is as the caller had it.
   kWholeWordIfChanged,  // They are dropped if the guard had to change the control bits, and stay if not.
+  kAllButPrecision,     // They are dropped, except for the precision flag.
   kWholeWord,           // They are dropped.
 };
 
@@ -87,7 +90,8 @@ class MxcsrGuard {
   static constexpr uint32_t kFlagsThatStay = kPolicy == Restore::kControl ? mxcsr::kFlags
                                              : kPolicy == Restore::kControlAndInvalid
                                                  ? mxcsr::kFlags & ~mxcsr::kInvalidFlag
-                                                 : 0;
+                                             : kPolicy == Restore::kAllButPrecision ? mxcsr::kPrecisionFlag
+                                                                                    : 0;
   uint32_t saved_;
   bool changed_;
 };

@@ -27,6 +27,7 @@
 #include "veks/reorder.h"
 #include "veks/normalize.h"
 #include "veks/support.h"
+#include "veks/threshold.h"
 #include "veks/types.h"
 
 #endif

@@ -66,6 +66,38 @@ VekResult veksConvert_16s8s_Sfs(const int16_t* src, int8_t* dst, int len, VekRou
 VekResult veksConvert_64s32s_Sfs(const int64_t* src, int32_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
 VekResult veksConvert_32s16s_Sfs(const int32_t* src, int16_t* dst, int len, int scaleFactor);
 
+/* From half precision: exact. */
+VekResult veksConvert_16f32f(const Vek16f* src, float* dst, int len);
+
+/* To half precision, as IEEE 754 has it, with gradual underflow. vekRoundingHalfAwayFromZero gives
+ * vekResultUnsupportedRounding, and a mode without a name rounds toward zero. */
+VekResult veksConvert_32f16f(const float* src, Vek16f* dst, int len, VekRoundingMode rndMode);
+VekResult veksConvert_16s16f(const int16_t* src, Vek16f* dst, int len, VekRoundingMode rndMode);
+
+/* From half precision to integers: scaled exactly, rounded as above and saturated. A NaN gives 0. */
+VekResult veksConvert_16f16s_Sfs(const Vek16f* src, int16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
+
+/* A 24-bit sample is three bytes, the least significant first, so an array of them is 3*len bytes long.
+ *
+ * From 24 bits: exact. */
+VekResult veksConvert_24s32s(const uint8_t* src, int32_t* dst, int len);
+VekResult veksConvert_24s32f(const uint8_t* src, float* dst, int len);
+VekResult veksConvert_24u32u(const uint8_t* src, uint32_t* dst, int len);
+VekResult veksConvert_24u32f(const uint8_t* src, float* dst, int len);
+
+/* From integers to 24 bits: scaled exactly, rounded half to even and saturated. From scaleFactor 32 up all is 0. */
+VekResult veksConvert_32s24s_Sfs(const int32_t* src, uint8_t* dst, int len, int scaleFactor);
+VekResult veksConvert_32u24u_Sfs(const uint32_t* src, uint8_t* dst, int len, int scaleFactor);
+
+/* From floats to 24 bits: scaled, rounded and saturated. scaleFactor is taken as -127 below that, and from 127 up every
+ * finite element gives 0.
+ *
+ * Below 128 elements the rounding is half to even and a NaN gives the lowest value. In a longer array the last
+ * 8 + len % 8 elements round half to even, with 0 for a NaN; those before them round in the caller's mode, with the
+ * highest value for a NaN. */
+VekResult veksConvert_32f24s_Sfs(const float* src, uint8_t* dst, int len, int scaleFactor);
+VekResult veksConvert_32f24u_Sfs(const float* src, uint8_t* dst, int len, int scaleFactor);
+
 VEK_END_DECLARATIONS
 
 #endif

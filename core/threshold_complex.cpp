@@ -1,0 +1,228 @@
+// Thresholds of complex magnitudes. No magnitude is formed: m = re² + im² is compared with the level's square.
+#include <cmath>
+
+#include "core/copy.h"
+#include "core/fill.h"
+#include "core/threshold_frame.h"
+#include "veks/threshold.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+
+// The level's square, as the lanes of SquaredMagnitudes hold it.
+template <class T>
+auto Square(T level) {
+  if constexpr (std::integral<T>) return static_cast<uint32_t>(level * level);
+  if constexpr (!std::integral<T>) return level * level;
+}
+
+// The elements to clamp. A NaN counts as below the level.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE auto Beyond(V m, Lane<V> square) {
+  return kRelation == vekRelationGreater ? square < m : ~(square <= m);
+}
+
+// Rounds toward zero after lowering and away from it after raising, so that the result is on the kept side of the
+// level. The biases forgive a product that misses an integer only by its own rounding error.
+template <VekRelation kRelation>
+Vek16sc Rescale(Vek16sc z, int16_t level) {
+  constexpr double kBias = kRelation == vekRelationGreater ? 1.25e-11 : 1 - 23527 * 0x1p-49;
+  const uint32_t m = Square(z.re) + Square(z.im);
+  if (m == 0) return {level, 0};
+  const double factor = Sqrt(static_cast<double>(Square(level)) / m);
+  const auto rescale = [=](int part) -> int16_t {
+    const int magnitude = std::min(static_cast<int>(std::abs(part) * factor + kBias), INT16_MAX);
+    return part < 0 ? -magnitude : magnitude;
+  };
+  return {rescale(z.re), rescale(z.im)};
+}
+
+template <VekRelation kRelation>
+void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+  MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
+    const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
+    return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
+  });
+}
+
+template <VekRelation kRelation>
+void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  using V = Vec<double>;
+  const double square = Square(level);
+  MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
+    const V m = SquaredMagnitudes(z);
+    const auto selected = Beyond<kRelation>(m, square), scaled = selected & (m != 0);
+    if (!Any(selected)) return z;
+    const V factor = Sqrt(square / (scaled ? m : 1));
+    return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
+  });
+}
+
+// For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
+template <VekRelation kRelation>
+[[gnu::cold]] Vek32fc ClampInDouble(Vek32fc z, float level) {
+  if (z.re * z.re + z.im * z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
+  const double m = WideSquaredMagnitude(z), square = Square<double>(level);
+  if (kRelation == vekRelationGreater ? !(square < m) : square <= m) return z;
+  const double factor = level / Sqrt(m);
+  return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
+}
+
+// Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
+template <VekRelation kRelation, Vector V>
+VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
+  if constexpr (kRelation == vekRelationLess) {
+    if (const auto zero = m == 0; Any(zero)) {
+      z = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
+      if (!std::isnan(level)) selected &= ~zero;
+    }
+  }
+  const V operand = selected ? m : Square(level);
+  const V r = RsqrtEstimate(operand);
+  const V scaled = z * ((r * (level * 0.5f)) * (3 - (operand * r) * r));
+  if (All(IsNormal(operand))) [[likely]]
+    return scaled;
+  return ReplaceElements<Vek32fc>(scaled, ~IsNormal(operand) & HasFiniteParts(z), z,
+                                  [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
+}
+
+template <VekRelation kRelation>
+void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
+  const float square = Square(level);
+  if (!std::isnormal(square) && !std::isnan(square)) {
+    for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
+    return;
+  }
+  ForEachGroup<kWidth<Vek32fc>>(len, HeadOf(src), [=](auto group) VEK_INLINE_LAMBDA {
+    const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
+    if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
+      group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level));
+    } else if (src != dst) {
+      group.Store(dst, z);
+    }
+  });
+}
+
+template <class T>
+VekResult ClampMagnitude(const T* src, T* dst, int len, Part<T> level, VekRelation relation) {
+  if (VekResult error = CheckMagnitudeLevel(src, dst, len, level, relation)) return error;
+  if (relation == vekRelationGreater) {
+    level == 0 ? Zero(dst, len) : ClampKernel<vekRelationGreater>(src, dst, len, level);
+  } else if (level != 0) {
+    ClampKernel<vekRelationLess>(src, dst, len, level);
+  } else if (src != dst) {
+    Copy(src, dst, len);
+  }
+  return vekResultOk;
+}
+
+// Here a NaN counts as above the level.
+template <VekRelation kRelation, class T>
+VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T value) {
+  if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
+  using V = Vec<Part<T>>;
+  const auto square = Square(level);
+  MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
+    const auto m = SquaredMagnitudes(z);
+    const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
+    return As<Signed<V>>(selected) < 0 ? Repeat<V>(value) : z;
+  });
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksThreshold_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, VekRelation relation) {
+  return vek::ClampMagnitude(src, dst, len, level, relation);
+}
+VekResult veksThreshold_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, VekRelation relation) {
+  return vek::ClampMagnitude(src, dst, len, level, relation);
+}
+VekResult veksThreshold_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, VekRelation relation) {
+  return vek::ClampMagnitude(src, dst, len, level, relation);
+}
+VekResult veksThreshold_16sc_I(Vek16sc* srcDst, int len, int16_t level, VekRelation relation) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, relation);
+}
+VekResult veksThreshold_32fc_I(Vek32fc* srcDst, int len, float level, VekRelation relation) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, relation);
+}
+VekResult veksThreshold_64fc_I(Vek64fc* srcDst, int len, double level, VekRelation relation) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, relation);
+}
+VekResult veksThreshold_LT_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_LT_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_LT_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_LT_16sc_I(Vek16sc* srcDst, int len, int16_t level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_LT_32fc_I(Vek32fc* srcDst, int len, float level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_LT_64fc_I(Vek64fc* srcDst, int len, double level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationLess);
+}
+VekResult veksThreshold_GT_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationGreater);
+}
+VekResult veksThreshold_GT_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationGreater);
+}
+VekResult veksThreshold_GT_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level) {
+  return vek::ClampMagnitude(src, dst, len, level, vekRelationGreater);
+}
+VekResult veksThreshold_GT_16sc_I(Vek16sc* srcDst, int len, int16_t level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationGreater);
+}
+VekResult veksThreshold_GT_32fc_I(Vek32fc* srcDst, int len, float level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationGreater);
+}
+VekResult veksThreshold_GT_64fc_I(Vek64fc* srcDst, int len, double level) {
+  return vek::ClampMagnitude(srcDst, srcDst, len, level, vekRelationGreater);
+}
+
+VekResult veksThreshold_LTVal_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, Vek16sc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(src, dst, len, level, value);
+}
+VekResult veksThreshold_LTVal_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, Vek32fc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(src, dst, len, level, value);
+}
+VekResult veksThreshold_LTVal_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, Vek64fc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(src, dst, len, level, value);
+}
+VekResult veksThreshold_LTVal_16sc_I(Vek16sc* srcDst, int len, int16_t level, Vek16sc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(srcDst, srcDst, len, level, value);
+}
+VekResult veksThreshold_LTVal_32fc_I(Vek32fc* srcDst, int len, float level, Vek32fc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(srcDst, srcDst, len, level, value);
+}
+VekResult veksThreshold_LTVal_64fc_I(Vek64fc* srcDst, int len, double level, Vek64fc value) {
+  return vek::ReplaceByMagnitude<vekRelationLess>(srcDst, srcDst, len, level, value);
+}
+VekResult veksThreshold_GTVal_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, Vek16sc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(src, dst, len, level, value);
+}
+VekResult veksThreshold_GTVal_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, Vek32fc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(src, dst, len, level, value);
+}
+VekResult veksThreshold_GTVal_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, Vek64fc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(src, dst, len, level, value);
+}
+VekResult veksThreshold_GTVal_16sc_I(Vek16sc* srcDst, int len, int16_t level, Vek16sc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(srcDst, srcDst, len, level, value);
+}
+VekResult veksThreshold_GTVal_32fc_I(Vek32fc* srcDst, int len, float level, Vek32fc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(srcDst, srcDst, len, level, value);
+}
+VekResult veksThreshold_GTVal_64fc_I(Vek64fc* srcDst, int len, double level, Vek64fc value) {
+  return vek::ReplaceByMagnitude<vekRelationGreater>(srcDst, srcDst, len, level, value);
+}

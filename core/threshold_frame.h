@@ -1,0 +1,104 @@
+// What the thresholds share: their checks, their loops, and squared magnitudes.
+#pragma once
+
+#include <array>
+#include <limits>
+
+#include "core/checks.h"
+#include "simd/complex.h"
+#include "simd/loop.h"
+
+namespace vek {
+
+[[nodiscard]] constexpr VekResult CheckRelation(VekRelation relation) {
+  return relation == vekRelationLess || relation == vekRelationGreater ? vekResultOk : vekResultBadArgument;
+}
+
+// The checks of a level that stands for a magnitude. -0 and NaN pass.
+template <class T>
+[[nodiscard]] constexpr VekResult CheckMagnitudeLevel(const T* src, T* dst, int len, Part<T> level,
+                                                      VekRelation relation = vekRelationLess) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  if (VekResult error = CheckRelation(relation)) return error;
+  return level < 0 ? vekResultNegativeLevel : vekResultOk;
+}
+
+// Map, except that in place a block which op leaves as it is is not written.
+template <class T, class Op>
+VEK_INLINE void MapSparingly(const T* src, T* dst, ptrdiff_t len, Op op) {
+  if (src != dst) return simd::Map<0, 2>(dst, len, op, src);
+  simd::ForEachBlock<simd::kWidth<T>, 2>(len, [=](auto block, auto) VEK_INLINE_LAMBDA {
+    const auto x = block.Load(dst), y = op(x);
+    const auto changes = simd::Raw(x) ^ simd::Raw(y);
+    if (!_mm256_testz_si256(changes, changes)) block.Store(dst, y);
+  });
+}
+
+// Calls body(block) for the groups of a kernel whose last bits depend on them. First come groups of 1, 2, ... for the
+// bits of head, if they fit; then groups of N; then groups of N/2, N/4, ... for what is left.
+template <int N, class Body>
+VEK_INLINE void ForEachGroup(ptrdiff_t len, int head, Body body) {
+  ptrdiff_t i = 0;
+  for (int size = 1; size <= head; size *= 2)
+    if ((head & size) && i + size <= len) body(simd::Block<N, true>{i, size}), i += size;
+  for (; i + N <= len; i += N) body(simd::Block<N, false>{i});
+#pragma GCC unroll 1
+  for (int size = N / 2; i < len; size /= 2)
+    if (i + size <= len) body(simd::Block<N, true>{i, size}), i += size;
+}
+
+// The head that brings an array to a multiple of 16 bytes. Address bits below the size of an element do not count.
+template <class T>
+VEK_INLINE int HeadOf(const T* array) {
+  return -(reinterpret_cast<uintptr_t>(array) / sizeof(T)) % (16 / sizeof(T));
+}
+
+// Replaces the elements of result that mask selects by compute(that element of source), one at a time.
+template <class T, simd::Vector V, simd::Vector Mask, class Compute>
+VEK_INLINE V ReplaceElements(V result, Mask mask, V source, Compute compute) {
+  using Elements = std::array<T, simd::kWidth<T>>;
+  constexpr int kBitsEach = simd::kLanes<Mask> / simd::kWidth<T>;
+  const uint32_t selected = simd::MaskBits(mask);
+  if (!selected) return result;
+  const Elements sources = simd::As<Elements>(source);
+  Elements results = simd::As<Elements>(result);
+  for (int i = 0; i < simd::kWidth<T>; ++i)
+    if (selected >> kBitsEach * i & 1) results[i] = compute(sources[i]);
+  return simd::As<V>(results);
+}
+
+// re² + im², in both lanes of each element.
+template <simd::Floating V>
+VEK_INLINE V SquaredMagnitudes(V z) {
+  const V squares = z * z;
+  return squares + simd::SwapParts(squares);
+}
+
+// The same exactly, in one lane. Unsigned, for the sum reaches 2^31.
+VEK_INLINE simd::Vec<uint32_t> SquaredMagnitudes(simd::Vec<int16_t> z) {
+  return simd::As<simd::Vec<uint32_t>>(_mm256_madd_epi16(simd::Raw(z), simd::Raw(z)));
+}
+
+// In double, which no float can overflow or underflow.
+inline double WideSquaredMagnitude(Vek32fc z) { return double{z.re} * z.re + double{z.im} * z.im; }
+
+template <simd::Floating V>
+VEK_INLINE auto IsNormal(V v) {
+  using Limits = std::numeric_limits<simd::Lane<V>>;
+  return (simd::Abs(v) >= Limits::min()) & (simd::Abs(v) <= Limits::max());
+}
+
+// Holds in both lanes of each element whose parts are both finite.
+template <simd::Floating V>
+VEK_INLINE auto HasFiniteParts(V z) {
+  const auto finite = simd::Abs(z) <= std::numeric_limits<simd::Lane<V>>::max();
+  return finite & simd::SwapParts(finite);
+}
+
+// The real parts of a with the imaginary parts of b.
+template <simd::Floating V>
+VEK_INLINE V MergeParts(V a, V b) {
+  return simd::SplatComplex<simd::Signed<V>>(-1, 0) ? a : b;
+}
+
+}  // namespace vek

@@ -1,0 +1,205 @@
+// Reciprocals of elements whose magnitude has been raised to a level. Single precision refines the processor's
+// estimates by a Newton step; double precision shares one division among several elements.
+//
+// kClamped is false for a level of 0. Each kernel returns whether it then inverted a zero.
+#include <cmath>
+
+#include "core/fp_env.h"
+#include "core/threshold_abs.h"
+#include "core/threshold_frame.h"
+#include "veks/threshold.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Floats = Vec<float>;
+using Doubles = Vec<double>;
+
+VEK_INLINE Doubles SwapHalves(Doubles v) { return ExchangeLanes<2>(v); }
+
+// 1/a = b·(1/ab), for a and b in the same lane of the two halves. Where ab is not normal, divide(v) serves instead.
+template <class Divide>
+VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
+  const Doubles product = v * SwapHalves(v);
+  const auto sound = IsNormal(product);
+  if (All(sound)) [[likely]]
+    return SwapHalves(v) * (1 / product);
+  return sound ? SwapHalves(v) * (1 / (sound ? product : 1)) : divide(v);
+}
+
+// The same for four: 1/a = b·(cd·(1/abcd)). v[0] holds a and c in its halves, and v[1] holds b and d.
+template <class Divide>
+VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide divide) {
+  const Doubles pairs = v[0] * v[1], product = pairs * SwapHalves(pairs);
+  const auto soundPair = IsNormal(pairs), sound = IsNormal(product) & soundPair & ExchangeLanes<2>(soundPair);
+  if (All(sound)) [[likely]] {
+    const Doubles w = SwapHalves(pairs) * (1 / product);
+    return {v[1] * w, v[0] * w};
+  }
+  const Doubles w = SwapHalves(pairs) * (1 / (sound ? product : 1));
+  return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
+}
+
+template <bool kClamped>
+bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
+  return RunGuarded<Restore::kWholeWord>(mxcsr::kMasks, mxcsr::kMasks, [=] {
+    bool zeroMet = false;
+    ForEachGroup<kLanes<Floats>>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {
+      const Floats w = kClamped ? RaiseMagnitude(group.Load(src), Splat<Floats>(level)) : group.Load(src);
+      const Floats r = ReciprocalEstimate(w), t = w * r, refined = r * (2 - t);
+      // t is a NaN if w is zero, infinite or a NaN, and it is infinite if w is subnormal.
+      const auto sound = t < 2;
+      if (All(sound)) [[likely]]
+        return group.Store(dst, refined);
+      zeroMet |= Any(w == 0);
+      const bool divideAll = Any(t != t) && (!kClamped || group.count == kLanes<Floats>);
+      group.Store(dst, divideAll ? 1 / w : sound ? refined : 1 / w);
+    });
+    return zeroMet;
+  });
+}
+
+template <bool kClamped>
+bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
+  constexpr uint32_t kMasked = mxcsr::kMasks & ~mxcsr::kPrecisionMask;
+  return RunGuarded<Restore::kAllButPrecision>(kMasked, kMasked, [=] {
+    bool zeroMet = false;
+    const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= Any(v == 0), 1 / v; };
+    ForEachGroup<8>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {
+      auto v = group.Load(src);
+      if constexpr (kClamped)
+        v = {RaiseMagnitude(v[0], Splat<Doubles>(level)), RaiseMagnitude(v[1], Splat<Doubles>(level))};
+      if (group.count == 8) {
+        const auto inverses = InvertFours(Interleave<2>(v[0], v[1]), divide);
+        group.Store(dst, Interleave<2>(inverses[0], inverses[1]));
+      } else {
+        group.Store(dst, group.count == 4 ? InvertPairs(v[0], divide) : divide(v[0]));
+      }
+    });
+    return zeroMet;
+  });
+}
+
+// (re, 0 - im): a zero imaginary part of either sign gives +0.
+template <Floating V>
+VEK_INLINE V Reflect(V z) {
+  return MergeParts(z, 0 - z);
+}
+
+// Gives the elements that are zero the real part `magnitude`, with their own sign.
+template <Floating V>
+VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
+  return zero ? MergeParts(CopySign(Splat<V>(magnitude), signs), z) : z;
+}
+
+// For operands that the estimates cannot take.
+[[gnu::cold]] Vek32fc InvertInDouble(Vek32fc z, float level) {
+  const double m = WideSquaredMagnitude(z), square = double{level} * level;
+  const double s = square > m ? 1 / Sqrt(m * square) : 1 / m;
+  return {static_cast<float>(z.re * s), static_cast<float>((0 - z.im) * s)};
+}
+
+template <bool kClamped>
+bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
+  const float square = level * level;
+  bool zeroMet = false;
+  const auto invert = [&](Floats z) VEK_INLINE_LAMBDA {
+    Floats m = SquaredMagnitudes(z);
+    const auto zero = m == 0, below = kClamped ? ~(square <= m) | zero : Signed<Floats>{};
+    const bool anyZero = Any(zero);
+    if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
+
+    const Floats r = ReciprocalEstimate(m);
+    Floats s = (2 - m * r) * r;
+    auto sound = IsNormal(r);
+    if (Any(below)) {
+      const Floats p = (below ? m : 1) * square, y = RsqrtEstimate(p);
+      s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
+      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
+    }
+
+    Floats inverse = Reflect(z) * s;
+    if (!All(sound) && std::isfinite(level)) [[unlikely]] {
+      const auto inDouble = [=](Vek32fc x) { return InvertInDouble(x, level); };
+      inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z, inDouble);
+      if (kClamped) inverse = ~sound & zero ? Reflect(z) / level : inverse;
+    }
+    if (kClamped || !anyZero) return inverse;
+    zeroMet = true;
+    return SetRealOfZeros(inverse, zero, INFINITY, z);
+  };
+  Map<0, 1>(dst, len, invert, src);
+  return zeroMet;
+}
+
+constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / (m == 0 ? 1 : m); };
+
+bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
+  bool zeroMet = false;
+  const auto divide = [&](Doubles m) VEK_INLINE_LAMBDA { return zeroMet |= Any(m == 0), kDivideUnlessZero(m); };
+  ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
+    const auto z = group.Load(src);
+    const std::array m = {SquaredMagnitudes(z[0]), SquaredMagnitudes(z[1])};
+    const auto r = group.count == 4 ? InvertFours(m, divide) : std::array{divide(m[0]), divide(m[1])};
+    const auto inverse = [&](int i) VEK_INLINE_LAMBDA {
+      const Doubles product = Reflect(z[i]) * r[i];
+      return zeroMet ? SetRealOfZeros(product, m[i] == 0, INFINITY, z[i]) : product;
+    };
+    group.Store(dst, std::array{inverse(0), inverse(1)});
+  });
+  return zeroMet;
+}
+
+template <bool kClamped>
+bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  if constexpr (!kClamped) return InvertPlain(src, dst, len);
+  const double square = level * level, inverseLevel = 1 / level;
+  ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
+    const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
+    const Doubles inverse = Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero) : kDivideUnlessZero(m));
+    const auto zero = m == 0, below = ~(square <= m);
+    if (!Any(below | zero)) return group.Store(dst, inverse);
+    const Doubles raised = below ? inverse * (Sqrt(m) * inverseLevel) : inverse;
+    group.Store(dst, zero ? SplatComplex<Doubles>(inverseLevel, 0) : raised);
+  });
+  return false;
+}
+
+template <class T>
+VekResult Invert(const T* src, T* dst, int len, Part<T> level) {
+  if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
+  // A NaN level makes every single-precision result a NaN. In double precision it counts as 0.
+  const bool clamped = std::same_as<Part<T>, float> ? level != 0 : level > 0;
+  const bool zeroMet = clamped ? InvertKernel<true>(src, dst, len, level) : InvertKernel<false>(src, dst, len, level);
+  return zeroMet ? vekResultZeroInverted : vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksThreshold_LTInv_32f(const float* src, float* dst, int len, float level) {
+  return vek::Invert(src, dst, len, level);
+}
+VekResult veksThreshold_LTInv_64f(const double* src, double* dst, int len, double level) {
+  return vek::Invert(src, dst, len, level);
+}
+VekResult veksThreshold_LTInv_32f_I(float* srcDst, int len, float level) {
+  return vek::Invert(srcDst, srcDst, len, level);
+}
+VekResult veksThreshold_LTInv_64f_I(double* srcDst, int len, double level) {
+  return vek::Invert(srcDst, srcDst, len, level);
+}
+
+VekResult veksThreshold_LTInv_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level) {
+  return vek::Invert(src, dst, len, level);
+}
+VekResult veksThreshold_LTInv_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level) {
+  return vek::Invert(src, dst, len, level);
+}
+VekResult veksThreshold_LTInv_32fc_I(Vek32fc* srcDst, int len, float level) {
+  return vek::Invert(srcDst, srcDst, len, level);
+}
+VekResult veksThreshold_LTInv_64fc_I(Vek64fc* srcDst, int len, double level) {
+  return vek::Invert(srcDst, srcDst, len, level);
+}

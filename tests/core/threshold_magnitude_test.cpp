@@ -1,0 +1,206 @@
+// The thresholds that compute: complex magnitudes and reciprocals.
+#include <cfloat>
+#include <complex>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fp_state.h"
+#include "tests/support/sweep.h"
+#include "veks/threshold.h"
+
+namespace vek::test {
+namespace {
+
+using Wide = std::complex<long double>;
+
+template <class T>
+Wide Widen(T x) {
+  if constexpr (ComplexElement<T>) return Wide(x.re, x.im);
+  if constexpr (!ComplexElement<T>) return Wide(x);
+}
+
+template <class T>
+auto Within(long double tolerance) {
+  return [=](T got, T want) {
+    const long double slack = tolerance * std::abs(Widen(want)) + 2.0L * std::numeric_limits<Part<T>>::denorm_min();
+    return SameValue(got, want) || (std::isfinite(slack) && std::abs(Widen(got) - Widen(want)) <= slack);
+  };
+}
+
+// Magnitudes from 2^low to 2^high, and now and then a zero.
+template <class T>
+Generator<T> Spread(int low, int high) {
+  return [=](Random& random) {
+    const int exponent = std::uniform_int_distribution(low, high)(random);
+    const bool zero = random() % 16 == 0;
+    const auto part = [&]() -> Part<T> {
+      return (zero ? 0 : std::ldexp(Uniform<double>(0.5, 1)(random), exponent)) * (random() % 2 ? 1 : -1);
+    };
+    if constexpr (ComplexElement<T>) return T{part(), part()};
+    if constexpr (!ComplexElement<T>) return part();
+  };
+}
+
+template <class Z>
+Z Clamped(Z z, Part<Z> level, bool greater) {
+  const long double m = std::norm(Widen(z)), square = 1.0L * level * level;
+  if (greater ? m <= square : m >= square) return z;
+  if (m == 0) return {level, z.im};
+  if (level == 0) return {};
+  const auto part = [&](long double c) -> Part<Z> {
+    if constexpr (!std::integral<Part<Z>>) return c * level / std::sqrt(m);
+    // The root of c²·level²/m, down or up. These products are exact.
+    long double root = std::floor(std::sqrt(c * c * square / m));
+    if (root * root * m > c * c * square) --root;
+    return std::copysign(root + (!greater && root * root * m < c * c * square), c);
+  };
+  return {part(z.re), part(z.im)};
+}
+
+template <class Z>
+void SweepClamp(auto apart, auto inPlace, Part<Z> level, bool greater, Generator<Z> make, long double tolerance,
+                auto... relation) {
+  SCOPED_TRACE(testing::Message() << (greater ? "above " : "below ") << level);
+  const auto clamped = [=](Z z) { return Clamped(z, level, greater); };
+  SWEEP(apart, clamped, In(make), Out(Within<Z>(tolerance)), Len(), level, relation...);
+  SWEEP(inPlace, clamped, InOut(make, Within<Z>(tolerance)), Len(), level, relation...);
+}
+
+TEST(ThresholdMagnitude, ClampsIntegersExactly) {
+  for (const int16_t level : {0, 5, 100, 32767}) {
+    const Generator<Vek16sc> make = level == 5 ? Uniform<Vek16sc>(-12, 12) : Mixed<Vek16sc>;
+    SweepClamp(veksThreshold_LT_16sc, veksThreshold_LT_16sc_I, level, false, make, 0);
+    SweepClamp(veksThreshold_GT_16sc, veksThreshold_GT_16sc_I, level, true, make, 0);
+    SweepClamp(veksThreshold_16sc, veksThreshold_16sc_I, level, true, make, 0, vekRelationGreater);
+  }
+}
+
+TEST(ThresholdMagnitude, ClampsFloats) {
+  // Among these, squares of levels and of elements that are subnormal or overflow.
+  for (const float level : {0.0f, 2.5f, 1e-10f, 1e-21f, 1e20f}) {
+    const auto make = level == 2.5f ? Spread<Vek32fc>(-2, 3) : Spread<Vek32fc>(-72, 100);
+    SweepClamp(veksThreshold_LT_32fc, veksThreshold_LT_32fc_I, level, false, make, 0x1p-20);
+    SweepClamp(veksThreshold_GT_32fc, veksThreshold_GT_32fc_I, level, true, make, 0x1p-20);
+    SweepClamp(veksThreshold_32fc, veksThreshold_32fc_I, level, false, make, 0x1p-20, vekRelationLess);
+  }
+  for (const double level : {0.0, 2.5}) {
+    const auto make = Spread<Vek64fc>(-5, 5);
+    SweepClamp(veksThreshold_LT_64fc, veksThreshold_LT_64fc_I, level, false, make, 4 * DBL_EPSILON);
+    SweepClamp(veksThreshold_GT_64fc, veksThreshold_GT_64fc_I, level, true, make, 4 * DBL_EPSILON);
+    SweepClamp(veksThreshold_64fc, veksThreshold_64fc_I, level, true, make, 4 * DBL_EPSILON, vekRelationGreater);
+  }
+}
+
+// A zero element adds +0 to the real parts of its group, which shows as -0 turning into +0.
+TEST(ThresholdMagnitude, GroupsFollowTheAddress) {
+  const std::vector<std::vector<int>> groupsAtOffset = {{0, 0, 0, 0, 1, 1, 2}, {0, 1, 1, 1, 1, 2, 2}};
+  for (int offset : {0, 1}) {
+    const auto& groups = groupsAtOffset[offset];
+    for (size_t zero = 0; zero < groups.size(); ++zero) {
+      const GuardedArray<Vek32fc> z(std::vector(groups.size(), Vek32fc{-0.0f, 20}), AtOffset(8 * offset));
+      z[zero] = {0, 0};
+      veksThreshold_LT_32fc_I(z.data(), z.size(), 10);
+      for (size_t n = 0; n < z.size(); ++n) EXPECT_EQ(std::signbit(z[n].re), groups[n] != groups[zero]);
+    }
+  }
+}
+
+template <class Z>
+void CheckNans(auto clamp) {
+  const auto result = [&](Z z, Part<Z> level, VekRelation relation) { return clamp(&z, 1, level, relation), z; };
+  EXPECT_PRED2(SameValue<Z>, result({NAN, 1}, 2, vekRelationLess), (Z{NAN, NAN}));
+  EXPECT_PRED2(SameValue<Z>, result({NAN, 1}, 2, vekRelationGreater), (Z{NAN, 1}));
+  EXPECT_PRED2(SameValue<Z>, result({3, 4}, NAN, vekRelationLess), (Z{NAN, NAN}));
+  EXPECT_PRED2(SameValue<Z>, result({3, 4}, NAN, vekRelationGreater), (Z{3, 4}));
+}
+
+TEST(ThresholdMagnitude, ANanCountsAsBelow) {
+  CheckNans<Vek32fc>(veksThreshold_32fc_I);
+  CheckNans<Vek64fc>(veksThreshold_64fc_I);
+}
+
+template <class Z>
+void SweepValues(auto lt, auto ltInPlace, auto gt, auto gtInPlace) {
+  using Exact = std::conditional_t<std::integral<Part<Z>>, int64_t, Part<Z>>;
+  const Z value = {55, -77};
+  for (const Part<Z> level : {0, 1, 30000}) {
+    const auto m = [](Z z) { return Exact{z.re} * z.re + Exact{z.im} * z.im; };
+    const auto below = [=](Z z) { return m(z) < level * level ? value : z; };
+    const auto above = [=](Z z) { return m(z) <= level * level ? z : value; };
+    SWEEP(lt, below, In(), Out(SameBits<Z>), Len(), level, value);
+    SWEEP(ltInPlace, below, InOut(), Len(), level, value);
+    SWEEP(gt, above, In(), Out(SameBits<Z>), Len(), level, value);
+    SWEEP(gtInPlace, above, InOut(), Len(), level, value);
+  }
+}
+
+TEST(ThresholdMagnitude, ReplacesByValues) {
+  SweepValues<Vek16sc>(veksThreshold_LTVal_16sc, veksThreshold_LTVal_16sc_I, veksThreshold_GTVal_16sc,
+                       veksThreshold_GTVal_16sc_I);
+  SweepValues<Vek32fc>(veksThreshold_LTVal_32fc, veksThreshold_LTVal_32fc_I, veksThreshold_GTVal_32fc,
+                       veksThreshold_GTVal_32fc_I);
+  SweepValues<Vek64fc>(veksThreshold_LTVal_64fc, veksThreshold_LTVal_64fc_I, veksThreshold_GTVal_64fc,
+                       veksThreshold_GTVal_64fc_I);
+}
+
+template <class T>
+T Inverse(T x, Part<T> level) {
+  using P = Part<T>;
+  if constexpr (ComplexElement<T>) {
+    const long double size = std::abs(Widen(x));
+    if (size == 0) return {std::copysign(1 / level, sizeof(P) == 8 && level > 0 ? 1 : x.re), 0};
+    const Wide inverse = std::conj(Widen(x)) / (size * std::max<long double>(size, level));
+    return {static_cast<P>(inverse.real()), static_cast<P>(inverse.imag())};
+  } else {
+    return 1 / (level == 0 ? x : std::copysign(std::fmax(std::abs(x), level), x));
+  }
+}
+
+template <class T>
+void SweepInverse(auto apart, auto inPlace, Generator<T> make, std::initializer_list<Part<T>> levels) {
+  const auto close = Within<T>(16 * std::numeric_limits<Part<T>>::epsilon());
+  for (const Part<T> level : levels) {
+    SCOPED_TRACE(level);
+    const auto inverse = [=](T x) { return Inverse(x, level); };
+    const SweepOptions options{.allowWarnings = level == 0};
+    SWEEP_WITH(options, apart, inverse, In(make), Out(close), Len(), level);
+    SWEEP_WITH(options, inPlace, inverse, InOut(make, close), Len(), level);
+  }
+  // A zero is reported from every place, and nothing else is.
+  constexpr int kLength = 16;
+  for (int zero = 0; zero <= kLength; ++zero) {
+    const GuardedArray<T> x(Generate(kLength, Uniform<T>(1, 2)), AtOffset(sizeof(T)));
+    if (zero < kLength) x[zero] = {};
+    EXPECT_EQ(inPlace(x.data(), kLength, 0), zero < kLength ? vekResultZeroInverted : vekResultOk);
+  }
+}
+
+TEST(ThresholdInverse, Real) {
+  const Generator<float> floats = [](Random& random) {
+    const float x = random() % 8 ? Spread<float>(-140, 125)(random) : Mixed<float>(random);
+    return std::isfinite(x) && std::abs(x) > 0x1p125f ? 1e-38f : x;  // The estimate flushes those to zero.
+  };
+  SweepInverse(veksThreshold_LTInv_32f, veksThreshold_LTInv_32f_I, floats, {0, 2, 1e-38f, INFINITY});
+  SweepInverse<double>(veksThreshold_LTInv_64f, veksThreshold_LTInv_64f_I, Mixed<double>, {0, 2, INFINITY});
+  SweepInverse(veksThreshold_LTInv_64f, veksThreshold_LTInv_64f_I, Spread<double>(-560, 400), {0, 1e-160});
+}
+
+TEST(ThresholdInverse, Complex) {
+  SweepInverse(veksThreshold_LTInv_32fc, veksThreshold_LTInv_32fc_I, Spread<Vek32fc>(-5, 5), {0, 2});
+  SweepInverse(veksThreshold_LTInv_32fc, veksThreshold_LTInv_32fc_I, Spread<Vek32fc>(-72, 100),
+               {0, 1e-10f, 1e-21f, 1e20f});
+  SweepInverse(veksThreshold_LTInv_64fc, veksThreshold_LTInv_64fc_I, Spread<Vek64fc>(-5, 5), {0, 2});
+  SweepInverse(veksThreshold_LTInv_64fc, veksThreshold_LTInv_64fc_I, Spread<Vek64fc>(-300, 300), {0, 1e-50});
+}
+
+TEST(ThresholdInverse, LeavesTheCallersRegister) {
+  for (const uint32_t word : {mxcsr::kDefault, mxcsr::kPrecisionMask | mxcsr::kDenormalsAreZero | mxcsr::kUpward}) {
+    float floats[] = {0, 3, INFINITY};
+    double doubles[] = {0, 3, INFINITY};
+    EXPECT_EQ(MxcsrAfter(word, [&] { veksThreshold_LTInv_32f_I(floats, 3, 0); }), word);
+    EXPECT_EQ(MxcsrAfter(word, [&] { veksThreshold_LTInv_64f_I(doubles, 3, 0); }) & ~mxcsr::kPrecisionFlag, word);
+  }
+}
+
+}  // namespace
+}  // namespace vek::test
