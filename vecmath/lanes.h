@@ -49,24 +49,42 @@ VEK_INLINE auto SpillIndices(I index) {
   return lanes;
 }
 
+// a[0], b[1], c[2], d[3].
+VEK_INLINE Doubles Diagonal(Doubles a, Doubles b, Doubles c, Doubles d) {
+  return _mm256_blend_pd(_mm256_blend_pd(a, b, 0x2), _mm256_blend_pd(c, d, 0x8), 0xc);
+}
+
 // table[index] in each lane. Separate loads are no slower than the gather instruction, and often much faster.
-template <class T, simd::Vector I>
-VEK_INLINE auto LookUp(const T* table, I index) {
+template <std::floating_point T, simd::Vector I>
+VEK_INLINE Vec<T> LookUp(const T* table, I index) {
   const auto at = SpillIndices(index);
   const auto splat = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Vec<T>>(table[at[lane]]); };
   if constexpr (std::same_as<T, double>) {
-    return _mm256_blend_pd(_mm256_blend_pd(splat(0), splat(1), 0x2), _mm256_blend_pd(splat(2), splat(3), 0x8), 0xc);
+    return Diagonal(splat(0), splat(1), splat(2), splat(3));
   } else {
     const auto pair = [&](int lane) VEK_INLINE_LAMBDA { return _mm256_blend_ps(splat(lane), splat(lane + 1), 0xaa); };
     return _mm256_blend_ps(_mm256_blend_ps(pair(0), pair(2), 0xcc), _mm256_blend_ps(pair(4), pair(6), 0xcc), 0xf0);
   }
 }
-template <simd::Vector I>
-VEK_INLINE HiLo<Doubles> LookUp(const HiLo<double>* table, I index) {
+
+// The same for rows of two numbers, such as HiLo, with one load for each lane.
+template <template <class> class Row, class T, simd::Vector I>
+  requires(sizeof(Row<T>) == 2 * sizeof(T))
+VEK_INLINE Row<Vec<T>> LookUp(const Row<T>* table, I index) {
   const auto at = SpillIndices(index);
-  const auto row = [&](int lane) VEK_INLINE_LAMBDA { return simd::Load<Vec<double, 2>>(table + at[lane]); };
-  const Doubles even = simd::Join(row(0), row(2)), odd = simd::Join(row(1), row(3));
-  return {simd::UnpackLow(even, odd), simd::UnpackHigh(even, odd)};
+  if constexpr (std::same_as<T, double>) {
+    const auto row = [&](int lane) VEK_INLINE_LAMBDA { return simd::Load<Vec<double, 2>>(table + at[lane]); };
+    const Doubles even = simd::Join(row(0), row(2)), odd = simd::Join(row(1), row(3));
+    return {simd::UnpackLow(even, odd), simd::UnpackHigh(even, odd)};
+  } else {
+    const auto row = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Doubles>(simd::Load<double>(table + at[lane])); };
+    const auto rows = [&](int i) VEK_INLINE_LAMBDA {
+      return As<Floats>(Diagonal(row(i), row(i + 1), row(i + 4), row(i + 5)));
+    };
+    const Floats low = rows(0), high = rows(2);
+    return {_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
+  }
 }
 // Rows of four numbers, as a row of four vectors: whole loads and a transpose.
 template <template <class> class Row, class T, simd::Vector I>

@@ -1,0 +1,43 @@
+// The vector logarithm of positive normal doubles, which the fast x^c shares.
+//
+// With x = 2^e·m and an integer c near 1024/m, r = m·c/1024 - 1 is exact and at most 0.00135, and
+// ln x = e·ln 2 + ln(1024/c) + ln(1 + r). c comes from the processor's estimate, so last bits may differ between makes.
+#pragma once
+
+#include "vecmath/float_format.h"
+#include "vecmath/ln_tables.h"
+
+namespace vek::vecmath {
+
+struct LnReduced {
+  Doubles c, r;
+  Vec<int32_t, 4> index;
+};
+
+VEK_INLINE LnReduced ReduceForLn(Doubles x) {
+  const Doubles m = Significand(x, 1.0 / kLnLastFactor);
+  const Vec<int32_t, 4> whole = simd::RoundToInt32(simd::ReciprocalEstimate(simd::Convert<float>(m)));
+  const Doubles c = simd::Convert<double>(whole);
+  return {c, MulSub(m, c, Splat<Doubles>(1)), whole - kLnFirstFactor};
+}
+
+// (ln(1 + r) - r)/r², to the first degree and to the third.
+VEK_INLINE Doubles LnShortSeries(Doubles r) {
+  return Horner(r, std::array{DoubleOf(0xbfdffffffffff81f), DoubleOf(0x3fd55555555543c5)});
+}
+VEK_INLINE Doubles LnSeries(Doubles r) {
+  return MulAdd(Horner(r, std::array{DoubleOf(0xbfd0000148058ee1), DoubleOf(0x3fc9999cacdb4d0a)}), r * r,
+                LnShortSeries(r));
+}
+
+// A significand over √2 counts as half itself, so that nothing cancels for an x just below 1.
+template <Doubles kSeries(Doubles)>
+VEK_INLINE Doubles FoldedLn(Doubles x) {
+  constexpr double kLn2 = DoubleOf(0x3fe62e42fefa39ef);
+  const auto [c, r, index] = ReduceForLn(x);
+  const Unsigned<Doubles> minusOneUnlessFolded = AsUnsigned(c > kLnFoldFactor);
+  const Doubles e = ToDoubles(BiasedExponent(x) + minusOneUnlessFolded, kExponentBias<double> - 1);
+  return MulAdd(e, Splat<Doubles>(kLn2), LookUp(LnTable_64f.data(), index) + MulAdd(r * r, kSeries(r), r));
+}
+
+}  // namespace vek::vecmath

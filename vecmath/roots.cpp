@@ -1,0 +1,255 @@
+// x^-1, x^(1/2), x^(-1/2) and x^(3/2) of doubles, from the processor's 12-bit estimates and a series in their error.
+// The estimates differ between makes of processor, and so may the last bits of the results.
+#include <cmath>
+
+#include "vecmath/frame.h"
+#include "vecmath/root_tables.h"
+#include "vecmath/routines.h"
+#include "vecmath/tables.h"
+#include "vecmath/two_part.h"
+
+namespace vek::vecmath {
+namespace {
+
+using Bits = Unsigned<Doubles>;
+
+// The estimates work on floats. Each stays in the low half of its double's lane, so shifts do all the converting.
+constexpr int kExtraBits = kFractionBits<double> - kFractionBits<float>;
+constexpr int kExtraBias = kExponentBias<double> - kExponentBias<float>;
+
+// The float whose bits are those of 1, plus the bits of x that mask keeps after narrowing.
+VEK_INLINE Floats Narrowed(Bits x, uint32_t mask) { return As<Floats>((x >> kExtraBits & mask) + AsUnsigned(1.0f)); }
+
+// estimate·2^n. The other half of each lane is the estimate for zero, an infinity, which is shifted out whole.
+VEK_INLINE Doubles Widened(Bits estimate, Bits n) {
+  return AddToExponent(As<Doubles>(estimate << kExtraBits), n + kExtraBias);
+}
+
+// 1/x = y·(1 + e + e² + ...) with e = 1 - x·y. With four terms it is within 0.57 ulp, and with two 6e-11, relative.
+template <int kTerms>
+VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
+  constexpr uint32_t kLowBits = 7;  // Argument and estimate are cut to 20 bits.
+  const Bits estimate = As<Bits>(simd::ReciprocalEstimate(Narrowed(AsUnsigned(x), kFractionMask<float> & ~kLowBits)));
+  const Doubles y = Widened(estimate & ~kLowBits, kExponentBias<double> - BiasedExponent(x));  // The sign comes along.
+  const Doubles e = NegMulAdd(x, y, Splat<Doubles>(1));
+  Doubles series = e;
+  for (int term = 1; term < kTerms; ++term) series = MulAdd(series, e, e);
+  return {MulAdd(y, series, y), Outside(Abs(x), 0x1p-1021, 0x1p1022)};
+}
+
+// Correctly rounded.
+VEK_INLINE Computed<Doubles> InvHi(Doubles x) { return {1 / x, x == 0}; }
+
+VecMathErrorClass InvSpecial(double x, double& result) {
+  return Give(result, 1 / x, x == 0 ? VecMathErrorSingularity : VecMathErrorNone);
+}
+
+// 1/√x within 1.5·2^-12, for x = f·4^k with f from 1 to 4.
+VEK_INLINE Doubles InvSqrtSeed(Doubles x) {
+  constexpr int kEvenBias = kExponentBias<double> + 1;
+  const Bits evenlyBiased = AsUnsigned(AddToExponent(x, Splat<Bits>(1)));
+  const Floats f = Narrowed(evenlyBiased, 2 * kFractionMask<float> + 1);
+  return Widened(As<Bits>(simd::RsqrtEstimate(f)), kEvenBias / 2 - (evenlyBiased >> (kFractionBits<double> + 1)));
+}
+
+// The seed y, and e = 1 - x·y², so that 1/√x = y·(1 - e)^(-1/2). The square is exact, and |e| at most 3·2^-12.
+struct Seeded {
+  Doubles y, e;
+};
+VEK_INLINE Seeded Seed(Doubles x) {
+  const Doubles y = InvSqrtSeed(x);
+  return {y, NegMulAdd(x, y * y, Splat<Doubles>(1))};
+}
+
+// ((1 - e)^(-1/2) - 1)/e, and (1 - e)^(-1/2) itself to 3.3e-18 and to 3.1e-11.
+VEK_INLINE Doubles Slope(Doubles e) {
+  return Horner(e, std::array{DoubleOf(0x3fdffffffffffe71), DoubleOf(0x3fd80000000000f6), DoubleOf(0x3fd40000b13001d9),
+                              DoubleOf(0x3fd1800032338cbb)});
+}
+VEK_INLINE Doubles StdCorrection(Doubles e) { return MulAdd(e, Slope(e), Splat<Doubles>(1)); }
+VEK_INLINE Doubles FastCorrection(Doubles e) {
+  return Horner(e,
+                std::array{DoubleOf(0x3fefffffffffff4f), DoubleOf(0x3fe000004379adb7), DoubleOf(0x3fd80000c4cd9197)});
+}
+
+VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, 0x1p-1022, 0x1p1022); }
+
+// Within 2.6 ulp, or 3.1e-11.
+template <Doubles kCorrection(Doubles)>
+VEK_INLINE Computed<Doubles> CorrectedSqrt(Doubles x) {
+  const auto [y, e] = Seed(x);
+  return {y * (x * kCorrection(e)), OutsideSqrtKernel(x)};
+}
+
+// Within 0.54 ulp, and exact where the root is a double.
+VEK_INLINE Computed<Doubles> SqrtHi(Doubles x) {
+  const auto [y, e] = Seed(x);
+  return {MulAdd(y, x, x * (y * (e * Slope(e)))), OutsideSqrtKernel(x)};
+}
+
+// Within 1.76 ulp, or 3.4e-11.
+template <Doubles kCorrection(Doubles)>
+VEK_INLINE Computed<Doubles> CorrectedInvSqrt(Doubles x) {
+  const auto [y, e] = Seed(x);
+  return {y * kCorrection(e), Outside(x, 0x1p-1020, 0x1p1022)};
+}
+
+// Within 0.58 ulp.
+VEK_INLINE Computed<Doubles> InvSqrtHi(Doubles x) {
+  const auto [y, e] = Seed(x);
+  return {MulAdd(e * Slope(e), y, y), Outside(x, 0x1p-970, 0x1p1022)};
+}
+
+// g nears √x and h nears 1/(2√x); both are off by the same factor, which Residual measures.
+struct RootPair {
+  Doubles g, h;
+
+  VEK_INLINE Doubles Residual() const { return NegMulAdd(h, g, Splat<Doubles>(0.5)); }
+  VEK_INLINE RootPair Corrected(Doubles by) const { return {MulAdd(g, by, g), MulAdd(h, by, h)}; }
+};
+
+// After a step of the third order, and after one more of the second.
+VEK_INLINE RootPair RoughRoot(Doubles x) {
+  const Doubles y = InvSqrtSeed(x);
+  const RootPair seed = {x * y, 0.5 * y};
+  return seed.Corrected(Horner(seed.Residual(), std::array{1.0, 1.5}) * seed.Residual());
+}
+VEK_INLINE RootPair FineRoot(Doubles x) {
+  const RootPair rough = RoughRoot(x);
+  return rough.Corrected(rough.Residual());
+}
+
+VEK_INLINE Signed<Doubles> OutsidePow3o2Kernel(Doubles x) { return Outside(x, 0x1p-680, 0x1.00001p681); }
+
+// Within 2.5 ulp from the fine root, and 1.23e-10 from the rough one.
+template <RootPair kRoot(Doubles)>
+VEK_INLINE Computed<Doubles> TimesRoot(Doubles x) {
+  return {x * kRoot(x).g, OutsidePow3o2Kernel(x)};
+}
+
+// Correctly rounded but for the closest of ties. Below 2^-650 the correction is subnormal: within 0.6 ulp.
+VEK_INLINE Computed<Doubles> Pow3o2Hi(Doubles x) {
+  const auto [g, h] = FineRoot(x);
+  return {MulAdd(x, g, NegMulAdd(g, g, x) * (x * h)), OutsidePow3o2Kernel(x)};
+}
+
+// A positive finite number as m·2^parity·4^half.
+struct Halved {
+  double m;
+  int parity, half;
+};
+Halved HalveExponent(double x) {
+  const auto [m, exponent] = Unpack(x);
+  return {m, exponent & 1, exponent >> 1};
+}
+
+// The callouts for positive finite numbers are good to about half an ulp.
+double SqrtByTable(double x) {
+  const auto [m, parity, half] = HalveExponent(x);
+  const double a = m * (1 + parity), seed = SqrtSeedTable_64f[256 * parity + LeadingBits<8>(m)];
+  double g = a * seed, h = seed * 0.5;
+  for (int step = 0; step < 3; ++step) {
+    const double residual = 0.5 - g * h;
+    h += h * residual;
+    g += g * residual;
+  }
+  const auto [hi, lo] = SplitBy(g);
+  return (g + h * (((a - hi * hi) - hi * lo * 2) - lo * lo)) * PowerOfTwo<double>(half);
+}
+
+// y·(1 + e/2 + e²·series(e)), with e = 1 - a·y² and the term e/2 each carried in two parts.
+double InvSqrtByTable(double x) {
+  constexpr std::array kSeries = {DoubleOf(0x3fd8000000000001), DoubleOf(0x3fd400000000138b),
+                                  DoubleOf(0x3fd17ffffffe2a26), DoubleOf(0x3fcf7fffec1426e4),
+                                  DoubleOf(0x3fcce000c07a3b3e), DoubleOf(0x3fcad28a9e3226df),
+                                  DoubleOf(0x3fc91a80bfbf8b2a)};
+  const auto [m, parity, half] = HalveExponent(x);
+  const double y = InvSqrtSpecialTable_64f[kIntervals * parity + NearestStep(m, kIntervals)];
+  const HiLo<double> a = SplitBy(m * (1 + parity), 0x1p27);
+  const double head = NegMulAdd(a.hi, y * y, 1.0), tail = a.lo * (y * y), e = head - tail;
+  const auto [eHi, eLo] = SplitBy(head, 0x1p27);
+  const double rest = NegMulAdd(tail - eLo, 0.5, Horner(e, kSeries) * e * e);
+  const auto [sum, error] = OrderedSum(y, y * 0.5 * eHi);
+  return (MulAdd(y, rest, error) + sum) * PowerOfTwo<double>(-half);
+}
+
+// A subnormal result is rounded twice, and within 0.75 ulp.
+double Pow3o2ByTable(double x) {
+  constexpr std::array kSeries = {1.5,
+                                  0.375,
+                                  DoubleOf(0xbfb000000000024e),
+                                  DoubleOf(0x3f980000000016f2),
+                                  DoubleOf(0xbf87fffffa12d892),
+                                  DoubleOf(0x3f7bffffed69dbfd),
+                                  DoubleOf(0xbf720126fdb2336d),
+                                  DoubleOf(0x3f68c275dde58dde)};
+  const auto [m, parity, half] = HalveExponent(x);
+  const size_t row = IntervalRow(m, parity);
+  const auto [reciprocal, power] = Pow3o2Table_64f[row];
+  const double r = OffsetFromCentre(m) * reciprocal;
+  const double y = power + (power * (r * Horner(r, kSeries)) + Pow3o2Tails_64f[row]);
+  return y * PowerOfTwo<double>(2 * half) * PowerOfTwo<double>(half);
+}
+
+VecMathErrorClass SqrtSpecial(double x, double& result) {
+  if (x < 0) return GiveDomainError(result);
+  return Give(result, x == 0 || !std::isfinite(x) ? x + x : SqrtByTable(x));
+}
+
+VecMathErrorClass InvSqrtSpecial(double x, double& result) {
+  if (x < 0) return GiveDomainError(result);
+  return x == 0 || !std::isfinite(x) ? InvSpecial(x, result) : Give(result, InvSqrtByTable(x));
+}
+
+// Overflow and underflow are silent, and a NaN passes untouched.
+VecMathErrorClass Pow3o2Special(double x, double& result) {
+  constexpr double kFirstNonzero = DoubleOf(0x132ff00000000000), kLastFinite = DoubleOf(0x6a9965fea53d6e3c);
+  if (x < 0) return GiveDomainError(result);
+  if (std::isnan(x)) return Give(result, x);
+  return Give(result, x < kFirstNonzero || x > kLastFinite ? x * x : Pow3o2ByTable(x));
+}
+
+}  // namespace
+}  // namespace vek::vecmath
+
+namespace vek {
+
+using namespace vecmath;
+
+VekResult VecMathInvStd_64f(const double* src, double* dst, int len) {
+  return Run<InvBySeries<4>, InvSpecial>(dst, len, src);
+}
+VekResult VecMathInvHi_64f(const double* src, double* dst, int len) { return Run<InvHi, InvSpecial>(dst, len, src); }
+VekResult VecMathInvFast_64f(const double* src, double* dst, int len) {
+  return Run<InvBySeries<2>, InvSpecial>(dst, len, src);
+}
+
+VekResult VecMathSqrtStd_64f(const double* src, double* dst, int len) {
+  return Run<CorrectedSqrt<StdCorrection>, SqrtSpecial>(dst, len, src);
+}
+VekResult VecMathSqrtHi_64f(const double* src, double* dst, int len) { return Run<SqrtHi, SqrtSpecial>(dst, len, src); }
+VekResult VecMathSqrtFast_64f(const double* src, double* dst, int len) {
+  return Run<CorrectedSqrt<FastCorrection>, SqrtSpecial>(dst, len, src);
+}
+
+VekResult VecMathInvSqrtStd_64f(const double* src, double* dst, int len) {
+  return Run<CorrectedInvSqrt<StdCorrection>, InvSqrtSpecial>(dst, len, src);
+}
+VekResult VecMathInvSqrtHi_64f(const double* src, double* dst, int len) {
+  return Run<InvSqrtHi, InvSqrtSpecial>(dst, len, src);
+}
+VekResult VecMathInvSqrtFast_64f(const double* src, double* dst, int len) {
+  return Run<CorrectedInvSqrt<FastCorrection>, InvSqrtSpecial>(dst, len, src);
+}
+
+VekResult VecMathPow3o2Std_64f(const double* src, double* dst, int len) {
+  return Run<TimesRoot<FineRoot>, Pow3o2Special>(dst, len, src);
+}
+VekResult VecMathPow3o2Hi_64f(const double* src, double* dst, int len) {
+  return Run<Pow3o2Hi, Pow3o2Special>(dst, len, src);
+}
+VekResult VecMathPow3o2Fast_64f(const double* src, double* dst, int len) {
+  return Run<TimesRoot<RoughRoot>, Pow3o2Special>(dst, len, src);
+}
+
+}  // namespace vek
