@@ -19,7 +19,7 @@ template <class V, class Series>
 VEK_INLINE V FoldedAtan(V x, V minusInverse, Series series) {
   const auto inner = Abs(x) <= 1;
   const V t = inner ? x : minusInverse;
-  return MulAdd(series(t * t), t, Or(inner ? V{} : Splat<V>(kHalfPi<Lane<V>>), SignBit(x)));
+  return MulAdd(series(t * t), t, Or(Unless<V>(inner, kHalfPi<Lane<V>>), SignBit(x)));
 }
 
 VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {

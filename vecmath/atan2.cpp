@@ -32,7 +32,7 @@ VEK_INLINE Computed<V> FoldedAtan2(V y, V x) {
   using T = Lane<V>;
   const V a = Abs(y), b = Abs(x);
   const auto flat = a < b;
-  const V numerator = Or(simd::Min(a, b), flat ? V{} : Splat<V>(-0.0)), base = flat ? V{} : Splat<V>(kHalfPi<T>);
+  const V numerator = Or(simd::Min(a, b), Unless<V>(flat, -0.0)), base = Unless<V>(flat, kHalfPi<T>);
   return {IntoQuadrant(kAngle(numerator, simd::Max(b, a), base), y, x),
           ByPrecision<T>(kAtanRange_32f, kAtanRange_64f).Excludes(a, b)};
 }

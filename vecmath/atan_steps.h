@@ -39,6 +39,12 @@ VEK_INLINE V TwoChains(V z, const std::array<Lane<V>, kCount>& c) {
   return MulAdd(Strided<1, 2>(w, c), z, Strided<0, 2>(w, c));
 }
 
+// +0 where the mask is set. Written as a choice, g++ makes it a blend.
+template <class V>
+VEK_INLINE V Unless(simd::Signed<V> mask, Lane<V> value) {
+  return As<V>(~mask & AsSigned(Splat<V>(value)));
+}
+
 // Steps from an estimate r of 1/d. Newton's squares its error, and the other cubes it.
 VEK_INLINE Floats NewtonStep(Floats r, Floats d) { return r * NegMulAdd(r, d, Splat<Floats>(2)); }
 VEK_INLINE Doubles NewtonStep(Doubles r, Doubles d) { return MulAdd(r, NegMulAdd(r, d, Splat<Doubles>(1)), r); }
