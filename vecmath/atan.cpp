@@ -30,8 +30,8 @@ VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {
 
 // atan a = atan c + atan((a - c) / (1 + c·a)), where c is the nearest multiple of 1/4.
 VEK_INLINE Computed<Doubles> AtanStd_64f(Doubles x) {
-  constexpr std::array kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
-                             0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
+  constexpr std::array<double, 6> kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
+                                        0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
   constexpr double kShifter = 0x1.8p50, kTableEnd = 7.875, kAsGoodAsInfinite = 0x1p128;
   const Doubles a = Abs(x), shifted = a + kShifter, c = shifted - kShifter, one = Splat<Doubles>(1);
   const Doubles entry =

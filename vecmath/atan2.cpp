@@ -49,7 +49,7 @@ VEK_INLINE Floats AngleStd_32f(Floats numerator, Floats denominator, Floats base
 
 VEK_INLINE Doubles AngleStd_64f(Doubles numerator, Doubles denominator, Doubles base) {
   // (atan t - t) / t³ in t².
-  static constexpr std::array kTail{
+  static constexpr std::array<double, 19> kTail{
       -0x1.55555555553c5p-2,  0x1.999999997ee34p-3,  -0x1.2492491ee55c7p-3, 0x1.c71c707f7d5b5p-4,
       -0x1.745d009bada94p-4,  0x1.3b12a49295651p-4,  -0x1.11084009435ep-4,  0x1.e1749bd612dcfp-5,
       -0x1.ad261eaa09954p-5,  0x1.7ec0fbc50683bp-5,  -0x1.4efa2e563c1bcp-5, 0x1.169980cb6ad4fp-5,

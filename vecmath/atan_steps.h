@@ -10,19 +10,19 @@
 namespace vek::vecmath {
 
 // For |t| <= 1, in t²: the standard polynomial is (atan t - t) / t³, and the fast ones are atan t / t.
-inline constexpr std::array kAtanStdTail_32f{-0x1.555492p-2f, 0x1.996f3ep-3f, -0x1.22c3fp-3f,  0x1.b2c8e8p-4f,
-                                             -0x1.30ec52p-4f, 0x1.578708p-5f, -0x1.fe4c62p-7f, 0x1.64598p-9f};
-inline constexpr std::array kAtanFast_32f{0x1.ffe28ap-1f, -0x1.4d5146p-2f, 0x1.3c9036p-3f, -0x1.64904p-5f};
-inline constexpr std::array kAtanFast_64f{
+inline constexpr std::array<float, 8> kAtanStdTail_32f{-0x1.555492p-2f, 0x1.996f3ep-3f, -0x1.22c3fp-3f,  0x1.b2c8e8p-4f,
+                                                       -0x1.30ec52p-4f, 0x1.578708p-5f, -0x1.fe4c62p-7f, 0x1.64598p-9f};
+inline constexpr std::array<float, 4> kAtanFast_32f{0x1.ffe28ap-1f, -0x1.4d5146p-2f, 0x1.3c9036p-3f, -0x1.64904p-5f};
+inline constexpr std::array<double, 10> kAtanFast_64f{
     0x1.ffffffeb5a845p-1,  -0x1.55553391ce4c9p-2, 0x1.999069c08617cp-3,  -0x1.2414862594647p-3, 0x1.c0236e7018ba7p-4,
     -0x1.56fcd7489159ap-4, 0x1.d6ee2dace07afp-5,  -0x1.f791909cb44c4p-6, 0x1.5e36a8ced7474p-7,  -0x1.c95b5ab286a02p-10};
 
 // (atan t - t) / t³ in t², over one interval.
-inline constexpr std::array kAtanHiTail_32f{-0x1.5554d8p-2f, 0x1.995476p-3f, -0x1.1e9c9cp-3f, 0x1.5c2652p-4f};
-inline constexpr std::array kAtanHiTail_64f{-0x1.5555555555552p-2, 0x1.9999999998f43p-3,  -0x1.2492492441a21p-3,
-                                            0x1.c71c719f99f96p-4,  -0x1.745d119677a4fp-4, 0x1.3b132b731e73ap-4,
-                                            -0x1.1108d326c68edp-4, 0x1.e12f1edf7c393p-5,  -0x1.a9e755ca13d23p-5,
-                                            0x1.6ad5558fe19c9p-5,  -0x1.04cd71f92185ep-5, 0x1.be4fbe6733718p-7};
+inline constexpr std::array<float, 4> kAtanHiTail_32f{-0x1.5554d8p-2f, 0x1.995476p-3f, -0x1.1e9c9cp-3f, 0x1.5c2652p-4f};
+inline constexpr std::array<double, 12> kAtanHiTail_64f{
+    -0x1.5555555555552p-2, 0x1.9999999998f43p-3, -0x1.2492492441a21p-3, 0x1.c71c719f99f96p-4,
+    -0x1.745d119677a4fp-4, 0x1.3b132b731e73ap-4, -0x1.1108d326c68edp-4, 0x1.e12f1edf7c393p-5,
+    -0x1.a9e755ca13d23p-5, 0x1.6ad5558fe19c9p-5, -0x1.04cd71f92185ep-5, 0x1.be4fbe6733718p-7};
 
 // The polynomial of every kStride-th coefficient from kFirst on.
 template <int kFirst, int kStride, class V, size_t kCount>

@@ -108,8 +108,8 @@ template <Function kFunction>
 double HalfExp(double a) {
   constexpr int kRows = 64;
   constexpr double kRowsPerUnit = kRows * std::numbers::log2e, kShifter = 0x1.8p52;
-  constexpr std::array kTail{0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
-                             0x1.6c16a1c2a3ffdp-10};
+  constexpr std::array<double, 5> kTail{0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
+                                        0x1.6c16a1c2a3ffdp-10};
 
   const double steps =
       (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kShifter) : a * kRowsPerUnit + kShifter) - kShifter;

@@ -15,9 +15,9 @@ namespace vek::vecmath {
 namespace {
 
 // ((1 + e)^(-1/2) - 1) / e.
-constexpr std::array kFastSeries{-1 / 2.0, 3 / 8.0};
-constexpr std::array kStdSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0};
-constexpr std::array kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0, -63 / 256.0};
+constexpr std::array<double, 2> kFastSeries{-1 / 2.0, 3 / 8.0};
+constexpr std::array<double, 4> kStdSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0};
+constexpr std::array<double, 5> kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0, -63 / 256.0};
 
 // The smaller part gets no high half of its own if it lies more binades than this below the larger.
 constexpr int kSplitGap = 6;

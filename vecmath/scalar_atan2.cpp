@@ -19,8 +19,9 @@ constexpr DoubleDouble kPi{0x1.921fb54442d18p1, 0x1.1a62633145c07p-53}, kRightAn
 constexpr double kQuarterPi = kPi.hi / 4, kThreeQuarterPi = 0x1.2d97c7f3321d2p1;
 
 // (atan r - r) / r³ in r².
-constexpr std::array kSeries{-0x1.5555555555555p-2, 0x1.99999999991bbp-3, -0x1.2492492382a27p-3, 0x1.c71c6f9b157d3p-4,
-                             -0x1.745be69cca475p-4, 0x1.3ab7c1048afd1p-4, -0x1.029bd34239994p-4};
+constexpr std::array<double, 7> kSeries{-0x1.5555555555555p-2, 0x1.99999999991bbp-3,  -0x1.2492492382a27p-3,
+                                        0x1.c71c6f9b157d3p-4,  -0x1.745be69cca475p-4, 0x1.3ab7c1048afd1p-4,
+                                        -0x1.029bd34239994p-4};
 
 // A pair with a high part of 26 bits.
 DoubleDouble Resplit(DoubleDouble v) {

@@ -34,7 +34,8 @@ double ClearLowBits(double value, int count) { return As<double>(AsUnsigned(valu
 // Cody and Waite's reduction by an even multiple of π/4, for 2^23 <= a < 2^30.
 QuadrantAngle VecMathSinCosReduceMedium_64f(double a) {
   constexpr double kFourOverPi = 0x1.45f306dc9c883p0;
-  constexpr std::array kQuarterPi{0x1.921fap-1, 0x1.54443p-21, -0x1.73dcap-44, -0x1.3b39ap-64, 0x1.45c06e0e68948p-87};
+  constexpr std::array<double, 5> kQuarterPi{0x1.921fap-1, 0x1.54443p-21, -0x1.73dcap-44, -0x1.3b39ap-64,
+                                             0x1.45c06e0e68948p-87};
 
   const int quadrant = (static_cast<int>(a * kFourOverPi) + 1) / 2;
   const double octants = 2.0 * quadrant;
@@ -98,9 +99,9 @@ QuadrantAngle VecMathSinCosReduce_64f(double x) {
 // sin(b + r) = sin b·cos r + cos b·sin r, where b is the nearest multiple of π/32.
 double ScalarSine(QuadrantAngle angle) {
   constexpr double kStepsPerRadian = 0x1.45f306dc9c883p3, kShifter = 0x1.8p52;
-  constexpr std::array kStep{0x1.921fb544p-4, 0x1.0b4611a6p-38, 0x1.3198a2e037073p-73};
-  constexpr std::array kSine{-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
-  constexpr std::array kCosine{-1.0 / 2, 1.0 / 24, -1.0 / 720, 1.0 / 40320};
+  constexpr std::array<double, 3> kStep{0x1.921fb544p-4, 0x1.0b4611a6p-38, 0x1.3198a2e037073p-73};
+  constexpr std::array<double, 4> kSine{-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
+  constexpr std::array<double, 4> kCosine{-1.0 / 2, 1.0 / 24, -1.0 / 720, 1.0 / 40320};
 
   const double shifted = MulAdd(angle.hi, kStepsPerRadian, kShifter), steps = shifted - kShifter;
   CompensatedSum rest{NegMulAdd(steps, kStep[0], angle.hi)};

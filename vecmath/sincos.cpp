@@ -39,10 +39,10 @@ struct Scheme {
 template <class T, size_t kParts, size_t kTerms>
 Scheme(std::array<T, kParts>, T, std::array<T, kTerms>, LastStep, T) -> Scheme<T, kParts, kTerms>;
 
-constexpr std::array kPi_32f{0x1.921fb6p1f, -0x1.777a5cp-24f, -0x1.ee59dap-49f};
-constexpr std::array kPi_64f{0x1.921fb54442d18p1, 0x1.1a62633145c06p-53, 0x1.c1cd129024e09p-106};
-constexpr std::array kShortPi_32f{kPi_32f[0], kPi_32f[1]};
-constexpr std::array kShortPi_64f{kPi_64f[0], kPi_64f[1]};
+constexpr std::array<float, 3> kPi_32f{0x1.921fb6p1f, -0x1.777a5cp-24f, -0x1.ee59dap-49f};
+constexpr std::array<double, 3> kPi_64f{0x1.921fb54442d18p1, 0x1.1a62633145c06p-53, 0x1.c1cd129024e09p-106};
+constexpr std::array<float, 2> kShortPi_32f{kPi_32f[0], kPi_32f[1]};
+constexpr std::array<double, 2> kShortPi_64f{kPi_64f[0], kPi_64f[1]};
 constexpr float kLimit_32f = 10000;
 
 constexpr Scheme kSinStd_32f{kPi_32f, 1.0f,
@@ -81,8 +81,8 @@ constexpr Scheme kSinCosStd_64f{
                -0x1.ae63546002231p-26, 0x1.60e6857a2f22p-33, -0x1.9f0d60811aac8p-41},
     kTailFirst, 0x1p23};
 
-constexpr std::array kFastTail_64f{-0x1.55554ad3eaf1fp-3, 0x1.110ea968a0185p-7, -0x1.9f67d9395d587p-13,
-                                   0x1.5d4567512bbd5p-19};
+constexpr std::array<double, 4> kFastTail_64f{-0x1.55554ad3eaf1fp-3, 0x1.110ea968a0185p-7, -0x1.9f67d9395d587p-13,
+                                              0x1.5d4567512bbd5p-19};
 constexpr Scheme kSinFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p24};
 constexpr Scheme kCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kCubeFirst, 0x1p23};
 constexpr Scheme kSinCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p23};
@@ -206,7 +206,7 @@ VEK_INLINE auto FromTurnTable(TurnAngle<V> angle, V sign = V{}) {
 
 // The angle of a, by the nearest multiple of the table's step, which is π/256 in three parts.
 VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
-  constexpr std::array kStep{0x1.921fb544p-7, 0x1.0b4611a6p-41, 0x1.3198a2e037073p-76};
+  constexpr std::array<double, 3> kStep{0x1.921fb544p-7, 0x1.0b4611a6p-41, 0x1.3198a2e037073p-76};
   const auto k = NearestMultiple(a, kTurnPoints<double> / 2 * std::numbers::inv_pi);
   const auto less = [&](Doubles v, int part)
                         VEK_INLINE_LAMBDA { return NegMulAdd(k.count, Splat<Doubles>(kStep[part]), v); };
