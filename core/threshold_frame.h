@@ -82,12 +82,6 @@ VEK_INLINE simd::Vec<uint32_t> SquaredMagnitudes(simd::Vec<int16_t> z) {
 // In double, which no float can overflow or underflow.
 inline double WideSquaredMagnitude(Vek32fc z) { return double{z.re} * z.re + double{z.im} * z.im; }
 
-template <simd::Floating V>
-VEK_INLINE auto IsNormal(V v) {
-  using Limits = std::numeric_limits<simd::Lane<V>>;
-  return (simd::Abs(v) >= Limits::min()) & (simd::Abs(v) <= Limits::max());
-}
-
 // Holds in both lanes of each element whose parts are both finite.
 template <simd::Floating V>
 VEK_INLINE auto HasFiniteParts(V z) {
