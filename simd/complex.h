@@ -110,7 +110,7 @@ VEK_INLINE Split<V> ComplexProduct(Split<V> pivot, Split<V> q) {
 // Between two vectors of interleaved numbers and their split form, in order.
 template <Vector V>
 VEK_INLINE Split<V> ToSplit(std::array<V, 2> interleaved) {
-  const auto parts = Deinterleave(interleaved[0], interleaved[1]);
+  auto parts = Deinterleave(interleaved[0], interleaved[1]);
   return {parts[0], parts[1]};
 }
 template <Vector V>

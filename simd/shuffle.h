@@ -107,10 +107,8 @@ VEK_INLINE std::array<V, 2> TransposeHalves(std::array<V, 2> rows) {
 template <Vector V>
 VEK_INLINE std::array<V, 4> TransposeHalves(std::array<V, 4> rows) {
   constexpr int kUnit = 4 / sizeof(Lane<V>);
-  const auto low =
-      TransposeHalves<V>(std::array{UnpackLow<kUnit>(rows[0], rows[1]), UnpackLow<kUnit>(rows[2], rows[3])});
-  const auto high =
-      TransposeHalves<V>(std::array{UnpackHigh<kUnit>(rows[0], rows[1]), UnpackHigh<kUnit>(rows[2], rows[3])});
+  auto low = TransposeHalves<V>(std::array{UnpackLow<kUnit>(rows[0], rows[1]), UnpackLow<kUnit>(rows[2], rows[3])});
+  auto high = TransposeHalves<V>(std::array{UnpackHigh<kUnit>(rows[0], rows[1]), UnpackHigh<kUnit>(rows[2], rows[3])});
   return {low[0], low[1], high[0], high[1]};
 }
 
@@ -125,7 +123,7 @@ VEK_INLINE std::array<V, kRows> Transpose(std::array<V, kRows> rows) {
     Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA { top[i] = rows[i], bottom[i] = rows[kHalf + i]; });
     if constexpr (kHalf > 1) top = TransposeHalves(top), bottom = TransposeHalves(bottom);
     Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
-      const auto columns = Interleave<kLanes<V> / 2>(top[i], bottom[i]);
+      auto columns = Interleave<kLanes<V> / 2>(top[i], bottom[i]);
       rows[i] = columns[0], rows[kHalf + i] = columns[1];
     });
     return rows;

@@ -2,6 +2,8 @@
 //
 // Vec<T, N> is the compiler's own vector type, so a + b, a > b ? a : b, a >> n and a[i] work for every element type.
 // Keep to 32 bytes: g++ takes wider vectors apart lane by lane.
+//
+// In hot code, do not declare a local struct or array of vectors const: g++ 12 then keeps it in memory.
 #pragma once
 
 #include <immintrin.h>

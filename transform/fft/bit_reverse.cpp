@@ -45,7 +45,7 @@ VEK_INLINE void PermuteSquares(const E* src, E* dst, ptrdiff_t n, const uint32_t
   WalkSwapList(
       swapList,
       [=](size_t i, size_t j) VEK_INLINE_LAMBDA {
-        const auto a = load(i), b = load(j);
+        auto a = load(i), b = load(j);
         store(j, a), store(i, b);
       },
       [=](size_t i) VEK_INLINE_LAMBDA { store(i, load(i)); });
@@ -73,7 +73,7 @@ VEK_INLINE void StoreBlock(E* first, ptrdiff_t quarter, const Block& columns) {
 
 template <class E>
 void ReverseEight(const E* src, E* dst) {
-  const auto x = Collect<8>([=](int i) { return simd::Load<E>(src + Reversed(i, 8)); });
+  auto x = Collect<8>([=](int i) { return simd::Load<E>(src + Reversed(i, 8)); });
   simd::Store(dst, x);
 }
 
@@ -187,7 +187,7 @@ void FftBitRev<E>::InPlace(E* data, ptrdiff_t n, const uint32_t* index) {
   for (ptrdiff_t first = quarter - 4; first >= 0; first -= 4) {
     const ptrdiff_t partner = index[first / 4] / 2;
     if (partner < first) continue;
-    const auto own = LoadReversedBlock(data + first, quarter);
+    auto own = LoadReversedBlock(data + first, quarter);
     if (partner > first) StoreBlock(data + first, quarter, LoadReversedBlock(data + partner, quarter));
     StoreBlock(data + partner, quarter, own);
   }

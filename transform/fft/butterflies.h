@@ -57,7 +57,7 @@ VEK_INLINE Split<V> Twiddle(Split<V> z, Split<V> w) {
 // a - i·b and a + i·b.
 template <Direction kDir, class V>
 VEK_INLINE std::array<Split<V>, 2> QuarterTurns(Split<V> a, Split<V> b) {
-  const Split<V> minus{a.re + b.im, a.im - b.re}, plus{a.re - b.im, a.im + b.re};
+  Split<V> minus{a.re + b.im, a.im - b.re}, plus{a.re - b.im, a.im + b.re};
   return {kDir == kForward ? minus : plus, kDir == kForward ? plus : minus};
 }
 template <Direction kDir, simd::Vector V>
@@ -86,9 +86,9 @@ struct ScaleThenTurn {
 
   template <Direction kDir, class Z>
   VEK_INLINE std::array<Z, 4> Odd(Z d0, Z d1, Z d2, Z d3) const {
-    const auto even = QuarterTurns<kDir>(d0, d2), odd = QuarterTurns<kDir>(d1, d3);
-    const Z f = Times(odd[0], c), h = Times(odd[1], -c);
-    const Z v1 = QuarterTurns<kDir>(f, f)[0], v3 = QuarterTurns<kDir>(h, h)[1];
+    auto even = QuarterTurns<kDir>(d0, d2), odd = QuarterTurns<kDir>(d1, d3);
+    Z f = Times(odd[0], c), h = Times(odd[1], -c);
+    Z v1 = QuarterTurns<kDir>(f, f)[0], v3 = QuarterTurns<kDir>(h, h)[1];
     return {even[0] + v1, even[1] + v3, even[0] - v1, even[1] - v3};
   }
 };
@@ -100,8 +100,8 @@ struct ScaleFirst {
 
   template <Direction kDir, class Z>
   VEK_INLINE std::array<Z, 4> Odd(Z d0, Z d1, Z d2, Z d3) const {
-    const Z p = Times(d1, c), q = Times(d3, c);
-    const auto even = QuarterTurns<kDir>(d0, d2), v = QuarterTurns<kDir>(p - q, p + q);
+    Z p = Times(d1, c), q = Times(d3, c);
+    auto even = QuarterTurns<kDir>(d0, d2), v = QuarterTurns<kDir>(p - q, p + q);
     return {even[0] + v[0], even[1] - v[1], even[0] - v[0], even[1] + v[1]};
   }
 };
@@ -113,8 +113,8 @@ struct TurnThenFuse {
 
   template <Direction kDir, class Z>
   VEK_INLINE std::array<Z, 4> Odd(Z d0, Z d1, Z d2, Z d3) const {
-    const auto even = QuarterTurns<kDir>(d0, d2), odd = QuarterTurns<kDir>(d1, d3);
-    const Z v1 = QuarterTurns<kDir>(odd[0], odd[0])[0], v3 = QuarterTurns<kDir>(odd[1], odd[1])[1];
+    auto even = QuarterTurns<kDir>(d0, d2), odd = QuarterTurns<kDir>(d1, d3);
+    Z v1 = QuarterTurns<kDir>(odd[0], odd[0])[0], v3 = QuarterTurns<kDir>(odd[1], odd[1])[1];
     return {TimesPlus(v1, c, even[0]), TimesPlus(v3, -c, even[1]), TimesPlus(v1, -c, even[0]),
             TimesPlus(v3, c, even[1])};
   }
@@ -127,8 +127,8 @@ struct TurnLast {
 
   template <Direction kDir, class Z>
   VEK_INLINE std::array<Z, 4> Odd(Z d0, Z d1, Z d2, Z d3) const {
-    const Z scaled = Times(d3, c), p = TimesPlus(d1, c, -scaled), q = TimesPlus(d1, c, scaled);
-    const auto outer = QuarterTurns<kDir>(d0 + p, d2 + q), inner = QuarterTurns<kDir>(d0 - p, d2 - q);
+    Z scaled = Times(d3, c), p = TimesPlus(d1, c, -scaled), q = TimesPlus(d1, c, scaled);
+    auto outer = QuarterTurns<kDir>(d0 + p, d2 + q), inner = QuarterTurns<kDir>(d0 - p, d2 - q);
     return {outer[0], inner[1], inner[0], outer[1]};
   }
 };
@@ -138,7 +138,7 @@ struct TurnLast {
 template <Direction kDir, int kRadix, class Points, class Form, class Layer = SumAndDifference>
 VEK_INLINE auto Butterfly(Points x, [[maybe_unused]] Form form, Layer firstLayer = {}) {
   const auto pair = [&](auto j) VEK_INLINE_LAMBDA {
-    const auto a = x(j);
+    auto a = x(j);
     return firstLayer(a, x(Index<j + kRadix / 2>{}));
   };
   if constexpr (kRadix == 1) {
@@ -146,15 +146,15 @@ VEK_INLINE auto Butterfly(Points x, [[maybe_unused]] Form form, Layer firstLayer
   } else if constexpr (kRadix == 2) {
     return pair(Index<0>{});
   } else if constexpr (kRadix == 4) {
-    const auto a = pair(Index<0>{}), b = pair(Index<1>{});
-    const auto odd = QuarterTurns<kDir>(a[1], b[1]);
+    auto a = pair(Index<0>{}), b = pair(Index<1>{});
+    auto odd = QuarterTurns<kDir>(a[1], b[1]);
     return std::array{a[0] + b[0], odd[0], a[0] - b[0], odd[1]};
   } else {
     static_assert(kRadix == 8);
-    const auto a = pair(Index<0>{}), c = pair(Index<2>{}), b = pair(Index<1>{}), d = pair(Index<3>{});
-    const std::array sums{a[0], b[0], c[0], d[0]};
-    const auto even = Butterfly<kDir, 4>([&](auto j) VEK_INLINE_LAMBDA { return sums[j]; }, form);
-    const auto odd = form.template Odd<kDir>(a[1], b[1], c[1], d[1]);
+    auto a = pair(Index<0>{}), c = pair(Index<2>{}), b = pair(Index<1>{}), d = pair(Index<3>{});
+    std::array sums{a[0], b[0], c[0], d[0]};
+    auto even = Butterfly<kDir, 4>([&](auto j) VEK_INLINE_LAMBDA { return sums[j]; }, form);
+    auto odd = form.template Odd<kDir>(a[1], b[1], c[1], d[1]);
     return std::array{even[0], odd[0], even[1], odd[1], even[2], odd[2], even[3], odd[3]};
   }
 }

@@ -41,13 +41,13 @@ VEK_INLINE std::array<V, 4> TransposeFours(std::array<V, 4> rows) {
 // From four outputs of several butterflies to the quad of each.
 template <simd::Vector V>
 VEK_INLINE std::array<Split<V>, 2> ToQuads(V y0, V y1, V y2, V y3) {
-  const auto parts = TransposeFours(std::array{y0, y1, y2, y3});
+  auto parts = TransposeFours(std::array{y0, y1, y2, y3});
   return {{{parts[0], parts[1]}, {parts[2], parts[3]}}};
 }
 template <simd::Vector V>
 VEK_INLINE std::array<Split<V>, 4> ToQuads(Split<V> y0, Split<V> y1, Split<V> y2, Split<V> y3) {
-  const auto re = TransposeFours(std::array{y0.re, y1.re, y2.re, y3.re});
-  const auto im = TransposeFours(std::array{y0.im, y1.im, y2.im, y3.im});
+  auto re = TransposeFours(std::array{y0.re, y1.re, y2.re, y3.re});
+  auto im = TransposeFours(std::array{y0.im, y1.im, y2.im, y3.im});
   return Collect<4>([&](auto i) VEK_INLINE_LAMBDA { return Split<V>{re[i], im[i]}; });
 }
 
@@ -62,10 +62,10 @@ VEK_INLINE void GatherPass(Src src, Runs<T> target, ptrdiff_t n, const uint32_t*
     const Src from = src + bitRev[quad] / 2;
     const Runs<T> to = target + run * kRunLength<T>;
     Unroll<kWidth / kLanes>([&](auto vector) VEK_INLINE_LAMBDA {
-      const auto y = Butterfly<kDir, kRadix>(
+      auto y = Butterfly<kDir, kRadix>(
           [&](int j) VEK_INLINE_LAMBDA { return LoadLanes(from + j * leg + vector * kLanes, gap); }, form);
       Unroll<kRunsPerStep>([&](auto r) VEK_INLINE_LAMBDA {
-        const auto quads = ToQuads(y[4 * r], y[4 * r + 1], y[4 * r + 2], y[4 * r + 3]);
+        auto quads = ToQuads(y[4 * r], y[4 * r + 1], y[4 * r + 2], y[4 * r + 3]);
         Unroll<kLanes>([&](auto lane) VEK_INLINE_LAMBDA {
           constexpr int kStretch = Reversed(decltype(vector)::value * kLanes + lane, kWidth);
           to.Store(kStretch * stretch + r * kRunLength<T>, quads[lane]);
@@ -93,7 +93,7 @@ VEK_INLINE auto AdjacentLegs(Interleaved<const float> src) {
   const auto pair = [&](int t) VEK_INLINE_LAMBDA {
     return simd::TransposeHalves(std::array{LoadLanes(src + t, kGroupOfQuads), LoadLanes(src + t + 4, kGroupOfQuads)});
   };
-  const auto front = pair(0), back = pair(2);
+  auto front = pair(0), back = pair(2);
   return std::array{front[0], front[1], back[0], back[1]};
 }
 
@@ -116,9 +116,9 @@ VEK_INLINE void AdjacentPass(Src src, Runs<T> target, ptrdiff_t count) {
     } else if constexpr (kIsSingle<T>) {
       PrefetchAhead(from.re, kStep), PrefetchAhead(from.im, kStep);
     }
-    const auto quads = Collect<4 / kLanes>([&](int vector) VEK_INLINE_LAMBDA {
-      const auto legs = AdjacentLegs(from + 4 * kLanes * vector);
-      const auto y =
+    auto quads = Collect<4 / kLanes>([&](int vector) VEK_INLINE_LAMBDA {
+      auto legs = AdjacentLegs(from + 4 * kLanes * vector);
+      auto y =
           Butterfly<kDir, 4>([&](auto j) VEK_INLINE_LAMBDA { return std::get<Reversed(j, 4)>(legs); }, kKernelForm<T>);
       return ToQuads(y[0], y[1], y[2], y[3]);
     });

@@ -17,17 +17,17 @@ template <Direction kDir, class T>
 VEK_INLINE const T* LastColumnPass(Runs<T> block, ptrdiff_t span, const T* twiddles) {
   constexpr int kRun = kRunLength<T>;
   const auto butterfly = [=](Runs<T> legs, Run<T> w, Run<T> square) VEK_INLINE_LAMBDA {
-    const auto low = SumAndDifference{}(legs.Load(0), Twiddle<kDir>(legs.Load(span), square));
-    const auto high = SumAndDifference{}(legs.Load(2 * span), Twiddle<kDir>(legs.Load(3 * span), square));
-    const auto even = SumAndDifference{}(low[0], Twiddle<kDir>(high[0], w));
-    const auto odd = QuarterTurns<kDir>(low[1], Twiddle<kDir>(high[1], w));
+    auto low = SumAndDifference{}(legs.Load(0), Twiddle<kDir>(legs.Load(span), square));
+    auto high = SumAndDifference{}(legs.Load(2 * span), Twiddle<kDir>(legs.Load(3 * span), square));
+    auto even = SumAndDifference{}(low[0], Twiddle<kDir>(high[0], w));
+    auto odd = QuarterTurns<kDir>(low[1], Twiddle<kDir>(high[1], w));
     legs.Store(0, even[0]), legs.Store(span, odd[0]), legs.Store(2 * span, even[1]), legs.Store(3 * span, odd[1]);
   };
   const Runs<const T> records{twiddles};
   for (ptrdiff_t at = 0; at < span / 2; at += kRun)
     butterfly(block + at, records.Load(2 * at), records.Load(2 * at + kRun));
   for (ptrdiff_t at = 0; at < span / 2; at += kRun) {
-    const Run<T> w = records.Load(2 * at);
+    Run<T> w = records.Load(2 * at);
     butterfly(block + span / 2 + at, Times(QuarterTurns<kForward>(w, w)[0], kRootHalf<T>),
               TimesMinusI(records.Load(2 * at + kRun)));
   }

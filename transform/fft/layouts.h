@@ -35,7 +35,7 @@ struct Interleaved {
 
   VEK_INLINE Interleaved operator+(ptrdiff_t points) const { return {parts + 2 * points}; }
   VEK_INLINE void Store(ptrdiff_t at, Run<T> z) const {
-    const auto pairs = simd::ToInterleaved(z);
+    auto pairs = simd::ToInterleaved(z);
     Runs<T>{parts}.Store(at, {pairs[0], pairs[1]});
   }
 };

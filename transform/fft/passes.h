@@ -31,9 +31,8 @@ VEK_INLINE void CombineGroup(Runs<T> src, Dst dst, ptrdiff_t span, const T* twid
   Runs<const T> record{twiddles};
   const T* const end = (src + span).parts;
   do {
-    const auto y =
-        TwiddledButterfly<kDir, kRadix>([&](int t) VEK_INLINE_LAMBDA { return src.Load(t * span); },
-                                        [&](int j) VEK_INLINE_LAMBDA { return record.Load(j * kRun); }, form);
+    auto y = TwiddledButterfly<kDir, kRadix>([&](int t) VEK_INLINE_LAMBDA { return src.Load(t * span); },
+                                             [&](int j) VEK_INLINE_LAMBDA { return record.Load(j * kRun); }, form);
     Unroll<kRadix>([&](auto k) VEK_INLINE_LAMBDA { dst.Store(k * span, y[k]); });
     src = src + kRun, dst = dst + kRun, record = record + (kRadix - 1) * kRun;
   } while (src.parts != end);
@@ -52,16 +51,16 @@ template <Direction kDir>
 VEK_INLINE void Span4Pass(Runs<float> data, ptrdiff_t count, const float* twiddles) {
   constexpr int kRun = kRunLength<float>, kQuad = 4;
   const auto twice = [&](int quad) VEK_INLINE_LAMBDA {
-    const auto half = simd::Load<simd::Vec<float, kQuad>>(twiddles + quad * kQuad);
+    auto half = simd::Load<simd::Vec<float, kQuad>>(twiddles + quad * kQuad);
     return simd::Join(half, half);
   };
-  const auto w = Collect<3>([&](int j) VEK_INLINE_LAMBDA { return Run<float>{twice(2 * j), twice(2 * j + 1)}; });
+  auto w = Collect<3>([&](int j) VEK_INLINE_LAMBDA { return Run<float>{twice(2 * j), twice(2 * j + 1)}; });
   for (const float* const end = (data + count).parts; data.parts != end; data = data + 4 * kRun) {
-    const auto y = TwiddledButterfly<kDir, 4>([&](int t) VEK_INLINE_LAMBDA { return data.Load(t * kRun); },
-                                              [&](int j) VEK_INLINE_LAMBDA { return w[j]; }, kKernelForm<float>);
+    auto y = TwiddledButterfly<kDir, 4>([&](int t) VEK_INLINE_LAMBDA { return data.Load(t * kRun); },
+                                        [&](int j) VEK_INLINE_LAMBDA { return w[j]; }, kKernelForm<float>);
     Unroll<2>([&](auto run) VEK_INLINE_LAMBDA {
-      const auto re = simd::Interleave<kQuad>(y[2 * run].re, y[2 * run + 1].re);
-      const auto im = simd::Interleave<kQuad>(y[2 * run].im, y[2 * run + 1].im);
+      auto re = simd::Interleave<kQuad>(y[2 * run].re, y[2 * run + 1].re);
+      auto im = simd::Interleave<kQuad>(y[2 * run].im, y[2 * run + 1].im);
       data.Store(run * kRun, {re[0], im[0]});
       data.Store((run + 2) * kRun, {re[1], im[1]});
     });

@@ -34,7 +34,7 @@ VEK_INLINE V ReverseSlots(V slots) {
 // A run of slots from `lowest` on, taken upward or downward.
 template <bool kDownward, class T>
 VEK_INLINE Run<T> LoadSlots(const T* lowest) {
-  const Run<T> v = Runs<const T>{lowest}.Load(0);
+  Run<T> v = Runs<const T>{lowest}.Load(0);
   return kDownward ? Separate(ReverseSlots(v.im), ReverseSlots(v.re)) : Separate(v.re, v.im);
 }
 template <bool kDownward, class T>
@@ -52,11 +52,11 @@ void WriteEntries(Split<T> odd, Split<T> even, T* out) {
 }
 template <class T>
 VEK_INLINE Run<T> LoadEntries(const T* table) {
-  const Run<T> v = Runs<const T>{table}.Load(0);
+  Run<T> v = Runs<const T>{table}.Load(0);
   if constexpr (kIsSingle<T>) {
     return Separate<1>(v.re, v.im);
   } else {
-    const auto parts = simd::Interleave<2>(simd::UnpackLow(v.re, v.im), simd::UnpackHigh(v.re, v.im));
+    auto parts = simd::Interleave<2>(simd::UnpackLow(v.re, v.im), simd::UnpackHigh(v.re, v.im));
     return {parts[0], parts[1]};
   }
 }
@@ -77,7 +77,7 @@ struct ForwardByEntry {
 struct ForwardByRoot {
   template <class V>
   VEK_INLINE std::array<Split<V>, 2> operator()(Split<V> a, Split<V> b, Split<V> w) const {
-    const Split<V> halfB = Conj(Times(b, 0.5)), even = TimesPlus(a, 0.5, halfB), odd = TimesPlus(a, 0.5, -halfB);
+    Split<V> halfB = Conj(Times(b, 0.5)), even = TimesPlus(a, 0.5, halfB), odd = TimesPlus(a, 0.5, -halfB);
     const V u = MulAdd(odd.im, w.re, odd.re * w.im), v = MulSub(odd.im, w.im, odd.re * w.re);
     return {{{even.re + u, even.im + v}, {even.re - u, v - even.im}}};
   }
@@ -100,7 +100,7 @@ VEK_INLINE void StepPairs(const T* src, T* dst, ptrdiff_t m, ptrdiff_t first, pt
   constexpr int kStep = 2 * kRunLength<T>;
   ptrdiff_t front = 2 * (first + 1), back = 2 * (m - first) - kStep;
   for (const T* const end = entries + 2 * count; entries != end; entries += kStep, front += kStep, back -= kStep) {
-    const auto results = formula(LoadSlots<false>(src + front), LoadSlots<true>(src + back), LoadEntries(entries));
+    auto results = formula(LoadSlots<false>(src + front), LoadSlots<true>(src + back), LoadEntries(entries));
     StoreSlots<false>(dst + front, results[0]);
     StoreSlots<true>(dst + back, results[1]);
   }
@@ -111,7 +111,7 @@ VEK_INLINE void Step(const T* src, T* dst, ptrdiff_t m, const T* table, Direct d
   if (2 * m < PointCount(Precision<T>::kTwoLevelRealOrder)) return StepPairs(src, dst, m, 0, m / 2, table, direct);
   const T* coarse = table + 2 * kFineEntries<T>;
   for (ptrdiff_t first = 0; first < m / 2; first += kFineEntries<T>, coarse += 2) {
-    const Run<T> root{simd::Splat<Vec<T>>(coarse[0]), simd::Splat<Vec<T>>(coarse[1])};
+    Run<T> root{simd::Splat<Vec<T>>(coarse[0]), simd::Splat<Vec<T>>(coarse[1])};
     StepPairs(src, dst, m, first, kFineEntries<T>, table, [=](Run<T> a, Run<T> b, Run<T> fine) VEK_INLINE_LAMBDA {
       return byRoot(a, b, Twiddle<kForward>(fine, root));
     });
@@ -124,7 +124,7 @@ template <class T, Direction kDir>
 T* FftRealTwiddleBuild(int order, SineTable<T> sines, T* out) {
   const bool twoLevel = order >= Precision<T>::kTwoLevelRealOrder;
   const auto entry = [&](ptrdiff_t k) {
-    const Split<T> w = sines.Root(k, order);
+    Split<T> w = sines.Root(k, order);
     return kDir == kInverse || twoLevel ? w : Split<T>{w.re / 2, static_cast<T>(MulAdd(0.5, double{w.im}, 0.5))};
   };
   const ptrdiff_t pairs = PointCount(order) / 4, fine = twoLevel ? kFineEntries<T> : pairs;

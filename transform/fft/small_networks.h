@@ -93,8 +93,8 @@ VEK_INLINE std::array<V, kCount> TransposePoints(std::array<V, kCount> rows) {
 }
 template <simd::Vector V, size_t kCount>
 VEK_INLINE std::array<Split<V>, kCount> TransposePoints(std::array<Split<V>, kCount> rows) {
-  const auto re = simd::Transpose(Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return rows[i].re; }));
-  const auto im = simd::Transpose(Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return rows[i].im; }));
+  auto re = simd::Transpose(Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return rows[i].re; }));
+  auto im = simd::Transpose(Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return rows[i].im; }));
   return Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return Split<V>{re[i], im[i]}; });
 }
 
@@ -111,14 +111,14 @@ VEK_INLINE void SmallNetwork(Load load, Store store, T factor) {
                           VEK_INLINE_LAMBDA { store(at, kPlace == Factor::kOnOutputs ? Times(z, factor) : z); };
 
   if constexpr (kColumns == 1) {
-    const auto y = Butterfly<kDir, N>(load, kSmallForm<T>, firstLayer);
+    auto y = Butterfly<kDir, N>(load, kSmallForm<T>, firstLayer);
     Unroll<N>([&](auto k) VEK_INLINE_LAMBDA { output(k, y[k]); });
   } else {
     // tiles[c][r] is the square at column c·kWidth and row r·kWidth, transposed.
-    const auto tiles = Collect<kColumns / kWidth>([&](auto c) VEK_INLINE_LAMBDA {
+    auto tiles = Collect<kColumns / kWidth>([&](auto c) VEK_INLINE_LAMBDA {
       constexpr int kFirst = c * kWidth;
-      const auto y = Butterfly<kDir, kRows>([&](int row) VEK_INLINE_LAMBDA { return load(row * kColumns + kFirst); },
-                                            kSmallForm<T>, firstLayer);
+      auto y = Butterfly<kDir, kRows>([&](int row) VEK_INLINE_LAMBDA { return load(row * kColumns + kFirst); },
+                                      kSmallForm<T>, firstLayer);
       return Collect<kRows / kWidth>([&](auto r) VEK_INLINE_LAMBDA {
         return TransposePoints(Collect<kWidth>([&](auto i) VEK_INLINE_LAMBDA {
           constexpr int kRow = decltype(r)::value * kWidth + i;
@@ -128,9 +128,9 @@ VEK_INLINE void SmallNetwork(Load load, Store store, T factor) {
       });
     });
     Unroll<kRows / kWidth>([&](auto r) VEK_INLINE_LAMBDA {
-      const auto y = Butterfly<kDir, kColumns>(
-          [&](auto column) VEK_INLINE_LAMBDA { return tiles[column / kWidth][r][column % kWidth]; }, kSmallForm<T>,
-          ScaledLayer<T, kPlace == Factor::kOnLastStage, false>{factor});
+      auto y = Butterfly<kDir, kColumns>([&](auto column)
+                                             VEK_INLINE_LAMBDA { return tiles[column / kWidth][r][column % kWidth]; },
+                                         kSmallForm<T>, ScaledLayer<T, kPlace == Factor::kOnLastStage, false>{factor});
       Unroll<kColumns>([&](auto k) VEK_INLINE_LAMBDA { output(k * kRows + r * kWidth, y[k]); });
     });
   }

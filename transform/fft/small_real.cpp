@@ -40,10 +40,10 @@ VEK_INLINE std::array<Split<T>, 4> OddBins(Reals<T, 8> d) {
 template <class T>
 VEK_INLINE std::array<Split<T>, 8> OddBins(Reals<T, 16> d) {
   const auto term = [&](auto j) VEK_INLINE_LAMBDA {
-    const Split<T> z{d[j], -d[j + 8]};
+    Split<T> z{d[j], -d[j + 8]};
     return j == 0 ? z : TimesRoots<kForward, 32, 1, j>(z);
   };
-  const auto c = Butterfly<kForward, 8>(term, kSmallForm<T>);
+  auto c = Butterfly<kForward, 8>(term, kSmallForm<T>);
   return Collect<8>([&](auto m) VEK_INLINE_LAMBDA { return m % 2 ? Conj(c[7 - m / 2]) : c[m / 2]; });
 }
 
@@ -52,10 +52,9 @@ VEK_INLINE Reals<T, N> Forward(Reals<T, N> x, Layer firstLayer) {
   if constexpr (N == 2) {
     return firstLayer(x[0], x[1]);
   } else {
-    const auto layer = Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return firstLayer(x[j], x[j + N / 2]); });
-    const auto even =
-        Forward(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][0]; }), SumAndDifference{});
-    const auto odd = OddBins(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][1]; }));
+    auto layer = Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return firstLayer(x[j], x[j + N / 2]); });
+    auto even = Forward(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][0]; }), SumAndDifference{});
+    auto odd = OddBins(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][1]; }));
     return Collect<N>([&](auto i) VEK_INLINE_LAMBDA {
       return i % 4 < 2 ? even[i / 4 * 2 + i % 2] : i % 2 ? odd[i / 4].im : odd[i / 4].re;
     });
@@ -73,13 +72,13 @@ template <bool kScaled, class T, size_t N>
 VEK_INLINE std::array<Reals<T, 2>, N / 2> AddOddBins(Reals<T, N / 2> even, Reals<T, N> x, T factor) {
   constexpr int kQuarter = N / 4;
   const auto bin = [&](int k) VEK_INLINE_LAMBDA { return Split<T>{x[2 * k], x[2 * k + 1]}; };
-  const auto c = Butterfly<kInverse, kQuarter>(
+  auto c = Butterfly<kInverse, kQuarter>(
       [&](int p) VEK_INLINE_LAMBDA { return 2 * p < kQuarter ? bin(4 * p + 1) : Conj(bin(N - 4 * p - 1)); },
       kSmallForm<T>, ScaledLayer<T, false, kScaled>{factor});
   return Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA {
     constexpr int kTerm = j % kQuarter;
     constexpr bool kUpper = j >= kQuarter;
-    const Split<T> z = c[kTerm];
+    Split<T> z = c[kTerm];
     if constexpr (N == 4 && kScaled) {
       const T t = kUpper ? -z.im : z.re;
       return SumAndDifference{}(even[j], (t + t) * factor);
@@ -87,7 +86,7 @@ VEK_INLINE std::array<Reals<T, 2>, N / 2> AddOddBins(Reals<T, N / 2> even, Reals
       constexpr T kRootTwo = std::numbers::sqrt2_v<T>;
       return SumAndDifference{}(even[j], kUpper ? (z.re + z.im) * -kRootTwo : (z.re - z.im) * kRootTwo);
     } else {
-      const Split<T> g = kTerm == 0 ? z : TimesRoots<kInverse, N, 1, kTerm>(z);
+      Split<T> g = kTerm == 0 ? z : TimesRoots<kInverse, N, 1, kTerm>(z);
       return PlusMinusTwice(even[j], kUpper ? -g.im : g.re);
     }
   });
@@ -98,9 +97,9 @@ VEK_INLINE Reals<T, N> Inverse(Reals<T, N> x, T factor) {
   if constexpr (N == 2) {
     return ScaledLayer<T, false, kScaled>{factor}(x[0], x[1]);
   } else {
-    const auto even =
+    auto even =
         Inverse<kScaled>(Collect<N / 2>([&](auto i) VEK_INLINE_LAMBDA { return x[i / 2 * 4 + i % 2]; }), factor);
-    const auto pairs = AddOddBins<kScaled>(even, x, factor);
+    auto pairs = AddOddBins<kScaled>(even, x, factor);
     return Collect<N>([&](auto j) VEK_INLINE_LAMBDA { return pairs[j % (N / 2)][j / (N / 2)]; });
   }
 }

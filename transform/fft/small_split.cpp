@@ -19,7 +19,7 @@ VEK_INLINE void RunSplitForward(const T* srcRe, const T* srcIm, T* dstRe, T* dst
     using V = simd::Vec<T, 4>;
     const auto twice = [](const T* pair) VEK_INLINE_LAMBDA { return simd::Repeat<V>(simd::Load<Complex<T>>(pair)); };
     const auto store = [=](int at, V z) VEK_INLINE_LAMBDA {
-      const auto parts = simd::Deinterleave(z, z);
+      auto parts = simd::Deinterleave(z, z);
       simd::Store(dstRe + at, simd::LowHalf(parts[0])), simd::Store(dstIm + at, simd::LowHalf(parts[1]));
     };
     SmallNetwork<kForward, kOrder, kWidth, kPlace>(
