@@ -36,9 +36,9 @@ template <unsigned N, class V, class Step>
 VEK_INLINE Reduced<V> Reduce(V x, Step step) {
   const V shifted = MulAdd(x, Splat<V>(N * kLog2E<Lane<V>>), Splat<V>(kShifter<V>)), n = shifted - kShifter<V>;
   if constexpr (std::floating_point<Step>) {
-    x = NegMulAdd(n, Splat<V>(step), x);
+    x = MulAdd(n, Splat<V>(-step), x);
   } else {
-    x = NegMulAdd(n, Splat<V>(step.lo), NegMulAdd(n, Splat<V>(step.hi), x));
+    x = MulAdd(n, Splat<V>(-step.lo), MulAdd(n, Splat<V>(-step.hi), x));
   }
   return {x, AsUnsigned(shifted) % N, AsUnsigned(shifted) / N};
 }

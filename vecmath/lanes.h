@@ -41,13 +41,17 @@ VEK_INLINE V Horner(V x, const std::array<Lane<V>, kCount>& c) {
   return sum;
 }
 
-// The lanes of an index vector as scalars. Through memory they cost one store and no shuffle.
+// The lanes of an index vector as scalars. Through memory they cost one store and no shuffle; left to itself, the
+// compiler extracts them one by one.
 template <simd::Vector I>
-VEK_INLINE auto SpillIndices(I index) {
-  auto lanes = As<std::array<Lane<simd::Unsigned<I>>, simd::kLanes<I>>>(index);
-  asm("" : "+m"(lanes));
-  return lanes;
-}
+class SpilledIndices {
+ public:
+  VEK_INLINE explicit SpilledIndices(I index) { asm("vmovdqa %1, %0" : "=m"(lanes_) : "x"(index)); }
+  VEK_INLINE size_t operator[](int lane) const { return lanes_[lane]; }
+
+ private:
+  alignas(I) Lane<simd::Unsigned<I>> lanes_[simd::kLanes<I>];
+};
 
 // a[0], b[1], c[2], d[3].
 VEK_INLINE Doubles Diagonal(Doubles a, Doubles b, Doubles c, Doubles d) {
@@ -57,7 +61,7 @@ VEK_INLINE Doubles Diagonal(Doubles a, Doubles b, Doubles c, Doubles d) {
 // table[index] in each lane. Separate loads are no slower than the gather instruction, and often much faster.
 template <std::floating_point T, simd::Vector I>
 VEK_INLINE Vec<T> LookUp(const T* table, I index) {
-  const auto at = SpillIndices(index);
+  const SpilledIndices at(index);
   const auto splat = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Vec<T>>(table[at[lane]]); };
   if constexpr (std::same_as<T, double>) {
     return Diagonal(splat(0), splat(1), splat(2), splat(3));
@@ -71,7 +75,7 @@ VEK_INLINE Vec<T> LookUp(const T* table, I index) {
 template <template <class> class Row, class T, simd::Vector I>
   requires(sizeof(Row<T>) == 2 * sizeof(T))
 VEK_INLINE Row<Vec<T>> LookUp(const Row<T>* table, I index) {
-  const auto at = SpillIndices(index);
+  const SpilledIndices at(index);
   if constexpr (std::same_as<T, double>) {
     const auto row = [&](int lane) VEK_INLINE_LAMBDA { return simd::Load<Vec<double, 2>>(table + at[lane]); };
     const Doubles even = simd::Join(row(0), row(2)), odd = simd::Join(row(1), row(3));
@@ -86,12 +90,13 @@ VEK_INLINE Row<Vec<T>> LookUp(const Row<T>* table, I index) {
             _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
   }
 }
+
 // Rows of four numbers, as a row of four vectors: whole loads and a transpose.
 template <template <class> class Row, class T, simd::Vector I>
   requires(sizeof(Row<T>) == 4 * sizeof(T))
 VEK_INLINE Row<Vec<T>> LookUpRows(const Row<T>* table, I index) {
   constexpr int kHalf = simd::kWidth<T> / 2;
-  const auto at = SpillIndices(index);
+  const SpilledIndices at(index);
   const auto rows = [&](int lane, int field) VEK_INLINE_LAMBDA {
     const auto part = [&](int i) VEK_INLINE_LAMBDA {
       return simd::Load<Vec<T, kHalf>>(reinterpret_cast<const T*>(table + at[i]) + field);
