@@ -1,5 +1,5 @@
-// The arithmetic that butterflies are written in. A complex value Z is a vector of interleaved numbers, or a Split of
-// two vectors or scalars; every lane belongs to a butterfly of its own.
+// The arithmetic that butterflies are written in. A complex value Z is a vector of interleaved numbers, a Block, or a
+// Split of two scalars. Every number in it belongs to a butterfly of its own.
 #pragma once
 
 #include <array>
@@ -26,24 +26,50 @@ VEK_INLINE auto MakeArray(At at) {
   }(std::make_integer_sequence<int, N>{});
 }
 
-// What multiplies both parts of a Z.
+// A register with the real parts of its numbers in the low half and their imaginary parts in the high half.
+template <class V>
+struct Block {
+  V parts;
+
+  VEK_INLINE friend Block operator+(Block a, Block b) { return {a.parts + b.parts}; }
+  VEK_INLINE friend Block operator-(Block a, Block b) { return {a.parts - b.parts}; }
+  VEK_INLINE friend Block operator-(Block z) { return {-z.parts}; }
+  VEK_INLINE friend Block operator*(Block z, V factor) { return {z.parts * factor}; }
+};
+
+// What multiplies a Z lane by lane.
 template <class Z>
 struct FactorType {
   using Type = Z;
 };
 template <class V>
-struct FactorType<Split<V>> {
-  using Type = V;
-};
+struct FactorType<Block<V>> : FactorType<V> {};
+template <class V>
+struct FactorType<Split<V>> : FactorType<V> {};
 template <class Z>
 using Factor = typename FactorType<Z>::Type;
 
 template <class Z>
-inline constexpr bool kIsSplit = !std::is_same_v<Z, Factor<Z>>;
+inline constexpr bool kIsBlock = std::is_same_v<Z, Block<Factor<Z>>>;
+template <class Z>
+inline constexpr bool kIsSplit = std::is_same_v<Z, Split<Factor<Z>>>;
 
 template <class Z>
 VEK_INLINE Factor<Z> Constant(double value) {
   return simd::Splat<Factor<Z>>(value);
+}
+
+// For a Z in one register: one constant for its real lanes and one for its imaginary lanes.
+template <class Z>
+VEK_INLINE Factor<Z> Constant(double re, double im) {
+  constexpr int kRun = kIsBlock<Z> ? simd::kLanes<Factor<Z>> / 2 : 1;
+  return simd::MakeVec<Factor<Z>>([=](int lane) VEK_INLINE_LAMBDA { return lane / kRun % 2 ? im : re; });
+}
+
+using simd::SwapParts;
+template <class V>
+VEK_INLINE Block<V> SwapParts(Block<V> z) {
+  return {simd::As<V>(_mm256_permute2f128_pd(simd::As<Vec<double>>(z.parts), simd::As<Vec<double>>(z.parts), 1))};
 }
 
 // sum + z·factor, rounded once.
@@ -51,15 +77,27 @@ template <class Z>
 VEK_INLINE Z AddProduct(Z sum, Z z, Factor<Z> factor) {
   if constexpr (kIsSplit<Z>) {
     return {simd::MulAdd(z.re, factor, sum.re), simd::MulAdd(z.im, factor, sum.im)};
+  } else if constexpr (kIsBlock<Z>) {
+    return {simd::MulAdd(z.parts, factor, sum.parts)};
   } else {
     return simd::MulAdd(z, factor, sum);
   }
 }
 
+// The sign bits that make a quarter turn of a Block with its parts swapped.
+template <Direction kDir, class V>
+VEK_INLINE V TurnSigns() {
+  return kDir == kForward ? Constant<Block<V>>(0.0, -0.0) : Constant<Block<V>>(-0.0, 0.0);
+}
+
 // A quarter turn in the transform's sense: -i·z forward, i·z inverse.
 template <Direction kDir, class Z>
 VEK_INLINE Z Turn(Z z) {
-  return kDir == kForward ? simd::TimesMinusI(z) : simd::TimesI(z);
+  if constexpr (kIsBlock<Z>) {
+    return {simd::Xor(SwapParts(z).parts, TurnSigns<kDir, Factor<Z>>())};
+  } else {
+    return kDir == kForward ? simd::TimesMinusI(z) : simd::TimesI(z);
+  }
 }
 
 // x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused.
@@ -70,18 +108,24 @@ VEK_INLINE Z Twiddled(Z x, Z w) {
   } else if constexpr (kIsSplit<Z>) {
     return {simd::MulAdd(w.re, x.re, w.im * x.im), simd::MulSub(w.re, x.im, w.im * x.re)};
   } else {
-    return simd::MulAddSub(simd::RealTwice(w), x, simd::ImagTwice(w) * simd::SwapParts(x));
+    return simd::MulAddSub(simd::RealTwice(w), x, simd::ImagTwice(w) * SwapParts(x));
   }
 }
 
+// A Block's twiddle has each of its parts in both halves of a register.
+template <Direction kDir, class V>
+VEK_INLINE Block<V> Twiddled(Block<V> x, Split<V> w) {
+  return AddProduct(SwapParts(x) * simd::Xor(w.im, TurnSigns<Opposite(kDir), V>()), x, w.re);
+}
+
 // The same with every product rounded.
-template <Direction kDir, class Z>
-VEK_INLINE Z TwiddledUnfused(Z x, Z w) {
-  if constexpr (kIsSplit<Z>) {
-    return x * w.re - Turn<kDir>(x * w.im);
-  } else {
-    return x * simd::RealTwice(w) - Turn<kDir>(x * simd::ImagTwice(w));
-  }
+template <Direction kDir, simd::Vector V>
+VEK_INLINE V TwiddledUnfused(V x, V w) {
+  return x * simd::RealTwice(w) - Turn<kDir>(x * simd::ImagTwice(w));
+}
+template <Direction kDir, class V>
+VEK_INLINE Block<V> TwiddledUnfused(Block<V> x, Split<V> w) {
+  return x * w.re - Turn<kDir>(x * w.im);
 }
 
 // e^(-2πi·kExponent/N), with positive zeros.
@@ -91,7 +135,7 @@ VEK_INLINE Z Root() {
   if constexpr (kIsSplit<Z>) {
     return {Constant<Z>(kRe), Constant<Z>(kIm)};
   } else {
-    return simd::SplatComplex<Z>(kRe, kIm);
+    return Constant<Z>(kRe, kIm);
   }
 }
 

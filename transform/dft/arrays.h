@@ -57,35 +57,6 @@ VEK_INLINE void StoreAt(Separate<T> dst, Single<T> z) {
   simd::Store<T>(dst.im, z[1]);
 }
 
-// The pair of parts at src in every pair of lanes.
-template <class V>
-VEK_INLINE V RepeatPair(const simd::Lane<V>* src) {
-  if constexpr (std::is_same_v<simd::Lane<V>, float>) {
-    return simd::As<V>(simd::Splat<Vec<double, simd::kLanes<V> / 2>>(simd::Load<double>(src)));
-  } else if constexpr (simd::kLanes<V> == 2) {
-    return simd::Load<V>(src);
-  } else {
-    return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(src));
-  }
-}
-
-// One block.
-
-template <class T>
-VEK_INLINE Split<Half<T>> LoadAt(Blocked<const T> src) {
-  return {simd::Load<Half<T>>(src.parts), simd::Load<Half<T>>(src.parts + kBlockWidth<T>)};
-}
-template <class T>
-VEK_INLINE void StoreAt(Blocked<T> dst, Split<Half<T>> z) {
-  simd::Store(dst.parts, z.re);
-  simd::Store(dst.parts + kBlockWidth<T>, z.im);
-}
-template <class T>
-VEK_INLINE void StoreAt(Separate<T> dst, Split<Half<T>> z) {
-  simd::Store(dst.re, z.re);
-  simd::Store(dst.im, z.im);
-}
-
 // The halves of a register from two places, and back.
 
 template <class T>
@@ -95,7 +66,55 @@ VEK_INLINE Vec<T> LoadHalves(const T* low, const T* high) {
 template <class T>
 VEK_INLINE void StoreHalves(T* low, T* high, Vec<T> v) {
   simd::Store(low, simd::LowHalf(v));
-  simd::Store(high, simd::HighHalf(v));
+  // The intrinsic goes straight to memory; the generic shuffle does not.
+  simd::Store(high, _mm256_extractf128_ps(simd::As<Vec<float>>(v), 1));
+}
+
+// 16 bytes in both halves.
+template <class T>
+VEK_INLINE Vec<T> RepeatHalf(const T* src) {
+  return simd::As<Vec<T>>(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(src)));
+}
+
+// The pair of parts at src in every pair of lanes.
+template <class V>
+VEK_INLINE V RepeatPair(const simd::Lane<V>* src) {
+  if constexpr (std::is_same_v<simd::Lane<V>, float>) {
+    return simd::As<V>(simd::Splat<Vec<double, simd::kLanes<V> / 2>>(simd::Load<double>(src)));
+  } else if constexpr (simd::kLanes<V> == 2) {
+    return simd::Load<V>(src);
+  } else {
+    return RepeatHalf(src);
+  }
+}
+
+// One block, to any layout.
+
+template <class T>
+VEK_INLINE Block<Vec<T>> LoadAt(Blocked<const T> src) {
+  return {simd::LoadPinned<Vec<T>>(src.parts)};
+}
+template <class T>
+VEK_INLINE void StoreAt(Blocked<T> dst, Block<Vec<T>> z) {
+  simd::Store(dst.parts, z.parts);
+}
+template <class T>
+VEK_INLINE void StoreAt(Interleaved<T> dst, Block<Vec<T>> z) {
+  simd::Store(dst.parts, simd::Shuffle<simd::kWidth<T>, simd::pattern::Zipped<kBlockWidth<T>, 1, 0>>(z.parts, z.parts));
+}
+template <class T>
+VEK_INLINE void StoreAt(Separate<T> dst, Block<Vec<T>> z) {
+  StoreHalves(dst.re, dst.im, z.parts);
+}
+
+// The twiddle of what LoadAt gives.
+template <class T>
+VEK_INLINE Single<T> LoadTwiddle(Interleaved<const T> src) {
+  return LoadAt(src);
+}
+template <class T>
+VEK_INLINE Split<Vec<T>> LoadTwiddle(Blocked<const T> src) {
+  return {RepeatHalf(src.parts), RepeatHalf(src.parts + kBlockWidth<T>)};
 }
 
 // Elements from anywhere, one to each lane or pair of lanes. The processor's own gathers are slower.
@@ -118,11 +137,11 @@ VEK_INLINE Vec<T> GatherPairs(const T* src, const Offsets<kComplexLanes<T>>& at)
   if constexpr (std::is_same_v<T, double>) {
     return LoadHalves(src + at[0], src + at[1]);
   } else {
-    // A broadcast is a plain load and a blend runs on any port, which is not so for the inserts.
+    // A broadcast is a plain load, which an insert is not.
     const auto everywhere = [&](int lane)
                                 VEK_INLINE_LAMBDA { return _mm256_set1_pd(simd::Load<double>(src + at[lane])); };
-    const auto low = _mm256_blend_pd(everywhere(0), everywhere(1), 0b0010);
-    const auto high = _mm256_blend_pd(everywhere(2), everywhere(3), 0b1000);
+    const auto low = _mm256_unpacklo_pd(everywhere(0), everywhere(1));
+    const auto high = _mm256_unpacklo_pd(everywhere(2), everywhere(3));
     return simd::As<Vec<T>>(_mm256_blend_pd(low, high, 0b1100));
   }
 }

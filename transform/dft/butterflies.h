@@ -100,16 +100,16 @@ VEK_INLINE Z CosinePart(const Paired<Z, P>& x) {
   return SumOnto(x.first, typename Order::template Cosines<P>{}, x.sums, CosinesOf<Z, P, k>{});
 }
 
-// -i·Σ sin(2π·jk/P)·differences[j - 1]. Interleaved, the signs of the turn are folded into the constants.
+// -i·Σ sin(2π·jk/P)·differences[j - 1]. In one register, the signs of the turn are folded into the constants.
 template <class Order, int k, class Z, int P>
 VEK_INLINE Z TurnedSinePart(const Paired<Z, P>& x) {
   constexpr typename Order::template Sines<P> kOrder;
   if constexpr (kIsSplit<Z>) {
     return simd::TimesI(Sum(kOrder, x.differences, NegatedSinesOf<Z, P, k>{}));
   } else {
-    const auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return simd::SwapParts(x.differences[i]); });
+    const auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
     return Sum(kOrder, swapped, []<int j>(Index<j>) VEK_INLINE_LAMBDA {
-      return simd::SplatComplex<Z>(kSin<P, j * k>, -kSin<P, j * k>);
+      return Constant<Z>(kSin<P, j * k>, -kSin<P, j * k>);
     });
   }
 }
@@ -120,7 +120,7 @@ VEK_INLINE Z AddTurnedProduct(Z a, Z d, double sine) {
   if constexpr (kIsSplit<Z>) {
     return {simd::MulAdd(d.im, Constant<Z>(sine), a.re), simd::MulAdd(d.re, Constant<Z>(-sine), a.im)};
   } else {
-    return simd::MulAdd(simd::SwapParts(d), simd::SplatComplex<Z>(sine, -sine), a);
+    return AddProduct(a, SwapParts(d), Constant<Z>(sine, -sine));
   }
 }
 

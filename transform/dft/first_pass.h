@@ -13,8 +13,13 @@ VEK_INLINE void StoreSpectra(T* dst, const Offsets<kComplexLanes<T>>& at, const 
   constexpr int kBlock = kBlockWidth<T>;
   if constexpr (IsBlocked<T>(kRadix)) {
     ForEachRun<kRadix, kBlock>([&]<int kFirst>(Index<kFirst>) VEK_INLINE_LAMBDA {
-      StoreRuns(MakeArray<kBlock>([&](auto i) VEK_INLINE_LAMBDA { return y[kFirst + i]; }),
-                [&](int lane) VEK_INLINE_LAMBDA { return dst + at[lane / 2] + 2 * kFirst + lane % 2 * kBlock; });
+      // Rows 2i and 2i + 1 have the real and the imaginary parts of two butterflies, one in each half.
+      const auto rows = TransposeRuns(MakeArray<kBlock>([&](auto k) VEK_INLINE_LAMBDA { return y[kFirst + k]; }));
+      Unroll<kBlock / 2>([&](auto i) VEK_INLINE_LAMBDA {
+        const auto blocks = simd::Interleave<kBlock>(rows[2 * i], rows[2 * i + 1]);
+        simd::Store(dst + at[i] + 2 * kFirst, blocks[0]);
+        simd::Store(dst + at[kBlock / 2 + i] + 2 * kFirst, blocks[1]);
+      });
     });
   } else {
     StoreByCell<2>(dst, at, y);

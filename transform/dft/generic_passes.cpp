@@ -16,7 +16,7 @@ void GenericColumns(const DftStage<T>& stage, Source src, Sink dst, T* scratch) 
     const auto in = [&](ptrdiff_t j) VEK_INLINE_LAMBDA {
       const auto x = LoadAt(src + (j * m + column));
       // On its own, column 0 is not multiplied.
-      return kColumns == 1 && column == 0 ? x : TwiddledUnfused<kDir>(x, LoadAt(twiddles + j * kColumns));
+      return kColumns == 1 && column == 0 ? x : TwiddledUnfused<kDir>(x, LoadTwiddle(twiddles + j * kColumns));
     };
     const auto out = [&](ptrdiff_t k, auto y) VEK_INLINE_LAMBDA { StoreAt(dst + (k * m + column), y); };
     GenericButterfly<kDir, kSummation>(p, stage.rootTable, scratch, LoadAt(src + column), in, in, out, out);

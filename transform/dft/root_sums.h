@@ -22,7 +22,8 @@ enum class Summation {
   kFused,        // As kFromFirst. Exponents are reduced by a subtraction, not through the index list.
 };
 
-// A value Z is a real number, a Single or a block. Zip puts two of them into a record, and Unzip takes them out.
+// A value Z is a real number, a Single or a Block. Zip puts two of them into a record, and Unzip takes them out. The
+// record of a Block is two registers, for which a Split stands in.
 
 template <std::floating_point T>
 VEK_INLINE Half<T> Zip(T a, T b) {
@@ -38,15 +39,17 @@ VEK_INLINE auto Zip(V a, V b) {
   }
 }
 template <class V>
-VEK_INLINE auto Zip(Split<V> a, Split<V> b) {
-  return Split<decltype(Zip(a.re, b.re))>{Zip(a.re, b.re), Zip(a.im, b.im)};
+VEK_INLINE Split<V> Zip(Block<V> a, Block<V> b) {
+  return {simd::UnpackLow(a.parts, b.parts), simd::UnpackHigh(a.parts, b.parts)};
 }
 
 template <class Z, class Record>
 VEK_INLINE std::array<Z, 2> Unzip(Record record) {
-  if constexpr (kIsSplit<Z>) {
-    const auto re = Unzip<Factor<Z>>(record.re), im = Unzip<Factor<Z>>(record.im);
-    return {Z{re[0], im[0]}, Z{re[1], im[1]}};
+  if constexpr (std::is_same_v<Z, Block<Vec<float>>>) {
+    return {Z{_mm256_shuffle_ps(record.re, record.im, _MM_SHUFFLE(2, 0, 2, 0))},
+            Z{_mm256_shuffle_ps(record.re, record.im, _MM_SHUFFLE(3, 1, 3, 1))}};
+  } else if constexpr (kIsBlock<Z>) {
+    return {Z{simd::UnpackLow(record.re, record.im)}, Z{simd::UnpackHigh(record.re, record.im)}};
   } else if constexpr (simd::Vector<Z>) {
     return simd::Deinterleave(simd::LowHalf(record), simd::HighHalf(record));
   } else {
@@ -100,9 +103,9 @@ class RootSums {
 
   VEK_INLINE void StoreRecord(ptrdiff_t j, Z sum, Z difference) const {
     T* const record = scratch_ + (j - 1) * kRecordParts;
-    if constexpr (kIsSplit<Z>) {
-      simd::Store(record, Zip(sum.re, difference.re));
-      simd::Store(record + kRecordParts / 2, Zip(sum.im, difference.im));
+    if constexpr (kIsBlock<Z>) {
+      simd::Store(record, Zip(sum, difference).re);
+      simd::Store(record + kRecordParts / 2, Zip(sum, difference).im);
     } else if constexpr (simd::Vector<Z>) {
       simd::Store(record, Zip(sum, difference));
     } else {
@@ -112,7 +115,7 @@ class RootSums {
 
   VEK_INLINE Record LoadRecord(ptrdiff_t j) const {
     const T* const record = scratch_ + (j - 1) * kRecordParts;
-    if constexpr (kIsSplit<Z>) {
+    if constexpr (kIsBlock<Z>) {
       return {simd::Load<Vec<T>>(record), simd::Load<Vec<T>>(record + kRecordParts / 2)};
     } else if constexpr (simd::Vector<Z>) {
       return simd::Load<Record>(record);
