@@ -195,7 +195,7 @@ VEK_INLINE auto LoadRuns(Place place) {
 }
 template <class V, size_t kRows, class Place>
 VEK_INLINE void StoreRuns(const std::array<V, kRows>& rows, Place place) {
-  const auto runs = TransposeRuns(rows);
+  auto runs = TransposeRuns(rows);
   Unroll<kRows>([&](auto i) VEK_INLINE_LAMBDA { StoreHalves(place(i), place(kRows + i), runs[i]); });
 }
 

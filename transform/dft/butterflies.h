@@ -54,7 +54,7 @@ template <int P, class In, class Scale>
 VEK_INLINE auto PairUp(In in, Scale scale) {
   Paired<decltype(in(Index<0>{})), P> x;
   Unroll<P / 2>([&](auto i) VEK_INLINE_LAMBDA {
-    const auto low = in(Index<i + 1>{}), high = in(Index<P - 1 - i>{});
+    auto low = in(Index<i + 1>{}), high = in(Index<P - 1 - i>{});
     x.sums[i] = scale(low + high);
     x.differences[i] = scale(low - high);
   });
@@ -107,7 +107,7 @@ VEK_INLINE Z TurnedSinePart(const Paired<Z, P>& x) {
   if constexpr (kIsSplit<Z>) {
     return simd::TimesI(Sum(kOrder, x.differences, NegatedSinesOf<Z, P, k>{}));
   } else {
-    const auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
+    auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
     return Sum(kOrder, swapped, []<int j>(Index<j>) VEK_INLINE_LAMBDA {
       return Constant<Z>(kSin<P, j * k>, -kSin<P, j * k>);
     });
@@ -128,18 +128,18 @@ VEK_INLINE Z AddTurnedProduct(Z a, Z d, double sine) {
 // larger primes do not fit the registers. `scale` applies to the paired inputs.
 template <int P, Direction kDir, class Order = FallingOrder, class In, class Out, class Scale = Scaling<>>
 VEK_INLINE void PrimeButterfly(In in, Out out, Scale scale = {}) {
-  const auto x = PairUp<P>(in, scale);
+  auto x = PairUp<P>(in, scale);
   out(Index<0>{}, Total(x));
   Unroll<P / 2>([&](auto i) VEK_INLINE_LAMBDA {
     constexpr int k = i + 1;
     constexpr Index<kDir == kForward ? k : P - k> kPlus;
     constexpr Index<P - kPlus> kMinus;
-    const auto cosines = CosinePart<Order, k>(x);
+    auto cosines = CosinePart<Order, k>(x);
     if constexpr (P == 3 && Order::kFusesRadix3) {
       out(kPlus, AddTurnedProduct(cosines, x.differences[0], kSin<3, 1>));
       out(kMinus, AddTurnedProduct(cosines, x.differences[0], -kSin<3, 1>));
     } else {
-      const auto sines = TurnedSinePart<Order, k>(x);
+      auto sines = TurnedSinePart<Order, k>(x);
       out(kPlus, cosines + sines);
       out(kMinus, cosines - sines);
     }
@@ -185,7 +185,7 @@ VEK_INLINE std::array<Z, N> SimpleButterfly(const std::array<Z, N>& x, Scale sca
   if constexpr (N == 2) {
     return {x[0] + x[1], x[0] - x[1]};
   } else if constexpr (N == 4) {
-    const Z evenSum = x[0] + x[2], evenDifference = x[0] - x[2], oddSum = x[1] + x[3], turned = Turn<kDir>(x[1] - x[3]);
+    Z evenSum = x[0] + x[2], evenDifference = x[0] - x[2], oddSum = x[1] + x[3], turned = Turn<kDir>(x[1] - x[3]);
     return {evenSum + oddSum, evenDifference + turned, evenSum - oddSum, evenDifference - turned};
   } else {
     std::array<Z, N> y;
@@ -199,13 +199,13 @@ VEK_INLINE std::array<Z, N> SimpleButterfly(const std::array<Z, N>& x, Scale sca
 template <Direction kDir, class Order, class Z, size_t N, class Scale, class Outer>
 VEK_INLINE std::array<Z, N> CompositeButterfly(const std::array<Z, N>& x, Scale scale, Outer outer) {
   using Factors = Factorisation<N>;
-  const auto inner = MakeArray<Factors::kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
+  auto inner = MakeArray<Factors::kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
     const auto input = [&](auto j) VEK_INLINE_LAMBDA { return std::get<Factors::Input(kGroup, j)>(x); };
     return SimpleButterfly<kDir, Order>(MakeArray<Factors::kInner>(input), scale);
   });
   std::array<Z, N> y;
   Unroll<Factors::kInner>([&]<int q>(Index<q> column) VEK_INLINE_LAMBDA {
-    const auto results = outer(column, MakeArray<Factors::kOuter>([&](auto group) VEK_INLINE_LAMBDA {
+    auto results = outer(column, MakeArray<Factors::kOuter>([&](auto group) VEK_INLINE_LAMBDA {
                                  return Factors::template Between<kDir, group * q>(inner[group][q]);
                                }));
     Unroll<Factors::kOuter>([&](auto r) VEK_INLINE_LAMBDA { std::get<Factors::Output(q, r)>(y) = results[r]; });
@@ -217,7 +217,7 @@ VEK_INLINE std::array<Z, N> CompositeButterfly(const std::array<Z, N>& x, Scale 
 template <Direction kDir, class Z, size_t N>
 VEK_INLINE std::array<Z, N> ProductButterfly(const std::array<Z, N>& x) {
   constexpr int kColumns = N / 4;
-  const auto inner = MakeArray<kColumns>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
+  auto inner = MakeArray<kColumns>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
     const auto column =
         SimpleButterfly<kDir>(MakeArray<4>([&](auto j) VEK_INLINE_LAMBDA { return x[q + kColumns * j]; }));
     return MakeArray<4>([&](auto k) VEK_INLINE_LAMBDA {
@@ -226,7 +226,7 @@ VEK_INLINE std::array<Z, N> ProductButterfly(const std::array<Z, N>& x) {
   });
   std::array<Z, N> y;
   Unroll<4>([&]<int k>(Index<k>) VEK_INLINE_LAMBDA {
-    const auto row = SimpleButterfly<kDir>(MakeArray<kColumns>([&](auto q) VEK_INLINE_LAMBDA { return inner[q][k]; }));
+    auto row = SimpleButterfly<kDir>(MakeArray<kColumns>([&](auto q) VEK_INLINE_LAMBDA { return inner[q][k]; }));
     Unroll<kColumns>([&](auto r) VEK_INLINE_LAMBDA { y[k + 4 * r] = row[r]; });
   });
   return y;
@@ -250,7 +250,7 @@ VEK_INLINE std::array<Z, N> Butterfly(const std::array<Z, N>& x, Scale scale = {
 // y[k] = a + i·b and y[N - k] = a - i·b, or inverse the other way round.
 template <Direction kDir, int k, class Z, size_t N>
 VEK_INLINE void SetMirrored(std::array<Z, N>& y, Z a, Z b) {
-  const Z turned = Turn<kDir>(b);
+  Z turned = Turn<kDir>(b);
   y[k] = a - turned;
   y[N - k] = a + turned;
 }
@@ -258,15 +258,15 @@ VEK_INLINE void SetMirrored(std::array<Z, N>& y, Z a, Z b) {
 // (b + a)/√2 and (b - a)/√2, with the product of b rounded.
 template <class Z>
 VEK_INLINE std::array<Z, 2> Diagonals(Z a, Z b) {
-  const Z scaled = b * Constant<Z>(kCosQuarterPi);
+  Z scaled = b * Constant<Z>(kCosQuarterPi);
   return {AddProduct(scaled, a, Constant<Z>(kCosQuarterPi)), AddProduct(scaled, a, Constant<Z>(-kCosQuarterPi))};
 }
 
 template <Direction kDir, class Z>
 VEK_INLINE std::array<Z, 8> ReducedButterfly(const std::array<Z, 8>& x) {
-  const Z e0 = x[0] + x[4], e1 = x[0] - x[4], e2 = x[2] + x[6], e3 = x[6] - x[2];
-  const Z o0 = x[1] + x[5], o1 = x[1] - x[5], o2 = x[3] + x[7], o3 = x[7] - x[3];
-  const auto p = Diagonals(o1, o3);
+  Z e0 = x[0] + x[4], e1 = x[0] - x[4], e2 = x[2] + x[6], e3 = x[6] - x[2];
+  Z o0 = x[1] + x[5], o1 = x[1] - x[5], o2 = x[3] + x[7], o3 = x[7] - x[3];
+  auto p = Diagonals(o1, o3);
   std::array<Z, 8> y;
   y[0] = (e0 + e2) + (o0 + o2);
   y[4] = (e0 + e2) - (o0 + o2);
@@ -278,14 +278,14 @@ VEK_INLINE std::array<Z, 8> ReducedButterfly(const std::array<Z, 8>& x) {
 
 template <Direction kDir, class Z>
 VEK_INLINE std::array<Z, 16> ReducedButterfly(const std::array<Z, 16>& x) {
-  const auto even = ReducedButterfly<kDir>(MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return x[k] + x[k + 8]; }));
-  const auto d = MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return k < 4 ? x[k] - x[k + 8] : x[k + 8] - x[k]; });
+  auto even = ReducedButterfly<kDir>(MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return x[k] + x[k + 8]; }));
+  auto d = MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return k < 4 ? x[k] - x[k + 8] : x[k + 8] - x[k]; });
   const Factor<Z> cos = Constant<Z>(kCosEighthPi), sin = Constant<Z>(kSinEighthPi);
-  const auto p = Diagonals(d[2], d[6]);
-  const Z a1 = d[0] + p[0], a3 = d[0] - p[0], a2 = d[4] + p[1], a4 = d[4] - p[1];
-  const Z g1 = AddProduct(d[5] * sin, d[1], cos), g2 = AddProduct(-(d[1] * sin), d[5], cos);
-  const Z h1 = AddProduct(d[7] * cos, d[3], sin), h2 = AddProduct(-(d[3] * cos), d[7], sin);
-  const Z b1 = g1 + h1, b4 = h1 - g1, b2 = g2 + h2, b3 = g2 - h2;
+  auto p = Diagonals(d[2], d[6]);
+  Z a1 = d[0] + p[0], a3 = d[0] - p[0], a2 = d[4] + p[1], a4 = d[4] - p[1];
+  Z g1 = AddProduct(d[5] * sin, d[1], cos), g2 = AddProduct(-(d[1] * sin), d[5], cos);
+  Z h1 = AddProduct(d[7] * cos, d[3], sin), h2 = AddProduct(-(d[3] * cos), d[7], sin);
+  Z b1 = g1 + h1, b4 = h1 - g1, b2 = g2 + h2, b3 = g2 - h2;
   std::array<Z, 16> y;
   Unroll<8>([&](auto k) VEK_INLINE_LAMBDA { y[2 * k] = even[k]; });
   SetMirrored<kDir, 1>(y, a1 + b1, a2 + b2);

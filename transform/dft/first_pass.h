@@ -14,9 +14,9 @@ VEK_INLINE void StoreSpectra(T* dst, const Offsets<kComplexLanes<T>>& at, const 
   if constexpr (IsBlocked<T>(kRadix)) {
     ForEachRun<kRadix, kBlock>([&]<int kFirst>(Index<kFirst>) VEK_INLINE_LAMBDA {
       // Rows 2i and 2i + 1 have the real and the imaginary parts of two butterflies, one in each half.
-      const auto rows = TransposeRuns(MakeArray<kBlock>([&](auto k) VEK_INLINE_LAMBDA { return y[kFirst + k]; }));
+      auto rows = TransposeRuns(MakeArray<kBlock>([&](auto k) VEK_INLINE_LAMBDA { return y[kFirst + k]; }));
       Unroll<kBlock / 2>([&](auto i) VEK_INLINE_LAMBDA {
-        const auto blocks = simd::Interleave<kBlock>(rows[2 * i], rows[2 * i + 1]);
+        auto blocks = simd::Interleave<kBlock>(rows[2 * i], rows[2 * i + 1]);
         simd::Store(dst + at[i] + 2 * kFirst, blocks[0]);
         simd::Store(dst + at[kBlock / 2 + i] + 2 * kFirst, blocks[1]);
       });
@@ -32,7 +32,7 @@ template <class T, Direction kDir, int kRadix, class Source>
   const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
     ForEachFirstPassBatch<kComplexLanes<T>>(
         plan, begin, end, 2 * kRadix, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-          const auto x =
+          auto x =
               MakeArray<kRadix>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
           StoreSpectra(dst, spectra, butterfly(x));
         });

@@ -14,7 +14,7 @@ void GenericColumns(const DftStage<T>& stage, Source src, Sink dst, T* scratch) 
   for (ptrdiff_t column = 0; column < m; column += kColumns) {
     const Source twiddles = Source{stage.twiddles} + column * p;
     const auto in = [&](ptrdiff_t j) VEK_INLINE_LAMBDA {
-      const auto x = LoadAt(src + (j * m + column));
+      auto x = LoadAt(src + (j * m + column));
       // On its own, column 0 is not multiplied.
       return kColumns == 1 && column == 0 ? x : TwiddledUnfused<kDir>(x, LoadTwiddle(twiddles + j * kColumns));
     };

@@ -20,7 +20,7 @@ VEK_INLINE std::array<V, N> RealButterflyFwd(const std::array<V, N>& x, Scale sc
     const V evenSum = x[0] + x[2], oddSum = x[1] + x[3];
     return {evenSum + oddSum, evenSum - oddSum, x[0] - x[2], x[3] - x[1]};
   } else {
-    const auto paired = PairUp<N>([&](auto j) VEK_INLINE_LAMBDA { return x[j]; }, scale);
+    auto paired = PairUp<N>([&](auto j) VEK_INLINE_LAMBDA { return x[j]; }, scale);
     std::array<V, N> y;
     y[0] = Total(paired);
     Unroll<N / 2>([&](auto i) VEK_INLINE_LAMBDA {

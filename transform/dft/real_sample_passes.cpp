@@ -12,7 +12,7 @@ template <int P, class T>
   const ptrdiff_t legStep = FirstPassLegStep(plan);
   ForEachFirstPassBatch<simd::kWidth<T>>(
       plan, 0, plan.stages[plan.lastStage].radix, P, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-        const auto x = MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
+        auto x = MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
         StoreByCell<1>(dst, spectra, RealButterflyFwd(x));
       });
 }
@@ -22,7 +22,7 @@ VEK_INLINE void InverseButterflies(const DftPlan<T>& plan, const T* src, T* dst,
   const ptrdiff_t legStep = FirstPassLegStep(plan);
   ForEachFirstPassBatch<simd::kWidth<T>>(
       plan, begin, end, P, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-        const auto x = RealButterflyInv<kDoubling>(LoadByCell<P, 1>(src, spectra));
+        auto x = RealButterflyInv<kDoubling>(LoadByCell<P, 1>(src, spectra));
         Unroll<P>([&](auto j) VEK_INLINE_LAMBDA { Scatter(dst + j * legStep, samples, x[j]); });
       });
 }

@@ -61,10 +61,10 @@ VEK_INLINE void RealColumn(const T* src, T* dst, ptrdiff_t m) {
   // Where element i of the butterfly's own Pack array lies in the long one.
   const auto place = [m](int i) VEK_INLINE_LAMBDA { return (i + 1) / 2 * 2 * m - i % 2; };
   if constexpr (kDir == kForward) {
-    const auto y = RealButterflyFwd(MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j * m); }));
+    auto y = RealButterflyFwd(MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j * m); }));
     Unroll<P>([&](auto i) VEK_INLINE_LAMBDA { simd::Store(dst + place(i), y[i]); });
   } else {
-    const auto x =
+    auto x =
         RealButterflyInv(MakeArray<P>([&](auto i) VEK_INLINE_LAMBDA { return simd::Load<T>(src + place(i)); }));
     Unroll<P>([&](auto j) VEK_INLINE_LAMBDA { simd::Store(dst + j * m, x[j]); });
   }
@@ -91,7 +91,7 @@ template <int P, Direction kDir, class T>
       ComplexColumns<P, kDir>(src + block, dst + block, m, column, AlongColumns<T>{}, twiddles);
   }
   for (ptrdiff_t column = along + 1; column <= columns; ++column) {
-    const auto twiddles = MakeArray<P - 1>(
+    auto twiddles = MakeArray<P - 1>(
         [&](auto i) VEK_INLINE_LAMBDA { return RepeatPair<Vec<T>>(table + column * kColumnParts + 2 * i); });
     ForEachBatch<kLanes>(blockCount, blockLength, [&](const auto& at) VEK_INLINE_LAMBDA {
       ComplexColumns<P, kDir>(src, dst, m, column, AcrossBlocks<T>{at}, twiddles);

@@ -69,7 +69,7 @@ class RootSums {
   template <class Pair>
   VEK_INLINE Z RecordPairs(Z total, Pair pair) const {
     for (ptrdiff_t j = 1; j <= pairs_; ++j) {
-      const std::array<Z, 2> values = pair(j);
+      std::array<Z, 2> values = pair(j);
       StoreRecord(j, values[0], values[1]);
       total = total + values[0];
     }
@@ -127,7 +127,7 @@ class RootSums {
   // Adds term j to the sums of the outputs from k, and moves their roots on.
   template <size_t kCount>
   VEK_INLINE void AddTerm(ptrdiff_t j, ptrdiff_t k, std::array<Record, kCount>& sums, Offsets<kCount>& roots) const {
-    const Record record = LoadRecord(j);
+    Record record = LoadRecord(j);
     Unroll<kCount>([&](auto i) VEK_INLINE_LAMBDA {
       const auto root = RepeatPair<Factor<Record>>(table_ + roots[i]);
       if constexpr (kSummation == Summation::kFused) {
@@ -160,7 +160,7 @@ class RootSums {
     for (; j <= pairs_; ++j) AddTerm(j, k, sums, roots);
 
     Unroll<kCount>([&](auto i) VEK_INLINE_LAMBDA {
-      const auto parts = Unzip<Z>(sums[i]);
+      auto parts = Unzip<Z>(sums[i]);
       emit(k + i, kFirstLast ? parts[0] + start(k + i) : parts[0], parts[1]);
     });
   }
@@ -177,7 +177,7 @@ VEK_INLINE void SumOverRoots(ptrdiff_t n, const T* table, T* scratch, Z first, Z
                              EmitPair emitPair) {
   const RootSums<kSummation, Z> sums(n, table, scratch);
   const bool even = kMayBeEven && n % 2 == 0;
-  const Z evenStart = even ? first + middle : first, oddStart = even ? first - middle : first;
+  Z evenStart = even ? first + middle : first, oddStart = even ? first - middle : first;
   emit(0, sums.RecordPairs(evenStart, pair));
   if (even) emit(n / 2, sums.AlternatingTotal(first, middle));
   sums.ForEachOutputPair([&](ptrdiff_t k) VEK_INLINE_LAMBDA { return k % 2 ? oddStart : evenStart; }, emitPair);
@@ -197,7 +197,7 @@ VEK_INLINE void GenericButterfly(ptrdiff_t n, const T* table, T* scratch, Z firs
   const auto pair = [&](ptrdiff_t j) VEK_INLINE_LAMBDA { return SumAndDifference(low(j), high(n - j)); };
   SumOverRoots<kSummation, kMayBeEven>(n, table, scratch, first, kMayBeEven ? low(n / 2) : Z{}, pair, outLow,
                                        [&](ptrdiff_t k, Z cosines, Z sines) VEK_INLINE_LAMBDA {
-                                         const Z turned = Turn<kDir>(sines);
+                                         Z turned = Turn<kDir>(sines);
                                          outLow(k, cosines - turned);
                                          outHigh(n - k, cosines + turned);
                                        });

@@ -17,19 +17,19 @@ struct SmallComplex {
   static void Run(const Complex<T>* src, Complex<T>* dst, Factors... factor) {
     using Z = Half<T>;
     const Scaling<Factors...> scale{factor...};
-    const auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return RepeatPair<Z>(AsParts(src + j)); });
+    auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return RepeatPair<Z>(AsParts(src + j)); });
     const auto store = [&](int k, Z y) VEK_INLINE_LAMBDA { simd::Store(dst + k, Single<T>{y[0], y[1]}); };
 
     if constexpr (std::is_same_v<decltype(scale), const Scaling<float>> && N % 4 == 2) {
-      const auto y =
+      auto y =
           CompositeButterfly<kDir, FallingOrder>(x, Scaling<>{}, [&](auto q, const auto& legs) VEK_INLINE_LAMBDA {
-            const Z weight = simd::Splat<Z>(scale.factor), second = scale(legs[1]);
+            Z weight = simd::Splat<Z>(scale.factor), second = scale(legs[1]);
             if (q < N / 2 - 1) return SimpleButterfly<kDir>(std::array{scale(legs[0]), second});
             return std::array{AddProduct(second, legs[0], weight), AddProduct(-second, legs[0], weight)};
           });
       Unroll<N>([&](auto k) VEK_INLINE_LAMBDA { store(k, y[k]); });
     } else {
-      const auto y = Butterfly<kDir>(x);
+      auto y = Butterfly<kDir>(x);
       Unroll<N>([&](auto k) VEK_INLINE_LAMBDA { store(k, scale(y[k])); });
     }
   }
@@ -40,10 +40,10 @@ template <class T, Direction kDir, int N>
 struct SmallSplit {
   template <class... Factors>
   static void Run(const T* srcRe, const T* srcIm, T* dstRe, T* dstIm, Factors... factor) {
-    const auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA {
+    auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA {
       return Split<T>{simd::Load<T>(srcRe + j), simd::Load<T>(srcIm + j)};
     });
-    const auto y = Butterfly<kDir, SplitOrder>(x, Scaling<Factors...>{factor...});
+    auto y = Butterfly<kDir, SplitOrder>(x, Scaling<Factors...>{factor...});
     Unroll<N>([&](auto k) VEK_INLINE_LAMBDA {
       simd::Store(dstRe + k, y[k].re);
       simd::Store(dstIm + k, y[k].im);
@@ -79,17 +79,17 @@ template <class T, size_t N, class Scale>
 VEK_INLINE std::array<T, N> CompositeRealFwd(const std::array<T, N>& x, Scale scale) {
   using Factors = Factorisation<N>;
   constexpr int kInner = Factors::kInner, kOuter = Factors::kOuter;
-  const auto inner = MakeArray<kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
+  auto inner = MakeArray<kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
     return RealButterflyFwd(
         MakeArray<kInner>([&](auto j) VEK_INLINE_LAMBDA { return std::get<Factors::Input(kGroup, j)>(x); }), scale);
   });
 
   std::array<T, N> y;
-  const auto real = RealButterflyFwd(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA { return inner[group][0]; }));
+  auto real = RealButterflyFwd(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA { return inner[group][0]; }));
   Unroll<kOuter / 2 + 1>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(0, r)>(y, GetBin<r>(real)); });
   Unroll<kInner / 2>([&](auto i) VEK_INLINE_LAMBDA {
     constexpr int q = i + 1;
-    const auto bins = SimpleButterfly<kForward, RisingOrder>(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
+    auto bins = SimpleButterfly<kForward, RisingOrder>(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
       return Factors::template Between<kForward, group * q>(GetBin<q>(inner[group]));
     }));
     Unroll<kOuter>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(q, r)>(y, bins[r]); });
@@ -105,14 +105,14 @@ VEK_INLINE std::array<T, N> CompositeRealInv(const std::array<T, N>& y, Scale sc
   constexpr int kInner = Factors::kInner, kOuter = Factors::kOuter;
   std::array<std::array<T, kOuter>, kInner> outer;
   Unroll<kOuter / 2 + 1>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
-    const auto bins = MakeArray<kInner>([&](auto j) VEK_INLINE_LAMBDA { return GetBin<Factors::Input(kGroup, j)>(y); });
+    auto bins = MakeArray<kInner>([&](auto j) VEK_INLINE_LAMBDA { return GetBin<Factors::Input(kGroup, j)>(y); });
     if constexpr (kGroup == 0 || 2 * kGroup == kOuter) {
       std::array<T, kInner> perm;
       Unroll<kInner / 2 + 1>([&](auto j) VEK_INLINE_LAMBDA { SetBin<j>(perm, bins[j]); });
-      const auto inner = RealButterflyInv(perm, scale);
+      auto inner = RealButterflyInv(perm, scale);
       Unroll<kInner>([&](auto q) VEK_INLINE_LAMBDA { SetBin<kGroup>(outer[q], {inner[q], 0}); });
     } else {
-      const auto inner = SimpleButterfly<kInverse, RisingOrder>(bins, scale);
+      auto inner = SimpleButterfly<kInverse, RisingOrder>(bins, scale);
       Unroll<kInner>([&](auto q) VEK_INLINE_LAMBDA {
         SetBin<kGroup>(outer[q], Factors::template Between<kInverse, kGroup * q>(inner[q]));
       });
@@ -121,7 +121,7 @@ VEK_INLINE std::array<T, N> CompositeRealInv(const std::array<T, N>& y, Scale sc
 
   std::array<T, N> x;
   Unroll<kInner>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
-    const auto samples = RealButterflyInv(outer[q]);
+    auto samples = RealButterflyInv(outer[q]);
     Unroll<kOuter>([&](auto r) VEK_INLINE_LAMBDA { std::get<Factors::Output(q, r)>(x) = samples[r]; });
   });
   return x;
@@ -132,7 +132,7 @@ struct SmallReal {
   template <class... Factors>
   static void Run(const T* src, T* dst, Factors... factor) {
     const Scaling<Factors...> scale{factor...};
-    const auto in = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j); });
+    auto in = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j); });
     std::array<T, N> out;
     if constexpr (kIsOddPrime<N>) {
       out = kDir == kForward ? RealButterflyFwd(in, scale) : RealButterflyInv(in, scale);

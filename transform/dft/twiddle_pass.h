@@ -14,7 +14,7 @@ VEK_INLINE void StreamButterfly(In in, Out out) {
   if constexpr (kIsOddPrime<kRadix>) {
     PrimeButterfly<kRadix, kDir>(in, out);
   } else {
-    const auto y = Butterfly<kDir>(MakeArray<kRadix>(in));
+    auto y = Butterfly<kDir>(MakeArray<kRadix>(in));
     Unroll<kRadix>([&](auto k) VEK_INLINE_LAMBDA { out(k, y[k]); });
   }
 }
@@ -77,7 +77,7 @@ VEK_INLINE void StoreUnits(Interleaved<T> dst, Gap gap, Vec<T> z) {
 
 template <class T, class Gap>
 VEK_INLINE void StoreUnits(Separate<T> dst, Gap gap, Vec<T> z) {
-  const auto parts = simd::Deinterleave(simd::LowHalf(z), simd::HighHalf(z));
+  auto parts = simd::Deinterleave(simd::LowHalf(z), simd::HighHalf(z));
   const auto store = [gap](T* array, Half<T> values) VEK_INLINE_LAMBDA {
     if constexpr (std::is_same_v<Gap, Adjacent<T>>) {
       simd::Store(array, values);
