@@ -108,9 +108,8 @@ VEK_INLINE Z TurnedSinePart(const Paired<Z, P>& x) {
     return simd::TimesI(Sum(kOrder, x.differences, NegatedSinesOf<Z, P, k>{}));
   } else {
     auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
-    return Sum(kOrder, swapped, []<int j>(Index<j>) VEK_INLINE_LAMBDA {
-      return Constant<Z>(kSin<P, j * k>, -kSin<P, j * k>);
-    });
+    return Sum(kOrder, swapped,
+               []<int j>(Index<j>) VEK_INLINE_LAMBDA { return Constant<Z>(kSin<P, j * k>, -kSin<P, j * k>); });
   }
 }
 
@@ -206,8 +205,8 @@ VEK_INLINE std::array<Z, N> CompositeButterfly(const std::array<Z, N>& x, Scale 
   std::array<Z, N> y;
   Unroll<Factors::kInner>([&]<int q>(Index<q> column) VEK_INLINE_LAMBDA {
     auto results = outer(column, MakeArray<Factors::kOuter>([&](auto group) VEK_INLINE_LAMBDA {
-                                 return Factors::template Between<kDir, group * q>(inner[group][q]);
-                               }));
+                           return Factors::template Between<kDir, group * q>(inner[group][q]);
+                         }));
     Unroll<Factors::kOuter>([&](auto r) VEK_INLINE_LAMBDA { std::get<Factors::Output(q, r)>(y) = results[r]; });
   });
   return y;

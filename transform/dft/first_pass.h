@@ -32,8 +32,7 @@ template <class T, Direction kDir, int kRadix, class Source>
   const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
     ForEachFirstPassBatch<kComplexLanes<T>>(
         plan, begin, end, 2 * kRadix, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-          auto x =
-              MakeArray<kRadix>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
+          auto x = MakeArray<kRadix>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
           StoreSpectra(dst, spectra, butterfly(x));
         });
   };

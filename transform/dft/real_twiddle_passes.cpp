@@ -64,8 +64,7 @@ VEK_INLINE void RealColumn(const T* src, T* dst, ptrdiff_t m) {
     auto y = RealButterflyFwd(MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j * m); }));
     Unroll<P>([&](auto i) VEK_INLINE_LAMBDA { simd::Store(dst + place(i), y[i]); });
   } else {
-    auto x =
-        RealButterflyInv(MakeArray<P>([&](auto i) VEK_INLINE_LAMBDA { return simd::Load<T>(src + place(i)); }));
+    auto x = RealButterflyInv(MakeArray<P>([&](auto i) VEK_INLINE_LAMBDA { return simd::Load<T>(src + place(i)); }));
     Unroll<P>([&](auto j) VEK_INLINE_LAMBDA { simd::Store(dst + j * m, x[j]); });
   }
 }

@@ -21,12 +21,11 @@ struct SmallComplex {
     const auto store = [&](int k, Z y) VEK_INLINE_LAMBDA { simd::Store(dst + k, Single<T>{y[0], y[1]}); };
 
     if constexpr (std::is_same_v<decltype(scale), const Scaling<float>> && N % 4 == 2) {
-      auto y =
-          CompositeButterfly<kDir, FallingOrder>(x, Scaling<>{}, [&](auto q, const auto& legs) VEK_INLINE_LAMBDA {
-            Z weight = simd::Splat<Z>(scale.factor), second = scale(legs[1]);
-            if (q < N / 2 - 1) return SimpleButterfly<kDir>(std::array{scale(legs[0]), second});
-            return std::array{AddProduct(second, legs[0], weight), AddProduct(-second, legs[0], weight)};
-          });
+      auto y = CompositeButterfly<kDir, FallingOrder>(x, Scaling<>{}, [&](auto q, const auto& legs) VEK_INLINE_LAMBDA {
+        Z weight = simd::Splat<Z>(scale.factor), second = scale(legs[1]);
+        if (q < N / 2 - 1) return SimpleButterfly<kDir>(std::array{scale(legs[0]), second});
+        return std::array{AddProduct(second, legs[0], weight), AddProduct(-second, legs[0], weight)};
+      });
       Unroll<N>([&](auto k) VEK_INLINE_LAMBDA { store(k, y[k]); });
     } else {
       auto y = Butterfly<kDir>(x);

@@ -35,17 +35,27 @@ VEK_INLINE void TwiddledButterfly(In in, Twiddle twiddle, Out out) {
 // A register takes one Block of columns.
 template <class T, Direction kDir, int kRadix, class Sink>
 [[gnu::noinline]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
+  constexpr int kColumns = kBlockWidth<T>, kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength, length = stage.blockCount * kRadix * m;
   const Blocked<const T> table{stage.twiddles};
-  for (ptrdiff_t block = 0; block < length; block += kRadix * m) {
-    Blocked<const T> twiddles = table;
-    for (ptrdiff_t at = block; at < block + m; at += kBlockWidth<T>) {
-      TwiddledButterfly<kRadix, kDir>(
-          [&](int j) VEK_INLINE_LAMBDA { return LoadAt(src + (at + j * m)); },
-          [&](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(twiddles + i * kBlockWidth<T>); },
-          [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(dst + (at + k * m), y); });
-      twiddles = twiddles + (kRadix - 1) * kBlockWidth<T>;
-    }
+  const auto step = [&](ptrdiff_t at, auto twiddle) VEK_INLINE_LAMBDA {
+    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(src + (at + j * m)); }, twiddle,
+                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(dst + (at + k * m), y); });
+  };
+  const auto twiddlesOf = [&](ptrdiff_t column) VEK_INLINE_LAMBDA {
+    return [first = table + column * kLegs](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
+  };
+
+  if (!std::is_same_v<Sink, Blocked<T>> || length == kRadix * m) {
+    for (ptrdiff_t column = 0; column < m; column += kColumns) step(column, twiddlesOf(column));
+    return;
+  }
+  // The blocks share their twiddles, which stay in registers.
+  for (ptrdiff_t column = 0; column < m; column += kColumns) {
+    auto twiddles = MakeArray<kLegs>(twiddlesOf(column));
+    ptrdiff_t at = column;
+    do step(at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
+    while ((at += kRadix * m) < length);
   }
 }
 
@@ -146,7 +156,8 @@ void InnerPass(const DftStage<T>& stage, T* data, T* scratch) {
 // Turns n blocked elements into interleaved ones.
 template <class T>
 void DftMixedUnblock(T* data, ptrdiff_t n) {
-  for (ptrdiff_t i = 0; i < n; i += kBlockWidth<T>) StoreAt(Interleaved<T>{data} + i, LoadAt(Blocked<const T>{data} + i));
+  for (ptrdiff_t i = 0; i < n; i += kBlockWidth<T>)
+    StoreAt(Interleaved<T>{data} + i, LoadAt(Blocked<const T>{data} + i));
 }
 
 template <class T, Direction kDir, class Sink>
