@@ -1,0 +1,108 @@
+// Sizing and building a state. `count` is the order, or the number of sections.
+#pragma once
+
+#include "core/checks.h"
+#include "core/record_layout.h"
+#include "filter/iir/block.h"
+#include "filter/iir/taps.h"
+
+namespace vek::iir {
+
+inline constexpr int kStateAlignment = 32;
+
+// The alignment of the areas that follow the record.
+template <class T>
+inline constexpr int kAreaAlignment = std::same_as<T, Vek32fc> ? 32 : 16;
+
+// The sizes are part of the interface, so they are these formulas rather than what LayOut takes, which is less. Each is
+// the taps, the delay line, so many values for the tables and the buffers, and a constant for the record and the slack.
+template <class T>
+constexpr int64_t StateBytes(Kind kind, int64_t n) {
+  const int64_t buffers = kind.converts ? 2 * kChunk : kChunk;
+  const auto area = [](int64_t values) { return RoundUp(values * sizeof(T), kAreaAlignment<T>); };
+  const auto bytes = [&](int64_t values, int64_t fixed) {
+    const int64_t front = kind.form == Form::kArbitrary ? area(2 * n + 1) + area(n + 1) : area(5 * n) + area(2 * n);
+    return front + values * int64_t{sizeof(T)} + fixed;
+  };
+  const bool blocks = kind.RunsOnBlocks(n), cascade = kind.form != Form::kArbitrary;
+  if constexpr (std::same_as<T, float>) {
+    if (kind.form == Form::kDf1) return area(5 * n) + area(4 * n) + 576;
+    if (cascade) return bytes(40 * n + buffers, 616);
+    return bytes((blocks ? 32 * n + 144 : 4 * n + 12) + 4 * n + 4 + buffers, 616);
+  } else if constexpr (std::same_as<T, double>) {
+    if (kind.form == Form::kDf1) return bytes(36 * n + buffers, 160);
+    if (cascade) return bytes(32 * n + buffers, 960);
+    return bytes((n <= kMaxBlockOrder ? 16 * n + 72 : 4 * n + 12) + 2 * n + 2 + buffers, 960);
+  } else if constexpr (std::same_as<T, Vek32fc>) {
+    if (cascade) return bytes(148 * n + buffers, 1024);
+    return bytes((blocks ? 64 * n + 264 : 8 * n + 24) + 12 * n + 16 + buffers, 1040);
+  } else {
+    if (cascade) return bytes(64 * n + buffers, 1712);
+    return bytes((blocks ? 32 * n + 132 : 8 * n) + 6 * n + 10 + (kind.converts ? 2 * n : n) + buffers, 1712);
+  }
+}
+
+// The checks of every size query and every Init.
+template <class... Pointers>
+[[nodiscard]] VekResult CheckCount(int count, Pointers... pointers) {
+  if (VekResult error = CheckPointers(pointers...)) return error;
+  return count < 1 ? vekResultBadIirOrder : vekResultOk;
+}
+
+template <class T>
+void LayOutTables(RecordLayout& layout, State<T>& state, Kind kind, int64_t count) {
+  constexpr int kAlignment = kAreaAlignment<T>;
+  if (kind.form != Form::kArbitrary) {
+    state.fwdTaps = layout.Take<FwdTap<T>>((kSectionOrder + 1) * count, kAlignment);
+    state.recTaps = layout.Take<RecRow<T>>(RecRowCount<T>(kSectionOrder) * count, kAlignment);
+    state.bqTaps = layout.Take<SectionRow<T>>(count, kAlignment);
+  } else if (kind.RunsOnBlocks(count)) {
+    state.recTaps = reinterpret_cast<RecRow<T>*>(layout.Take<std::byte>(BlockAreaBytes<T>(count), kAlignment));
+  } else {
+    state.fwdTaps = layout.Take<FwdTap<T>>(count + 1, kAlignment);
+    state.recTaps = layout.Take<RecRow<T>>(RecRowCount<T>(count), kAlignment);
+    if constexpr (ComplexElement<T>) {
+      state.bqTaps = layout.Take<typename StepGroup<T>::Head>(1, 16);
+      layout.Take<StepGroup<T>>(DivideRoundingUp(count, StepGroup<T>::kTaps), 16);
+    }
+  }
+  state.workBuf = layout.Take<T>(kChunk);
+  if (kind.converts) state.cvtBuf = layout.Take<T>(kChunk);
+}
+
+// Places the record and its areas in the buffer. The taps and the delay line are still to be written.
+template <class Record, class T>
+Record& LayOut(Kind kind, int count, uint8_t* buffer) {
+  RecordLayout layout(buffer, kStateAlignment);
+  Record& record = *layout.Take<Record>();
+  State<T>& state = record;
+  const bool arbitrary = kind.form == Form::kArbitrary;
+  const bool direct = kind.form == Form::kDf1 && !kind.converts;  // It needs neither tables nor buffers.
+
+  state = {};
+  state.id = kind.id;
+  state.numBq = arbitrary ? 0 : count;
+  state.dlyLen = arbitrary ? count : (direct ? kDf1Values : kSectionOrder) * count;
+  state.taps = layout.Take<T>(arbitrary ? 2 * int64_t{count} + 1 : kSectionTaps * int64_t{count}, kAreaAlignment<T>);
+  state.dlyLine = layout.Take<T>(state.dlyLen + arbitrary, kAreaAlignment<T>);
+  if (arbitrary) state.dlyLine[count] = T{};
+  if constexpr (std::same_as<Record, Df1State>) record.df1Line = layout.Take<T>(kDf1Values * int64_t{count}, 16);
+  if (!direct) LayOutTables(layout, state, kind, count);
+  return record;
+}
+
+// Builds a state of any kind but that of Df1State. A zero divisor is found after the identifier and the delay line are
+// written.
+template <class T, class Handle>
+VekResult IirInit(Kind kind, Handle** handle, const T* taps, int count, const T* dlyLine, uint8_t* buffer) {
+  if (VekResult error = CheckCount(count, taps, handle, buffer)) return error;
+  auto& state = LayOut<FullState<T>, T>(kind, count, buffer);
+  *handle = reinterpret_cast<Handle*>(&state);
+  IirSetDlyLine(state, dlyLine);
+  if constexpr (std::same_as<T, float>) {
+    if (kind.form == Form::kDf1) return IirBqDf1Taps_32f(taps, state);
+  }
+  return kind.form == Form::kArbitrary ? IirArbTaps<T>(taps, state, kind) : IirBqTaps<T>(taps, state);
+}
+
+}  // namespace vek::iir

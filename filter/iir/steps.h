@@ -1,0 +1,162 @@
+// One sample through a filter in transposed direct form II: y = b[0]·x + d[0], then d[k] = d[k+1] + b[k+1]·x -
+// a[k+1]·y. Each step returns y in the taps' type. The kinds differ only in how they round, which is part of the
+// result.
+#pragma once
+
+#include "filter/iir/state.h"
+
+namespace vek::iir {
+
+// d[k] = update(x, b[k+1], y, a[k+1], d[k+1]) for k from first to before end, 16 bytes at a time.
+template <class T, class Update>
+VEK_INLINE void ShiftLine(State<T>& state, ptrdiff_t first, ptrdiff_t end, Value<T> x, Value<T> y, Update update) {
+  constexpr int kCount = 16 / sizeof(T);
+  const T *b = state.taps + 1, *a = b + state.dlyLen;
+  T* const d = state.dlyLine;
+  const auto shift = [=]<class S>(ptrdiff_t k, S) VEK_INLINE_LAMBDA {
+    update(S{x.v}, S::Load(b + k), S{y.v}, S::Load(a + k), S::Load(d + k + 1)).Store(d + k);
+  };
+  ptrdiff_t k = first;
+  for (; k + kCount <= end; k += kCount) shift(k, Samples<T, kCount>{});
+  for (; k < end; ++k) shift(k, Value<T>{});
+}
+
+inline constexpr auto kUnfusedUpdate = [](auto x, auto b, auto y, auto a, auto next)
+                                           VEK_INLINE_LAMBDA { return (x * b - y * a) + next; };
+
+template <class T>
+VEK_INLINE Value<T> UnfusedStep(State<T>& state, Value<T> x) {
+  const Value<T> y = At(state.taps, 0) * x + At(state.dlyLine, 0);
+  ShiftLine(state, 0, state.dlyLen, x, y, kUnfusedUpdate);
+  return y;
+}
+
+// The last value of an odd order is not fused.
+template <std::floating_point T>
+VEK_INLINE Value<T> FusedStep(State<T>& state, Value<T> input) {
+  const Value<T> output = MulAdd(input, At(state.taps, 0), At(state.dlyLine, 0));
+  const int paired = state.dlyLen & ~1;
+  ShiftLine(state, 0, paired, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
+    if constexpr (std::same_as<T, float>) return MulAdd(x, b, -(y * a)) + next;
+    if constexpr (std::same_as<T, double>) return MulAdd(x, b, -MulAdd(y, a, -next));
+  });
+  ShiftLine(state, paired, state.dlyLen, input, output, kUnfusedUpdate);
+  return output;
+}
+
+template <ComplexElement T>
+VEK_INLINE Value<T> TableStep(State<T>& state, Value<T> x) {
+  constexpr int kTaps = StepGroup<T>::kTaps;
+  const StepTable<T> table(state.bqTaps);
+  T* const d = state.dlyLine;
+  Value<T> y;
+  if constexpr (std::same_as<T, Vek32fc>) y = (At(d, 0) + table.b0->ByReal(x)) + table.b0->ByImag(x);
+  if constexpr (std::same_as<T, Vek64fc>) y = table.b0->Times(x) + At(d, 0);
+
+  const auto shift = [=]<class S>(ptrdiff_t k, S) VEK_INLINE_LAMBDA {
+    const StepGroup<T>& group = table.groups[k / kTaps];
+    ((group.b.Times(S{x.v}) + group.c.Times(S{y.v})) + S::Load(d + k + 1)).Store(d + k);
+  };
+  const ptrdiff_t order = state.dlyLen;
+  ptrdiff_t k = 0;
+  for (; k + kTaps <= order; k += kTaps) shift(k, Samples<T, kTaps>{});
+  if (k < order) shift(k, Value<T>{});
+  return y;
+}
+
+// The arbitrary order.
+template <class Data, class T>
+VEK_INLINE Value<T> IirArbStep(State<T>& state, Value<T> x) {
+  constexpr int kLeastTableOrder = std::same_as<T, Vek32fc> ? 4 : 1;
+  if constexpr (ComplexElement<T>) {
+    return state.dlyLen >= kLeastTableOrder ? TableStep(state, x) : UnfusedStep(state, x);
+  } else if constexpr (std::same_as<T, Data>) {
+    return FusedStep(state, x);
+  } else {
+    return UnfusedStep(state, x);
+  }
+}
+
+// The arbitrary order for a state with a block matrix, which has no step table.
+template <class T>
+VEK_INLINE Value<T> IirBlkStep(State<T>& state, Value<T> input) {
+  if constexpr (ComplexElement<T>) {
+    const Value<T> output = FusedProduct(At(state.taps, 0), input) + At(state.dlyLine, 0);
+    ShiftLine(state, 0, state.dlyLen, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
+      return (FusedProduct(b, x) - FusedProduct(a, y)) + next;
+    });
+    return output;
+  } else {
+    return FusedStep(state, input);
+  }
+}
+
+// One section, from its row of the step table; d holds its two delay values.
+
+VEK_INLINE Value<float> RowStep(const SectionRow<float>& row, float* d, Value<float> x) {
+  const Value<float> y = At(row.b, 0) * x + At(d, 0);
+  ((At(row.b, 1) * x + At(d, 1)) + At(row.c, 0) * y).Store(d);
+  (At(row.b, 2) * x + At(row.c, 1) * y).Store(d + 1);
+  return y;
+}
+
+VEK_INLINE Value<double> RowStep(const SectionRow<double>& row, double* d, Value<double> x) {
+  using Two = Samples<double, 2>;
+  const Two y = Two::Load(row.b0) * Two{x.v} + Two::Broadcast(d);
+  const Two feedback = Two::Load(row.c) * y;
+  (Two::Load(row.b) * Two{x.v} + Splice<1>(feedback + Two::Broadcast(d + 1), feedback)).Store(d);
+  return {y.v};
+}
+
+VEK_INLINE Value<Vek32fc> RowStep(const SectionRow<Vek32fc>& row, Vek32fc* d, Value<Vek32fc> x) {
+  using Two = Samples<Vek32fc, 2>;
+  const Value<Vek32fc> y = row.b0.Times(x) + At(d, 0);
+  ((Splice<1>(Two::Broadcast(d + 1), Two{}) + row.b.Times(Two{x.v})) + row.c.Times(Two{y.v})).Store(d);
+  return y;
+}
+
+VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Vek64fc* d, Value<Vek64fc> x) {
+  const Value<Vek64fc> y{simd::SubAdd(simd::RealTwice(x.v) * At(&row.b[0].tap, 0).v + At(d, 0).v,
+                                      simd::ImagTwice(x.v) * At(&row.b[0].swapped, 0).v)};
+  ((At(d, 1) + row.b[1].Times(x)) + row.c[0].Times(y)).Store(d);
+  (row.c[1].Times(y) + row.b[2].Times(x)).Store(d + 1);
+  return y;
+}
+
+// One section, from its plain taps b0, b1, b2, a1, a2.
+
+template <std::floating_point T>
+VEK_INLINE Value<T> TapsStep(const T* taps, T* d, Value<T> x) {
+  const Value<T> y = MulAdd(x, At(taps, 0), At(d, 0));
+  MulAdd(-y, At(taps, 3), MulAdd(x, At(taps, 1), At(d, 1))).Store(d);
+  MulAdd(-y, At(taps, 4), x * At(taps, 2)).Store(d + 1);
+  return y;
+}
+
+VEK_INLINE Value<Vek32fc> TapsStep(const Vek32fc* taps, Vek32fc* d, Value<Vek32fc> x) {
+  // The delay value joins between the two halves of the product.
+  const auto productPlus = [=](Value<Vek32fc> tap, Value<Vek32fc> delay) VEK_INLINE_LAMBDA {
+    return Value<Vek32fc>{(simd::RealTwice(tap.v) * x.v + delay.v) + simd::ImagTwice(tap.v) * simd::TimesI(x.v)};
+  };
+  const Value<Vek32fc> y = productPlus(At(taps, 0), At(d, 0));
+  (productPlus(At(taps, 1), At(d, 1)) - At(taps, 3) * y).Store(d);
+  (At(taps, 2) * x - At(taps, 4) * y).Store(d + 1);
+  return y;
+}
+
+// Section `index` of a cascade.
+template <class Data, class T>
+VEK_INLINE Value<T> IirBqStep(State<T>& state, ptrdiff_t index, Value<T> x) {
+  constexpr int kLeastTableSections = 5;
+  T* const d = state.dlyLine + kSectionOrder * index;
+  if constexpr (std::same_as<T, Vek32fc>) {
+    if (state.numBq < kLeastTableSections) return TapsStep(state.taps + kSectionTaps * index, d, x);
+  }
+  if constexpr (std::floating_point<T> && std::same_as<T, Data>) {
+    return TapsStep(state.taps + kSectionTaps * index, d, x);
+  } else {
+    return RowStep(static_cast<const SectionRow<T>*>(state.bqTaps)[index], d, x);
+  }
+}
+
+}  // namespace vek::iir

@@ -1,0 +1,140 @@
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "tests/filter/iir/kinds.h"
+#include "tests/filter/iir/reference.h"
+
+namespace vek::test {
+namespace {
+
+TEST(IirState, PublishedSizes) {
+  const struct {
+    SizeQuery query;
+    int count, size;
+  } cases[] = {{veksIIRGetStateSize_32f, 1, 5480},
+               {veksIIRGetStateSize_32f, 8, 6584},
+               {veksIIRGetStateSize_32f, 9, 5192},
+               {veksIIRGetStateSize32f_16s, 1, 8936},
+               {veksIIRGetStateSize32f_16s, 4, 9080},
+               {veksIIRGetStateSize_BiQuad_32f, 1, 4920},
+               {veksIIRGetStateSize_BiQuad_32f, 2, 5096},
+               {veksIIRGetStateSize32f_BiQuad_16s, 1, 9016},
+               {veksIIRGetStateSize_BiQuad_DF1_32f, 1, 624},
+               {veksIIRGetStateSize_32fc, 1, 12144},
+               {veksIIRGetStateSize_32fc, 9, 11248},
+               {veksIIRGetStateSize32fc_16sc, 4, 18544},
+               {veksIIRGetStateSize_BiQuad_32fc, 1, 10496},
+               {veksIIRGetStateSize32fc_BiQuad_16sc, 1, 18688},
+               {veksIIRGetStateSize_64f, 1, 9936},
+               {veksIIRGetStateSize_64f, 8, 11120},
+               {veksIIRGetStateSize_64f, 9, 9936},
+               {veksIIRGetStateSize64f_32f, 4, 18640},
+               {veksIIRGetStateSize64f_16s, 9, 18128},
+               {veksIIRGetStateSize_BiQuad_64f, 1, 9472},
+               {veksIIRGetStateSize64f_BiQuad_32s, 1, 17664},
+               {veksIIRGetStateSize64f_BiQuad_DF1_32s, 1, 16896},
+               {veksIIRGetStateSize64f_BiQuad_DF1_32s, 2, 17232},
+               {veksIIRGetStateSize_64fc, 1, 21072},
+               {veksIIRGetStateSize_64fc, 8, 25776},
+               {veksIIRGetStateSize_64fc, 9, 20880},
+               {veksIIRGetStateSize64fc_32sc, 4, 35888},
+               {veksIIRGetStateSize_BiQuad_64fc, 1, 19232},
+               {veksIIRGetStateSize64fc_BiQuad_16sc, 1, 35616},
+               {veksIIRIIRGetStateSize_32f, 1, 5480 + 8244},
+               {veksIIRIIRGetStateSize64f_32f, 4, 18640 + 8416},
+               {veksIIRIIRGetStateSize_64f, 1, 9936 + 16488}};
+  for (const auto& c : cases) {
+    int size = 0;
+    EXPECT_EQ(c.query(c.count, &size), vekResultOk);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(c.query(0, nullptr), vekResultNullPointer);
+    EXPECT_EQ(c.query(0, &size), vekResultBadIirOrder);
+    EXPECT_EQ(c.query(1 << 26, &size), vekResultSizeOverflow);
+    EXPECT_EQ(c.query(INT_MAX, &size), vekResultSizeOverflow);
+    EXPECT_EQ(size, c.size);
+  }
+}
+
+// These taps serve as order 2 or as one section.
+template <class Kind>
+auto SecondOrder(const Kind& api, const Signal& taps = {1, 1, 1, 1, 0, 0}) {
+  return api.Build(FromSignal<typename Kind::Tap>(taps), api.form == kArbitrary ? 2 : 1);
+}
+
+TEST(IirState, OrderOfChecks) {
+  ForEachKind([]<class Kind>(const Kind& api) {
+    typename Kind::Tap taps[6] = {};
+    typename Kind::Data x{}, y{};
+    typename Kind::Line line[4];
+    uint8_t junk[4] = {};
+    VekIirState *state = nullptr, *const alien = reinterpret_cast<VekIirState*>(junk);
+    const std::vector<VekResult> nulls{api.init(nullptr, taps, 0, nullptr, junk),
+                                       api.init(&state, nullptr, 0, nullptr, junk),
+                                       api.init(&state, taps, 0, nullptr, nullptr),
+                                       api.getLine(nullptr, line),
+                                       api.getLine(alien, nullptr),
+                                       api.setLine(nullptr, line),
+                                       api.Filter(&x, &y, 0, nullptr),
+                                       api.Filter(nullptr, &y, 0, alien),
+                                       api.Filter(&x, nullptr, 0, alien),
+                                       api.Filter(nullptr, nullptr, 0, alien)};
+    EXPECT_EQ(nulls, std::vector(nulls.size(), vekResultNullPointer));
+    EXPECT_EQ(api.init(&state, taps, 0, nullptr, junk), vekResultBadIirOrder);
+    EXPECT_EQ(api.Filter(&x, &y, 0, alien), vekResultBadLength);
+    EXPECT_EQ(state, nullptr);
+
+    const bool acceptsZeroB0 = api.form == kArbitrary || api.getSize == veksIIRGetStateSize_BiQuad_DF1_32f;
+    EXPECT_EQ(SecondOrder(api, {0, 1, 1, 1, 0, 0}).result, acceptsZeroB0 ? vekResultOk : vekResultZeroDivisor);
+    const auto failed = SecondOrder(api, {1, 1, 1, -0.0, 1, 1});
+    EXPECT_EQ(failed.result, vekResultZeroDivisor);
+    EXPECT_EQ(api.getLine(failed, line), vekResultOk);
+  });
+}
+
+TEST(IirState, OnlyTheMatchingFunctionsTakeAState) {
+  struct Made {
+    Built<VekIirState> state;
+    void *filter, *getLine;
+  };
+  std::vector<Made> all;
+  ForEachKind([&](const auto& api) {
+    all.push_back({SecondOrder(api), reinterpret_cast<void*>(api.inPlace), reinterpret_cast<void*>(api.getLine)});
+  });
+  ForEachKind([&]<class Kind>(const Kind& api) {
+    const auto okIf = [](bool match) { return match ? vekResultOk : vekResultRecordMismatch; };
+    for (const Made& made : all) {
+      typename Kind::Data x{};
+      typename Kind::Line line[4];
+      const VekResult forLine = okIf(made.getLine == reinterpret_cast<void*>(api.getLine));
+      const std::array got{api.Filter(&x, &x, 1, made.state), api.getLine(made.state, line),
+                           api.setLine(made.state, nullptr)};
+      EXPECT_EQ(got, (std::array{okIf(made.filter == reinterpret_cast<void*>(api.inPlace)), forLine, forLine}));
+    }
+  });
+}
+
+TEST(IirState, SettingNoLineForgetsThePast) {
+  ForEachKind([]<class Kind>(const Kind& api) {
+    const auto state = SecondOrder(api);
+    for (int round = 0; round < 2; ++round) {
+      auto data = FromSignal<typename Kind::Data>({1, 2, 4, 8});
+      api.Filter(data.data(), data.data(), data.size(), state);
+      EXPECT_TRUE(Close(ToSignal(data), {1, 3, 7, 14}, 0));
+      api.setLine(state, nullptr);
+    }
+  });
+}
+
+TEST(IirState, ComplexSectionWithATinyOrHugeA0) {
+  for (float size : {1e-30f, 1e30f}) {
+    const auto taps = FromSignal<Vek32fc>({size, 0, 0, {0, size}, 0, 0});
+    const Built state(veksIIRGetStateSize_BiQuad_32fc, veksIIRInit_BiQuad_32fc, taps, 1);
+    std::vector<Vek32fc> data{{1, 0}};
+    veksIIR_32fc_I(data.data(), 1, state);
+    EXPECT_TRUE(Close(ToSignal(data), {{0, -1}}, 2e-7));
+  }
+}
+
+}  // namespace
+}  // namespace vek::test

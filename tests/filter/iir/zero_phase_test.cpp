@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "tests/filter/iir/kinds.h"
+#include "tests/filter/iir/reference.h"
+
+namespace vek::test {
+namespace {
+
+template <class T, class Data>
+struct ZeroPhaseApi {
+  SizeQuery getSize;
+  VekResult (*init)(VekIirIirState**, const T*, int, const T*, uint8_t*);
+  VekResult (*getLine)(const VekIirIirState*, T*);
+  VekResult (*setLine)(VekIirIirState*, const T*);
+  VekResult (*outOfPlace)(const Data*, Data*, int, VekIirIirState*);
+  VekResult (*inPlace)(Data*, int, VekIirIirState*);
+};
+
+// Found by waiting for the filter to settle.
+Signal SteadyLine(const Signal& taps, int order) {
+  Stage stage(taps.data(), order);
+  stage.Filter(Signal(100 * order, 1));
+  return stage.TransposedLine();
+}
+
+Signal BothWays(const Signal& taps, int order, const Signal& firstLine, const Signal& x) {
+  const int pad = 3 * order;
+  Signal signal = x;
+  for (int j = 1; j <= pad; ++j) {
+    signal.insert(signal.begin(), 2.0L * x.front() - x[j]);
+    signal.push_back(2.0L * x.back() - x[x.size() - 1 - j]);
+  }
+  for (Signal line : {firstLine, SteadyLine(taps, order)}) {
+    for (Number& value : line) value *= signal.front();
+    Stage stage(taps.data(), order);
+    stage.SetTransposedLine(line.data());
+    signal = stage.Filter(signal);
+    std::ranges::reverse(signal);
+  }
+  return {signal.begin() + pad, signal.end() - pad};
+}
+
+template <class T, class Data>
+void CheckZeroPhase(const ZeroPhaseApi<T, Data>& api, double error) {
+  for (int order : {1, 2, 3, 8, 9}) {
+    const auto taps = FromSignal<T>(DampedTaps(order, false, order)), own = Noise<T>(order);
+    const Signal steady = SteadyLine(ToSignal(taps), order);
+    const Built state(api.getSize, api.init, taps, order, order % 2 ? own : std::vector<T>{});
+    bool fromOwn = order % 2;
+    for (int len : {3 * order + 1, 1024, 1025, 2100}) {
+      for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "order " << order << ", length " << len << ", in place " << inPlace);
+        const auto input = Noise<Data>(len, len);
+        const GuardedArray<Data> src(input), dst(input);
+        ASSERT_EQ(inPlace ? api.inPlace(dst.data(), len, state) : api.outOfPlace(src.data(), dst.data(), len, state),
+                  vekResultOk);
+        const Signal want = BothWays(ToSignal(taps), order, fromOwn ? ToSignal(own) : steady, ToSignal(input));
+        EXPECT_TRUE(Close(ToSignal(dst.Values()), want, error));
+
+        std::vector<T> line(order);
+        api.getLine(state, line.data());
+        EXPECT_TRUE(Close(ToSignal(line), steady, 0, error));
+        api.setLine(state, own.data());
+        fromOwn = len == 1024;
+        if (!fromOwn) api.setLine(state, nullptr);
+      }
+    }
+    Data x{};
+    EXPECT_EQ(api.outOfPlace(nullptr, &x, 0, state), vekResultNullPointer);
+    EXPECT_EQ(api.inPlace(&x, 3 * order, state), vekResultSignalTooShort);
+  }
+  EXPECT_EQ(Built(api.getSize, api.init, std::vector<T>{1, 1, 0, 1}, 1).result, vekResultZeroDivisor);
+}
+
+TEST(IirZeroPhase, IsTwoPassesOverTheReflectedSignal) {
+  CheckZeroPhase<float, float>({veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
+                                veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
+                               2e-5);
+  CheckZeroPhase<double, float>({veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
+                                 veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
+                                1e-6);
+  CheckZeroPhase<double, double>({veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
+                                  veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
+                                 1e-12);
+}
+
+const std::vector<double> kUnitGain{0.6, 0.6, 2, -0.8};
+
+TEST(IirZeroPhase, KeepsAConstantWhateverTheOrdinaryFilterLeftBehind) {
+  const Built state(veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, kUnitGain, 1);
+  auto* const ordinary = reinterpret_cast<VekIirState*>(static_cast<VekIirIirState*>(state));
+  std::vector<double> data(7, 1), zeros(7);
+  veksIIR_64f_I(data.data(), 7, ordinary);
+  data.assign(7, 3);
+  ASSERT_EQ(veksIIRIIR_64f_I(data.data(), 7, state), vekResultOk);
+  EXPECT_TRUE(Close(ToSignal(data), Signal(7, 3), 1e-14));
+
+  veksIIR_64f_I(data.data(), 7, ordinary);
+  veksIIRIIRSetDlyLine_64f(state, zeros.data());
+  veksIIR_64f_I(zeros.data(), 7, ordinary);
+  EXPECT_EQ(zeros, std::vector<double>(7));
+}
+
+TEST(IirZeroPhase, AnOrdinaryStateServesOnlyTheDelayLineFunctions) {
+  const Built ordinary(veksIIRGetStateSize_64f, veksIIRInit_64f, kUnitGain, 1, std::vector{5.0});
+  auto* const state = reinterpret_cast<VekIirIirState*>(static_cast<VekIirState*>(ordinary));
+  double x[4] = {1};
+  float narrow = 0;
+  EXPECT_EQ(veksIIRIIR_64f_I(x, 4, state), vekResultRecordMismatch);
+  EXPECT_EQ(veksIIRIIR64f_32f_I(&narrow, 0, state), vekResultRecordMismatch);
+  EXPECT_EQ(veksIIRIIRGetDlyLine64f_32f(state, x), vekResultRecordMismatch);
+  EXPECT_EQ(veksIIRIIRSetDlyLine_32f(state, nullptr), vekResultRecordMismatch);
+  EXPECT_EQ(veksIIRIIRSetDlyLine_64f(state, nullptr), vekResultOk);
+  EXPECT_EQ(veksIIRIIRGetDlyLine_64f(state, x), vekResultOk);
+  EXPECT_EQ(x[0], 0);
+}
+
+}  // namespace
+}  // namespace vek::test
