@@ -39,17 +39,20 @@ VEK_INLINE V QuotientInAnyRange(V a, V b) {
   return All(usable) ? q : usable ? q : a / b;
 }
 
-// The refined quotients, or unusual() if a lane is out of the estimate's range; a zero divisor always is.
-template <class Refined, class Unusual>
-VEK_INLINE Floats QuotientOr(Floats a, Floats b, Unusual unusual) {
-  const Floats r = ReciprocalEstimate(b);
-  // Only zero and infinity equal their doubles.
-  if (!Any(r + r == r)) [[likely]] {
-    const Floats q = Refined{}(a, b, r);
-    if (All(IsFinite(q))) [[likely]]
-      return q;
-  }
-  return unusual();
+// Whether every divisor has a magnitude from 2^-63 up to 2^65, and every dividend one below 2^63. Then the estimates
+// are normal and nothing overflows, so the refinement needs no further test.
+template <size_t kVectors>
+VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::array<Floats, kVectors>& b) {
+  using Bits = Vec<uint32_t>;
+  // Adding 64 to an exponent field of 64 to 191, and to no other, leaves its top bit set.
+  constexpr uint32_t kExponent64 = 64 << 23;
+  Bits inRange = ~Bits{};
+  Vec<int32_t> largest{};
+  Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
+    inRange &= AsUnsigned(b[i]) + kExponent64;
+    largest = i == 0 ? AsSigned(Abs(a[i])) : Max(largest, AsSigned(Abs(a[i])));
+  });
+  return All(AsSigned(inRange << 1) & (largest - AsSigned(0x1p63f)));
 }
 
 // An infinity with the dividend's sign, or the given NaN if the dividend is zero or a NaN.
@@ -58,19 +61,37 @@ VEK_INLINE V OverZero(V a, V nan) {
   return ((a == 0) | (a != a)) ? nan : CopySign(Splat<V>(kInfinity), a);
 }
 
-template <Refine kRefine>
-bool DivPiece(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
-  using Refined = Refinement<kRefine, true>;
+template <class Refined>
+[[gnu::noinline]] bool DivInAnyRange(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
   ZeroDivisors zeros;
   const auto op = [&](Floats b, Floats a) VEK_INLINE_LAMBDA {
-    return QuotientOr<Refined>(a, b, [&]() VEK_INLINE_LAMBDA {
-      const auto zero = zeros.Note(b == 0);
-      const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
-      return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
-    });
+    const auto zero = zeros.Note(b == 0);
+    const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
+    return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
   };
-  Map<0, kRefine == Refine::kReciprocal ? 4 : 1>(dst, len, op, divisors, dividends);
+  Map<0, 1>(dst, len, op, divisors, dividends);
   return zeros.Met();
+}
+
+// Takes four vectors at a time, and leaves those that are not moderate, and the last few, to DivInAnyRange.
+bool DivBlocks(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
+  using Refined = Refinement<Refine::kReciprocal, true>;
+  constexpr int kVectors = 4, kStep = kVectors * kWidth<float>;
+  bool met = false;
+  for (ptrdiff_t at = 0; at < len; at += kStep) {
+    for (; at + kStep <= len; at += kStep) {
+      const Block<kStep, false> block{at};
+      const auto a = block.Load(dividends), b = block.Load(divisors);
+      if (!AreModerate(a, b)) [[unlikely]]
+        break;
+      Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
+        Store(dst + at + i * kWidth<float>, Refined{}(a[i], b[i], ReciprocalEstimate(b[i])));
+      });
+    }
+    if (at < len)
+      met |= DivInAnyRange<Refined>(divisors + at, dividends + at, dst + at, std::min<ptrdiff_t>(kStep, len - at));
+  }
+  return met;
 }
 
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
@@ -81,7 +102,7 @@ VekResult Div(const float* divisors, const float* dividends, float* dst, int len
   const auto piece = [&](auto divide) {
     return [=, &met](ptrdiff_t at, ptrdiff_t count) { met |= divide(divisors + at, dividends + at, dst + at, count); };
   };
-  ForHeadGroupsTail(len, head, kBlock, piece(DivPiece<Refine::kQuotient>), piece(DivPiece<Refine::kReciprocal>));
+  ForHeadGroupsTail(len, head, kBlock, piece(DivInAnyRange<Refinement<Refine::kQuotient, true>>), piece(DivBlocks));
   return WarnIf(met);
 }
 
@@ -123,10 +144,8 @@ class ReversedDivision {
   void TakeBlocks(ptrdiff_t count) {
     using Refined = Refinement<Refine::kQuotient, false>;
     const auto op = [this](Floats b, Floats a) VEK_INLINE_LAMBDA {
-      return QuotientOr<Refined>(a, b, [&]() VEK_INLINE_LAMBDA {
-        if (!Any(b == 0)) return QuotientInAnyRange<Refined>(a, b);
-        return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
-      });
+      if (!Any(b == 0)) return QuotientInAnyRange<Refined>(a, b);
+      return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
     };
     Map<0, 1>(dst_, count, op, src_, val_);
     Skip(count);

@@ -133,6 +133,22 @@ TEST(DivFloat, IsAccurateOverTheWholeRange) {
         options, veksDivCRev_32f, [=](float b) { return quotient(b, val); }, In(), val, Out(Close<float>), Len());
 }
 
+TEST(DivFloat, OneExtremeElementAmongOrdinaryOnes) {
+  constexpr int kLen = 64;
+  const float pairs[][2] = {{1e38f, 1e38f},  {1e-40f, 1e-40f}, {INFINITY, 3},        {-3, INFINITY},
+                            {-1e38f, 1e-3f}, {1, 0},           {0x1.fp62f, 0x1p-63f}};
+  for (const auto& [dividend, divisor] : pairs) {
+    for (int at = 0; at < kLen; at += 7) {
+      auto a = Noise<float>(kLen), b = Generate(kLen, Uniform<float>(1, 9));
+      a[at] = dividend, b[at] = divisor;
+      const GuardedArray<float> dst(kLen);
+      EXPECT_EQ(veksDiv_32f(b.data(), a.data(), dst.data(), kLen),
+                divisor == 0 ? vekResultZeroDivisorMet : vekResultOk);
+      for (int n = 0; n < kLen; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << a[n] << '/' << b[n];
+    }
+  }
+}
+
 TEST(DivFloat, SharedDivisionDoesNotOverflow) {
   alignas(16) double dst[8];
   const double a[] = {1, DBL_MAX, 1, 1, 0, 1, 1, 1}, b[] = {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1};
