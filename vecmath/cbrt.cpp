@@ -41,9 +41,9 @@ VEK_INLINE Computed<V> ByIntervals(V x, const CubeTable<Lane<V>>& table, const s
   return Finish<kThirds>(x, MulAdd(Horner(a.r, series), a.r * a.power, a.power), a.q);
 }
 
-constexpr std::array kCbrtSeries_32f = {1.0f / 3, -1.0f / 9, 5.0f / 81, -10.0f / 243};
-constexpr std::array kPow2o3Series = {2.0 / 3,    -1.0 / 9,     4.0 / 81,      -7.0 / 243,
-                                      14.0 / 729, -91.0 / 6561, 208.0 / 19683, -494.0 / 59049};
+constexpr std::array<float, 4> kCbrtSeries_32f = {1.0f / 3, -1.0f / 9, 5.0f / 81, -10.0f / 243};
+constexpr std::array<double, 8> kPow2o3Series = {2.0 / 3,    -1.0 / 9,     4.0 / 81,      -7.0 / 243,
+                                                 14.0 / 729, -91.0 / 6561, 208.0 / 19683, -494.0 / 59049};
 
 // Within 3.2 ulp.
 VEK_INLINE Computed<Floats> CbrtStd_32f(Floats x) {

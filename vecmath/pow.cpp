@@ -54,9 +54,9 @@ VEK_INLINE Reduced Reduce(Doubles x, Doubles c) {
 }
 
 // (2^r - 1)/r.
-constexpr std::array kExp2Series = {DoubleOf(0x3fe62e42fefa39ef), DoubleOf(0x3fcebfbdff82c58e),
-                                    DoubleOf(0x3fac6b08d704a0bf), DoubleOf(0x3f83b2ab6fba4e77),
-                                    DoubleOf(0x3f55d87fe78a6731)};
+constexpr std::array<double, 5> kExp2Series = {DoubleOf(0x3fe62e42fefa39ef), DoubleOf(0x3fcebfbdff82c58e),
+                                               DoubleOf(0x3fac6b08d704a0bf), DoubleOf(0x3f83b2ab6fba4e77),
+                                               DoubleOf(0x3f55d87fe78a6731)};
 
 // Within about 1 ulp; 1.46 for a huge c, or a result near 2^-1022.
 VEK_INLINE Computed<Doubles> PowxStd(Doubles x, Doubles c) {
