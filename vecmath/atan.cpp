@@ -32,8 +32,8 @@ VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {
 VEK_INLINE Computed<Doubles> AtanStd_64f(Doubles x) {
   constexpr std::array<double, 6> kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
                                         0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
-  constexpr double kShifter = 0x1.8p50, kTableEnd = 7.875, kAsGoodAsInfinite = 0x1p128;
-  const Doubles a = Abs(x), shifted = a + kShifter, c = shifted - kShifter, one = Splat<Doubles>(1);
+  constexpr double kToQuarters = kShifter<double> / 4, kTableEnd = 7.875, kAsGoodAsInfinite = 0x1p128;
+  const Doubles a = Abs(x), shifted = a + kToQuarters, c = shifted - kToQuarters, one = Splat<Doubles>(1);
   const Doubles entry =
       LookUp(VecMathAtanBreakTable_64f.data(), AsUnsigned(shifted) % VecMathAtanBreakTable_64f.size());
 
@@ -56,7 +56,7 @@ VEK_INLINE Floats CloseInverse(Floats d) { return CubicStep(simd::ReciprocalEsti
 template <class V>
 VEK_INLINE Computed<V> AtanHi(V x) {
   const V a = Abs(x), one = Splat<V>(1);
-  const AtanInterval<V> interval = IntervalOf(a, one);
+  AtanInterval<V> interval = IntervalOf(a, one);
   const V numerator = interval.Numerator(a, one), denominator = interval.Denominator(a, one);
   const V inverse = CloseInverse(denominator), t = numerator * inverse;
   const V low = MulAdd(inverse, NegMulAdd(denominator, t, numerator), interval.baseLo);
@@ -73,8 +73,7 @@ VEK_INLINE Computed<V> AtanFast(V x) {
 
 template <class T>
 VecMathErrorClass AtanOfExtreme(T x, T& result) {
-  result = std::isnan(x) ? x + x : Abs(x) < 1 ? x : simd::CopySign(kHalfPi<T>, x);
-  return VecMathErrorNone;
+  return Give(result, std::isnan(x) ? x + x : Abs(x) < 1 ? x : simd::CopySign(kHalfPi<T>, x));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ VEK_INLINE Computed<V> Atan2Hi(V y, V x) {
   constexpr auto kRange = ByPrecision<T>(SafeRange<float>{2 * kAtanRange_32f.low, kAtanRange_32f.high}, kAtanRange_64f);
 
   const V a = Abs(y), b = Abs(x);
-  const AtanInterval<V> interval = IntervalOf(a, b);
+  AtanInterval<V> interval = IntervalOf(a, b);
   const V numerator = interval.Numerator(a, b), denominator = interval.Denominator(a, b);
   const auto residual = [&](V t) VEK_INLINE_LAMBDA { return NegMulAdd(denominator, t, numerator); };
   V inverse, t;
@@ -110,7 +110,7 @@ VEK_INLINE Computed<V> Atan2Hi(V y, V x) {
 // Points on an axis are common, so they are finished without the callout.
 template <auto kKernel, class V>
 VEK_INLINE Computed<V> WithAxes(V y, V x) {
-  const auto [value, special] = kKernel(y, x);
+  auto [value, special] = kKernel(y, x);
   const auto onAxis = ((y == 0) & (x == x)) | ((x == 0) & (y == y));
   const V angle = IntoQuadrant(y == 0 ? V{} : Splat<V>(kHalfPi<Lane<V>>), y, x);
   return {onAxis ? angle : value, special & ~onAxis};
@@ -118,8 +118,7 @@ VEK_INLINE Computed<V> WithAxes(V y, V x) {
 
 template <class T>
 VecMathErrorClass Atan2OfExtremes(T y, T x, T& result) {
-  result = static_cast<T>(ScalarAtan2(y, x));
-  return VecMathErrorNone;
+  return Give(result, static_cast<T>(ScalarAtan2(y, x)));
 }
 
 template <auto kKernel, class T>

@@ -4,7 +4,7 @@
 #include <array>
 #include <numbers>
 
-#include "vecmath/lanes.h"
+#include "vecmath/float_format.h"
 #include "vecmath/trig_tables.h"
 
 namespace vek::vecmath {
@@ -41,7 +41,7 @@ VEK_INLINE V TwoChains(V z, const std::array<Lane<V>, kCount>& c) {
 
 // +0 where the mask is set. Written as a choice, g++ makes it a blend.
 template <class V>
-VEK_INLINE V Unless(simd::Signed<V> mask, Lane<V> value) {
+VEK_INLINE V Unless(Signed<V> mask, Lane<V> value) {
   return As<V>(~mask & AsSigned(Splat<V>(value)));
 }
 
@@ -60,10 +60,10 @@ struct SafeRange {
   T low, high;
 
   // A NaN is outside. Min and Max pass on their second operands' NaNs.
-  VEK_INLINE simd::Signed<Vec<T>> Excludes(Vec<T> a, Vec<T> b) const {
+  VEK_INLINE Signed<Vec<T>> Excludes(Vec<T> a, Vec<T> b) const {
     return ~((simd::Min(a, b) >= low) & (simd::Max(b, a) < high));
   }
-  VEK_INLINE simd::Signed<Vec<T>> Excludes(Vec<T> a) const { return ~((a >= low) & (a < high)); }
+  VEK_INLINE Signed<Vec<T>> Excludes(Vec<T> a) const { return Outside(a, low, high); }
 };
 inline constexpr SafeRange<float> kAtanRange_32f{0x1p-125f, 0x1p123f};
 inline constexpr SafeRange<double> kAtanRange_64f{0x1p-1020, 0x1p993};

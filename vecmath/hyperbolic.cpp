@@ -3,11 +3,10 @@
 //   worst error   standard and fast   high
 //   sinh          1.9 ulp             0.87 ulp
 //   cosh          1.5 ulp             0.75 ulp
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "vecmath/double_double.h"
+#include "vecmath/float_format.h"
 #include "vecmath/frame.h"
 #include "vecmath/hyperbolic_tables.h"
 #include "vecmath/routines.h"
@@ -27,7 +26,7 @@ constexpr double kKernelLimit = 707.7001953125, kSinhHiLimit = 669.775390625;
 // a = (m + row / kRows)·ln 2 + r.
 template <int kRows>
 struct Reduced {
-  static constexpr double kShifter = 0x1.8p52 / kRows;
+  static constexpr double kShifter = vecmath::kShifter<double> / kRows;
 
   Bits row, exponent;  // The exponent is m, in its field.
   Doubles r;
@@ -37,7 +36,7 @@ struct Reduced {
   }
 
   VEK_INLINE Reduced(Doubles a, Doubles shifted, HiLo<double> ln2)
-      : row(AsUnsigned(shifted) % kRows), exponent(AsUnsigned(shifted) / kRows << 52) {
+      : row(AsUnsigned(shifted) % kRows), exponent(AsUnsigned(shifted) / kRows << kFractionBits<double>) {
     const Doubles octaves = shifted - kShifter;
     r = NegMulAdd(octaves, Splat<Doubles>(ln2.lo), NegMulAdd(octaves, Splat<Doubles>(ln2.hi), a));
   }
@@ -56,21 +55,21 @@ constexpr double kCoshSquareTerm = 0x1.ffffffffffdbdp-2, kCoshFourthTerm = 0x1.5
 
 VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   const Doubles a = Abs(x);
-  const Reduced<128> u(a, kLn2);
-  const auto [sinhRow, falling] = LookUp(SinhFastExpTable_64f.data(), u.row);
+  Reduced<128> u(a, kLn2);
+  auto [sinhRow, falling] = LookUp(SinhFastExpTable_64f.data(), u.row);
   const Doubles sinhU = u.Up(sinhRow) + (u.Up(falling) - u.Down(falling));
   const Doubles coshU = u.Up(sinhRow) + (u.Up(falling) + u.Down(falling));
   const Doubles sinhR = u.Sinh(0x1.55555555554adp-3, 0x1.111115712f425p-7);
   const Doubles value = sinhU + MulAdd(sinhR, coshU, u.CoshTail(kCoshSquareTerm, kCoshFourthTerm) * sinhU);
-  return {simd::Or(value, simd::SignBit(x)), ~(a < kKernelLimit)};
+  return {simd::Or(value, simd::SignBit(x)), Reaches(x, kKernelLimit)};
 }
 
 VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   using Grid = Reduced<16>;
   // The first step is left to the polynomial: there sinh u and sinh r would cancel.
   const Doubles a = Abs(x), shifted = Grid::Shifted(a);
-  const Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kLn2);
-  const HalfPowers<Doubles> row = LookUpRows(SinhHiExpTable_64f.data(), u.row);
+  Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kLn2);
+  HalfPowers<Doubles> row = LookUpRows(SinhHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles fallingLo = Abs(row.fallingLo) < As<Doubles>(u.exponent) ? Doubles{} : u.Down(row.fallingLo);
 
@@ -78,27 +77,27 @@ VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   const Doubles sinhR = u.Sinh(0x1.5555555555ca6p-3, 0x1.111110edc6edap-7, 0x1.a026d06015ec6p-13);
   const Doubles coshTail = u.CoshTail(0.5, 0x1.5555555554b4cp-5, 0x1.6c16c1902580bp-10, 0x1.a01ac1b806259p-16);
   const Doubles value = sinhU + MulAdd(sinhR, rising + falling, MulAdd(coshTail, sinhU, sinhULo));
-  return {simd::Or(value, simd::SignBit(x)), ~(a < kSinhHiLimit)};
+  return {simd::Or(value, simd::SignBit(x)), Reaches(x, kSinhHiLimit)};
 }
 
 VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
   const Doubles a = Abs(x);
-  const Reduced<256> u(a, kShortLn2);
+  Reduced<256> u(a, kShortLn2);
   const Doubles rising = u.Up(LookUp(CoshStdExpTable_64f.data(), u.row));
   const Doubles falling = u.Down(LookUp(CoshStdExpTable_64f.data(), 256 - u.row) * 0.5);
   const Doubles coshU = rising + falling, odd = (rising - falling) * u.Sinh(0x1.5555570813e14p-3);
-  return {coshU + MulAdd(u.CoshTail(kCoshSquareTerm, kCoshFourthTerm), coshU, odd), ~(a < kKernelLimit)};
+  return {coshU + MulAdd(u.CoshTail(kCoshSquareTerm, kCoshFourthTerm), coshU, odd), Reaches(x, kKernelLimit)};
 }
 
 VEK_INLINE Computed<Doubles> CoshHi(Doubles x) {
   const Doubles a = Abs(x);
-  const Reduced<128> u(a, kLn2);
-  const HalfPowers<Doubles> row = LookUpRows(CoshHiExpTable_64f.data(), u.row);
+  Reduced<128> u(a, kLn2);
+  HalfPowers<Doubles> row = LookUpRows(CoshHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles even =
       MulAdd(u.CoshTail(0x1.fffffffffff58p-2, 0x1.55555acca171dp-5), rising + falling, u.Up(row.risingLo));
   const Doubles change = MulAdd(u.Sinh(0x1.55555555555e6p-3, 0x1.1111121a1cf67p-7), rising - falling, even);
-  return {rising + (falling + change), ~(a < kKernelLimit)};
+  return {rising + (falling + change), Reaches(x, kKernelLimit)};
 }
 
 enum Function { kSinh, kCosh };
@@ -107,17 +106,16 @@ enum Function { kSinh, kCosh };
 template <Function kFunction>
 double HalfExp(double a) {
   constexpr int kRows = 64;
-  constexpr double kRowsPerUnit = kRows * std::numbers::log2e, kShifter = 0x1.8p52;
+  constexpr double kRowsPerUnit = kRows * std::numbers::log2e, kRound = kShifter<double>;
   constexpr std::array<double, 5> kTail{0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
                                         0x1.6c16a1c2a3ffdp-10};
 
-  const double steps =
-      (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kShifter) : a * kRowsPerUnit + kShifter) - kShifter;
+  const double steps = (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kRound) : a * kRowsPerUnit + kRound) - kRound;
   const double r = NegMulAdd(steps, kLn2.hi / kRows, a) - steps * (kLn2.lo / kRows);
   const int k = static_cast<int>(steps);
   const auto [hi, lo] = ExpHiTable_64f[k % kRows];
   // The power of two may itself be just out of range, so it is applied in two steps.
-  return (MulAdd(MulAdd(Horner(r, kTail) * r, r, r), hi, lo) + hi) * PowerOfTwo(k / kRows - 2) * 2;
+  return (MulAdd(MulAdd(Horner(r, kTail) * r, r, r), hi, lo) + hi) * PowerOfTwo<double>(k / kRows - 2) * 2;
 }
 
 template <Function kFunction>

@@ -6,10 +6,11 @@
 #include <cmath>
 
 #include "simd/complex.h"
-#include "vecmath/double_double.h"
+#include "vecmath/float_format.h"
 #include "vecmath/frame.h"
 #include "vecmath/routines.h"
 #include "vecmath/tables.h"
+#include "vecmath/two_part.h"
 
 namespace vek::vecmath {
 namespace {
@@ -22,14 +23,14 @@ constexpr std::array<double, 5> kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128
 // The smaller part gets no high half of its own if it lies more binades than this below the larger.
 constexpr int kSplitGap = 6;
 
-VEK_INLINE simd::Signed<Doubles> OutOfRange(Doubles s) { return ~((s >= 0x1p-67) & (s < 0x1.00001p66)); }
+VEK_INLINE Signed<Doubles> OutOfRange(Doubles s) { return Outside(s, 0x1p-67, 0x1.00001p66); }
 
 // It has 24 bits at most, so its square is exact.
 VEK_INLINE Doubles RsqrtSeed(Doubles s) { return simd::Convert<double>(simd::RsqrtEstimate(simd::Convert<float>(s))); }
 
 template <auto& kSeries>
 VEK_INLINE Computed<Doubles> Magnitude(std::array<Doubles, 2> interleaved) {
-  const auto [re, im] = simd::ToSplit(interleaved);
+  auto [re, im] = simd::ToSplit(interleaved);
   const Doubles s = MulAdd(re, re, im * im), y = RsqrtSeed(s), e = MulSub(y * y, s, Splat<Doubles>(1));
   return {MulAdd(s, y, s * (y * (e * Horner(e, kSeries)))), OutOfRange(s)};
 }
@@ -37,7 +38,7 @@ VEK_INLINE Computed<Doubles> Magnitude(std::array<Doubles, 2> interleaved) {
 // s is carried as hi + lo, where hi is the exact sum of squares of the parts' first seven bits.
 VEK_INLINE Computed<Doubles> MagnitudeHi(std::array<Doubles, 2> interleaved) {
   constexpr uint64_t kFirstBits = 0xffffc00000000000;
-  const auto [re, im] = simd::ToSplit(interleaved);
+  auto [re, im] = simd::ToSplit(interleaved);
   // Each passes on the NaN of its second operand.
   const Doubles a = simd::Max(Abs(re), Abs(im)), b = simd::Min(Abs(im), Abs(re));
   const auto highWord = [](Doubles v) VEK_INLINE_LAMBDA { return AsSigned(AsUnsigned(v) >> 32); };
@@ -51,18 +52,18 @@ VEK_INLINE Computed<Doubles> MagnitudeHi(std::array<Doubles, 2> interleaved) {
 }
 
 // For a >= b, both of moderate size.
-DoubleDouble SumOfSquares(double a, double b) {
-  const auto [aHi, aLo] = Split(a);
-  const auto [bHi, bLo] = ExponentField(a) - ExponentField(b) <= kSplitGap ? Split(b) : DoubleDouble{0, b};
+HiLo<double> SumOfSquares(double a, double b) {
+  const auto [aHi, aLo] = SplitBy(a);
+  const auto [bHi, bLo] = BiasedExponent(a) - BiasedExponent(b) <= kSplitGap ? SplitBy(b) : HiLo<double>{0, b};
   return {aHi * aHi + bHi * bHi, MulAdd(aHi + a, aLo, bLo * b) + bHi * bLo};
 }
 
 // Goldschmidt's iteration from a seed of 9 bits, then one correction by the residual.
-double SquareRoot(DoubleDouble square) {
+double SquareRoot(HiLo<double> square) {
   const double s = square.hi + square.lo;
-  const int exponent = ExponentField(s) - kExponentBias, halfExponent = exponent >> 1;
-  const double scale = PowerOfTwo(-2 * halfExponent);
-  const double seed = SqrtSeedTable_64f[256 * (exponent & 1) + (AsUnsigned(s) >> 44) % 256];
+  const int exponent = BiasedExponent(s) - kExponentBias<double>, halfExponent = exponent >> 1;
+  const double scale = PowerOfTwo<double>(-2 * halfExponent);
+  const double seed = SqrtSeedTable_64f[256 * (exponent & 1) + LeadingBits<8>(s)];
 
   double root = s * scale * seed, halfInverse = 0.5 * seed;
   for (int step = 0; step < 3; ++step) {
@@ -70,9 +71,9 @@ double SquareRoot(DoubleDouble square) {
     halfInverse += halfInverse * miss;
     root += root * miss;
   }
-  const auto [hi, lo] = Split(root);
+  const auto [hi, lo] = SplitBy(root);
   const double residual = (MulAdd(-2 * hi, lo, square.hi * scale - hi * hi) - lo * lo) + square.lo * scale;
-  return (root + halfInverse * residual) * PowerOfTwo(halfExponent);
+  return (root + halfInverse * residual) * PowerOfTwo<double>(halfExponent);
 }
 
 double ScalarMagnitude(double re, double im) {
@@ -83,15 +84,13 @@ double ScalarMagnitude(double re, double im) {
   if (a == 0) return 0;
 
   // Brings a to [4, 8), or as near as a normal power of two can.
-  const int field = ExponentField(a), shift = (field >= 25 ? 1025 : 1002) - field;
-  return SquareRoot(SumOfSquares(a * PowerOfTwo(shift), b * PowerOfTwo(shift))) * PowerOfTwo(-shift);
+  const int field = BiasedExponent(a), shift = (field >= 25 ? 1025 : 1002) - field;
+  return SquareRoot(SumOfSquares(a * PowerOfTwo<double>(shift), b * PowerOfTwo<double>(shift))) *
+         PowerOfTwo<double>(-shift);
 }
 
 // Even an overflow has no class.
-VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
-  result = ScalarMagnitude(z.re, z.im);
-  return VecMathErrorNone;
-}
+VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) { return Give(result, ScalarMagnitude(z.re, z.im)); }
 
 }  // namespace
 }  // namespace vek::vecmath

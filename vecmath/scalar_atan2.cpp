@@ -5,17 +5,16 @@
 #include <array>
 #include <cmath>
 
-#include "simd/vec.h"
-#include "vecmath/double_double.h"
-#include "vecmath/lanes.h"
+#include "vecmath/float_format.h"
 #include "vecmath/trig_tables.h"
+#include "vecmath/two_part.h"
 
 namespace vek::vecmath {
 namespace {
 
-using namespace simd;
+using Pair = HiLo<double>;
 
-constexpr DoubleDouble kPi{0x1.921fb54442d18p1, 0x1.1a62633145c07p-53}, kRightAngle{kPi.hi / 2, kPi.lo / 2};
+constexpr Pair kPi{0x1.921fb54442d18p1, 0x1.1a62633145c07p-53}, kRightAngle{kPi.hi / 2, kPi.lo / 2};
 constexpr double kQuarterPi = kPi.hi / 4, kThreeQuarterPi = 0x1.2d97c7f3321d2p1;
 
 // (atan r - r) / r³ in r².
@@ -24,40 +23,40 @@ constexpr std::array<double, 7> kSeries{-0x1.5555555555555p-2, 0x1.99999999991bb
                                         -0x1.029bd34239994p-4};
 
 // A pair with a high part of 26 bits.
-DoubleDouble Resplit(DoubleDouble v) {
-  const DoubleDouble parts = Split(v.hi);
+Pair Resplit(Pair v) {
+  const Pair parts = SplitBy(v.hi);
   return {parts.hi, parts.lo + v.lo};
 }
 
 // a + c·b.
-DoubleDouble AddMultiple(double a, double c, double b) {
-  const DoubleDouble parts = Split(b);
-  const DoubleDouble product = OrderedTwoSum(c * parts.hi, c * parts.lo), sum = TwoSum(a, product.hi);
+Pair AddMultiple(double a, double c, double b) {
+  const Pair parts = SplitBy(b);
+  const Pair product = OrderedSum(c * parts.hi, c * parts.lo), sum = ExactSum(a, product.hi);
   return Resplit({sum.hi, product.lo + sum.lo});
 }
 
 // Both high parts have 26 bits.
-DoubleDouble Quotient(DoubleDouble n, DoubleDouble d) {
-  const double inverse = Split(1 / d.hi).hi;
+Pair Quotient(Pair n, Pair d) {
+  const double inverse = SplitBy(1 / d.hi).hi;
   const double miss = (1 - d.hi * inverse) - d.lo * inverse, inverseLo = (miss + 1) * miss * inverse;
-  return OrderedTwoSum(inverse * n.hi, MulAdd(n.lo, inverse, MulAdd(inverseLo, n.hi, n.lo * inverseLo)));
+  return OrderedSum(inverse * n.hi, MulAdd(n.lo, inverse, MulAdd(inverseLo, n.hi, n.lo * inverseLo)));
 }
 
 // The arc tangent of a small ratio, of which `rough` is a rounded value.
-DoubleDouble SmallAtan(DoubleDouble ratio, double rough) {
+Pair SmallAtan(Pair ratio, double rough) {
   const double z = rough * rough;
-  const DoubleDouble r = Resplit(ratio), p = Split(Horner(z, kSeries) * z);
-  const DoubleDouble sum = TwoSum(r.hi * p.hi, r.hi);
+  const Pair r = Resplit(ratio), p = SplitBy(Horner(z, kSeries) * z);
+  const Pair sum = ExactSum(r.hi * p.hi, r.hi);
   return {sum.hi, MulAdd(p.lo, r.hi, MulAdd(p.hi, r.lo, r.lo * p.lo)) + (r.lo + sum.lo)};
 }
 
 // atan(a / b), for positive a and b whose exponent fields differ by less than 54.
-DoubleDouble AtanOfRatio(double a, double b) {
+Pair AtanOfRatio(double a, double b) {
   const double rough = a / b;
   // Brings a near 1, so that no product leaves the range.
-  const double scale = PowerOfTwo(-std::clamp(ExponentField(a) - kExponentBias, -1022, 1022));
+  const double scale = PowerOfTwo<double>(-std::clamp<int>(BiasedExponent(a) - kExponentBias<double>, -1022, 1022));
   a *= scale, b *= scale;
-  if (rough < kAtanBreakpointStart) return SmallAtan(Quotient(Split(a), Split(b)), rough);
+  if (rough < kAtanBreakpointStart) return SmallAtan(Quotient(SplitBy(a), SplitBy(b)), rough);
 
   // c is the middle of the half binade that holds the ratio. Only a subnormal b leads beyond the table.
   constexpr int kHalfBinadeShift = 51;
@@ -66,8 +65,8 @@ DoubleDouble AtanOfRatio(double a, double b) {
   const size_t row = half - (AsUnsigned(kAtanBreakpointStart) >> kHalfBinadeShift);
   const auto [baseHi, baseLo] = VecMathAtan2BreakpointTable[std::min(row, VecMathAtan2BreakpointTable.size() - 1)];
 
-  const DoubleDouble ratio = Quotient(AddMultiple(a, -c, b), AddMultiple(b, c, a));
-  const DoubleDouble rest = SmallAtan(ratio, ratio.hi), sum = TwoSum(rest.hi, baseHi);
+  const Pair ratio = Quotient(AddMultiple(a, -c, b), AddMultiple(b, c, a));
+  const Pair rest = SmallAtan(ratio, ratio.hi), sum = ExactSum(rest.hi, baseHi);
   return {sum.hi, (rest.lo + sum.lo) + baseLo};
 }
 
@@ -78,14 +77,14 @@ double UpperAngle(double a, double x) {
   if (std::isinf(a)) return !std::isinf(x) ? kRightAngle.hi : left ? kThreeQuarterPi : kQuarterPi;
   if (std::isinf(x) || a == 0) return left ? kPi.hi : 0;
 
-  const int gap = ExponentField(a) - ExponentField(x);
+  const int gap = BiasedExponent(a) - BiasedExponent(Abs(x));
   if (x == 0 || gap >= kInvisibleGap) return kRightAngle.hi;
   if (gap >= kNegligibleGap) return (kRightAngle.lo - x / a) + kRightAngle.hi;
   if (gap <= -kNegligibleGap) return left ? kPi.hi : a / x;
 
-  const DoubleDouble angle = AtanOfRatio(a, Abs(x));
+  const Pair angle = AtanOfRatio(a, Abs(x));
   if (!left) return angle.lo + angle.hi;
-  const DoubleDouble difference = TwoSum(-angle.hi, kPi.hi);
+  const Pair difference = ExactSum(-angle.hi, kPi.hi);
   return (kPi.lo + (difference.lo - angle.lo)) + difference.hi;
 }
 
@@ -94,7 +93,7 @@ double UpperAngle(double a, double x) {
 double ScalarAtan2(double y, double x) {
   if (std::isnan(y)) return y + y;
   if (std::isnan(x)) return x + x;
-  return CopySign(UpperAngle(Abs(y), x), y);
+  return simd::CopySign(UpperAngle(Abs(y), x), y);
 }
 
 }  // namespace vek::vecmath

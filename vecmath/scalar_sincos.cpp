@@ -3,14 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "simd/vec.h"
-#include "vecmath/lanes.h"
+#include "vecmath/float_format.h"
 #include "vecmath/trig_tables.h"
 
 namespace vek::vecmath {
 namespace {
-
-using namespace simd;
 
 constexpr double kMediumLimit = 0x1p30;
 
@@ -62,7 +59,7 @@ QuadrantAngle FromOctants(CompensatedSum octants, double last, int quadrant) {
 // Payne and Hanek's reduction, for a >= 2^30. Parts of 26 and 27 bits times pieces of 25 make exact products.
 QuadrantAngle VecMathSinCosReduceLarge_64f(double a) {
   constexpr int kLowPartBits = 27, kBitsBelowWholeTurns = 37;
-  const int binade = (AsSigned(a) - AsSigned(kMediumLimit)) >> 52;
+  const int binade = BiasedExponent(a) - BiasedExponent(kMediumLimit);
   const double* const pieces = &VecMathFourOverPiTable[binade / kFourOverPiPieceBits];
   const double scaled = a / kFourOverPiScale, high = ClearLowBits(scaled, kLowPartBits), low = scaled - high;
 
@@ -98,12 +95,12 @@ QuadrantAngle VecMathSinCosReduce_64f(double x) {
 
 // sin(b + r) = sin b·cos r + cos b·sin r, where b is the nearest multiple of π/32.
 double ScalarSine(QuadrantAngle angle) {
-  constexpr double kStepsPerRadian = 0x1.45f306dc9c883p3, kShifter = 0x1.8p52;
+  constexpr double kStepsPerRadian = 0x1.45f306dc9c883p3;
   constexpr std::array<double, 3> kStep{0x1.921fb544p-4, 0x1.0b4611a6p-38, 0x1.3198a2e037073p-73};
   constexpr std::array<double, 4> kSine{-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
   constexpr std::array<double, 4> kCosine{-1.0 / 2, 1.0 / 24, -1.0 / 720, 1.0 / 40320};
 
-  const double shifted = MulAdd(angle.hi, kStepsPerRadian, kShifter), steps = shifted - kShifter;
+  const double shifted = MulAdd(angle.hi, kStepsPerRadian, kShifter<double>), steps = shifted - kShifter<double>;
   CompensatedSum rest{NegMulAdd(steps, kStep[0], angle.hi)};
   rest.Add(-steps * kStep[1]);
   const double r = rest.sum, z = r * r, rLo = NegMulAdd(steps, kStep[2], rest.error) + angle.lo;

@@ -12,8 +12,8 @@
 #include <numbers>
 #include <tuple>
 
+#include "vecmath/float_format.h"
 #include "vecmath/frame.h"
-#include "vecmath/lanes.h"
 #include "vecmath/routines.h"
 #include "vecmath/scalar_sincos.h"
 #include "vecmath/turn.h"
@@ -89,7 +89,7 @@ constexpr Scheme kSinCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0
 
 // A lane is beyond a limit if it is larger or a NaN.
 template <class V>
-VEK_INLINE simd::Signed<V> Beyond(V magnitude, Lane<V> limit) {
+VEK_INLINE Signed<V> Beyond(V magnitude, Lane<V> limit) {
   return ~(magnitude <= limit);
 }
 
@@ -97,7 +97,7 @@ VEK_INLINE simd::Signed<V> Beyond(V magnitude, Lane<V> limit) {
 template <class V>
 struct Multiple {
   V count;
-  simd::Unsigned<V> bits;
+  Unsigned<V> bits;
 
   // The sign bit of (-1)^count.
   VEK_INLINE V Parity() const { return As<V>(bits << (8 * sizeof(Lane<V>) - 1)); }
@@ -105,9 +105,8 @@ struct Multiple {
 
 template <class V>
 VEK_INLINE Multiple<V> NearestMultiple(V a, Lane<V> scale = std::numbers::inv_pi_v<Lane<V>>) {
-  constexpr Lane<V> kShifter = Lane<V>{1.5} / std::numeric_limits<Lane<V>>::epsilon();
-  const V shifted = MulAdd(a, Splat<V>(scale), Splat<V>(kShifter));
-  return {shifted - kShifter, AsUnsigned(shifted)};
+  const V shifted = MulAdd(a, Splat<V>(scale), Splat<V>(kShifter<V>));
+  return {shifted - kShifter<V>, AsUnsigned(shifted)};
 }
 
 // a - count·π, with the parts of π from kFirst to before kEnd.
@@ -128,7 +127,7 @@ VEK_INLINE V Polynomial(V r) {
 template <auto& kScheme, class V>
 VEK_INLINE Computed<V> Sine(V x) {
   const V a = Abs(x);
-  const auto k = NearestMultiple(a);
+  auto k = NearestMultiple(a);
   const V value = Polynomial<kScheme>(Remainder<kScheme>(a, k.count));
   return {Xor(value, Xor(k.Parity(), SignBit(x))), Beyond(a, kScheme.limit)};
 }
@@ -137,7 +136,7 @@ VEK_INLINE Computed<V> Sine(V x) {
 template <auto& kScheme>
 VEK_INLINE Computed<Floats> ShiftedCosine(Floats x) {
   const Floats a = Abs(x), shifted = a + kHalfPi<float>;
-  const auto k = NearestMultiple(shifted);
+  auto k = NearestMultiple(shifted);
   const Floats value = Xor(Polynomial<kScheme>(Remainder<kScheme>(a, k.count - 0.5f)), k.Parity());
   return {shifted == kHalfPi<float> ? Splat<Floats>(1) : value, Beyond(a, kScheme.limit)};
 }
@@ -146,7 +145,7 @@ VEK_INLINE Computed<Floats> ShiftedCosine(Floats x) {
 template <auto& kScheme>
 VEK_INLINE Computed<Doubles> ReflectedCosine(Doubles x) {
   const Doubles a = Abs(x), reflected = kHalfPi<double> - a;
-  const auto k = NearestMultiple(reflected);
+  auto k = NearestMultiple(reflected);
   const Doubles value = Xor(Polynomial<kScheme>(Remainder<kScheme>(-a, k.count - 0.5)), k.Parity());
   return {reflected == kHalfPi<double> ? Splat<Doubles>(1) : value, Beyond(-reflected, kScheme.limit)};
 }
@@ -155,7 +154,7 @@ VEK_INLINE Computed<Doubles> ReflectedCosine(Doubles x) {
 template <auto& kScheme, class V>
 VEK_INLINE ComputedPair<V> SineAndCosine(V x) {
   const V a = Abs(x);
-  const auto k = NearestMultiple(a);
+  auto k = NearestMultiple(a);
   const V r = Remainder<kScheme, 0, 2>(a, k.count), side = SignBit(r);
   const V sine = Polynomial<kScheme>(Remainder<kScheme, 2>(r, k.count));
   const V cosine = Polynomial<kScheme>(Remainder<kScheme>(a, k.count + Xor(Splat<V>(0.5), side)));
@@ -181,7 +180,7 @@ constexpr auto kWideCosine = [](Doubles r) VEK_INLINE_LAMBDA {
 template <Wave kWave>
 VEK_INLINE auto Widened(Floats x) {
   const Floats a = Abs(x);
-  const auto k = NearestMultiple(kWave == kCosine ? a + kHalfPi<float> : a);
+  auto k = NearestMultiple(kWave == kCosine ? a + kHalfPi<float> : a);
   const auto large = Beyond(a, kWidened.limit);
   if constexpr (kWave == kCosine) {
     return Computed<Floats>{Xor(OfWideRemainder(a, k.count - 0.5f, kWideSine), k.Parity()), large};
@@ -207,7 +206,7 @@ VEK_INLINE auto FromTurnTable(TurnAngle<V> angle, V sign = V{}) {
 // The angle of a, by the nearest multiple of the table's step, which is π/256 in three parts.
 VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
   constexpr std::array<double, 3> kStep{0x1.921fb544p-7, 0x1.0b4611a6p-41, 0x1.3198a2e037073p-76};
-  const auto k = NearestMultiple(a, kTurnPoints<double> / 2 * std::numbers::inv_pi);
+  auto k = NearestMultiple(a, kTurnPoints<double> / 2 * std::numbers::inv_pi);
   const auto less = [&](Doubles v, int part)
                         VEK_INLINE_LAMBDA { return NegMulAdd(k.count, Splat<Doubles>(kStep[part]), v); };
   const Doubles exact = less(a, 0), hi = less(exact, 1);
@@ -217,8 +216,8 @@ VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
 template <Wave kWave>
 VEK_INLINE auto Tabulated(Doubles x) {
   constexpr double kLimit = 0x1.000000e4db24cp16;  // The first multiple of the step above 2^16.
-  const auto value = FromTurnTable<kWave>(VecMathMainReduce_64f(Abs(x)), SignBit(x));
-  return Computed<std::remove_const_t<decltype(value)>>{value, Beyond(Abs(x), kLimit)};
+  auto value = FromTurnTable<kWave>(VecMathMainReduce_64f(Abs(x)), SignBit(x));
+  return Computed<decltype(value)>{value, Beyond(Abs(x), kLimit)};
 }
 
 // Mends the lanes that are beyond a kernel's limit, and leaves special only the infinities and NaNs.
@@ -227,7 +226,7 @@ VEK_INLINE auto WithLargeArguments(V x) {
   auto computed = kKernel(x);
   auto& [value, large] = computed;
   if (!simd::Any(large)) return computed;
-  const auto mended = FromTurnTable<kWave>(VecMathTurnReduce(x));
+  auto mended = FromTurnTable<kWave>(VecMathTurnReduce(x));
   if constexpr (kWave == kBoth) {
     value = {large ? mended.first : value.first, large ? mended.second : value.second};
   } else {

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "vecmath/float_format.h"
+
 namespace vek::vecmath {
 namespace {
 
@@ -12,8 +14,6 @@ using namespace simd;
 
 template <class T>
 constexpr int kWordBits = 8 * sizeof(T);
-template <class T>
-constexpr int kFractionBits = std::numeric_limits<T>::digits - 1;
 
 template <class T>
 constexpr std::array<T, 2> kTwoPi{0x1.921fb54442d18p2, 0x1.1a62633145c07p-52};
@@ -46,7 +46,7 @@ template <class V>
 VEK_INLINE std::array<Unsigned<V>, 2> TurnFraction(V x) {
   using T = Lane<V>;
   using U = Unsigned<V>;
-  const U exponent = AsUnsigned(Abs(x)) >> kFractionBits<T>;
+  const U exponent = BiasedExponent(Abs(x));
   const U significand = LowBits(AsUnsigned(x), kFractionBits<T>) + (Lane<U>{1} << kFractionBits<T>);
   const U high = HighLimb(significand), low = LowLimb(significand);
 
@@ -75,14 +75,14 @@ VEK_INLINE TurnAngle<V> Reduce(V x) {
   constexpr T kUlp = std::numeric_limits<T>::epsilon();
 
   // The two words as three exact numbers with the sign of x. The first keeps its leading 1, which is a whole turn.
-  const auto [high, low] = TurnFraction(x);
+  auto [high, low] = TurnFraction(x);
   const V one = Or(SignBit(x), Splat<V>(1));
   const auto below = [](V unit, Unsigned<V> bits) VEK_INLINE_LAMBDA { return Or(unit, As<V>(bits)) - unit; };
   const V first = Or(one, As<V>(high >> kSpare));
   const V second = below(one * kUlp, LowBits(high, kSpare) << (kFraction - kSpare) | low >> 2 * kSpare);
   const V third = below(one * (kUlp * kUlp), LowBits(low, 2 * kSpare) << (kFraction - 2 * kSpare));
 
-  constexpr T kPointShifter = T{1.5} / kUlp / kTurnPoints<T>;
+  constexpr T kPointShifter = kShifter<T> / kTurnPoints<T>;
   const V shifted = first + kPointShifter, rest = first - (shifted - kPointShifter);
   const V turns = rest + second, turnsLo = third + (second + (rest - turns));
 

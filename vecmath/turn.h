@@ -46,8 +46,7 @@ template <Summation kOrder, class V>
 VEK_INLINE V VecMathTurnEval(TurnAngle<V> angle) {
   using namespace simd;
   using T = Lane<V>;
-  const auto [derivLo, derivPow2, valueHi, valueLo] =
-      LookUpRows(kSinTurnTable<T>.data(), angle.point & (kTurnPoints<T> - 1));
+  auto [derivLo, derivPow2, valueHi, valueLo] = LookUpRows(kSinTurnTable<T>.data(), angle.point & (kTurnPoints<T> - 1));
   const V r = angle.hi, z = r * r;
   const V sineTail = r * (z * Horner(z, TurnSeries<T>::kSine));  // sin r - r
   const V cosineTail = z * Horner(z, TurnSeries<T>::kCosine);    // cos r - 1
