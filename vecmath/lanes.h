@@ -59,8 +59,9 @@ VEK_INLINE Doubles Diagonal(Doubles a, Doubles b, Doubles c, Doubles d) {
 }
 
 // table[index] in each lane. Separate loads are no slower than the gather instruction, and often much faster.
+// The result is deduced because clang 16 would form Vec<T> of a row before it looks at the constraint.
 template <std::floating_point T, simd::Vector I>
-VEK_INLINE Vec<T> LookUp(const T* table, I index) {
+VEK_INLINE auto LookUp(const T* table, I index) {
   const SpilledIndices at(index);
   const auto splat = [&](int lane) VEK_INLINE_LAMBDA { return Splat<Vec<T>>(table[at[lane]]); };
   if constexpr (std::same_as<T, double>) {
