@@ -22,7 +22,8 @@ VEK_INLINE auto FloatLanes(V x) {
 template <class Src, class Dst>
 VekResult ToFloat(const Src* src, Dst* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  Map(
+  // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
+  Map<0, 8>(
       dst, len, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
   return vekResultOk;
 }

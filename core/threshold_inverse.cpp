@@ -71,7 +71,7 @@ bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
       if constexpr (kClamped)
         v = {RaiseMagnitude(v[0], Splat<Doubles>(level)), RaiseMagnitude(v[1], Splat<Doubles>(level))};
       if (group.count == 8) {
-        const auto inverses = InvertFours(Interleave<2>(v[0], v[1]), divide);
+        auto inverses = InvertFours(Interleave<2>(v[0], v[1]), divide);
         group.Store(dst, Interleave<2>(inverses[0], inverses[1]));
       } else {
         group.Store(dst, group.count == 4 ? InvertPairs(v[0], divide) : divide(v[0]));
@@ -139,9 +139,9 @@ bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;
   const auto divide = [&](Doubles m) VEK_INLINE_LAMBDA { return zeroMet |= Any(m == 0), kDivideUnlessZero(m); };
   ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
-    const auto z = group.Load(src);
-    const std::array m = {SquaredMagnitudes(z[0]), SquaredMagnitudes(z[1])};
-    const auto r = group.count == 4 ? InvertFours(m, divide) : std::array{divide(m[0]), divide(m[1])};
+    auto z = group.Load(src);
+    std::array m = {SquaredMagnitudes(z[0]), SquaredMagnitudes(z[1])};
+    auto r = group.count == 4 ? InvertFours(m, divide) : std::array{divide(m[0]), divide(m[1])};
     const auto inverse = [&](int i) VEK_INLINE_LAMBDA {
       const Doubles product = Reflect(z[i]) * r[i];
       return zeroMet ? SetRealOfZeros(product, m[i] == 0, INFINITY, z[i]) : product;
