@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <limits>
 
 #include "core/checks.h"
 #include "simd/complex.h"
@@ -85,7 +84,7 @@ inline double WideSquaredMagnitude(Vek32fc z) { return double{z.re} * z.re + dou
 // Holds in both lanes of each element whose parts are both finite.
 template <simd::Floating V>
 VEK_INLINE auto HasFiniteParts(V z) {
-  const auto finite = simd::Abs(z) <= std::numeric_limits<simd::Lane<V>>::max();
+  const auto finite = simd::IsFinite(z);
   return finite & simd::SwapParts(finite);
 }
 
