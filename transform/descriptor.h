@@ -126,6 +126,17 @@ struct TransformDescriptor {
   void* veryLongPlan = nullptr;
   void (*veryLongCleanup)(TransformDescriptor*) = nullptr;
 
+  // What the multi-dimensional backend adds to a level. The kernels and plans are of the descriptor's precision.
+  TransformDescriptor* parentLevel = nullptr;
+  int64_t levelIndex = 0, log2Length = 0, maxLength = 0;
+  int64_t halfLength = 0;                      // length/2 + 1 on level 0, and the length on the others.
+  int64_t runProduct = 0, halfRunProduct = 0;  // Of the lengths up to this level's; on level 0, of all.
+  uint32_t dftPlanFlag = 0;
+  const void *dftPlan = nullptr, *dftPlanReal = nullptr;
+  LevelKernel realFwdKernel = nullptr, realInvKernel = nullptr;
+  LevelKernel twoDimFwdKernel = nullptr, twoDimInvKernel = nullptr;  // If set, these replace the loops of rank 2.
+  int64_t workArenaBytes = 0;                                        // Work memory that follows the maxWorkBytes.
+
   DimTriple& Batch() const { return *counts.items; }
 };
 
