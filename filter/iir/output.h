@@ -17,8 +17,7 @@ class Output {
 
   template <int kCount>
   VEK_INLINE void Store(ptrdiff_t index, Samples<T, kCount> y) const {
-    const auto converted = Convert(y.v);
-    std::memcpy(dst_ + index, &converted, kCount * sizeof(Data));
+    StoreFront<kCount * sizeof(Data)>(dst_ + index, Convert(y.v));
   }
 
  private:

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 
 #include "simd/complex.h"
 #include "simd/convert.h"
@@ -26,6 +25,17 @@ template <class To, class From>
 VEK_INLINE To Cast(From x) {
   if constexpr (ComplexElement<To>) return {static_cast<Part<To>>(x.re), static_cast<Part<To>>(x.im)};
   if constexpr (!ComplexElement<To>) return static_cast<To>(x);
+}
+
+// Stores the first kBytes of v. Copying them from its address instead would make g++ keep v on the stack.
+template <int kBytes, simd::Vector V>
+VEK_INLINE void StoreFront(void* dst, V v) {
+  if constexpr (kBytes == sizeof(V)) {
+    simd::Store(dst, v);
+  } else {
+    using Unit = std::conditional_t<kBytes == 8, double, std::conditional_t<kBytes == 4, float, int16_t>>;
+    simd::Store<Unit>(dst, simd::As<simd::Vec<Unit, sizeof(V) / kBytes>>(v)[0]);
+  }
 }
 
 // kCount consecutive samples that fill 16 or 32 bytes, or one sample repeated over 16. Nothing here asks for any
@@ -63,7 +73,7 @@ struct Samples {
     }
   }
 
-  VEK_INLINE void Store(void* dst) const { std::memcpy(dst, &v, kCount * sizeof(T)); }
+  VEK_INLINE void Store(void* dst) const { StoreFront<kCount * sizeof(T)>(dst, v); }
   VEK_INLINE T First() const { return simd::Load<T>(&v); }
 
   // Sample kIndex in every place.

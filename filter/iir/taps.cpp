@@ -24,8 +24,11 @@ Value<T> Reciprocal(T a0) {
   return Value<T>::Repeat(1 / a0);
 }
 Value<Vek64fc> Reciprocal(Vek64fc a0) {
-  const double norm = a0.re * a0.re + a0.im * a0.im;
-  return Value<Vek64fc>::Repeat({a0.re / norm, -a0.im / norm});
+  // An a0 whose square is out of range is first scaled, exactly.
+  const auto norm = [](Vek64fc z) { return z.re * z.re + z.im * z.im; };
+  const double scale = std::isnormal(norm(a0)) ? 1 : norm(a0) < 1 ? 0x1p600 : 0x1p-600;
+  const Vek64fc z{a0.re * scale, a0.im * scale};
+  return Value<Vek64fc>::Repeat({z.re / norm(z) * scale, -z.im / norm(z) * scale});
 }
 Value<Vek64fc> Reciprocal(Vek32fc narrow) {
   const auto a0 = Cast<Vek64fc>(narrow);

@@ -126,14 +126,17 @@ TEST(IirState, SettingNoLineForgetsThePast) {
   });
 }
 
-TEST(IirState, ComplexSectionWithATinyOrHugeA0) {
-  for (float size : {1e-30f, 1e30f}) {
-    const auto taps = FromSignal<Vek32fc>({size, 0, 0, {0, size}, 0, 0});
-    const Built state(veksIIRGetStateSize_BiQuad_32fc, veksIIRInit_BiQuad_32fc, taps, 1);
-    std::vector<Vek32fc> data{{1, 0}};
-    veksIIR_32fc_I(data.data(), 1, state);
-    EXPECT_TRUE(Close(ToSignal(data), {{0, -1}}, 2e-7));
-  }
+TEST(IirState, ComplexA0WhoseSquareIsOutOfRange) {
+  ForEachKind([]<class Kind>(const Kind& api) {
+    if constexpr (ComplexElement<typename Kind::Tap>) {
+      const long double huge = std::same_as<typename Kind::Tap, Vek32fc> ? 1e30L : 1e200L;
+      for (long double size : {huge, 1 / huge}) {
+        auto data = FromSignal<typename Kind::Data>({1});
+        api.Filter(data.data(), data.data(), 1, SecondOrder(api, {size, 0, 0, {0, size}, 0, 0}));
+        EXPECT_TRUE(Close(ToSignal(data), {{0, -1}}, 2e-7));
+      }
+    }
+  });
 }
 
 }  // namespace
