@@ -86,21 +86,21 @@ VEK_INLINE Block<T> BlockProduct(const T* matrix, const T* x, const std::array<B
 template <class T, int N>
 void IirBlkFilter(const T* x, const T* yHist, T* y, int len, const T* matrix) {
   constexpr int K = kBlock<T>;
+  // In a short last block, the inputs that are yet to come have no weight in the outputs that are stored.
+  T padded[N + K] = {};
+  if (const int rest = len % K) Copy(x + len - rest, padded, N + rest);
+
   std::array<Block<T>, N> past;
   simd::Unroll<N>([&](auto i) VEK_INLINE_LAMBDA { past[i] = Block<T>::Broadcast(yHist + i); });
-  for (; len >= K; len -= K, x += K, y += K) {
-    const Block<T> block = BlockProduct(matrix, x, past);
+  for (; len > 0; len -= K, x += K, y += K) {
+    const Block<T> block = BlockProduct(matrix, len < K ? padded : x, past);
+    if (len < K) return simd::StorePartial(y, block.v, len);
     block.Store(y);
     simd::Unroll<N>([&](auto i) VEK_INLINE_LAMBDA {
       if constexpr (i + K < N) past[i] = past[i + K];
       if constexpr (i + K >= N) past[i] = block.template Spread<i + K - N>();
     });
   }
-  if (len == 0) return;
-  // The inputs that are yet to come have no weight in the outputs that are stored.
-  T padded[N + K] = {};
-  Copy(x, padded, N + len);
-  simd::StorePartial(y, BlockProduct(matrix, padded, past).v, len);
 }
 
 template <class T>
