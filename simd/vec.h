@@ -220,6 +220,9 @@ VEK_INLINE V MulSub(V a, V b, V c) {
 }
 template <class V>
 VEK_INLINE V NegMulAdd(V a, V b, V c) {
+  // Where a does not change in a loop, g++ would negate it beforehand and spend a register on that.
+  if constexpr (std::same_as<V, Vec<float>>) return _mm256_fnmadd_ps(a, b, c);
+  if constexpr (std::same_as<V, Vec<double>>) return _mm256_fnmadd_pd(a, b, c);
   return MulAdd(-a, b, c);
 }
 template <class V>

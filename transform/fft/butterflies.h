@@ -20,7 +20,7 @@ inline constexpr T kRootHalf = std::numbers::sqrt2_v<T> / 2;
 
 // f(Index<0>{}) to f(Index<kCount - 1>{}), evaluated in order.
 template <int kCount, class F>
-VEK_INLINE auto Collect(F f) {
+VEK_INLINE constexpr auto Collect(F f) {
   return [&]<int... kIndex>(std::integer_sequence<int, kIndex...>) VEK_INLINE_LAMBDA {
     return std::array<decltype(f(Index<0>{})), kCount>{f(Index<kIndex>{})...};
   }(std::make_integer_sequence<int, kCount>{});

@@ -9,53 +9,58 @@
 namespace vek::fft {
 namespace {
 
-// Where a walk along the pass plan stands.
-template <class T>
-struct Cursor {
-  int pass;
-  ptrdiff_t span;
-  const T* twiddles;
-
-  void Advance(int radix) {
-    twiddles += SectionLength(radix, span);
-    span *= radix;
-    ++pass;
+template <Direction kDir, class T, class Dst>
+VEK_INLINE void LastPass(Runs<T> target, Dst dst, const PassPlan& plan, const T* twiddles) {
+  const PassPlan::Entry pass = plan.Last();
+  if (pass.radix == 4) {
+    CombineGroup<kDir, 4>(target, dst, pass.span, twiddles + plan.Section(pass), kKernelForm<T>);
+  } else {
+    CombineGroup<kDir, 8>(target, dst, pass.span, twiddles + plan.Section(pass), kKernelForm<T>);
   }
-};
-
-// Runs the passes from `at` to before `end` over count points.
-template <Direction kDir, class T>
-Cursor<T> MiddlePasses(Runs<T> data, ptrdiff_t count, const PassPlan& plan, Cursor<T> at, int end) {
-  if constexpr (kIsSingle<T>) {
-    if (at.pass == 0) Span4Pass<kDir>(data, count, at.twiddles), at.Advance(4);
-  }
-  for (; at.pass < end; at.Advance(plan.radix[at.pass])) {
-    if (plan.radix[at.pass] == 4) {
-      Pass<kDir, 4>(data, count, at.span, at.twiddles, kKernelForm<T>);
-    } else {
-      Pass<kDir, 8>(data, count, at.span, at.twiddles, kKernelForm<T>);
-    }
-  }
-  return at;
 }
+
+// A pass between the first and the last, over count points. With the span a constant, one pointer reaches every leg.
+template <Direction kDir, int kRadix, int kSpan, class T>
+VEK_INLINE void MiddlePass(Runs<T> data, ptrdiff_t count, const T* section) {
+  if constexpr (kSpan < kRunLength<T>) {
+    Span4Pass<kDir>(data, count, section);
+  } else {
+    Pass<kDir, kRadix>(data, count, kSpan, section, kKernelForm<T>);
+  }
+}
+
+template <Direction kDir, int kRadix, int kSpan, class T>
+[[gnu::noinline]] void SharedMiddlePass(Runs<T> data, ptrdiff_t count, const T* section) {
+  MiddlePass<kDir, kRadix, kSpan>(data, count, section);
+}
+
+// By order and pass. The orders have most of them in common.
+template <class T, Direction kDir>
+constexpr auto kMiddlePasses = [] {
+  std::array<std::array<void (*)(Runs<T>, ptrdiff_t, const T*), PassPlan::kMaxPasses>, kPassPlans<T>.size()> table{};
+  Unroll<table.size()>([&](auto order) {
+    Unroll<std::max(kPassPlans<T>[order].count - 1, 0)>([&](auto i) {
+      constexpr PassPlan::Entry kPass = kPassPlans<T>[decltype(order)::value].passes[i];
+      table[order][i] = SharedMiddlePass<kDir, kPass.radix, kPass.span, T>;
+    });
+  });
+  return table;
+}();
 
 // Every pass after the first, from target into dst. fillBlock(first, count) is called before a block is read.
 template <Direction kDir, class T, class Dst, class FillBlock>
 VEK_INLINE void TwiddlePasses(Runs<T> target, Dst dst, ptrdiff_t n, const T* twiddles, FillBlock fillBlock) {
   const PassPlan& plan = kPassPlans<T>[OrderOf(n)];
+  const auto run = [&](int pass, Runs<T> data, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    kMiddlePasses<T, kDir>[OrderOf(n)][pass](data, count, twiddles + plan.Section(plan.passes[pass]));
+  };
   const ptrdiff_t block = std::min(n, kBlockPoints<T>);
-  const Cursor<T> start{0, plan.firstRadix, twiddles};
-  Cursor<T> at = start;
   for (ptrdiff_t first = 0; first < n; first += block) {
     fillBlock(first, block);
-    at = MiddlePasses<kDir>(target + first, block, plan, start, plan.inBlock);
+    for (int pass = 0; pass < plan.inBlock; ++pass) run(pass, target + first, block);
   }
-  if (at.pass < plan.count - 1) at = MiddlePasses<kDir>(target, n, plan, at, plan.count - 1);
-  if (plan.radix[at.pass] == 4) {
-    CombineGroup<kDir, 4>(target, dst, at.span, at.twiddles, kKernelForm<T>);
-  } else {
-    CombineGroup<kDir, 8>(target, dst, at.span, at.twiddles, kKernelForm<T>);
-  }
+  for (int pass = plan.inBlock; pass < plan.count - 1; ++pass) run(pass, target, n);
+  LastPass<kDir>(target, dst, plan, twiddles);
 }
 
 // The gathering pass reads whole cache lines if the transform is long enough.
@@ -70,7 +75,32 @@ VEK_INLINE void FirstPass(Src src, Runs<T> target, ptrdiff_t n, const uint32_t* 
   GatherPass<kDir, 4, kWide>(src, target, n, bitRev, form);
 }
 
+template <class T>
+constexpr ScaleFirst<T> kInterleavedFirstForm{Precision<T>::kKernelRootHalf};
+
+// A transform of one block or less is over in a few hundred nanoseconds, and working out its strides would take a
+// tenth to a third of that. So each of these orders has a routine of its own, in which they are constants.
+template <Direction kDir, int kOrder, class T>
+void OneBlock(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, const T* twiddles, const uint32_t* bitRev) {
+  static constexpr PassPlan kPlan = kPassPlans<T>[kOrder];
+  FirstPass<kDir>(src, target, PointCount(kOrder), bitRev, kInterleavedFirstForm<T>);
+  Unroll<kPlan.count - 1>([&](auto i) VEK_INLINE_LAMBDA {
+    constexpr PassPlan::Entry kPass = kPlan.passes[i];
+    MiddlePass<kDir, kPass.radix, kPass.span>(target, PointCount(kOrder), twiddles + kPlan.Section(kPass));
+  });
+  LastPass<kDir>(target, dst, kPlan, twiddles);
+}
+
+template <class T, Direction kDir>
+constexpr auto kOneBlock = Collect<OrderOf(kBlockPoints<T>) - kMinPassOrder<T> + 1>([](auto i) { return &OneBlock<kDir, kMinPassOrder<T> + i, T>; });
+
 constexpr auto kFilledAlready = [](ptrdiff_t, ptrdiff_t) {};
+
+template <Direction kDir, class T>
+[[gnu::noinline]] void ManyBlocks(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, const T* twiddles, const uint32_t* bitRev, ptrdiff_t n) {
+  GatherPass<kDir, 4, kRunLength<T>>(src, target, n, bitRev, kKernelForm<T>);
+  TwiddlePasses<kDir>(target, dst, n, twiddles, kFilledAlready);
+}
 
 template <Direction kDir, class Src, class T, class Dst>
 void SubTransform(Src src, Runs<T> target, Dst dst, ptrdiff_t n, const T* twiddles) {
@@ -85,8 +115,8 @@ template <class T, Direction kDir>
 void FftInCache(const Complex<T>* src, Complex<T>* dst, ptrdiff_t n, const T* twiddles, const uint32_t* bitRev,
                 T* work) {
   const Runs<T> target{src != dst && simd::IsAligned(dst, simd::kRegisterBytes) ? AsParts(dst) : work};
-  FirstPass<kDir>(Interleaved<const T>{AsParts(src)}, target, n, bitRev, ScaleFirst<T>{Precision<T>::kKernelRootHalf});
-  TwiddlePasses<kDir>(target, Interleaved<T>{AsParts(dst)}, n, twiddles, kFilledAlready);
+  if (n > kBlockPoints<T>) return ManyBlocks<kDir, T>({AsParts(src)}, target, {AsParts(dst)}, twiddles, bitRev, n);
+  kOneBlock<T, kDir>[OrderOf(n) - kMinPassOrder<T>]({AsParts(src)}, target, {AsParts(dst)}, twiddles, bitRev);
 }
 
 template <class T>

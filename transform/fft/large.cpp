@@ -5,7 +5,6 @@
 #include "transform/fft/block_copies.h"
 #include "transform/fft/kernels.h"
 #include "transform/fft/large_plan.h"
-#include "transform/fft/pass_plan.h"
 #include "transform/fft/passes.h"
 
 namespace vek::fft {
@@ -46,7 +45,7 @@ const T* ColumnPasses(Level<T> level, Runs<T> block, const T* twiddles) {
     } else {
       Pass<kDir, 8>(block, count, span, twiddles, kForm);
     }
-    twiddles += SectionLength(radix, span);
+    twiddles += 2 * (radix - 1) * span;
   }
   return LastColumnPass<kDir>(block, count / 4, twiddles);
 }

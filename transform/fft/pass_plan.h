@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "transform/fft/precision.h"
 
@@ -14,10 +13,21 @@ inline constexpr ptrdiff_t kBlockPoints = 16384 / (2 * sizeof(T));
 
 // A pass of radix r and span s combines r adjacent transforms of s points into one.
 struct PassPlan {
-  uint8_t firstRadix = 4;          // The first pass has span 1 and no twiddles.
-  uint8_t count = 0;               // The passes after it,
-  uint8_t inBlock = 0;             // of which so many run block by block,
-  std::array<uint8_t, 8> radix{};  // and their radices.
+  static constexpr int kMaxPasses = 8;
+
+  struct Entry {
+    int radix, span;
+  };
+
+  int firstRadix = 4;  // The first pass has span 1 and no twiddles.
+  int count = 0;  // The passes after it,
+  int inBlock = 0;  // of which so many run block by block.
+  std::array<Entry, kMaxPasses> passes{};
+
+  constexpr Entry Last() const { return passes[count - 1]; }
+
+  // Where a pass finds its twiddles. Each before it has 2·(radix - 1)·span values, and that sum telescopes.
+  constexpr int Section(Entry pass) const { return 2 * (pass.span - firstRadix); }
 };
 
 // The radix of the pass that follows when the transforms have reached 2^bits points.
@@ -39,22 +49,23 @@ constexpr PassPlan MakePassPlan(int order) {
   PassPlan plan;
   if (!kIsSingle<T> && PointCount(order) <= kBlockPoints<T>) plan.firstRadix = 8;
   for (int bits = OrderOf(plan.firstRadix); bits < order; ++plan.count) {
-    plan.radix[plan.count] = NextRadix<T>(order, bits);
-    bits += OrderOf(plan.radix[plan.count]);
+    const int radix = NextRadix<T>(order, bits);
+    plan.passes[plan.count] = {radix, 1 << bits};
+    bits += OrderOf(radix);
     plan.inBlock += bits < order && PointCount(bits) <= kBlockPoints<T>;
   }
   return plan;
 }
 
-// By order, from 6 in single precision and from 7 in double.
+template <class T>
+inline constexpr int kMinPassOrder = kIsSingle<T> ? 6 : 7;
+
+// By order; empty below kMinPassOrder.
 template <class T>
 inline constexpr auto kPassPlans = [] {
   std::array<PassPlan, Precision<T>::kMaxInCacheOrder + 1> plans;
-  for (size_t order = 6; order < plans.size(); ++order) plans[order] = MakePassPlan<T>(order);
+  for (size_t order = kMinPassOrder<T>; order < plans.size(); ++order) plans[order] = MakePassPlan<T>(order);
   return plans;
 }();
-
-// How many values of a twiddle table belong to a pass: a cosine and a negated sine for every leg but the first.
-constexpr ptrdiff_t SectionLength(int radix, ptrdiff_t span) { return 2 * (radix - 1) * span; }
 
 }  // namespace vek::fft

@@ -45,9 +45,9 @@ template <class T>
 T* FftTwiddleBuild(int order, SineTable<T> sines, T* out) {
   const PassPlan& plan = kPassPlans<T>[order];
   T* record = out;
-  ptrdiff_t span = plan.firstRadix;
-  for (int pass = 0; pass < plan.count; span *= plan.radix[pass++]) {
-    const int radix = plan.radix[pass], width = std::min<ptrdiff_t>(span, kRunLength<T>);
+  for (int pass = 0; pass < plan.count; ++pass) {
+    const auto [radix, span] = plan.passes[pass];
+    const int width = std::min(span, kRunLength<T>);
     for (ptrdiff_t first = 0; first < span; first += width)
       record = sines.WriteRecord(first, width, radix - 1, OrderOf(radix * span), record);
   }
