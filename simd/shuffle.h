@@ -88,6 +88,8 @@ VEK_INLINE V UnpackHigh(V a, V b) {
 template <int kUnit = 1, Vector V>
 VEK_INLINE std::array<V, 2> Interleave(V a, V b) {
   constexpr int N = kLanes<V>;
+  // Left to itself, g++ takes six shuffles for these where four will do.
+  if constexpr (N == 4 && kUnit == 1 && sizeof(V) == 32) return Interleave<2>(UnpackLow(a, b), UnpackHigh(a, b));
   return {Shuffle<N, pattern::Zipped<N, kUnit, 0>>(a, b), Shuffle<N, pattern::Zipped<N, kUnit, N / 2>>(a, b)};
 }
 

@@ -92,12 +92,14 @@ void OneBlock(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, cons
 }
 
 template <class T, Direction kDir>
-constexpr auto kOneBlock = Collect<OrderOf(kBlockPoints<T>) - kMinPassOrder<T> + 1>([](auto i) { return &OneBlock<kDir, kMinPassOrder<T> + i, T>; });
+constexpr auto kOneBlock = Collect<OrderOf(kBlockPoints<T>) - kMinPassOrder<T> + 1>(
+    [](auto i) { return &OneBlock<kDir, kMinPassOrder<T> + i, T>; });
 
 constexpr auto kFilledAlready = [](ptrdiff_t, ptrdiff_t) {};
 
 template <Direction kDir, class T>
-[[gnu::noinline]] void ManyBlocks(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, const T* twiddles, const uint32_t* bitRev, ptrdiff_t n) {
+[[gnu::noinline]] void ManyBlocks(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, const T* twiddles,
+                                  const uint32_t* bitRev, ptrdiff_t n) {
   GatherPass<kDir, 4, kRunLength<T>>(src, target, n, bitRev, kKernelForm<T>);
   TwiddlePasses<kDir>(target, dst, n, twiddles, kFilledAlready);
 }

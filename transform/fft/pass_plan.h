@@ -20,8 +20,8 @@ struct PassPlan {
   };
 
   int firstRadix = 4;  // The first pass has span 1 and no twiddles.
-  int count = 0;  // The passes after it,
-  int inBlock = 0;  // of which so many run block by block.
+  int count = 0;       // The passes after it,
+  int inBlock = 0;     // of which so many run block by block.
   std::array<Entry, kMaxPasses> passes{};
 
   constexpr Entry Last() const { return passes[count - 1]; }
