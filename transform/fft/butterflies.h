@@ -133,8 +133,9 @@ struct TurnLast {
   }
 };
 
-// The transform of x(Index<0>{}) to x(Index<kRadix - 1>{}), in natural order. Each is asked for once and as late as
-// possible, which saves registers. form is one of the four above, and matters to radix 8 alone.
+// The transform of x(Index<0>{}) to x(Index<kRadix - 1>{}), in natural order. Each is asked for once: as late as
+// possible, which saves registers, and those with the longest way to go first. form is one of the four above, and
+// matters to radix 8 alone.
 template <Direction kDir, int kRadix, class Points, class Form, class Layer = SumAndDifference>
 VEK_INLINE auto Butterfly(Points x, [[maybe_unused]] Form form, Layer firstLayer = {}) {
   const auto pair = [&](auto j) VEK_INLINE_LAMBDA {
@@ -146,12 +147,12 @@ VEK_INLINE auto Butterfly(Points x, [[maybe_unused]] Form form, Layer firstLayer
   } else if constexpr (kRadix == 2) {
     return pair(Index<0>{});
   } else if constexpr (kRadix == 4) {
-    auto a = pair(Index<0>{}), b = pair(Index<1>{});
+    auto b = pair(Index<1>{}), a = pair(Index<0>{});
     auto odd = QuarterTurns<kDir>(a[1], b[1]);
     return std::array{a[0] + b[0], odd[0], a[0] - b[0], odd[1]};
   } else {
     static_assert(kRadix == 8);
-    auto a = pair(Index<0>{}), c = pair(Index<2>{}), b = pair(Index<1>{}), d = pair(Index<3>{});
+    auto b = pair(Index<1>{}), d = pair(Index<3>{}), c = pair(Index<2>{}), a = pair(Index<0>{});
     std::array sums{a[0], b[0], c[0], d[0]};
     auto even = Butterfly<kDir, 4>([&](auto j) VEK_INLINE_LAMBDA { return sums[j]; }, form);
     auto odd = form.template Odd<kDir>(a[1], b[1], c[1], d[1]);

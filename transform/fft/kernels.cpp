@@ -12,10 +12,16 @@ namespace {
 template <Direction kDir, class T, class Dst>
 VEK_INLINE void LastPass(Runs<T> target, Dst dst, const PassPlan& plan, const T* twiddles) {
   const PassPlan::Entry pass = plan.Last();
+  const T* const section = twiddles + plan.Section(pass);
   if (pass.radix == 4) {
-    CombineGroup<kDir, 4>(target, dst, pass.span, twiddles + plan.Section(pass), kKernelForm<T>);
+    CombineGroup<kDir, 4>(target, dst, pass.span, section, kKernelForm<T>);
+  } else if constexpr (std::same_as<Dst, Interleaved<T>>) {
+    // Radix 8 has no registers to spare for the shuffles, which are quicker in a sweep of their own.
+    CombineGroup<kDir, 8>(target, target, pass.span, section, kKernelForm<T>);
+#pragma GCC unroll 4
+    for (int at = 0; at < 8 * pass.span; at += kRunLength<T>) dst.Store(at, target.Load(at));
   } else {
-    CombineGroup<kDir, 8>(target, dst, pass.span, twiddles + plan.Section(pass), kKernelForm<T>);
+    CombineGroup<kDir, 8>(target, dst, pass.span, section, kKernelForm<T>);
   }
 }
 
@@ -78,8 +84,8 @@ VEK_INLINE void FirstPass(Src src, Runs<T> target, ptrdiff_t n, const uint32_t* 
 template <class T>
 constexpr ScaleFirst<T> kInterleavedFirstForm{Precision<T>::kKernelRootHalf};
 
-// A transform of one block or less is over in a few hundred nanoseconds, and working out its strides would take a
-// tenth to a third of that. So each of these orders has a routine of its own, in which they are constants.
+// A transform of one block or less is so short that working out its strides would take up to a quarter of its
+// time. So each of these orders has a routine of its own, in which they are constants.
 template <Direction kDir, int kOrder, class T>
 void OneBlock(Interleaved<const T> src, Runs<T> target, Interleaved<T> dst, const T* twiddles, const uint32_t* bitRev) {
   static constexpr PassPlan kPlan = kPassPlans<T>[kOrder];
