@@ -20,7 +20,7 @@ using simd::Vec;
 
 // {at(Index<0>{}), ..., at(Index<N - 1>{})}, evaluated in that order.
 template <int N, class At>
-VEK_INLINE auto MakeArray(At at) {
+VEK_INLINE constexpr auto MakeArray(At at) {
   return [&]<int... kIndex>(std::integer_sequence<int, kIndex...>) VEK_INLINE_LAMBDA {
     return std::array<decltype(at(Index<0>{})), N>{at(Index<kIndex>{})...};
   }(std::make_integer_sequence<int, N>{});

@@ -88,6 +88,16 @@ VEK_INLINE V RepeatPair(const simd::Lane<V>* src) {
   }
 }
 
+// One element in every pair of lanes.
+template <class T>
+VEK_INLINE Vec<T> RepeatAt(Interleaved<const T> src) {
+  return RepeatPair<Vec<T>>(src.parts);
+}
+template <class T>
+VEK_INLINE Vec<T> RepeatAt(Separate<const T> src) {
+  return simd::UnpackLow(simd::Splat<Vec<T>>(simd::Load<T>(src.re)), simd::Splat<Vec<T>>(simd::Load<T>(src.im)));
+}
+
 // One block, to any layout.
 
 template <class T>

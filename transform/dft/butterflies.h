@@ -212,39 +212,18 @@ VEK_INLINE std::array<Z, N> CompositeButterfly(const std::array<Z, N>& x, Scale 
   return y;
 }
 
-// 8 or 16 points in the product form: 4-point transforms, full products with the roots (even by 1), and the rest.
-template <Direction kDir, class Z, size_t N>
-VEK_INLINE std::array<Z, N> ProductButterfly(const std::array<Z, N>& x) {
-  constexpr int kColumns = N / 4;
-  auto inner = MakeArray<kColumns>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
-    const auto column =
-        SimpleButterfly<kDir>(MakeArray<4>([&](auto j) VEK_INLINE_LAMBDA { return x[q + kColumns * j]; }));
-    return MakeArray<4>([&](auto k) VEK_INLINE_LAMBDA {
-      return q == 0 ? column[k] : Twiddled<kDir>(column[k], Root<Z, 16, 16 / N * q * k>());
-    });
-  });
-  std::array<Z, N> y;
-  Unroll<4>([&]<int k>(Index<k>) VEK_INLINE_LAMBDA {
-    auto row = SimpleButterfly<kDir>(MakeArray<kColumns>([&](auto q) VEK_INLINE_LAMBDA { return inner[q][k]; }));
-    Unroll<kColumns>([&](auto r) VEK_INLINE_LAMBDA { y[k + 4 * r] = row[r]; });
-  });
-  return y;
-}
-
-// Any of the above: from 2 to 16 points.
+// Any of the above.
 template <Direction kDir, class Order = FallingOrder, class Z, size_t N, class Scale = Scaling<>>
 VEK_INLINE std::array<Z, N> Butterfly(const std::array<Z, N>& x, Scale scale = {}) {
   if constexpr (N == 2 || N == 4 || kIsOddPrime<N>) {
     return SimpleButterfly<kDir, Order>(x, scale);
-  } else if constexpr (N == 8 || N == 16) {
-    return ProductButterfly<kDir>(x);
   } else {
     return CompositeButterfly<kDir, Order>(
         x, scale, [](auto, const auto& legs) VEK_INLINE_LAMBDA { return SimpleButterfly<kDir, Order>(legs); });
   }
 }
 
-// The reduced forms of 8 and 16 points multiply only where they must, and so round differently from the product form.
+// The reduced forms of 8 and 16 points multiply only where they must, and so round differently from ProductBlocks.
 
 // y[k] = a + i·b and y[N - k] = a - i·b, or inverse the other way round.
 template <Direction kDir, int k, class Z, size_t N>

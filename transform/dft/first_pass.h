@@ -1,7 +1,10 @@
-// The first passes of the radices that have kernels. Each pair of lanes holds one butterfly.
+// The first passes of the radices that have kernels.
 #pragma once
 
+#include <span>
+
 #include "transform/dft/batches.h"
+#include "transform/dft/block_butterflies.h"
 #include "transform/dft/butterflies.h"
 #include "transform/dft/passes.h"
 
@@ -10,40 +13,64 @@ namespace vek::dft {
 // The outputs of the butterfly in lane pair i go to dst[at[i]] and on, blocked if the radix is a multiple of a block.
 template <class T, size_t kRadix>
 VEK_INLINE void StoreSpectra(T* dst, const Offsets<kComplexLanes<T>>& at, const std::array<Vec<T>, kRadix>& y) {
-  constexpr int kBlock = kBlockWidth<T>;
   if constexpr (IsBlocked<T>(kRadix)) {
-    ForEachRun<kRadix, kBlock>([&]<int kFirst>(Index<kFirst>) VEK_INLINE_LAMBDA {
-      // Rows 2i and 2i + 1 have the real and the imaginary parts of two butterflies, one in each half.
-      auto rows = TransposeRuns(MakeArray<kBlock>([&](auto k) VEK_INLINE_LAMBDA { return y[kFirst + k]; }));
-      Unroll<kBlock / 2>([&](auto i) VEK_INLINE_LAMBDA {
-        auto blocks = simd::Interleave<kBlock>(rows[2 * i], rows[2 * i + 1]);
-        simd::Store(dst + at[i] + 2 * kFirst, blocks[0]);
-        simd::Store(dst + at[kBlock / 2 + i] + 2 * kFirst, blocks[1]);
-      });
+    static_assert(kBlockWidth<T> == 2);
+    Unroll<kRadix / 2>([&](int i) VEK_INLINE_LAMBDA {
+      auto blocks =
+          simd::Interleave<2>(simd::UnpackLow(y[2 * i], y[2 * i + 1]), simd::UnpackHigh(y[2 * i], y[2 * i + 1]));
+      simd::Store(dst + at[0] + 4 * i, blocks[0]);
+      simd::Store(dst + at[1] + 4 * i, blocks[1]);
     });
   } else {
     StoreByCell<2>(dst, at, y);
   }
 }
 
+// The first `count` butterflies of each block, one to each pair of lanes.
+template <int kRadix, class T, class Source, class Kernel>
+VEK_INLINE void RunSideBySide(const DftPlan<T>& plan, Source src, T* dst, ptrdiff_t count, Kernel butterfly) {
+  const ptrdiff_t legStep = FirstPassLegStep(plan);
+  ForEachFirstPassBatch<kComplexLanes<T>>(
+      plan, 0, count, 2 * kRadix, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
+        auto x = MakeArray<kRadix>([&](int j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
+        StoreSpectra(dst, spectra, butterfly(x));
+      });
+}
+
+// 4, 8 or 16. Interleaved doubles take the reduced form of 8 and 16, except for a block's odd butterfly.
+template <int kRadix, Direction kDir, class T, class Source>
+VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) {
+  constexpr bool kHasReduced = kRadix > 4 && std::is_same_v<Source, Interleaved<const double>>;
+  const DftStage<T>& stage = plan.stages[plan.lastStage];
+  const ptrdiff_t perBlock = stage.radix, stride = stage.stride, legStep = FirstPassLegStep(plan);
+  const ptrdiff_t reduced = kHasReduced ? perBlock & ~1 : 0;
+  if constexpr (kHasReduced && kRadix == 16)
+    RunSideBySide<kRadix>(plan, src, dst.parts, reduced,
+                          [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
+
+  for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
+    const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
+      for (ptrdiff_t i = begin; i < end; ++i) {
+        auto y = butterfly([&](int j) VEK_INLINE_LAMBDA { return RepeatAt(src + (first + i * stride + j * legStep)); });
+        Unroll<kRadix / kBlockWidth<T>>(
+            [&](int b) VEK_INLINE_LAMBDA { StoreAt(dst + (i * kRadix + b * kBlockWidth<T>), y[b]); });
+      }
+    };
+    if constexpr (kHasReduced && kRadix == 8)
+      run(0, reduced, [](auto in) VEK_INLINE_LAMBDA { return ReducedBlocks<kDir>(in); });
+    run(reduced, perBlock, [](auto in) VEK_INLINE_LAMBDA { return ProductBlocks<kRadix, kDir>(in); });
+    dst = dst + perBlock * kRadix;
+  }
+}
+
 template <class T, Direction kDir, int kRadix, class Source>
 [[gnu::noinline]] void RadixFirstPass(const DftPlan<T>& plan, Source src, T* dst) {
-  const ptrdiff_t perBlock = plan.stages[plan.lastStage].radix, legStep = FirstPassLegStep(plan);
-  const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
-    ForEachFirstPassBatch<kComplexLanes<T>>(
-        plan, begin, end, 2 * kRadix, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-          auto x = MakeArray<kRadix>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
-          StoreSpectra(dst, spectra, butterfly(x));
-        });
-  };
-
-  // Interleaved doubles take the reduced form of 8 and 16, except for a block's odd butterfly.
-  ptrdiff_t reduced = 0;
-  if constexpr (kRadix % 8 == 0 && std::is_same_v<Source, Interleaved<const double>>) {
-    reduced = perBlock - perBlock % 2;
-    run(0, reduced, [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
+  if constexpr (kRadix % 4 == 0) {
+    RunOneByOne<kRadix, kDir>(plan, src, Blocked<T>{dst});
+  } else {
+    RunSideBySide<kRadix>(plan, src, dst, plan.stages[plan.lastStage].radix,
+                          [](const auto& x) VEK_INLINE_LAMBDA { return Butterfly<kDir>(x); });
   }
-  run(reduced, perBlock, [](const auto& x) VEK_INLINE_LAMBDA { return Butterfly<kDir>(x); });
 }
 
 template <class T, Direction kDir, class Source>
