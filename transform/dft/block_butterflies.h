@@ -29,7 +29,8 @@ VEK_INLINE V SumBesideDifference(V a, V b) {
   return AddProduct(a, b, Alternating<V>(1, -1));
 }
 
-// The lanes that make (a, b) into the Block a, b, a, b, with the parts swapped in the first kSwapped of b and a.
+// The lanes that make (a, b) into the Block a, b, a, b. kSwapped is 1 to swap the parts of b, and 2 to swap those of
+// both. Floats have the pair in either half, and so need no move between halves.
 template <class V, int kSwapped>
 constexpr int BlockLane(int lane) {
   const int part = lane / kBlockLanes<V>, second = lane % 2;

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "tests/transform/dft/kernel_checks.h"
+#include "transform/dft/block_butterflies.h"
 #include "transform/dft/passes.h"
 #include "transform/dft/roots.h"
 
@@ -131,6 +132,20 @@ TYPED_TEST(DftMixedRadix, RealMatchesTheOracle) {
       CheckReal<T>(n, kDir, [&](auto... arrays) { DftRealMixed<T, kDir>(mixed.plan, arrays..., mixed.Work()); });
     });
   }
+}
+
+// The reduced form of 8 points is written twice: plainly for the form of 16, and in Blocks for speed.
+TEST(DftReducedForm, IsTheSameInBlocks) {
+  ForBothDirections([]<Direction kDir> {
+    for (int seed = 1; seed <= 20; ++seed) {
+      const auto x = Noise<Vek64fc>(8, seed);
+      const auto in = [&](int j) { return simd::Repeat<simd::Vec<double>>(x[j]); };
+      const auto plain = dft::ReducedButterfly<kDir>(dft::MakeArray<8>(in));
+      const auto blocks = dft::ReducedBlocks<kDir>(in);
+      for (int k = 0; k < 8; ++k)
+        for (int part = 0; part < 2; ++part) EXPECT_EQ(blocks[k / 2].parts[2 * part + k % 2], plain[k][part]);
+    }
+  });
 }
 
 // Blocks of 2m elements become a ± w·b, with every product rounded.
