@@ -4,6 +4,7 @@
 
 #include "arith/mul_float.h"
 #include "core/record_layout.h"
+#include "simd/memory.h"
 #include "transform/fft/kernels.h"
 #include "transform/fft/large.h"
 #include "transform/fft/real_steps.h"
@@ -45,9 +46,10 @@ VEK_INLINE void RunComplex(const FftPlan<T>& plan, int order, const Complex<T>* 
 
 // Slot 0 of a half-length spectrum is (R0 + R(n/2), R0 - R(n/2))/2, so the same rule serves both directions.
 template <class T>
-VEK_INLINE void SetFirstSlot(T* slot, T a, T b) {
-  slot[0] = a + b;
-  slot[1] = a - b;
+VEK_INLINE void SetFirstSlot(T* slot, const T* first, const T* second) {
+  const T a = simd::Load<T>(first), b = simd::Load<T>(second);
+  simd::Store(slot, a + b);
+  simd::Store(slot + 1, a - b);
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ VekResult FftFwdReal(const T* src, T* dst, const FftPlan<T>* plan, uint8_t* work
   } else {
     RunComplex<kForward>(*plan, plan->order - 1, AsComplex(src), AsComplex(dst), work);
     FftRealFwdPostStep(dst, n / 2, plan->realFwdTwiddles);
-    SetFirstSlot(dst, dst[0], dst[1]);
+    SetFirstSlot(dst, dst, dst + 1);
   }
   FromPerm<kFormat>(dst, n);
   return vekResultOk;
@@ -108,7 +110,7 @@ VekResult FftInvReal(const T* src, T* dst, const FftPlan<T>* plan, uint8_t* work
   if (small) {
     RunSmall<FftSmallReal, kInverse, kFftMaxSmallRealOrder>(*plan, plan->order, src, dst);
   } else {
-    SetFirstSlot(dst, src[0], src[kFormat == RealFormat::kCcs ? n : 1]);
+    SetFirstSlot(dst, src, src + (kFormat == RealFormat::kCcs ? n : 1));
     FftRealInvPreStep(src, dst, n / 2, plan->realInvTwiddles);
     RunComplex<kInverse>(*plan, plan->order - 1, AsComplex(dst), AsComplex(dst), work);
   }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/copy.h"
+#include "simd/memory.h"
 
 namespace vek {
 
@@ -19,16 +20,15 @@ void FromPerm(T* data, ptrdiff_t n) {
   const bool even = n % 2 == 0;
   if constexpr (kFormat == RealFormat::kCcs) {
     if (even) {
-      data[n] = data[1];
-      data[n + 1] = 0;
+      simd::Store(data + n, Complex<T>{simd::Load<T>(data + 1), 0});
     } else {
       Move(data + 1, data + 2, n - 1);
     }
-    data[1] = 0;
+    simd::Store(data + 1, T{0});
   } else if (kFormat == RealFormat::kPack && even) {
-    const T nyquist = data[1];
+    const T nyquist = simd::Load<T>(data + 1);
     Move(data + 2, data + 1, n - 2);
-    data[n - 1] = nyquist;
+    simd::Store(data + n - 1, nyquist);
   }
 }
 
@@ -38,10 +38,10 @@ void ToPerm(const T* src, T* dst, ptrdiff_t n) {
   const ptrdiff_t even = n % 2 == 0;
   const T* const pairs = src + (kFormat == RealFormat::kCcs ? 2 : kFormat == RealFormat::kPack ? 1 : 1 + even);
   const ptrdiff_t nyquistAt = kFormat == RealFormat::kCcs ? n : kFormat == RealFormat::kPack ? n - 1 : 1;
-  const T dc = src[0], nyquist = even ? src[nyquistAt] : 0;
+  const T dc = simd::Load<T>(src), nyquist = even ? simd::Load<T>(src + nyquistAt) : 0;
   if (pairs != dst + 1 + even) Move(pairs, dst + 1 + even, n - 1 - even);
-  dst[0] = dc;
-  if (even) dst[1] = nyquist;
+  simd::Store(dst, dc);
+  if (even) simd::Store(dst + 1, nyquist);
 }
 
 }  // namespace vek
