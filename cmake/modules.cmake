@@ -11,6 +11,18 @@ function(veks_module name)
   set_property(GLOBAL APPEND PROPERTY VEKS_MODULES veks_${name})
 endfunction()
 
+# veks_unrolled_sources(file...)
+#
+# Marks sources whose kernels are thousands of inlined lambdas. Checking the scope of each temporary and the address
+# behind each reference keeps them all in memory, and such a file then takes g++ many minutes under the sanitizers.
+# Accesses to the arrays are still checked.
+function(veks_unrolled_sources)
+  if(VEKS_SANITIZE)
+    set_source_files_properties(${ARGV} PROPERTIES COMPILE_OPTIONS
+      "-fno-sanitize-address-use-after-scope;-fno-sanitize=null,alignment,object-size,pointer-overflow")
+  endif()
+endfunction()
+
 # Joins every module declared so far into the shared library `name`.
 function(veks_link_modules name)
   get_property(modules GLOBAL PROPERTY VEKS_MODULES)
