@@ -10,7 +10,7 @@ namespace vek {
 enum DescriptorStatus : uint32_t {
   DescOk = 0,
   DescNoMemory = 1,
-  DescMismatch = 2,
+  DescMismatch = 2,  // Like DescBadDescriptor it has a result code, but no backend here returns it.
   DescBadArgument = 3,
   DescBadDescriptor = 5,
   DescBadFormat = 6,
@@ -36,8 +36,9 @@ constexpr DescriptorStatus DescStatusFromEngine(VekResult result) {
 }
 
 constexpr VekResult VekResultFromDescStatus(DescriptorStatus status) {
-  if (status == DescOk || (status >= BackendRefused && status <= BackendRefusedLast)) [[likely]]
-    return vekResultOk;
+  // The hint keeps a successful transform out of the jump table that g++ makes of the rest.
+  if (__builtin_expect(status, DescOk) == DescOk) return vekResultOk;
+  if (status >= BackendRefused && status <= BackendRefusedLast) return vekResultOk;
   if (status == DescNoMemory || status == DescBadArgument || status == DescBadDescriptor) return vekResultNullPointer;
   return status == DescMismatch ? vekResultRecordMismatch : vekResultTransformFailure;
 }

@@ -134,7 +134,6 @@ class EveryKind : public testing::TestWithParam<size_t> {
   const ExportedKind& kind = ExportedKinds()[GetParam()];
   const int smallSize = kind.isFft ? 3 : 12;
 
-  // The other family, the other precision, or another layout.
   std::vector<const ExportedKind*> OtherKinds() const {
     std::vector<const ExportedKind*> others;
     for (const ExportedKind& other : ExportedKinds())
@@ -216,6 +215,23 @@ TEST_P(EveryKind, TransformsCheckInOrder) {
                 function.arrayCount == 1 ? vekResultNullPointer : vekResultRecordMismatch);
     }
   }
+}
+
+// The nested plan, of 2^19 points, is the FFT's large-order kind, with its own needs of init and work buffer.
+TEST(Exports, ConvolveALongPrimeWithinTheReportedSizes) {
+  constexpr int n = 131101;
+  const Prepared prepared(KindNamed("DFT C_32fc"), n);
+  const GuardedArray src(Noise<Vek32fc>(n));
+  const GuardedArray<Vek32fc> dst(n);
+  ASSERT_EQ(veksDFTInv_CToC_32fc(src.data(), dst.data(), static_cast<VekDftSetup*>(prepared.setup), prepared.work),
+            vekResultOk);
+  const Signal x = ToSignal(src);
+  Signal got, want;
+  for (int k = 0; k < n; k += n / 10) {
+    got.emplace_back(dst[k].re, dst[k].im);
+    want.push_back(ReferenceBin(x, k, kInverseSign));
+  }
+  EXPECT_LT(RelativeError(got, want), 2 * FLT_EPSILON * std::log2(2 * n));
 }
 
 TEST(Exports, ReportThePublishedSizes) {
