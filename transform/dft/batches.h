@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "transform/dft/arrays.h"
+#include "transform/dft/gather.h"
 #include "transform/dft/plan.h"
 
 namespace vek::dft {
@@ -28,12 +28,12 @@ VEK_INLINE void ForEachFirstPassBatch(const DftPlan<T>& plan, ptrdiff_t begin, p
   const int32_t* index = plan.indexTable;
   ptrdiff_t sample = begin * stride, spectrum = begin * spectrumStep, leftInBlock = perBlock;
 
-  for (ptrdiff_t left = stage.blockCount * perBlock; left > 0;) {
+  for (ptrdiff_t left = stage.blockCount * perBlock; left > 0; left -= kLanes) {
     Offsets<kLanes> samples, spectra;
     Unroll<kLanes>([&](auto lane) VEK_INLINE_LAMBDA {
       samples[lane] = sample;
       spectra[lane] = spectrum;
-      if (--left <= 0) return;
+      if (left <= lane + 1) return;
       sample += stride;
       spectrum += spectrumStep;
       if (--leftInBlock > 0) return;

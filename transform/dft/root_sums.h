@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "transform/dft/arrays.h"
+#include "transform/dft/gather.h"
 #include "transform/dft/roots.h"
 
 namespace vek::dft {
@@ -26,7 +26,7 @@ enum class Summation {
 // record of a Block is two registers, for which a Split stands in.
 
 template <std::floating_point T>
-VEK_INLINE Half<T> Zip(T a, T b) {
+VEK_INLINE auto Zip(T a, T b) {
   return simd::SplatComplex<Half<T>>(a, b);
 }
 template <simd::Vector V>

@@ -88,7 +88,7 @@ VEK_INLINE void StoreUnits(Interleaved<T> dst, Gap gap, Vec<T> z) {
 template <class T, class Gap>
 VEK_INLINE void StoreUnits(Separate<T> dst, Gap gap, Vec<T> z) {
   auto parts = simd::Deinterleave(simd::LowHalf(z), simd::HighHalf(z));
-  const auto store = [gap](T* array, Half<T> values) VEK_INLINE_LAMBDA {
+  const auto store = [&](T* array, Half<T> values) VEK_INLINE_LAMBDA {
     if constexpr (std::is_same_v<Gap, Adjacent<T>>) {
       simd::Store(array, values);
     } else {
