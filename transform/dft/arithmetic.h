@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simd/collect.h"
 #include "simd/complex.h"
 #include "simd/vec.h"
 #include "transform/dft/constants.h"
@@ -13,18 +14,11 @@
 
 namespace vek::dft {
 
+using simd::Collect;
 using simd::Index;
 using simd::Split;
 using simd::Unroll;
 using simd::Vec;
-
-// {at(Index<0>{}), ..., at(Index<N - 1>{})}, evaluated in that order.
-template <int N, class At>
-VEK_INLINE constexpr auto MakeArray(At at) {
-  return [&]<int... kIndex>(std::integer_sequence<int, kIndex...>) VEK_INLINE_LAMBDA {
-    return std::array<decltype(at(Index<0>{})), N>{at(Index<kIndex>{})...};
-  }(std::make_integer_sequence<int, N>{});
-}
 
 // A register with the real parts of its numbers in the low half and their imaginary parts in the high half.
 template <class V>

@@ -14,7 +14,7 @@ template <int kLanes, class Body>
 VEK_INLINE void ForEachBatch(ptrdiff_t count, ptrdiff_t step, Body body) {
   const ptrdiff_t last = (count - 1) * step;
   for (ptrdiff_t first = 0; first <= last; first += kLanes * step)
-    body(MakeArray<kLanes>([&](auto lane) VEK_INLINE_LAMBDA { return std::min(first + lane * step, last); }));
+    body(Collect<kLanes>([&](auto lane) VEK_INLINE_LAMBDA { return std::min(first + lane * step, last); }));
 }
 
 // The butterflies of a first pass, of which each block of the last stage has as many as its radix. For those from

@@ -44,7 +44,7 @@ VEK_INLINE Blocks<V, 4> CombinePairs(V left, V right) {
   constexpr int kHalf = kBlockLanes<V>;
   Block<V> plain{simd::Shuffle<2 * kHalf, BlockLane<V, 0>>(left, left)};
   Block<V> swapped{simd::Shuffle<2 * kHalf, BlockLane<V, 1 + kTurnBoth>>(right, right)};
-  return MakeArray<4 / kHalf>([&](int block) VEK_INLINE_LAMBDA {
+  return Collect<4 / kHalf>([&](int block) VEK_INLINE_LAMBDA {
     return AddProduct(plain, swapped, simd::MakeVec<V>([=](int lane) VEK_INLINE_LAMBDA {
                         const int k = block * kHalf + lane % kHalf;
                         const bool negatedByTurn = (kTurnBoth || k % 2) && (lane >= kHalf) == (kDir == kForward);
@@ -56,7 +56,7 @@ VEK_INLINE Blocks<V, 4> CombinePairs(V left, V right) {
 // The twiddles e^(-2πi·k·kStep/16) of a Block that begins at output kFirst.
 template <class V, int kStep, int kFirst>
 VEK_INLINE Split<V> SixteenthRoots() {
-  constexpr auto kAngles = MakeArray<kBlockLanes<V>>([](int i) { return Angle<16>((kFirst + i) * kStep); });
+  constexpr auto kAngles = Collect<kBlockLanes<V>>([](int i) { return Angle<16>((kFirst + i) * kStep); });
   return {simd::MakeVec<V>([&](int lane) VEK_INLINE_LAMBDA { return kAngles[lane % kBlockLanes<V>].cos; }),
           simd::MakeVec<V>([&](int lane) VEK_INLINE_LAMBDA { return 0 - kAngles[lane % kBlockLanes<V>].sin; })};
 }
@@ -66,7 +66,7 @@ template <int N, Direction kDir, class In>
 VEK_INLINE auto ProductBlocks(In in) {
   using V = decltype(in(0));
   constexpr int kColumns = N / 4, kPerColumn = 4 / kBlockLanes<V>;
-  auto columns = MakeArray<kColumns>([&](int q) VEK_INLINE_LAMBDA {
+  auto columns = Collect<kColumns>([&](int q) VEK_INLINE_LAMBDA {
     return CombinePairs<kDir>(SumBesideDifference(in(q), in(q + N / 2)),
                               SumBesideDifference(in(q + N / 4), in(q + 3 * N / 4)));
   });
@@ -75,7 +75,7 @@ VEK_INLINE auto ProductBlocks(In in) {
   } else {
     Blocks<V, N> y;
     Unroll<kPerColumn>([&]<int kBlock>(Index<kBlock>) VEK_INLINE_LAMBDA {
-      auto row = SimpleButterfly<kDir>(MakeArray<kColumns>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
+      auto row = SimpleButterfly<kDir>(Collect<kColumns>([&]<int q>(Index<q>) VEK_INLINE_LAMBDA {
         if (q == 0) return columns[q][kBlock];
         return Twiddled<kDir>(columns[q][kBlock], SixteenthRoots<V, 16 / N * q, kBlock * kBlockLanes<V>>());
       }));

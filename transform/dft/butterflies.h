@@ -107,7 +107,7 @@ VEK_INLINE Z TurnedSinePart(const Paired<Z, P>& x) {
   if constexpr (kIsSplit<Z>) {
     return simd::TimesI(Sum(kOrder, x.differences, NegatedSinesOf<Z, P, k>{}));
   } else {
-    auto swapped = MakeArray<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
+    auto swapped = Collect<P / 2>([&](auto i) VEK_INLINE_LAMBDA { return SwapParts(x.differences[i]); });
     return Sum(kOrder, swapped,
                []<int j>(Index<j>) VEK_INLINE_LAMBDA { return Constant<Z>(kSin<P, j * k>, -kSin<P, j * k>); });
   }
@@ -198,13 +198,13 @@ VEK_INLINE std::array<Z, N> SimpleButterfly(const std::array<Z, N>& x, Scale sca
 template <Direction kDir, class Order, class Z, size_t N, class Scale, class Outer>
 VEK_INLINE std::array<Z, N> CompositeButterfly(const std::array<Z, N>& x, Scale scale, Outer outer) {
   using Factors = Factorisation<N>;
-  auto inner = MakeArray<Factors::kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
+  auto inner = Collect<Factors::kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
     const auto input = [&](auto j) VEK_INLINE_LAMBDA { return std::get<Factors::Input(kGroup, j)>(x); };
-    return SimpleButterfly<kDir, Order>(MakeArray<Factors::kInner>(input), scale);
+    return SimpleButterfly<kDir, Order>(Collect<Factors::kInner>(input), scale);
   });
   std::array<Z, N> y;
   Unroll<Factors::kInner>([&]<int q>(Index<q> column) VEK_INLINE_LAMBDA {
-    auto results = outer(column, MakeArray<Factors::kOuter>([&](auto group) VEK_INLINE_LAMBDA {
+    auto results = outer(column, Collect<Factors::kOuter>([&](auto group) VEK_INLINE_LAMBDA {
                            return Factors::template Between<kDir, group * q>(inner[group][q]);
                          }));
     Unroll<Factors::kOuter>([&](auto r) VEK_INLINE_LAMBDA { std::get<Factors::Output(q, r)>(y) = results[r]; });
@@ -256,8 +256,8 @@ VEK_INLINE std::array<Z, 8> ReducedButterfly(const std::array<Z, 8>& x) {
 
 template <Direction kDir, class Z>
 VEK_INLINE std::array<Z, 16> ReducedButterfly(const std::array<Z, 16>& x) {
-  auto even = ReducedButterfly<kDir>(MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return x[k] + x[k + 8]; }));
-  auto d = MakeArray<8>([&](auto k) VEK_INLINE_LAMBDA { return k < 4 ? x[k] - x[k + 8] : x[k + 8] - x[k]; });
+  auto even = ReducedButterfly<kDir>(Collect<8>([&](auto k) VEK_INLINE_LAMBDA { return x[k] + x[k + 8]; }));
+  auto d = Collect<8>([&](auto k) VEK_INLINE_LAMBDA { return k < 4 ? x[k] - x[k + 8] : x[k + 8] - x[k]; });
   const Factor<Z> cos = Constant<Z>(kCosEighthPi), sin = Constant<Z>(kSinEighthPi);
   auto p = Diagonals(d[2], d[6]);
   Z a1 = d[0] + p[0], a3 = d[0] - p[0], a2 = d[4] + p[1], a4 = d[4] - p[1];

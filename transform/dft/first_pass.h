@@ -32,7 +32,7 @@ VEK_INLINE void RunSideBySide(const DftPlan<T>& plan, Source src, T* dst, ptrdif
   const ptrdiff_t legStep = FirstPassLegStep(plan);
   ForEachFirstPassBatch<kComplexLanes<T>>(
       plan, 0, count, 2 * kRadix, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-        auto x = MakeArray<kRadix>([&](int j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
+        auto x = Collect<kRadix>([&](int j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
         StoreSpectra(dst, spectra, butterfly(x));
       });
 }

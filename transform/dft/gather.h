@@ -46,7 +46,7 @@ VEK_INLINE void ScatterPairs(T* dst, const Offsets<kComplexLanes<T>>& at, Vec<T>
 
 template <size_t N>
 VEK_INLINE Offsets<N> InParts(const Offsets<N>& elements) {
-  return MakeArray<N>([&](auto i) VEK_INLINE_LAMBDA { return 2 * elements[i]; });
+  return Collect<N>([&](auto i) VEK_INLINE_LAMBDA { return 2 * elements[i]; });
 }
 
 template <class T>
@@ -80,7 +80,7 @@ VEK_INLINE std::array<V, kRows> TransposeRuns(const std::array<V, kRows>& rows) 
 template <int kRows, class Place>
 VEK_INLINE auto LoadRuns(Place place) {
   return TransposeRuns(
-      MakeArray<kRows>([&](auto i) VEK_INLINE_LAMBDA { return LoadHalves(place(i), place(kRows + i)); }));
+      Collect<kRows>([&](auto i) VEK_INLINE_LAMBDA { return LoadHalves(place(i), place(kRows + i)); }));
 }
 template <class V, size_t kRows, class Place>
 VEK_INLINE void StoreRuns(const std::array<V, kRows>& rows, Place place) {
@@ -102,7 +102,7 @@ VEK_INLINE void StoreByCell(T* dst, const Offsets<kCells>& at, const std::array<
     Unroll<N>([&](auto i) VEK_INLINE_LAMBDA { Scatter(dst + i, at, rows[i]); });
   } else {
     ForEachRun<N, kRows>([&]<int kFirst>(Index<kFirst>) VEK_INLINE_LAMBDA {
-      StoreRuns(MakeArray<kRows>([&](auto i) VEK_INLINE_LAMBDA { return rows[kFirst + i]; }),
+      StoreRuns(Collect<kRows>([&](auto i) VEK_INLINE_LAMBDA { return rows[kFirst + i]; }),
                 [&](int cell) VEK_INLINE_LAMBDA { return dst + at[cell] + kFirst * kCellParts; });
     });
   }

@@ -12,7 +12,7 @@ template <int P, class T>
   const ptrdiff_t legStep = FirstPassLegStep(plan);
   ForEachFirstPassBatch<simd::kWidth<T>>(
       plan, 0, plan.stages[plan.lastStage].radix, P, [&](const auto& samples, const auto& spectra) VEK_INLINE_LAMBDA {
-        auto x = MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
+        auto x = Collect<P>([&](auto j) VEK_INLINE_LAMBDA { return Gather(src + j * legStep, samples); });
         StoreByCell<1>(dst, spectra, RealButterflyFwd(x));
       });
 }

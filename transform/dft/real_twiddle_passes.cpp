@@ -61,10 +61,10 @@ VEK_INLINE void RealColumn(const T* src, T* dst, ptrdiff_t m) {
   // Where element i of the butterfly's own Pack array lies in the long one.
   const auto place = [m](int i) VEK_INLINE_LAMBDA { return (i + 1) / 2 * 2 * m - i % 2; };
   if constexpr (kDir == kForward) {
-    auto y = RealButterflyFwd(MakeArray<P>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j * m); }));
+    auto y = RealButterflyFwd(Collect<P>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j * m); }));
     Unroll<P>([&](auto i) VEK_INLINE_LAMBDA { simd::Store(dst + place(i), y[i]); });
   } else {
-    auto x = RealButterflyInv(MakeArray<P>([&](auto i) VEK_INLINE_LAMBDA { return simd::Load<T>(src + place(i)); }));
+    auto x = RealButterflyInv(Collect<P>([&](auto i) VEK_INLINE_LAMBDA { return simd::Load<T>(src + place(i)); }));
     Unroll<P>([&](auto j) VEK_INLINE_LAMBDA { simd::Store(dst + j * m, x[j]); });
   }
 }
@@ -85,12 +85,12 @@ template <int P, Direction kDir, class T>
     const ptrdiff_t column = std::min(done, along - kLanes) + 1;
     const auto twiddles =
         LoadByCell<P - 1, 2>(table + column * kColumnParts,
-                             MakeArray<kLanes>([](auto i) VEK_INLINE_LAMBDA { return ptrdiff_t{i * kColumnParts}; }));
+                             Collect<kLanes>([](auto i) VEK_INLINE_LAMBDA { return ptrdiff_t{i * kColumnParts}; }));
     for (ptrdiff_t block = 0; block < length; block += blockLength)
       ComplexColumns<P, kDir>(src + block, dst + block, m, column, AlongColumns<T>{}, twiddles);
   }
   for (ptrdiff_t column = along + 1; column <= columns; ++column) {
-    auto twiddles = MakeArray<P - 1>(
+    auto twiddles = Collect<P - 1>(
         [&](auto i) VEK_INLINE_LAMBDA { return RepeatPair<Vec<T>>(table + column * kColumnParts + 2 * i); });
     ForEachBatch<kLanes>(blockCount, blockLength, [&](const auto& at) VEK_INLINE_LAMBDA {
       ComplexColumns<P, kDir>(src, dst, m, column, AcrossBlocks<T>{at}, twiddles);

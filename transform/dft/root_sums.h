@@ -145,8 +145,8 @@ class RootSums {
   template <int kCount, class Start, class Emit>
   VEK_INLINE void SumOutputs(ptrdiff_t k, Start start, Emit emit) const {
     constexpr bool kFirstLast = kSummation == Summation::kFirstLast;
-    auto sums = MakeArray<kCount>([&](auto i) VEK_INLINE_LAMBDA { return Zip(kFirstLast ? Z{} : start(k + i), Z{}); });
-    auto roots = MakeArray<kCount>([&](auto i) VEK_INLINE_LAMBDA { return 2 * (k + i); });
+    auto sums = Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return Zip(kFirstLast ? Z{} : start(k + i), Z{}); });
+    auto roots = Collect<kCount>([&](auto i) VEK_INLINE_LAMBDA { return 2 * (k + i); });
 
     ptrdiff_t j = 1;
     if (kSummation == Summation::kAlternating && pairs_ > 1) {

@@ -17,7 +17,7 @@ struct SmallComplex {
   static void Run(const Complex<T>* src, Complex<T>* dst, Factors... factor) {
     using Z = Half<T>;
     const Scaling<Factors...> scale{factor...};
-    auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return RepeatPair<Z>(AsParts(src + j)); });
+    auto x = Collect<N>([&](auto j) VEK_INLINE_LAMBDA { return RepeatPair<Z>(AsParts(src + j)); });
     const auto store = [&](int k, Z y) VEK_INLINE_LAMBDA { simd::Store(dst + k, Single<T>{y[0], y[1]}); };
 
     if constexpr (std::is_same_v<decltype(scale), const Scaling<float>> && N % 4 == 2) {
@@ -39,7 +39,7 @@ template <class T, Direction kDir, int N>
 struct SmallSplit {
   template <class... Factors>
   static void Run(const T* srcRe, const T* srcIm, T* dstRe, T* dstIm, Factors... factor) {
-    auto x = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA {
+    auto x = Collect<N>([&](auto j) VEK_INLINE_LAMBDA {
       return Split<T>{simd::Load<T>(srcRe + j), simd::Load<T>(srcIm + j)};
     });
     auto y = Butterfly<kDir, SplitOrder>(x, Scaling<Factors...>{factor...});
@@ -78,17 +78,17 @@ template <class T, size_t N, class Scale>
 VEK_INLINE std::array<T, N> CompositeRealFwd(const std::array<T, N>& x, Scale scale) {
   using Factors = Factorisation<N>;
   constexpr int kInner = Factors::kInner, kOuter = Factors::kOuter;
-  auto inner = MakeArray<kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
+  auto inner = Collect<kOuter>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
     return RealButterflyFwd(
-        MakeArray<kInner>([&](auto j) VEK_INLINE_LAMBDA { return std::get<Factors::Input(kGroup, j)>(x); }), scale);
+        Collect<kInner>([&](auto j) VEK_INLINE_LAMBDA { return std::get<Factors::Input(kGroup, j)>(x); }), scale);
   });
 
   std::array<T, N> y;
-  auto real = RealButterflyFwd(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA { return inner[group][0]; }));
+  auto real = RealButterflyFwd(Collect<kOuter>([&](auto group) VEK_INLINE_LAMBDA { return inner[group][0]; }));
   Unroll<kOuter / 2 + 1>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(0, r)>(y, GetBin<r>(real)); });
   Unroll<kInner / 2>([&](auto i) VEK_INLINE_LAMBDA {
     constexpr int q = i + 1;
-    auto bins = SimpleButterfly<kForward, RisingOrder>(MakeArray<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
+    auto bins = SimpleButterfly<kForward, RisingOrder>(Collect<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
       return Factors::template Between<kForward, group * q>(GetBin<q>(inner[group]));
     }));
     Unroll<kOuter>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(q, r)>(y, bins[r]); });
@@ -104,7 +104,7 @@ VEK_INLINE std::array<T, N> CompositeRealInv(const std::array<T, N>& y, Scale sc
   constexpr int kInner = Factors::kInner, kOuter = Factors::kOuter;
   std::array<std::array<T, kOuter>, kInner> outer;
   Unroll<kOuter / 2 + 1>([&]<int kGroup>(Index<kGroup>) VEK_INLINE_LAMBDA {
-    auto bins = MakeArray<kInner>([&](auto j) VEK_INLINE_LAMBDA { return GetBin<Factors::Input(kGroup, j)>(y); });
+    auto bins = Collect<kInner>([&](auto j) VEK_INLINE_LAMBDA { return GetBin<Factors::Input(kGroup, j)>(y); });
     if constexpr (kGroup == 0 || 2 * kGroup == kOuter) {
       std::array<T, kInner> perm;
       Unroll<kInner / 2 + 1>([&](auto j) VEK_INLINE_LAMBDA { SetBin<j>(perm, bins[j]); });
@@ -131,7 +131,7 @@ struct SmallReal {
   template <class... Factors>
   static void Run(const T* src, T* dst, Factors... factor) {
     const Scaling<Factors...> scale{factor...};
-    auto in = MakeArray<N>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j); });
+    auto in = Collect<N>([&](auto j) VEK_INLINE_LAMBDA { return simd::Load<T>(src + j); });
     std::array<T, N> out;
     if constexpr (kIsOddPrime<N>) {
       out = kDir == kForward ? RealButterflyFwd(in, scale) : RealButterflyInv(in, scale);

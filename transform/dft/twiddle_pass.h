@@ -14,7 +14,7 @@ VEK_INLINE void StreamButterfly(In in, Out out) {
   if constexpr (kIsOddPrime<kRadix>) {
     PrimeButterfly<kRadix, kDir>(in, out);
   } else {
-    auto y = Butterfly<kDir>(MakeArray<kRadix>(in));
+    auto y = Butterfly<kDir>(Collect<kRadix>(in));
     Unroll<kRadix>([&](auto k) VEK_INLINE_LAMBDA { out(k, y[k]); });
   }
 }
@@ -52,7 +52,7 @@ template <class T, Direction kDir, int kRadix, class Sink>
   }
   // The blocks share their twiddles, which stay in registers.
   for (ptrdiff_t column = 0; column < m; column += kColumns) {
-    auto twiddles = MakeArray<kLegs>(twiddlesOf(column));
+    auto twiddles = Collect<kLegs>(twiddlesOf(column));
     ptrdiff_t at = column;
     do step(at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
     while ((at += kRadix * m) < length);

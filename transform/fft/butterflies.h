@@ -5,11 +5,13 @@
 #include <array>
 #include <numbers>
 
+#include "simd/collect.h"
 #include "simd/complex.h"
 #include "transform/fft/direction.h"
 
 namespace vek::fft {
 
+using simd::Collect;
 using simd::Index;
 using simd::Split;
 using simd::Unroll;
@@ -17,14 +19,6 @@ using simd::Unroll;
 // The nearest value to 1/√2.
 template <class T>
 inline constexpr T kRootHalf = std::numbers::sqrt2_v<T> / 2;
-
-// f(Index<0>{}) to f(Index<kCount - 1>{}), evaluated in order.
-template <int kCount, class F>
-VEK_INLINE constexpr auto Collect(F f) {
-  return [&]<int... kIndex>(std::integer_sequence<int, kIndex...>) VEK_INLINE_LAMBDA {
-    return std::array<decltype(f(Index<0>{})), kCount>{f(Index<kIndex>{})...};
-  }(std::make_integer_sequence<int, kCount>{});
-}
 
 // z·factor, and z·factor + addend with one rounding, for a real factor.
 template <simd::Floating V>

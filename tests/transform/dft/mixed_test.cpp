@@ -140,7 +140,7 @@ TEST(DftReducedForm, IsTheSameInBlocks) {
     for (int seed = 1; seed <= 20; ++seed) {
       const auto x = Noise<Vek64fc>(8, seed);
       const auto in = [&](int j) { return simd::Repeat<simd::Vec<double>>(x[j]); };
-      const auto plain = dft::ReducedButterfly<kDir>(dft::MakeArray<8>(in));
+      const auto plain = dft::ReducedButterfly<kDir>(dft::Collect<8>(in));
       const auto blocks = dft::ReducedBlocks<kDir>(in);
       for (int k = 0; k < 8; ++k)
         for (int part = 0; part < 2; ++part) EXPECT_EQ(blocks[k / 2].parts[2 * part + k % 2], plain[k][part]);
