@@ -51,8 +51,11 @@ VEK_INLINE std::array<Split<V>, 4> ToQuads(Split<V> y0, Split<V> y1, Split<V> y2
   return Collect<4>([&](auto i) VEK_INLINE_LAMBDA { return Split<V>{re[i], im[i]}; });
 }
 
+// In single precision the two halves of a register lie n/32 points apart, and what they read must not overlap.
+inline constexpr int kPointsPerGatherWidth = 32;
+
 // Reads the source in bit-reversed order, kWidth consecutive points at a time, and fills kWidth stretches of the target
-// from front to back. Single precision needs 32·kWidth points or more.
+// from front to back. Single precision needs kPointsPerGatherWidth·kWidth points or more.
 template <Direction kDir, int kRadix, int kWidth, class Src, class T, class Form>
 VEK_INLINE void GatherPass(Src src, Runs<T> target, ptrdiff_t n, const uint32_t* bitRev, Form form) {
   constexpr int kLanes = kButterflies<Src>, kRunsPerStep = kRadix / 4;
