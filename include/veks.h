@@ -27,6 +27,7 @@
 #include "veks/logic.h"
 #include "veks/div.h"
 #include "veks/fft.h"
+#include "veks/fir.h"
 #include "veks/logic.h"
 #include "veks/mul.h"
 #include "veks/normalize.h"

@@ -1,0 +1,45 @@
+// The setup of a single-rate FIR filter, and what the multirate filters share with it.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "simd/element.h"
+#include "veks/fft.h"
+#include "veks/fir.h"
+
+namespace vek {
+
+// How the real kinds keep their taps.
+enum class TapLayout : uint32_t {
+  kReplicated,  // Each tap fills a register, in the caller's order.
+  kShifted,     // Reversed, in copies that lie one sample apart: eight lanes of floats, or two rows of doubles.
+};
+
+// It lies at the first multiple of kRecordAlignment in the caller's memory.
+struct VekFirSrSetup {
+  int32_t tapsLen;
+  void* taps;  // Expanded for the direct kernels.
+  TapLayout tapLayout;
+  VekComputeMethod method;
+  uint32_t singleRate;  // The multirate filters' mark: the single-rate functions neither write nor read it.
+
+  // Not written with vekComputeDirect.
+  VekFftSetup* fftSetup;
+  uint8_t* fftSetupMem;
+  uint8_t* fftInitBuffer;
+  void* fftTaps;
+  int32_t fftLen;
+};
+
+// What a single-rate and a multirate setup have in common: the size of the header, and the place of the mark.
+inline constexpr int kFirSetupHeaderBytes = 128;
+inline constexpr size_t kSingleRateOffset = 24;
+static_assert(sizeof(VekFirSrSetup) <= kFirSetupHeaderBytes);
+static_assert(offsetof(VekFirSrSetup, tapsLen) == 0 && offsetof(VekFirSrSetup, singleRate) == kSingleRateOffset);
+
+// dst[n] = src[offset + n], or zeros if src is null. A len below 1 writes nothing and gives vekResultBadLength.
+VekResult DelayLine16sTo32f(const int16_t* src, int offset, float* dst, int len);
+
+}  // namespace vek

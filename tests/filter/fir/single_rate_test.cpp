@@ -1,0 +1,127 @@
+#include <climits>
+#include <numeric>
+
+#include "tests/filter/fir/defining_sums.h"
+#include "veks/fft.h"
+#include "veks/fir.h"
+
+namespace vek::test {
+namespace {
+
+template <class TapType, class SampleType, VekElementType kType, auto kInitFunction, auto kFilterFunction>
+struct Kind {
+  using Tap = TapType;
+  using T = SampleType;
+  static constexpr auto kInit = kInitFunction;
+  static constexpr auto kFilter = kFilterFunction;
+
+  static VekResult GetSize(int tapsLen, int* setup, int* buffer) {
+    if (kParts<Tap> != kParts<T>) return veksFIRSRGetSize32f_32fc(tapsLen, setup, buffer);
+    return veksFIRSRGetSize(tapsLen, kType, setup, buffer);
+  }
+};
+struct Real32 : Kind<float, float, vekElementType32f, veksFIRSRInit_32f, veksFIRSR_32f> {};
+struct Real64 : Kind<double, double, vekElementType64f, veksFIRSRInit_64f, veksFIRSR_64f> {};
+struct Complex32 : Kind<Vek32fc, Vek32fc, vekElementType32fc, veksFIRSRInit_32fc, veksFIRSR_32fc> {};
+struct Complex64 : Kind<Vek64fc, Vek64fc, vekElementType64fc, veksFIRSRInit_64fc, veksFIRSR_64fc> {};
+struct RealTaps : Kind<float, Vek32fc, vekElementType32f, veksFIRSRInit32f_32fc, veksFIRSR32f_32fc> {};
+struct Real16 : Kind<float, int16_t, vekElementType32f, veksFIRSRInit_32f, veksFIRSR_16s> {};
+struct Complex16 : Kind<Vek32fc, Vek16sc, vekElementType32fc, veksFIRSRInit_32fc, veksFIRSR_16sc> {};
+
+template <class K>
+class SingleRate : public testing::Test {
+ protected:
+  using T = K::T;
+  static constexpr bool kInteger = std::integral<Part<T>>;
+
+  // Filters a stream in calls of the given lengths, which take turns at the ways in which arrays may be shared.
+  static void CheckStream(int tapsLen, const std::vector<int>& calls, std::span<const Placement> placements) {
+    const int delay = tapsLen - 1;
+    const auto taps = Noise<typename K::Tap>(tapsLen, 2);
+    const double reach = kInteger ? 8000 : 1;
+    const auto stream = Generate(std::reduce(calls.begin(), calls.end(), delay), Uniform<T>(-reach, reach));
+    Signal want = Convolution(ToSignal(taps), ToSignal(stream));
+    const long double tolerance = kInteger ? 0.6 : Tolerance<T>(want);
+    const auto saturate = [](long double part) { return std::clamp(part, -32768.0L, 32767.0L); };
+    for (Precise& z : want) z = {saturate(z.real()), saturate(z.imag())};
+
+    int setupSize = 0, bufferSize = 0, turn = 0;
+    ASSERT_EQ(K::GetSize(tapsLen, &setupSize, &bufferSize), vekResultOk);
+    for (VekComputeMethod method : kMethods) {
+      for (Placement place : placements) {
+        SCOPED_TRACE(testing::Message() << tapsLen << " taps, method " << method << ", " << place.Describe());
+        GuardedBytes setup(setupSize, kWorstAlignment), buffer(bufferSize, place);
+        ASSERT_EQ(K::kInit(GuardedArray(taps, place).data(), tapsLen, method, setup.data()), vekResultOk);
+        int at = delay;
+        for (int count : calls) {
+          const bool inPlace = ++turn & 1, oneLine = turn & 2;
+          GuardedArray<T> src(Slice(stream, at, count), place), apart(count, place);
+          GuardedArray<T> before(Slice(stream, at - delay, delay), place), other(delay, place);
+          const auto &dst = inPlace ? src : apart, &after = oneLine ? before : other;
+          ASSERT_EQ(K::kFilter(src.data(), dst.data(), count, setup.data(), before.data(), after.data(), buffer.data()),
+                    vekResultOk);
+          ASSERT_TRUE(Near(dst.Values(), Slice(want, at, count), tolerance)) << count << " samples";
+          at += count;
+          ASSERT_TRUE(SameValues(after.Values(), Slice(stream, at - delay, delay))) << count << " samples";
+        }
+      }
+    }
+  }
+};
+using Kinds = testing::Types<Real32, Real64, Complex32, Complex64, RealTaps, Real16, Complex16>;
+TYPED_TEST_SUITE(SingleRate, Kinds);
+
+TYPED_TEST(SingleRate, FiltersStreamsCutIntoUnevenCalls) {
+  for (int tapsLen : {1, 2, 3, 4, 6, 7, 8, 9, 18, 21, 31, 32, 34, 51, 52, 61, 63, 64, 131})
+    this->CheckStream(tapsLen, {1, 5, 19, 100, 531}, kPlacements);
+}
+
+TYPED_TEST(SingleRate, FiltersCallsLongerThanABlock) {
+  for (int tapsLen : {5, 53}) this->CheckStream(tapsLen, {8300, 8193, 3}, std::array{kAtPageEnd});
+}
+
+TYPED_TEST(SingleRate, ChecksArgumentsInOrder) {
+  using K = TypeParam;
+  int size = -1;
+  typename K::Tap tap{};
+  typename K::T sample{};
+  uint8_t byte = 0;
+  EXPECT_EQ(K::GetSize(0, nullptr, nullptr), vekResultBadLength);
+  EXPECT_EQ(K::GetSize(1, &size, nullptr), vekResultNullPointer);
+  EXPECT_EQ(K::GetSize(INT_MAX, &size, &size), vekResultBadFftOrder);
+  EXPECT_EQ(size, -1);
+  EXPECT_EQ(K::kInit(nullptr, 0, vekComputeAuto, nullptr), vekResultBadLength);
+  EXPECT_EQ(K::kInit(&tap, 1, VekComputeMethod(3), nullptr), vekResultNullPointer);
+  for (int method : {-1, 3, 0x100}) EXPECT_EQ(K::kInit(&tap, 1, VekComputeMethod(method), &byte), vekResultBadMethod);
+  EXPECT_EQ(K::kInit(&tap, INT_MAX, vekComputeFft, &byte), vekResultBadFftOrder);
+  EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, nullptr), vekResultNullPointer);
+  EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
+}
+
+TEST(SingleRateSizes, ContainThoseOfTheFft) {
+  int fftSetup = 0, fftInit = 0, fftWork = 0, setup = 0, buffer = 0;
+  ASSERT_EQ(veksFFTGetSize_R_32f(4, vekFftScaleInvByN, vekHintDefault, &fftSetup, &fftInit, &fftWork), vekResultOk);
+  ASSERT_EQ(veksFIRSRGetSize(5, vekElementType32f, &setup, &buffer), vekResultOk);
+  EXPECT_EQ(setup, 512 + 191 + fftSetup + 64 + std::max(fftInit, fftWork));
+  EXPECT_EQ(buffer, 64 + 64 + 32768 + 64 + fftWork);
+  EXPECT_EQ(veksFIRSRGetSize(5, vekElementType16s, nullptr, nullptr), vekResultBadElementType);
+  EXPECT_EQ(veksFIRSRGetSize((1 << 26) - 1, vekElementType32f, &setup, &buffer), vekResultSizeOverflow);
+}
+
+TEST(SingleRateDelayLines, MayBeNullOrTheDestination) {
+  const float taps[] = {1, 10, 100}, src[] = {1, 2};
+  int setupSize = 0, bufferSize = 0;
+  ASSERT_EQ(Real32::GetSize(3, &setupSize, &bufferSize), vekResultOk);
+  GuardedBytes setup(setupSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+  for (VekComputeMethod method : kMethods) {
+    ASSERT_EQ(veksFIRSRInit_32f(taps, 3, method, setup.data()), vekResultOk);
+    std::vector<float> dst(2), line{3, 4};
+    veksFIRSR_32f(src, dst.data(), 2, setup.data(), nullptr, nullptr, buffer.data());
+    EXPECT_TRUE(Near(dst, {1, 12}, 1e-3));
+    veksFIRSR_32f(src, line.data(), 2, setup.data(), line.data(), nullptr, buffer.data());
+    EXPECT_TRUE(Near(line, {341, 412}, 1e-3));
+  }
+}
+
+}  // namespace
+}  // namespace vek::test
