@@ -22,12 +22,12 @@
 #include "veks/convert.h"
 #include "veks/copy.h"
 #include "veks/dft.h"
-#include "veks/iir.h"
-#include "veks/iir_design.h"
-#include "veks/logic.h"
 #include "veks/div.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
+#include "veks/generate.h"
+#include "veks/iir.h"
+#include "veks/iir_design.h"
 #include "veks/logic.h"
 #include "veks/mul.h"
 #include "veks/normalize.h"
@@ -35,5 +35,6 @@
 #include "veks/support.h"
 #include "veks/threshold.h"
 #include "veks/types.h"
+#include "veks/window.h"
 
 #endif

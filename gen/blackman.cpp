@@ -1,0 +1,187 @@
+// The Blackman windows: w[n] = (alpha + 1)/2 - cos(nθ)/2 - alpha·cos(2nθ)/2. With x = cos(nθ)/2 that is
+// (alpha + 1/2) - x - 4·alpha·x², and with the angle φ from the centre 1/2 + cos(φ)/2 + alpha·sin²φ.
+#include "gen/cosine_walks.h"
+#include "vecmath/dispatch.h"
+#include "veks/window.h"
+
+namespace vek::gen {
+namespace {
+
+using simd::MulAdd;
+using simd::Splat;
+
+constexpr double kStandardAlpha = -0.16;
+constexpr int kMinOptimalLength = 4;
+
+template <class T>
+void WinBlackmanKernel_64f(Windowed<T> signal, double alpha) {
+  double cosines[] = {WindowAngle(signal.len), 2 * WindowAngle(signal.len)};
+  VecMathDispatchCosHi_64f(cosines, cosines, 2);
+  const double c = cosines[0];
+  const Pair first = {0.5, 0.5 * c}, second = {MulAdd(c, c, -0.5), MulAdd(c, c + c, -1.5) * c};
+  const Pair factor = Splat<Pair>(2 * cosines[1]), a = Splat<Pair>(alpha + 0.5), b = Splat<Pair>(alpha * -4);
+  const auto advance = [=](Pair next, Pair now) { return simd::MulSub(next, factor, now); };
+  const auto weightOf = [=](Pair x) { return MulAdd(x, MulAdd(b, x, Splat<Pair>(-1)), a); };
+  WalkInward(signal, first, second, advance, weightOf);
+}
+
+// Out of place the walk goes on through the centre to the far end, and the later of a sample's two weights stands.
+template <class T>
+void WinBlackmanKernel_32f(Windowed<T> signal, float alpha) {
+  double cosine = WindowAngle(signal.len);
+  VecMathDispatchCosStd_64f(&cosine, &cosine, 1);
+  auto nextX = [t = cosine + cosine, previous = 0.5 * cosine, now = 0.5]() mutable {
+    previous = std::exchange(now, now * t - previous);
+    return static_cast<float>(previous);
+  };
+
+  const float a = alpha + 0.5f, b = alpha * -4;
+  const ptrdiff_t count = signal.InPlace() ? signal.PairCount() : signal.len;
+  ptrdiff_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    FourFloats x{};
+    simd::Unroll<4>([&](int j) { x[j] = nextX(); });
+    signal.Pairs(k, (a - x) + (x * x) * b);
+  }
+  for (; k < count; ++k) {
+    const float x = nextX();
+    signal.Pairs(k, (a - x) + (b * x) * x);
+  }
+}
+
+template <class T>
+void WinBlackmanKernel_16s(Windowed<T> signal, float alpha) {
+  constexpr auto kSinCos = ComplexElement<T> ? VecMathDispatchSinCosHi_64f : VecMathDispatchSinCosStd_64f;
+  const double angle = WindowAngle(signal.len);
+  Angle<double> theta;
+  kSinCos(&angle, &theta.sin, &theta.cos, 1);
+  const auto weightOf = [=](Angle<FourFloats> phi) {
+    const FourFloats half = Splat<FourFloats>(0.5f);
+    return MulAdd(phi.sin * phi.sin, Splat<FourFloats>(alpha), MulAdd(half, phi.cos, half));
+  };
+  signal.ZeroEnds();
+  WalkOutward(signal, theta, weightOf);
+}
+
+template <class T>
+VekResult WinBlackman(const T* src, T* dst, int len, Real<T> alpha) {
+  if (VekResult error = CheckWindow(src, dst, len)) return error;
+  const Windowed<T> signal{src, dst, len};
+  if (len == kMinWindowLength) {
+    signal.ZeroEnds();
+    signal.CopyCentre();
+  } else if constexpr (std::same_as<Part<T>, double>) {
+    WinBlackmanKernel_64f(signal, alpha);
+  } else if constexpr (std::same_as<Part<T>, float>) {
+    WinBlackmanKernel_32f(signal, alpha);
+  } else {
+    WinBlackmanKernel_16s(signal, alpha);
+  }
+  return vekResultOk;
+}
+
+template <class T>
+VekResult WinBlackmanStd(const T* src, T* dst, int len) {
+  return WinBlackman(src, dst, len, static_cast<Real<T>>(kStandardAlpha));
+}
+
+// alpha = -(1/(2cos(θ/2)))² puts a zero on the second sample too.
+template <class T>
+VekResult WinBlackmanOpt(const T* src, T* dst, int len) {
+  if (len < kMinOptimalLength) return vekResultBadLength;
+  constexpr auto kCos = std::same_as<Part<T>, double> ? VecMathDispatchCosHi_64f : VecMathDispatchCosStd_64f;
+  double cosine = WindowAngle(len) / 2;
+  kCos(&cosine, &cosine, 1);
+  const double root = 0.5 / cosine;
+  return WinBlackman(src, dst, len, static_cast<Real<T>>(-(root * root)));
+}
+
+}  // namespace
+}  // namespace vek::gen
+
+VekResult veksWinBlackman_16s(const int16_t* src, int16_t* dst, int len, float alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_16sc(const Vek16sc* src, Vek16sc* dst, int len, float alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_32f(const float* src, float* dst, int len, float alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_32fc(const Vek32fc* src, Vek32fc* dst, int len, float alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_64f(const double* src, double* dst, int len, double alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_64fc(const Vek64fc* src, Vek64fc* dst, int len, double alpha) {
+  return vek::gen::WinBlackman(src, dst, len, alpha);
+}
+VekResult veksWinBlackman_16s_I(int16_t* srcDst, int len, float alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinBlackman_16sc_I(Vek16sc* srcDst, int len, float alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinBlackman_32f_I(float* srcDst, int len, float alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinBlackman_32fc_I(Vek32fc* srcDst, int len, float alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinBlackman_64f_I(double* srcDst, int len, double alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinBlackman_64fc_I(Vek64fc* srcDst, int len, double alpha) {
+  return vek::gen::WinBlackman(srcDst, srcDst, len, alpha);
+}
+
+VekResult veksWinBlackmanStd_16s(const int16_t* src, int16_t* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_16sc(const Vek16sc* src, Vek16sc* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_32f(const float* src, float* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_32fc(const Vek32fc* src, Vek32fc* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_64f(const double* src, double* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_64fc(const Vek64fc* src, Vek64fc* dst, int len) {
+  return vek::gen::WinBlackmanStd(src, dst, len);
+}
+VekResult veksWinBlackmanStd_16s_I(int16_t* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+VekResult veksWinBlackmanStd_16sc_I(Vek16sc* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+VekResult veksWinBlackmanStd_32f_I(float* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+VekResult veksWinBlackmanStd_32fc_I(Vek32fc* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+VekResult veksWinBlackmanStd_64f_I(double* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+VekResult veksWinBlackmanStd_64fc_I(Vek64fc* srcDst, int len) { return vek::gen::WinBlackmanStd(srcDst, srcDst, len); }
+
+VekResult veksWinBlackmanOpt_16s(const int16_t* src, int16_t* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_16sc(const Vek16sc* src, Vek16sc* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_32f(const float* src, float* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_32fc(const Vek32fc* src, Vek32fc* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_64f(const double* src, double* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_64fc(const Vek64fc* src, Vek64fc* dst, int len) {
+  return vek::gen::WinBlackmanOpt(src, dst, len);
+}
+VekResult veksWinBlackmanOpt_16s_I(int16_t* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }
+VekResult veksWinBlackmanOpt_16sc_I(Vek16sc* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }
+VekResult veksWinBlackmanOpt_32f_I(float* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }
+VekResult veksWinBlackmanOpt_32fc_I(Vek32fc* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }
+VekResult veksWinBlackmanOpt_64f_I(double* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }
+VekResult veksWinBlackmanOpt_64fc_I(Vek64fc* srcDst, int len) { return vek::gen::WinBlackmanOpt(srcDst, srcDst, len); }

@@ -1,0 +1,137 @@
+// The Kaiser window: w[n] = I0(|alpha|·√(n·(len - 1 - n)))/I0(beta), with beta = |alpha|·(len - 1)/2.
+#include "arith/abs.h"
+#include "gen/bessel.h"
+#include "gen/window_apply.h"
+#include "veks/window.h"
+
+namespace vek::gen {
+namespace {
+
+using simd::Vec;
+
+template <class T>
+constexpr double kMaxBeta = std::same_as<Part<T>, float> ? 38 : 308;
+
+// Beyond this, e^beta leaves the range of single precision.
+constexpr double kMaxSingleBeta = 88;
+
+template <class F>
+struct Kaiser {
+  F alpha;
+  double inverse;  // 1/I0(beta).
+
+  Kaiser(F alpha, int len) : alpha(alpha) {
+    const double beta = simd::Abs(alpha * static_cast<F>(len - 1) * 0.5);
+    inverse = 1 / (std::same_as<F, double> ? BesselI0Hi_64f(beta) : BesselI0Std_64f(beta));
+  }
+
+  template <simd::Vector Indices>
+  VEK_INLINE auto Weights(Indices indices, F last) const {
+    const auto n = simd::Convert<F>(indices);
+    return static_cast<F>(inverse) * BesselI0(simd::Abs(simd::Sqrt(n * (last - n)) * alpha));
+  }
+};
+
+template <class T>
+void WinKaiserTwoEnded(Windowed<T> signal, Kaiser<Real<T>> kaiser) {
+  constexpr int kLanes = simd::kWidth<Real<T>>;
+  const auto lanes = simd::Iota<Vec<int32_t, kLanes>>();
+  const Real<T> last = signal.len - 1;
+  const int pairs = signal.PairCount();
+  int k = 0;
+  for (; k + kLanes <= pairs; k += kLanes) signal.Pairs(k, kaiser.Weights(k + lanes, last));
+  if (k < pairs) signal.LastPairs(k, kaiser.Weights(k + (lanes & (lanes < pairs - k)), last));
+  signal.CopyCentre();
+}
+
+// One pair in double precision.
+template <class T>
+void ScalarPair(Windowed<T> signal, Kaiser<float> kaiser, ptrdiff_t k) {
+  const double root = simd::Sqrt(static_cast<double>(k) * static_cast<double>(signal.len - 1 - k));
+  const double weight = kaiser.inverse * BesselI0Std_64f(simd::Abs(root * kaiser.alpha));
+  signal.ScaleParts(k, [=](Part<T> x) {
+    if constexpr (std::integral<Part<T>>) return RoundHalfAway<Part<T>>(x * weight);
+    if constexpr (!std::integral<Part<T>>) return static_cast<float>(x * weight);
+  });
+}
+
+// Four parts a side and step. The last two blocks may overlap, centre and all: a sample has its mirror's weight.
+template <class T>
+void WinKaiserKernel(Windowed<T> signal, Kaiser<float> kaiser) {
+  constexpr int kStep = 4 / kParts<T>;
+  const int len = signal.len, evenPairs = len / 4 * 2;
+  const float last = static_cast<float>(len) - 1;
+  const int end = ComplexElement<T> && len >= 4 ? len / 2 : evenPairs;
+  int k = 0;
+  for (; k < end; k += kStep) {
+    if constexpr (kStep == 4) signal.Pairs(k, kaiser.Weights(k + Vec<int32_t, 4>{0, 1, 2, 3}, last));
+    if constexpr (kStep == 2) signal.Pairs(k, simd::LowHalf(kaiser.Weights(k + Vec<int32_t, 4>{0, 1, 0, 1}, last)));
+  }
+
+  // What the blocks did not reach; and, where a complex source is still there, what they overlapped on.
+  const bool overlapped = 2 * k > len;
+  if (overlapped && (!ComplexElement<T> || signal.InPlace())) return;
+  if (evenPairs < signal.PairCount()) ScalarPair(signal, kaiser, evenPairs);
+  signal.CopyCentre();
+}
+
+template <class T>
+VekResult WinKaiser(const T* src, T* dst, int len, Real<T> alpha) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  const double beta = AbsScalar_64f(alpha) * (len - 1) * 0.5;
+  if (beta > kMaxBeta<T>) return vekResultKaiserAlphaTooLarge;
+
+  const Windowed<T> signal{src, dst, len};
+  if (len == 1) {
+    signal.CopyCentre();
+  } else if constexpr (std::same_as<Part<T>, double> || std::same_as<T, float>) {
+    WinKaiserTwoEnded(signal, {alpha, len});
+  } else if (beta > kMaxSingleBeta) {
+    const Kaiser<float> kaiser(alpha, len);
+    for (ptrdiff_t k = 0; k < signal.PairCount(); ++k) ScalarPair(signal, kaiser, k);
+    signal.CopyCentre();
+  } else {
+    WinKaiserKernel(signal, {alpha, len});
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek::gen
+
+VekResult veksWinKaiser_16s(const int16_t* src, int16_t* dst, int len, float alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_16sc(const Vek16sc* src, Vek16sc* dst, int len, float alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_32f(const float* src, float* dst, int len, float alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_32fc(const Vek32fc* src, Vek32fc* dst, int len, float alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_64f(const double* src, double* dst, int len, double alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_64fc(const Vek64fc* src, Vek64fc* dst, int len, double alpha) {
+  return vek::gen::WinKaiser(src, dst, len, alpha);
+}
+VekResult veksWinKaiser_16s_I(int16_t* srcDst, int len, float alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinKaiser_16sc_I(Vek16sc* srcDst, int len, float alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinKaiser_32f_I(float* srcDst, int len, float alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinKaiser_32fc_I(Vek32fc* srcDst, int len, float alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinKaiser_64f_I(double* srcDst, int len, double alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}
+VekResult veksWinKaiser_64fc_I(Vek64fc* srcDst, int len, double alpha) {
+  return vek::gen::WinKaiser(srcDst, srcDst, len, alpha);
+}

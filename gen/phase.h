@@ -1,0 +1,21 @@
+// The phase that a periodic generator hands from one call to the next.
+#pragma once
+
+#include <cmath>
+
+#include "gen/sample.h"
+
+namespace vek::gen {
+
+// A NaN is not out of range.
+constexpr bool IsPhaseOutOfRange(double phase) { return phase < 0 || phase >= kTwoPi; }
+
+// An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
+template <class F>
+F WrapPhase(double angle) {
+  const double turns = std::floor(angle * (std::numbers::inv_pi / 2));
+  const F phase = static_cast<F>(simd::NegMulAdd(turns, kTwoPi, angle));
+  return IsPhaseOutOfRange(phase) ? 0 : phase;
+}
+
+}  // namespace vek::gen

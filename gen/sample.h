@@ -1,0 +1,47 @@
+// What the generators and the windows share: the precision they work in, and the way a double becomes a sample.
+#pragma once
+
+#include <numbers>
+
+#include "simd/convert.h"
+#include "simd/memory.h"
+
+namespace vek::gen {
+
+inline constexpr double kPi = std::numbers::pi, kTwoPi = 2 * kPi;
+
+// The precision of an element type's weights and parameters: the smallest that holds each of its parts exactly.
+template <class T>
+using Real = std::conditional_t<std::same_as<Part<T>, float> || sizeof(Part<T>) <= 2, float, double>;
+
+// Two neighbouring real samples, or the parts of a complex one.
+using Pair = simd::Vec<double, 2>;
+
+// Stores a double or a Pair as parts: rounded to floating point, or truncated and saturated to an integer.
+template <class P, class V>
+VEK_INLINE void StoreParts(P* dst, V value) {
+  if constexpr (std::integral<P>) value = simd::Clamp(value, simd::kLowest<P>, simd::kHighest<P>);
+  if constexpr (simd::Vector<V>) {
+    simd::Store(dst, simd::Convert<P>(value));
+  } else {
+    simd::Store(dst, static_cast<P>(value));
+  }
+}
+
+// Rounded in the current mode and saturated.
+VEK_INLINE simd::Vec<int16_t, 4> RoundToInt16(simd::Vec<float, 4> v) {
+  // Beyond the range of int32 the conversion gives INT32_MIN, which is wrong only on the positive side.
+  return simd::Narrow<int16_t>(simd::RoundToInt32(_mm_min_ps(v, _mm_set1_ps(INT16_MAX))));
+}
+VEK_INLINE simd::Vec<int16_t, 8> RoundToInt16(simd::Vec<float, 8> v) {
+  return simd::Narrow<int16_t>(simd::RoundToInt32(simd::Min(v, simd::Splat<decltype(v)>(INT16_MAX))));
+}
+
+// Halves go away from zero, whatever the rounding mode.
+template <std::integral P, std::floating_point F>
+P RoundHalfAway(F value) {
+  const F half = value < 0 ? -0.5 : 0.5;
+  return static_cast<P>(simd::Clamp(value + half, simd::kLowest<P>, simd::kHighest<P>));
+}
+
+}  // namespace vek::gen

@@ -1,0 +1,192 @@
+// Tones, from two exact samples and the recurrence x[n] = 2cos(L·w)·x[n - L] - x[n - 2L], where w is the phase step.
+// The parts of a complex tone each follow their own, so everything here counts parts.
+#include "core/checks.h"
+#include "gen/phase.h"
+#include "simd/loop.h"
+#include "vecmath/dispatch.h"
+#include "veks/generate.h"
+
+namespace vek::gen {
+namespace {
+
+using simd::MulAdd;
+using simd::Vec;
+
+template <class P>
+struct ToneTraits;
+template <>
+struct ToneTraits<int16_t> {
+  static constexpr auto kCos = VecMathDispatchCosFast_64f;
+  static constexpr auto kSinCos = VecMathDispatchSinCosFast_64f;
+  static constexpr ptrdiff_t kBlock = 1024;
+};
+template <>
+struct ToneTraits<float> {
+  static constexpr auto kCos = VecMathDispatchCosStd_64f;
+  static constexpr auto kSinCos = VecMathDispatchSinCosStd_64f;
+  static constexpr ptrdiff_t kBlock = 1024;
+};
+template <>
+struct ToneTraits<double> {
+  static constexpr auto kCos = VecMathDispatchCosHi_64f;
+  static constexpr auto kSinCos = VecMathDispatchSinCosHi_64f;
+  static constexpr ptrdiff_t kBlock = 2048;
+};
+
+struct Sinusoid {
+  double magnitude, step, phase;
+};
+
+template <int kCount>
+struct Seeds {
+  double parts[kCount];
+  double twoCos;  // 2cos w.
+};
+
+// The parts from sample `first` on: two samples from their cosines, the others by the recurrence of lag 1.
+template <class T, int kCount>
+Seeds<kCount> SeedsAt(Sinusoid tone, double first) {
+  const double angles[] = {MulAdd(tone.step, first, tone.phase), MulAdd(tone.step, first + 1, tone.phase), tone.step,
+                           0};
+  double cosines[4], sines[4];
+  if constexpr (ComplexElement<T>) {
+    ToneTraits<Part<T>>::kSinCos(angles, sines, cosines, 4);
+  } else {
+    ToneTraits<T>::kCos(angles, cosines, 4);
+  }
+  Seeds<kCount> seeds;
+  seeds.twoCos = 2 * cosines[2];
+  for (int n = 0; n < 2; ++n) {
+    seeds.parts[n * kParts<T>] = tone.magnitude * cosines[n];
+    if constexpr (ComplexElement<T>) seeds.parts[2 * n + 1] = tone.magnitude * sines[n];
+  }
+  for (int i = 2 * kParts<T>; i < kCount; ++i)
+    seeds.parts[i] = simd::MulSub(seeds.twoCos, seeds.parts[i - kParts<T>], seeds.parts[i - 2 * kParts<T>]);
+  return seeds;
+}
+
+// 2cos(kLag·w) from c = 2cos w.
+template <int kLag>
+double Coefficient(double c) {
+  if constexpr (kLag == 1) {
+    return c;
+  } else if constexpr (kLag == 4) {
+    return MulAdd(c * c - 4, c * c, 2.0);
+  } else {
+    const double half = Coefficient<kLag / 2>(c);
+    return MulAdd(half, half, -2.0);
+  }
+}
+
+// One recurrence in double precision over the whole vector, two parts a step.
+template <class T>
+void PreciseTone(Part<T>* out, ptrdiff_t count, Sinusoid tone) {
+  const auto seeds = SeedsAt<T, 4>(tone, 0);
+  const Pair coefficient = simd::Splat<Pair>(Coefficient<2 / kParts<T>>(seeds.twoCos));
+  Pair now = simd::Load<Pair>(seeds.parts), next = simd::Load<Pair>(seeds.parts + 2);
+  ptrdiff_t i = 0;
+#pragma GCC unroll 4
+  for (; i + 2 <= count; i += 2) {
+    StoreParts(out + i, now);
+    now = std::exchange(next, simd::MulSub(coefficient, next, now));
+  }
+  if (i < count) StoreParts(out + i, now[0]);
+}
+
+// A recurrence whose lag is a whole register.
+template <class F>
+struct Recurrence {
+  Vec<F> older, newer;
+  F coefficient;
+
+  VEK_INLINE Vec<F> Next() {
+    older = std::exchange(newer, coefficient * newer - older);
+    return newer;
+  }
+};
+
+// Continues the two registers of values that lie before out.
+template <class F>
+void ToneRecurrence(F* out, ptrdiff_t count, F coefficient) {
+  constexpr int kLag = simd::kWidth<F>;
+  ptrdiff_t i = 0;
+  for (const ptrdiff_t head = std::min(count, simd::HeadToAlignment(out)); i < head; ++i)
+    simd::Store(out + i, coefficient * simd::Load<F>(out + i - kLag) - simd::Load<F>(out + i - 2 * kLag));
+
+  Recurrence<F> tone = {simd::Load<Vec<F>>(out + i - 2 * kLag), simd::Load<Vec<F>>(out + i - kLag), coefficient};
+  if (simd::IsAligned(out + i, simd::kRegisterBytes)) {
+    for (; i + kLag <= count; i += kLag) simd::Stream(out + i, tone.Next());
+    simd::StoreFence();
+  }
+  simd::Map(out + i, count - i, [&] { return tone.Next(); });
+}
+
+// The stored seeds are truncated, so the recurrence starts from the doubles.
+void ToneRecurrence_16s(const double* seeds, int16_t* out, ptrdiff_t count, float coefficient) {
+  constexpr int kLag = simd::kWidth<float>;
+  Recurrence<float> tone = {simd::MakeVec<Vec<float>>([=](int i) { return seeds[i]; }),
+                            simd::MakeVec<Vec<float>>([=](int i) { return seeds[kLag + i]; }), coefficient};
+  simd::Map<kLag>(out, count, [&] { return RoundToInt16(tone.Next()); });
+}
+
+// Blocks that each start from exact cosines, which keeps the error of the wide recurrence from travelling.
+template <class T>
+void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
+  constexpr int kSeeds = 2 * simd::kWidth<Real<T>>;
+  constexpr ptrdiff_t kBlock = ToneTraits<Part<T>>::kBlock;
+  for (ptrdiff_t first = 0; first < len; first += kBlock) {
+    Part<T>* const out = AsParts(dst + first);
+    const ptrdiff_t count = std::min(kBlock, len - first) * kParts<T>;
+    const auto seeds = SeedsAt<T, kSeeds>(tone, first);
+    for (int i = 0; i < kSeeds && i < count; ++i) StoreParts(out + i, seeds.parts[i]);
+    if (count <= kSeeds) return;
+
+    const Real<T> coefficient = Coefficient<kSeeds / 2 / kParts<T>>(seeds.twoCos);
+    if constexpr (std::integral<Part<T>>) {
+      ToneRecurrence_16s(seeds.parts, out + kSeeds, count - kSeeds, coefficient);
+    } else {
+      ToneRecurrence(out + kSeeds, count - kSeeds, coefficient);
+    }
+  }
+}
+
+template <class T>
+VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, VekHint hint) {
+  constexpr double kFrequencyLimit = ComplexElement<T> ? 1 : 0.5;
+  if (VekResult error = CheckPointers(phase)) return error;
+  const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, simd::Load<Real<T>>(phase)};
+  if (magn <= 0) return vekResultBadToneMagnitude;
+  if (rFreq < 0 || rFreq >= kFrequencyLimit) return vekResultBadToneFrequency;
+  if (IsPhaseOutOfRange(tone.phase)) return vekResultBadTonePhase;
+  if (VekResult error = CheckVectors(len, dst)) return error;
+
+  simd::Store(phase, WrapPhase<Real<T>>(MulAdd(tone.step, static_cast<double>(len), tone.phase)));
+  if (hint == vekHintSpeed) {
+    FastTone(dst, len, tone);
+  } else {
+    PreciseTone<T>(AsParts(dst), ptrdiff_t{len} * kParts<T>, tone);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek::gen
+
+VekResult veksTone_16s(int16_t* dst, int len, int16_t magn, float rFreq, float* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}
+VekResult veksTone_16sc(Vek16sc* dst, int len, int16_t magn, float rFreq, float* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}
+VekResult veksTone_32f(float* dst, int len, float magn, float rFreq, float* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}
+VekResult veksTone_32fc(Vek32fc* dst, int len, float magn, float rFreq, float* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}
+VekResult veksTone_64f(double* dst, int len, double magn, double rFreq, double* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}
+VekResult veksTone_64fc(Vek64fc* dst, int len, double magn, double rFreq, double* phase, VekHint hint) {
+  return vek::gen::Tone(dst, len, magn, rFreq, phase, hint);
+}

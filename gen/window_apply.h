@@ -1,0 +1,113 @@
+// The step that all windows share: multiplying samples, and their mirror images, by weights. A window is then only a
+// source of weights.
+#pragma once
+
+#include "core/checks.h"
+#include "gen/sample.h"
+
+namespace vek::gen {
+
+inline constexpr int kMinWindowLength = 3;
+
+constexpr int SampleOfPart(int part) { return part / 2; }
+
+[[nodiscard]] constexpr VekResult CheckWindow(const void* src, const void* dst, int len) {
+  if (VekResult error = CheckPointers(src, dst)) return error;
+  return len < kMinWindowLength ? vekResultBadLength : vekResultOk;
+}
+
+// A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.
+// Weights are a Real<T> or a vector of them; lane j serves pair k + j.
+template <class T>
+struct Windowed {
+  const T* src;
+  T* dst;
+  ptrdiff_t len;
+
+  ptrdiff_t PairCount() const { return len / 2; }
+  bool InPlace() const { return src == dst; }
+
+  template <class W>
+  VEK_INLINE void Front(ptrdiff_t k, W weights) const {
+    simd::Store(dst + k, Product(src + k, weights));
+  }
+
+  template <class W>
+  VEK_INLINE void Back(ptrdiff_t k, W weights) const {
+    const ptrdiff_t first = len - k - simd::kLanes<W>;
+    simd::Store(dst + first, Product(src + first, Mirrored(weights)));
+  }
+
+  // Blocks that fit a register may overlap: both are loaded before either is stored, and the back one is stored last.
+  template <class W>
+  VEK_INLINE void Pairs(ptrdiff_t k, W weights) const {
+    if constexpr (sizeof(W) * kParts<T> > simd::kRegisterBytes) {
+      Pairs(k, simd::LowHalf(weights));
+      Pairs(k + simd::kLanes<W> / 2, simd::HighHalf(weights));
+    } else {
+      const ptrdiff_t first = len - k - simd::kLanes<W>;
+      auto front = Product(src + k, weights), back = Product(src + first, Mirrored(weights));
+      simd::Store(dst + k, front);
+      simd::Store(dst + first, back);
+    }
+  }
+
+  // The pairs from k to the centre, which are fewer than the lanes.
+  template <simd::Vector W>
+  VEK_INLINE void LastPairs(ptrdiff_t k, W weights) const {
+    for (int j = 0; k + j < PairCount(); ++j) Pairs(k + j, Real<T>{weights[j]});
+  }
+
+  VEK_INLINE void CopyCentre() const {
+    if (len % 2 && !InPlace()) std::memcpy(dst + len / 2, src + len / 2, sizeof(T));
+  }
+
+  VEK_INLINE void ZeroEnds() const {
+    simd::Store(dst, T{});
+    simd::Store(dst + len - 1, T{});
+  }
+
+  // Replaces each part x of pair k by scale(x).
+  template <class Scale>
+  VEK_INLINE void ScaleParts(ptrdiff_t k, Scale scale) const {
+    for (ptrdiff_t n : {k, len - 1 - k})
+      for (int i = 0; i < kParts<T>; ++i)
+        simd::Store<Part<T>>(AsParts(dst + n) + i, scale(simd::Load<Part<T>>(AsParts(src + n) + i)));
+  }
+
+ private:
+  template <class W>
+  VEK_INLINE static W Mirrored(W weights) {
+    if constexpr (simd::Vector<W>) weights = simd::Reverse(weights);
+    return weights;
+  }
+
+  template <class W>
+  VEK_INLINE static auto WeightPerPart(W weights) {
+    if constexpr (!ComplexElement<T>) {
+      return weights;
+    } else if constexpr (!simd::Vector<W>) {
+      return simd::Splat<simd::Vec<W, 2>>(weights);
+    } else {
+      return simd::Shuffle<2 * simd::kLanes<W>, SampleOfPart>(weights, weights);
+    }
+  }
+
+  template <class W>
+  VEK_INLINE static auto Product(const T* samples, W weights) {
+    static_assert(std::same_as<simd::Lane<W>, Real<T>>);
+    using V = decltype(WeightPerPart(weights));
+    if constexpr (std::floating_point<Part<T>>) {
+      return simd::Load<V>(samples) * WeightPerPart(weights);
+    } else if constexpr (simd::Vector<W>) {
+      return RoundToInt16(simd::Convert<float>(simd::Load<simd::WithLanes<int16_t, V>>(samples)) *
+                          WeightPerPart(weights));
+    } else {
+      const auto parts = simd::Repeat<simd::Vec<int16_t, 4>>(simd::Load<T>(samples));
+      const auto product = RoundToInt16(simd::Convert<float>(parts) * weights);
+      return simd::Load<T>(&product);
+    }
+  }
+};
+
+}  // namespace vek::gen

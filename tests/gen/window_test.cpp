@@ -1,0 +1,186 @@
+#include "veks/window.h"
+
+#include <gtest/gtest.h>
+
+#include "gen/bessel.h"
+#include "tests/gen/parts.h"
+#include "tests/support/fp_state.h"
+
+#define FORMS(name, type) name##_##type, name##_##type##_I
+#define FOR_ALL_TYPES(check, name, ...)  \
+  check(FORMS(name, 16s), __VA_ARGS__);  \
+  check(FORMS(name, 16sc), __VA_ARGS__); \
+  check(FORMS(name, 32f), __VA_ARGS__);  \
+  check(FORMS(name, 32fc), __VA_ARGS__); \
+  check(FORMS(name, 64f), __VA_ARGS__);  \
+  check(FORMS(name, 64fc), __VA_ARGS__)
+
+namespace vek::test {
+namespace {
+
+struct Shape {
+  std::function<long double(int n, int len, long double alpha)> weight;
+  std::function<double(int len)> alpha = [](int) { return 0; };
+  std::vector<int> moreLengths = {100, 999, 1000};
+  int minLength = 3;
+  double singleError = 4e-5, doubleError = 1e-10, complexDoubleError = doubleError;
+};
+
+// Out of place, on one array, and in place, against the defining formula.
+template <class T, class... Alpha>
+void CheckShape(VekResult (*apply)(const T*, T*, int, Alpha...), VekResult (*inPlace)(T*, int, Alpha...),
+                const Shape& shape) {
+  const double scale = ByPart<T>(32767, 1, 1);
+  const double tolerance = ByPart<T>(1 + scale * shape.singleError, shape.singleError,
+                                     ComplexElement<T> ? shape.complexDoubleError : shape.doubleError);
+  std::vector<int> lengths = shape.moreLengths;
+  for (int len = shape.minLength; len <= 35; ++len) lengths.push_back(len);
+  for (int len : lengths) {
+    const std::vector<T> signal = Generate(len, Uniform<T>(-scale, scale), len);
+    const long double alpha = (0 + ... + static_cast<Alpha>(shape.alpha(len)));
+    Numbers want = PartsOf(signal);
+    for (size_t i = 0; i < want.size(); ++i) want[i] *= shape.weight(i / kParts<T>, len, alpha);
+    const auto expected = [&](int i) { return want[i]; };
+
+    for (Placement placement : {kAtPageEnd, AtOffset(0), AtOffset(1), AtOffset(8), AtOffset(20), AtOffset(28)}) {
+      SCOPED_TRACE(testing::Message() << sizeof(Part<T>) << "-byte parts, " << kParts<T> << " of them, "
+                                      << placement.Describe());
+      GuardedArray<T> src(signal), dst(len, placement), same(signal, placement), srcDst(signal, placement);
+      ASSERT_EQ(apply(src.data(), dst.data(), len, static_cast<Alpha>(alpha)...), vekResultOk);
+      ASSERT_EQ(apply(same.data(), same.data(), len, static_cast<Alpha>(alpha)...), vekResultOk);
+      ASSERT_EQ(inPlace(srcDst.data(), len, static_cast<Alpha>(alpha)...), vekResultOk);
+      ASSERT_TRUE(SameValues(src.Values(), signal));
+      for (auto* result : {&dst, &same, &srcDst}) ASSERT_TRUE(Follows(PartsOf(result->Values()), expected, tolerance));
+    }
+  }
+
+  T x[4] = {};
+  EXPECT_EQ(apply(nullptr, x, 4, Alpha{}...), vekResultNullPointer);
+  EXPECT_EQ(apply(x, nullptr, 4, Alpha{}...), vekResultNullPointer);
+  EXPECT_EQ(inPlace(x, shape.minLength - 1, Alpha{}...), vekResultBadLength);
+  EXPECT_EQ(inPlace(nullptr, 0, Alpha{}...), shape.minLength == 4 ? vekResultBadLength : vekResultNullPointer);
+}
+
+long double Cosine(int n, int len) { return std::cos(2 * kPi * n / (len - 1)); }
+
+long double Blackman(int n, int len, long double alpha) {
+  return (alpha + 1 - Cosine(n, len) - alpha * Cosine(2 * n, len)) / 2;
+}
+
+long double SeriesI0(long double x) {
+  long double sum = 1, term = 1;
+  for (int k = 1; term > sum * 1e-20L; ++k) sum += term *= x * x / (4.0L * k * k);
+  return sum;
+}
+
+Shape KaiserShape(double beta) {
+  const auto weight = [](int n, int len, long double alpha) {
+    return SeriesI0(alpha * std::sqrt(n * (len - 1.0L - n))) / SeriesI0(alpha * (len - 1) / 2);
+  };
+  const double error = 2e-5 + 5e-7 * std::abs(beta);
+  return {weight, [=](int len) { return 2 * beta / std::max(len - 1, 1); }, {301}, 1, error, error};
+}
+
+template <class T, class... Alpha>
+std::vector<T> Applied(VekResult (*apply)(const T*, T*, int, Alpha...), std::vector<T> signal,
+                       std::type_identity_t<Alpha>... alpha) {
+  std::vector<T> result(signal.size());
+  EXPECT_EQ(apply(signal.data(), result.data(), signal.size(), alpha...), vekResultOk);
+  return result;
+}
+
+using Shorts = std::vector<int16_t>;
+
+TEST(Window, Bartlett) {
+  Shape shape = {[](int n, int len, long double) { return 1 - std::abs(2.0L * n / (len - 1) - 1); }};
+  shape.complexDoubleError = 1e-7;
+  for (int threshold : {64, 96, 160, 216, 224, 576, 928})
+    shape.moreLengths.insert(shape.moreLengths.end(), {threshold, threshold + 1});
+  for (int len = 930; len < 964; len += 3) shape.moreLengths.push_back(len);  // The ways for a long half to end.
+  FOR_ALL_TYPES(CheckShape, veksWinBartlett, shape);
+}
+
+TEST(Window, Blackman) {
+  FOR_ALL_TYPES(CheckShape, veksWinBlackman, Shape{Blackman, [](int) { return -0.3; }});
+  FOR_ALL_TYPES(CheckShape, veksWinBlackmanStd,
+                Shape{[](int n, int len, long double) { return Blackman(n, len, -0.16L); }});
+  Shape optimal = {[](int n, int len, long double) { return Blackman(n, len, -0.5L / (1 + Cosine(1, len))); }};
+  optimal.minLength = 4;
+  FOR_ALL_TYPES(CheckShape, veksWinBlackmanOpt, optimal);
+}
+
+TEST(Window, HammingAndHann) {
+  FOR_ALL_TYPES(CheckShape, veksWinHamming,
+                Shape{[](int n, int len, long double) { return 0.54L - 0.46L * Cosine(n, len); }});
+  FOR_ALL_TYPES(CheckShape, veksWinHann, Shape{[](int n, int len, long double) { return (1 - Cosine(n, len)) / 2; }});
+}
+
+TEST(Window, Kaiser) {
+  for (double beta : {2.5, -9.0, 37.9}) {
+    FOR_ALL_TYPES(CheckShape, veksWinKaiser, KaiserShape(beta));
+  }
+  // On each side of the end of single precision's range.
+  for (double beta : {87.9, 89.0, 307.0}) {
+    CheckShape(FORMS(veksWinKaiser, 16s), KaiserShape(beta));
+    CheckShape(FORMS(veksWinKaiser, 16sc), KaiserShape(beta));
+    CheckShape(FORMS(veksWinKaiser, 64f), KaiserShape(beta));
+  }
+}
+
+TEST(Window, KaiserLimits) {
+  std::vector<float> x(77);
+  std::vector<double> y(617);
+  EXPECT_EQ(veksWinKaiser_32f_I(x.data(), 77, 1), vekResultOk);
+  EXPECT_EQ(veksWinKaiser_32f_I(x.data(), 77, -std::nextafter(1.0f, 2.0f)), vekResultKaiserAlphaTooLarge);
+  EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1), vekResultOk);
+  EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1.000001), vekResultKaiserAlphaTooLarge);
+  EXPECT_EQ(Applied(veksWinKaiser_32f, {7}, INFINITY), std::vector<float>{7});
+  EXPECT_EQ(Applied(veksWinKaiser_64f, Noise<double>(21), 0), Noise<double>(21));
+}
+
+TEST(Window, BesselApproximations) {
+  EXPECT_EQ(gen::BesselI0Std_64f(0), 1);
+  EXPECT_EQ(gen::BesselI0Hi_64f(0), 0.9999999985);
+  EXPECT_NEAR(gen::BesselI0Std_64f(1), 1.266065848, 1e-9);
+  EXPECT_NEAR(gen::BesselI0Std_64f(3.75), 9.118945994, 1e-9);
+  EXPECT_NEAR(gen::BesselI0Hi_64f(1), 1.266065879, 1e-9);
+  EXPECT_NEAR(gen::BesselI0Hi_64f(4), 11.30185944, 1e-8);
+  EXPECT_NEAR(gen::BesselI0Hi_64f(5), 27.23979582, 1e-8);
+
+  // The lanes have an exponential of their own, and must agree with the library's.
+  for (double x = 0.1; x < 308; x *= 1.1) {
+    simd::Vec<double> lanes;
+    const uint32_t flags = MxcsrAfter(mxcsr::kDefault, [&] { lanes = gen::BesselI0(simd::Vec<double>{0, x, 4, 1}); });
+    EXPECT_EQ(flags & mxcsr::kFlags & ~mxcsr::kPrecisionFlag, 0u);
+    EXPECT_NEAR(lanes[1] / gen::BesselI0Hi_64f(x), 1, 1e-14) << x;
+  }
+}
+
+TEST(Window, SixteenBitRounding) {
+  EXPECT_EQ(Applied(veksWinBartlett_16s, {100, 101, 102, 103, 104}), (Shorts{0, 50, 102, 52, 0}));
+  EXPECT_EQ(Applied(veksWinHann_16s, {7, 3, -9, 5, 7}), (Shorts{0, 2, -9, 2, 0}));
+  EXPECT_EQ(Applied(veksWinHamming_16s, {12, 5, -32768}), (Shorts{0, 5, -2621}));
+  EXPECT_EQ(Applied(veksWinBlackmanStd_16s, Shorts(4, 10000)), (Shorts{0, 6300, 6300, 0}));
+  RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
+    EXPECT_EQ(Applied(veksWinBartlett_16s, {100, 101, 102, -103, 104}), (Shorts{0, 51, 102, -51, 0}));
+  });
+
+  // Products beyond even 32 bits keep their sign, in a block and singly.
+  Shorts loud(13, 30000), want(13, 32767);
+  loud[3] = -30000, want[3] = -32768, want[6] = 30000, want[0] = want[12] = 0;
+  EXPECT_EQ(Applied(veksWinBlackman_16s, loud, 1e6f), want);
+}
+
+TEST(Window, EndsAndCentre) {
+  const std::vector<float> three = {NAN, -0.0f, -1}, zeroed = {0, -0.0f, 0};
+  EXPECT_TRUE(SameValues(Applied(veksWinBartlett_32f, three), zeroed));
+  EXPECT_TRUE(SameValues(Applied(veksWinBlackmanStd_32f, three), zeroed));
+  EXPECT_TRUE(SameValues(Applied(veksWinHann_32f, three), zeroed));
+  EXPECT_TRUE(SameValues(Applied(veksWinHann_64f, {NAN, 2, -1}), std::vector<double>{NAN, 2, -0.0}));
+  EXPECT_EQ(Applied(veksWinHann_64f, {1, 1, 1, 1, 1})[1], 0.49999999999999994);
+  EXPECT_EQ(Applied(veksWinBartlett_64f, {1, 1, 1, 1})[1], 2.0 / 3);
+  EXPECT_EQ(Applied(veksWinBartlett_64fc, std::vector<Vek64fc>(4, {1, 1}))[1].im, 2.0f / 3);
+}
+
+}  // namespace
+}  // namespace vek::test
