@@ -4,6 +4,8 @@
 // deliberately not all the nearest: correcting them would change the last bits of the results.
 #pragma once
 
+#include <span>
+
 #include "core/unit_root.h"
 #include "transform/multidim/unrolled/network.h"
 
@@ -50,9 +52,9 @@ constexpr Factor Root(Roots roots, int k, int n) {
 // is computed.
 struct RaderKernel {
   int generator, multiplier = 1;
-  double nyquist = 0;             // The frequency (p - 1)/2.
-  const Factor* pairs = nullptr;  // The frequencies from 1 up to that.
-  int shift = 0;                  // The inputs' order begins at generator^shift.
+  double nyquist = 0;                  // The frequency (p - 1)/2.
+  std::span<const Factor> pairs = {};  // The frequencies from 1 up to that.
+  int shift = 0;                       // The inputs' order begins at generator^shift.
 };
 
 template <int kGenerator, int kMultiplier = 1>

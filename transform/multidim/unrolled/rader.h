@@ -43,8 +43,8 @@ constexpr RaderSpectrum ComputeSpectrum(const RaderKernel& kernel, int p) {
 }
 
 constexpr RaderSpectrum SpectrumOf(const RaderKernel& kernel, int p) {
-  RaderSpectrum spectrum = kernel.pairs ? RaderSpectrum{} : ComputeSpectrum(kernel, p);
-  for (int f = 1; kernel.pairs && f < p / 2; ++f) spectrum.at[f] = kernel.pairs[f - 1];
+  RaderSpectrum spectrum = kernel.pairs.empty() ? ComputeSpectrum(kernel, p) : RaderSpectrum{};
+  for (size_t f = 1; f <= kernel.pairs.size(); ++f) spectrum.at[f] = kernel.pairs[f - 1];
   if (kernel.nyquist != 0) spectrum.at[p / 2].re = kernel.nyquist;
   return spectrum;
 }
