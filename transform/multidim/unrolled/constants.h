@@ -57,6 +57,7 @@ struct RaderKernel {
   int shift = 0;                       // The inputs' order begins at generator^shift.
 };
 
+// For the lengths up to 49.
 template <int kGenerator, int kMultiplier = 1>
 inline constexpr RaderKernel kComputed{kGenerator, kMultiplier};
 

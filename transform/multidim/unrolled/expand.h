@@ -22,7 +22,7 @@ VEK_INLINE Element SignPair(double c) {
 template <Direction kDirection, Op kOp, bool kSignPair>
 VEK_INLINE Element Execute(Element a, Element b, double constant, const char* src, char* dst, int element) {
   [[maybe_unused]] const Element k = kSignPair ? SignPair<kDirection>(constant) : Element{constant, constant};
-  if constexpr (kOp == Op::kLoad) return simd::Load<Element>(src + element * sizeof(Element));
+  if constexpr (kOp == Op::kLoad) return simd::LoadPinned<Element>(src + element * sizeof(Element));
   if constexpr (kOp == Op::kStore) simd::Store(dst + element * sizeof(Element), a * b);
   if constexpr (kOp == Op::kAdd) return a + b;
   if constexpr (kOp == Op::kSub) return a - b;

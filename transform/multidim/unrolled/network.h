@@ -12,7 +12,7 @@ inline constexpr int kMaxPoints = 64, kMaxInstructions = 2048;
 
 // On vectors of one complex double. a and b are results of earlier instructions, and k is the constant.
 enum class Op : uint8_t {
-  kScale,      // The level's scale. It is instruction 0, and so the operand of whatever names no other.
+  kScale,      // Instruction 0, whose result is the scale. It fills every operand that an instruction does not name.
   kLoad,       // src[element]
   kStore,      // dst[element] = a·scale
   kAdd,        // a + b

@@ -245,6 +245,7 @@ constexpr Sums TwiddledStep(const Values& v) {
   return sums;
 }
 
+// The member 2 gives the angles 4π/9 and 8π/9; so does the member 1 of the classes 0, 2, 4.
 template <int kMember, int kClassStep = 1>
 inline constexpr Block kNine = TwiddledStep<3, Prime, Prime, kMember, kClassStep>;
 
