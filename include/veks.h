@@ -31,6 +31,7 @@
 #include "veks/logic.h"
 #include "veks/mul.h"
 #include "veks/normalize.h"
+#include "veks/random.h"
 #include "veks/reorder.h"
 #include "veks/support.h"
 #include "veks/threshold.h"

@@ -24,6 +24,49 @@ VekResult veksTone_32fc(Vek32fc* dst, int len, float magn, float rFreq, float* p
 VekResult veksTone_64f(double* dst, int len, double magn, double rFreq, double* phase, VekHint hint);
 VekResult veksTone_64fc(Vek64fc* dst, int len, double magn, double rFreq, double* phase, VekHint hint);
 
+/* Triangle: over each turn of the angle 2*pi*rFreq*n + *phase, dst[n] falls linearly from magn at 0 to -magn at
+ * pi + asym, and rises back to magn at 2*pi; with asym = -pi it only rises. The imaginary part of a complex wave is
+ * (3*pi + asym)/2 ahead of the real part. 16-bit samples are truncated toward zero. *phase is replaced as by Tone.
+ *
+ * Errors, in this order: vekResultNullPointer for phase; vekResultBadTriangleMagnitude for magn <= 0;
+ * vekResultBadTriangleFrequency for rFreq outside [0, 0.5); vekResultBadTriangleAsymmetry for asym outside [-pi, pi);
+ * vekResultBadTrianglePhase for *phase outside [0, 2*pi); vekResultNullPointer for dst; vekResultBadLength for
+ * len < 1. */
+VekResult veksTriangle_16s(int16_t* dst, int len, int16_t magn, float rFreq, float asym, float* phase);
+VekResult veksTriangle_16sc(Vek16sc* dst, int len, int16_t magn, float rFreq, float asym, float* phase);
+VekResult veksTriangle_32f(float* dst, int len, float magn, float rFreq, float asym, float* phase);
+VekResult veksTriangle_32fc(Vek32fc* dst, int len, float magn, float rFreq, float asym, float* phase);
+VekResult veksTriangle_64f(double* dst, int len, double magn, double rFreq, double asym, double* phase);
+VekResult veksTriangle_64fc(Vek64fc* dst, int len, double magn, double rFreq, double asym, double* phase);
+
+/* VectorJaehne: dst[n] = magn*sin(pi*n*n/(2*len)), a chirp from zero to half the sampling rate. The unsigned types add
+ * magn to that. Integers are rounded half to even and saturated. With len = 1 every type writes 0. The angle is formed
+ * in single precision, except for 32s and 64f.
+ *
+ * Errors, in this order: vekResultNullPointer; vekResultBadLength for len < 1; vekResultNegativeMagnitude. */
+VekResult veksVectorJaehne_8u(uint8_t* dst, int len, uint8_t magn);
+VekResult veksVectorJaehne_16u(uint16_t* dst, int len, uint16_t magn);
+VekResult veksVectorJaehne_16s(int16_t* dst, int len, int16_t magn);
+VekResult veksVectorJaehne_32s(int32_t* dst, int len, int32_t magn);
+VekResult veksVectorJaehne_32f(float* dst, int len, float magn);
+VekResult veksVectorJaehne_64f(double* dst, int len, double magn);
+
+/* VectorSlope: dst[n] = offset + slope*n. Integers are rounded in the caller's rounding mode and saturated; with a
+ * slope of zero their halves go away from zero.
+ *
+ * The values are accumulated in the precision of slope. So they drift from the formula, a slope far below the last bit
+ * of the values does not move them, and their last bits can depend on the address of dst modulo 16. Where an integer
+ * ramp enters and leaves its type's range is estimated in single precision.
+ *
+ * Errors, in this order: vekResultNullPointer; vekResultBadLength for len < 1. */
+VekResult veksVectorSlope_8u(uint8_t* dst, int len, float offset, float slope);
+VekResult veksVectorSlope_16u(uint16_t* dst, int len, float offset, float slope);
+VekResult veksVectorSlope_16s(int16_t* dst, int len, float offset, float slope);
+VekResult veksVectorSlope_32s(int32_t* dst, int len, double offset, double slope);
+VekResult veksVectorSlope_32u(uint32_t* dst, int len, double offset, double slope);
+VekResult veksVectorSlope_32f(float* dst, int len, float offset, float slope);
+VekResult veksVectorSlope_64f(double* dst, int len, double offset, double slope);
+
 VEK_END_DECLARATIONS
 
 #endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gen/sample.h"
 #include "tests/gen/parts.h"
 #include "veks/generate.h"
 
@@ -64,14 +65,79 @@ TEST(Tone, SeedsTruncateAndTheKernelRounds) {
   }
 }
 
-// A slow full-scale tone drifts in amplitude, upward at some of these frequencies.
+// Whether a full-scale tone drifts past the range depends on the last bits of its cosines, so try the store itself.
 TEST(Tone, DriftSaturatesRatherThanWraps) {
-  std::vector<int16_t> x(120000);
-  for (float rFreq : {0.9e-5f, 1e-5f, 1.1e-5f, 1.2e-5f}) {
-    float phase = 1.5f;
-    ASSERT_EQ(veksTone_16s(x.data(), x.size(), 32767, rFreq, &phase, vekHintDefault), vekResultOk);
-    EXPECT_EQ(std::adjacent_find(x.begin(), x.end(), [](int a, int b) { return std::abs(a - b) > 100; }), x.end());
+  std::vector<int16_t> x(4);
+  gen::StoreParts(&x[0], gen::Pair{32768.5, -32770});
+  gen::StoreParts(&x[2], 40000.0);
+  gen::StoreParts(&x[3], -32767.9);
+  EXPECT_EQ(x, (std::vector<int16_t>{32767, -32768, 32767, -32767}));
+}
+
+// The wave of magnitude 1 that falls over the first `fall` radians of each turn.
+long double UnitTriangle(long double angle, long double fall) {
+  angle = std::fmod(angle, 2 * kPi);
+  return angle < fall ? 1 - 2 * angle / fall : 2 * (angle - fall) / (2 * kPi - fall) - 1;
+}
+
+template <class T, class P, class F>
+void CheckTriangle(VekResult (*triangle)(T*, int, P, F, F, F*)) {
+  const P magn = ByPart<T>(32767, 3, 3);
+  std::vector<F> asymmetries = {0, 1.3, -3.1, 3.1};  // At the last two, a step can pass a whole edge.
+  if (sizeof(F) == 8) asymmetries.push_back(-std::numbers::pi);
+  for (F asym : asymmetries) {
+    const auto wave = [=](long double angle, int part) {
+      return magn * UnitTriangle(angle + part * (3 * kPi + asym) / 2, kPi + asym);
+    };
+    for (F rFreq : {0.0, 0.0123, 0.1099, 0.11, 0.1399, 0.14, 0.4871}) {
+      const auto generate = [=](T* dst, int len, F* phase) { return triangle(dst, len, magn, rFreq, asym, phase); };
+      CheckChain<T>(rFreq, generate, wave, ByPart<T>(1.001, magn * 3e-6, magn * 1e-9));
+    }
   }
+
+  F good = 1, bad = -0.1;
+  T dst[1];
+  EXPECT_EQ(triangle(nullptr, 0, 0, 0.5, 4, nullptr), vekResultNullPointer);
+  EXPECT_EQ(triangle(nullptr, 0, 0, 0.5, 4, &bad), vekResultBadTriangleMagnitude);
+  EXPECT_EQ(triangle(nullptr, 0, 1, 0.5, 4, &bad), vekResultBadTriangleFrequency);
+  for (F asym : {std::numbers::pi, -3.1416})
+    EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, asym, &bad), vekResultBadTriangleAsymmetry);
+  EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &bad), vekResultBadTrianglePhase);
+  EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &good), vekResultNullPointer);
+  EXPECT_EQ(triangle(dst, 0, 1, 0.1, 0, &good), vekResultBadLength);
+  EXPECT_EQ(good, 1);
+}
+
+TEST(Triangle, FollowsItsFormula) {
+  CheckTriangle(veksTriangle_16s);
+  CheckTriangle(veksTriangle_16sc);
+  CheckTriangle(veksTriangle_32f);
+  CheckTriangle(veksTriangle_32fc);
+  CheckTriangle(veksTriangle_64f);
+  CheckTriangle(veksTriangle_64fc);
+}
+
+TEST(Triangle, IntegersTruncate) {
+  float phase = 0;
+  EXPECT_EQ(Filled<int16_t>(9, kAtPageEnd, [&](auto dst) { return veksTriangle_16s(dst, 9, 3, 0.125f, 0, &phase); }),
+            (Numbers{3, 1, 0, -1, -3, -1, 0, 1, 3}));
+}
+
+TEST(Triangle, SawtoothStartsAtItsTrough) {
+  for (double rFreq : {0.1, 0.2}) {
+    double phase = 0;
+    const auto fill = [&](double* dst) { return veksTriangle_64f(dst, 4, 1, rFreq, -std::numbers::pi, &phase); };
+    EXPECT_TRUE(Follows(
+        Filled<double>(4, kAtPageEnd, fill), [=](int n) { return 2 * rFreq * n - 1; }, 1e-15));
+  }
+}
+
+TEST(Periodic, APhaseThatRoundsToAWholeTurnIsZero) {
+  float x, tonePhase = 6.283185f, trianglePhase = tonePhase;
+  ASSERT_EQ(veksTone_32f(&x, 1, 1, 4.2e-8f, &tonePhase, vekHintDefault), vekResultOk);
+  ASSERT_EQ(veksTriangle_32f(&x, 1, 1, 4.2e-8f, 0, &trianglePhase), vekResultOk);
+  EXPECT_EQ(tonePhase, 0);
+  EXPECT_EQ(trianglePhase, 0);
 }
 
 }  // namespace

@@ -100,6 +100,17 @@ TEST(Window, Bartlett) {
   FOR_ALL_TYPES(CheckShape, veksWinBartlett, shape);
 }
 
+// Each weight is the rounded sum of a stride and the weight that many samples before it.
+TEST(Window, BartlettAccumulatesOnTheLanesOfItsForm) {
+  for (auto [len, lanes] : {std::pair{18, 1}, {576, 4}, {577, 8}, {928, 8}, {929, 16}}) {
+    std::vector<float> w(len, 1);
+    ASSERT_EQ(veksWinBartlett_32f_I(w.data(), len), vekResultOk);
+    const int margin = lanes == 1 ? 1 : 20;  // The runs before and after the blocks.
+    for (int k = margin; k + lanes < len / 2 - margin; ++k)
+      ASSERT_EQ(w[k + lanes], w[k] + lanes * (2.0f / (len - 1))) << k << " of " << len;
+  }
+}
+
 TEST(Window, Blackman) {
   FOR_ALL_TYPES(CheckShape, veksWinBlackman, Shape{Blackman, [](int) { return -0.3; }});
   FOR_ALL_TYPES(CheckShape, veksWinBlackmanStd,

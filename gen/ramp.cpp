@@ -1,0 +1,145 @@
+// The linear ramp offset + slope·i.
+//
+// The values are accumulated, not multiplied out, on four groups of 16 bytes of lanes, after a head that ends at a
+// multiple of 16 bytes. The groups, the head and the order of the sums are all part of the result.
+#include "core/checks.h"
+#include "core/fill.h"
+#include "core/fp_env.h"
+#include "gen/sample.h"
+#include "simd/loop.h"
+#include "veks/generate.h"
+
+namespace vek::gen {
+namespace {
+
+using simd::kHighest;
+using simd::kLowest;
+using simd::Vec;
+
+constexpr int kGroupBytes = 16;
+
+// The processor converts only to signed integers, so the wider unsigned types run half their range lower.
+template <class T>
+constexpr bool kBiased = std::is_unsigned_v<T> && sizeof(T) > 1;
+
+// A register of values as elements: integers are rounded in the current mode and saturated.
+template <class T>
+VEK_INLINE auto ToElements(Vec<Real<T>> values) {
+  if constexpr (std::floating_point<T>) {
+    return values;
+  } else {
+    using Converted = std::conditional_t<kBiased<T>, std::make_signed_t<T>, T>;
+    const auto rounded = simd::RoundToInt32(simd::Clamp(values, kLowest<Converted>, kHighest<Converted>));
+    constexpr Converted kBiasBit = kLowest<Converted> * kBiased<T>;
+    if constexpr (sizeof(T) == sizeof(int32_t)) return rounded ^ kBiasBit;
+    if constexpr (sizeof(T) < sizeof(int32_t)) return simd::Narrow<Converted>(rounded) ^ kBiasBit;
+  }
+}
+
+template <class T>
+VEK_INLINE void StoreOne(T* dst, Real<T> value) {
+  simd::Store(dst, static_cast<T>(ToElements<T>(simd::Splat<Vec<Real<T>>>(value))[0]));
+}
+
+// Writes the head, and returns the multiples of the slope that the lanes start from after it.
+template <class T, class F>
+VEK_INLINE auto SlopeHead(T* dst, ptrdiff_t count, F offset, F slope) {
+  using Group = Vec<F, kGroupBytes / sizeof(F)>;
+  Group lanes = simd::Iota<Group>() * slope;
+  for (ptrdiff_t i = 0; i < count; ++i) {
+    StoreOne(dst + i, lanes[0] + offset);
+    lanes = std::same_as<T, double> ? (simd::Iota<Group>() + static_cast<F>(i + 1)) * slope : lanes + slope;
+  }
+  return lanes;
+}
+
+template <class T, class F>
+void SlopeKernel(T* dst, ptrdiff_t len, F offset, F slope) {
+  constexpr int kGroup = kGroupBytes / sizeof(F), kRound = 4 * kGroup;
+  if constexpr (kBiased<T>) offset += kLowest<std::make_signed_t<T>>;
+
+  ptrdiff_t i = simd::IsAligned(dst, sizeof(T)) ? std::min(len, simd::HeadToAlignment(dst, kGroupBytes)) : len;
+  const auto first = SlopeHead(dst, i, offset, slope);
+  F value = first[0] + offset;
+  if (i + kRound <= len) {
+    const auto second = first + kGroup * slope, third = second + kGroup * slope, fourth = third + kGroup * slope;
+    Vec<F> low = simd::Join(first, second) + offset, high = simd::Join(third, fourth) + offset;
+    for (; i + kRound <= len; i += kRound, low += kRound * slope, high += kRound * slope) {
+      simd::Store(dst + i, ToElements<T>(low));
+      simd::Store(dst + i + kRound / 2, ToElements<T>(high));
+    }
+    value = low[0];
+  }
+  for (; i < len; ++i, value += slope) StoreOne(dst + i, value);
+}
+
+// One more than the index at which the ramp reaches a bound: an estimate, in single precision for every type.
+template <class F>
+float IndexPast(F bound, F offset, F slope) {
+  const F inverse = static_cast<float>(1 / slope);
+  return simd::MulAdd(inverse, bound - offset, F{1});
+}
+
+// Fills the stretches at either end that lie beyond the type's range, and runs the kernel between them.
+template <class T, class F>
+void SaturatedSlope(T* dst, ptrdiff_t len, F offset, F slope) {
+  constexpr float kIndexLimit = 0x1p31f;
+  const T headBound = slope > 0 ? kLowest<T> : kHighest<T>, tailBound = slope > 0 ? kHighest<T> : kLowest<T>;
+
+  if (const float estimate = IndexPast<F>(tailBound, offset, slope); estimate >= 1 && estimate < kIndexLimit) {
+    const ptrdiff_t tail = std::min<ptrdiff_t>(estimate, len);
+    Fill(tailBound, dst + tail, len - tail);
+    len = tail;
+  }
+
+  // An estimate at the limit itself, like a NaN, means no head.
+  if (const float estimate = IndexPast<F>(headBound, offset, slope); estimate >= 1 && estimate != kIndexLimit) {
+    const ptrdiff_t head = std::min<ptrdiff_t>(std::min(estimate, kIndexLimit), len);
+    Fill(headBound, dst, head);
+    offset = simd::MulAdd(slope, static_cast<F>(head), offset);
+    dst += head, len -= head;
+  }
+  if (len > 0) SlopeKernel(dst, len, offset, slope);
+}
+
+template <class T>
+VekResult Slope(T* dst, int len, Real<T> offset, Real<T> slope) {
+  if (VekResult error = CheckVectors(len, dst)) return error;
+  if constexpr (std::floating_point<T>) {
+    SlopeKernel(dst, len, offset, slope);
+  } else if (slope == 0) {
+    Fill(RoundHalfAway<T>(offset), dst, len);
+  } else if constexpr (std::same_as<T, uint32_t>) {
+    const uint32_t saved = GetMxcsr();
+    RunFenced([=] { SaturatedSlope(dst, len, offset, slope); });
+    if ((GetMxcsr() ^ saved) & mxcsr::kInvalidFlag) RestoreMxcsr(saved);
+  } else {
+    SaturatedSlope(dst, len, offset, slope);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek::gen
+
+VekResult veksVectorSlope_8u(uint8_t* dst, int len, float offset, float slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_16u(uint16_t* dst, int len, float offset, float slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_16s(int16_t* dst, int len, float offset, float slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_32s(int32_t* dst, int len, double offset, double slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_32u(uint32_t* dst, int len, double offset, double slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_32f(float* dst, int len, float offset, float slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}
+VekResult veksVectorSlope_64f(double* dst, int len, double offset, double slope) {
+  return vek::gen::Slope(dst, len, offset, slope);
+}

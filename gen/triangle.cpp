@@ -1,0 +1,166 @@
+// Triangle waves: from the magnitude M at phase 0 down to -M at phase A = π + asym, and up again over B = π - asym.
+#include "core/checks.h"
+#include "gen/phase.h"
+#include "veks/generate.h"
+
+namespace vek::gen {
+namespace {
+
+using simd::MulAdd;
+
+// From this frequency on, the double-precision types carry the phase rather than the value.
+template <class T>
+constexpr double kPhaseCarryingFrequency = ComplexElement<T> ? 0.11 : 0.14;
+
+struct Wave {
+  double magnitude, frequency, fallLength, riseLength;
+
+  // With asym = -π there is no falling edge, and nothing may be divided by its length.
+  bool IsSawtooth() const { return fallLength == 0; }
+
+  double ImaginaryPhase(double phase) const { return MulAdd(kTwoPi + fallLength, 0.5, phase); }
+};
+
+// One edge of the wave, for a value that is carried along it.
+struct Edge {
+  double slope;           // Per sample.
+  double period;          // What the value would travel in a whole period, unsigned.
+  double factor, offset;  // Reflect a value that has run off this edge onto the other.
+};
+
+// One part of the samples: the value moves by a constant slope, and is reflected at the peak and the trough.
+class CarriedValue {
+ public:
+  VEK_INLINE CarriedValue(Wave wave, double phase) : peak_(wave.magnitude) {
+    const double m = wave.magnitude, a = wave.fallLength, b = wave.riseLength, span = m * (2 * kTwoPi);
+    rise_ = {span * wave.frequency / b, span / b, 0, -INFINITY};
+    if (!wave.IsSawtooth()) {
+      rise_.factor = -b / a, rise_.offset = simd::NegMulAdd(m, rise_.factor, m);
+      fall_ = {-(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
+    }
+    value_ = phase < a ? m * (1 - (phase + phase) / a) : m * ((phase - a) * 2 / b - 1);
+    rising_ = !(phase < a) && rise_.slope > 0;
+    slope_ = phase < a ? fall_.slope : rise_.slope;
+  }
+
+  VEK_INLINE double Next() {
+    const double now = value_;
+    value_ += slope_;
+    if (rising_ ? value_ > peak_ : value_ < -peak_) Turn();
+    return now;
+  }
+
+ private:
+  // A step that passes the whole of the other edge too lands on this one again, a period on.
+  VEK_INLINE void Turn() {
+    const double reflected =
+        rising_ ? MulAdd(rise_.factor, value_, rise_.offset) : MulAdd(fall_.factor, value_, fall_.offset);
+    if (rising_ ? reflected < -peak_ : reflected > peak_) {
+      value_ += rising_ ? -rise_.period : fall_.period;
+    } else {
+      value_ = reflected;
+      rising_ = !rising_;
+      slope_ = rising_ ? rise_.slope : fall_.slope;
+    }
+  }
+
+  double peak_, value_, slope_;
+  bool rising_;
+  Edge rise_, fall_ = {};
+};
+
+template <class T>
+void CarryValue(T* dst, ptrdiff_t len, Wave wave, double phase) {
+  CarriedValue real(wave, phase);
+  if constexpr (ComplexElement<T>) {
+    const double ahead = wave.ImaginaryPhase(phase);
+    CarriedValue imaginary(wave, ahead >= kTwoPi ? ahead - kTwoPi : ahead);
+    for (ptrdiff_t n = 0; n < len; ++n) StoreParts(AsParts(dst + n), Pair{real.Next(), imaginary.Next()});
+  } else {
+    for (ptrdiff_t n = 0; n < len; ++n) StoreParts(dst + n, real.Next());
+  }
+}
+
+// The lines that two lanes lie on. Bit i of the index says that lane i is on the rising edge.
+struct TriangleTable {
+  Pair slopes[4], intercepts[4];
+
+  explicit TriangleTable(Wave wave) {
+    const double m = wave.magnitude, a = wave.fallLength, b = wave.riseLength;
+    const double riseSlope = (m + m) / b, riseIntercept = -(m * (kTwoPi + a)) / b;
+    const double slope[] = {wave.IsSawtooth() ? riseSlope : -(m + m) / a, riseSlope};
+    const double intercept[] = {wave.IsSawtooth() ? riseIntercept : m, riseIntercept};
+    for (int i = 0; i < 4; ++i) {
+      slopes[i] = Pair{slope[i % 2], slope[i / 2]};
+      intercepts[i] = Pair{intercept[i % 2], intercept[i / 2]};
+    }
+  }
+};
+
+VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwoPi : phases; }
+
+void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge,
+                        Pair phases) {
+  const auto next = [&]() VEK_INLINE_LAMBDA {
+    const Pair now = WithinTurn(phases);
+    const uint32_t index = simd::MaskBits(now > edge);
+    phases = now + step;
+    return now * table.slopes[index] + table.intercepts[index];
+  };
+  ptrdiff_t i = 0;
+  for (; i + 2 <= count; i += 2) simd::Store(out + i, next());
+  if (i < count) simd::Store(out + i, next()[0]);
+}
+
+// The lanes are the two parts of a complex sample, or an even and an odd real one.
+template <class T>
+void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
+  const double second = ComplexElement<T> ? wave.ImaginaryPhase(phase) : MulAdd(wave.frequency, kTwoPi, phase);
+  const double step = wave.frequency * kTwoPi * (2 / kParts<T>);
+  TriangleKernel_64f(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength,
+                     WithinTurn(Pair{phase, second}));
+}
+
+template <class T>
+VekResult Triangle(T* dst, int len, Part<T> magn, double rFreq, double asym, Real<T>* phase) {
+  if (VekResult error = CheckPointers(phase)) return error;
+  const double start = simd::Load<Real<T>>(phase);
+  if (magn <= 0) return vekResultBadTriangleMagnitude;
+  if (rFreq < 0 || rFreq >= 0.5) return vekResultBadTriangleFrequency;
+  if (asym < -kPi || asym >= kPi) return vekResultBadTriangleAsymmetry;
+  if (IsPhaseOutOfRange(start)) return vekResultBadTrianglePhase;
+  if (VekResult error = CheckVectors(len, dst)) return error;
+
+  simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
+  const Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
+  if constexpr (std::same_as<Part<T>, double>) {
+    if (rFreq >= kPhaseCarryingFrequency<T>) {
+      CarryPhase(dst, len, wave, start);
+      return vekResultOk;
+    }
+  }
+  CarryValue(dst, len, wave, start);
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek::gen
+
+VekResult veksTriangle_16s(int16_t* dst, int len, int16_t magn, float rFreq, float asym, float* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}
+VekResult veksTriangle_16sc(Vek16sc* dst, int len, int16_t magn, float rFreq, float asym, float* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}
+VekResult veksTriangle_32f(float* dst, int len, float magn, float rFreq, float asym, float* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}
+VekResult veksTriangle_32fc(Vek32fc* dst, int len, float magn, float rFreq, float asym, float* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}
+VekResult veksTriangle_64f(double* dst, int len, double magn, double rFreq, double asym, double* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}
+VekResult veksTriangle_64fc(Vek64fc* dst, int len, double magn, double rFreq, double asym, double* phase) {
+  return vek::gen::Triangle(dst, len, magn, rFreq, asym, phase);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "tests/gen/parts.h"
+#include "tests/support/fp_state.h"
+#include "veks/generate.h"
+
+namespace vek::test {
+namespace {
+
+template <class T, class F>
+Numbers Ramp(VekResult (*ramp)(T*, int, F, F), int len, double offset, double slope,
+             Placement placement = AtOffset(0)) {
+  return Filled<T>(len, placement, [=](T* dst) { return ramp(dst, len, offset, slope); });
+}
+
+// Every sum in these ramps is exact, so the order of accumulation cannot show. The steep ones cross a bound
+// midway between two elements, where the single-precision estimate of the place is safe.
+template <class T, class F>
+void CheckExactRamps(VekResult (*ramp)(T*, int, F, F)) {
+  const double low = std::integral<T> ? std::numeric_limits<T>::lowest() : -1000;
+  const double high = std::integral<T> ? std::numeric_limits<T>::max() : 1000, range = high - low + 1;
+  const std::pair<double, double> ramps[] = {{0.5, 0.25},
+                                             {100.5, -1},
+                                             {low - 5, 1},
+                                             {high + 7.25, -0.5},
+                                             {low - range * 33 / 128, range / 64},
+                                             {high + range * 33 / 64, -range / 32},
+                                             {high + 45, 1},
+                                             {low - 0x1p33, 1},
+                                             {0x1p33, 0x1p30},
+                                             {-0x1p33, -0x1p30}};
+  for (auto [offset, slope] : ramps) {
+    if (std::floating_point<T> && std::abs(offset) > 0x1p20) continue;
+    const auto want = [=, offset = offset, slope = slope](int n) {
+      const double exact = offset + slope * n;
+      return std::integral<T> ? std::clamp(std::nearbyint(exact), low, high) : exact;
+    };
+    for (int len : {1, 2, 7, 8, 15, 16, 17, 40, 131})
+      for (Placement placement : {kAtPageEnd, AtOffset(0), AtOffset(1), AtOffset(4), AtOffset(8)})
+        ASSERT_TRUE(Follows(Ramp(ramp, len, offset, slope, placement), want, 0)) << offset << " + " << slope << "n";
+  }
+
+  T x;
+  EXPECT_EQ(ramp(nullptr, 0, 0, 0), vekResultNullPointer);
+  EXPECT_EQ(ramp(&x, 0, 0, 0), vekResultBadLength);
+}
+
+TEST(Ramp, ExactSlopes) {
+  CheckExactRamps(veksVectorSlope_8u);
+  CheckExactRamps(veksVectorSlope_16u);
+  CheckExactRamps(veksVectorSlope_16s);
+  CheckExactRamps(veksVectorSlope_32s);
+  CheckExactRamps(veksVectorSlope_32u);
+  CheckExactRamps(veksVectorSlope_32f);
+  CheckExactRamps(veksVectorSlope_64f);
+}
+
+TEST(Ramp, Rounding) {
+  EXPECT_EQ(Ramp(veksVectorSlope_16s, 2, 2.5, 0), (Numbers{3, 3}));
+  EXPECT_EQ(Ramp(veksVectorSlope_32s, 1, -2.5, 0), Numbers{-3});
+  EXPECT_EQ(Ramp(veksVectorSlope_8u, 1, -2.5, 0), Numbers{0});
+  EXPECT_EQ(Ramp(veksVectorSlope_32u, 1, 5e9, 0), Numbers{UINT32_MAX});
+  RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
+    EXPECT_EQ(Ramp(veksVectorSlope_16u, 3, 2.25, 1), (Numbers{3, 4, 5}));
+  });
+}
+
+// The slope is 3/8 of the last bit of 1: it is lost when added to the value, but not when added to itself first.
+TEST(Ramp, TheHeadAndTheTailAccumulateDifferently) {
+  EXPECT_EQ(Ramp(veksVectorSlope_32f, 3, 1, 0x3p-26, AtOffset(0)), (Numbers{1, 1, 1}));
+  EXPECT_EQ(Ramp(veksVectorSlope_32f, 3, 1, 0x3p-26, AtOffset(4)), (Numbers{1, 1, 1 + 0x1p-23}));
+}
+
+TEST(Ramp, UnsignedWordsLeaveTheInvalidFlagAlone) {
+  uint32_t x[20];
+  EXPECT_FALSE(MxcsrAfter(mxcsr::kDefault, [&] { veksVectorSlope_32u(x, 20, 0, INFINITY); }) & mxcsr::kInvalidFlag);
+  EXPECT_FALSE(MxcsrAfter(mxcsr::kDefault, [&] { veksVectorSlope_32u(x, 20, NAN, 1); }) & mxcsr::kInvalidFlag);
+}
+
+}  // namespace
+}  // namespace vek::test
