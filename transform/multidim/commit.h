@@ -16,7 +16,7 @@ DescriptorStatus MultiDimCommit(const BackendMethods* backend, TransformDescript
 
 // The backend for one Kind. It needs no release, since an uncommit undoes all that it builds.
 template <class K>
-inline constexpr BackendMethods kMultiDimMethods{MultiDimCommit<typename K::Real, K::kReal ? DomainReal : DomainComplex>,
-                                                 nullptr};
+inline constexpr BackendMethods kMultiDimMethods{MultiDimCommit < typename K::Real,
+                                                 K::kReal ? DomainReal : DomainComplex >, nullptr};
 
 }  // namespace vek::multidim

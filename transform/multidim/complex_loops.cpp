@@ -108,9 +108,8 @@ DescriptorStatus ComplexLoop(const Call<T>& call, Complex<T>* in, Complex<T>* ou
     return LineBatch(call, Lines<C>{in, top.length, top.inStride, top.inDistance},
                      Lines<C>{out, top.length, dst.stride(top), outDistance});
   }
-  return ForEach(top.transformCount, [&](int64_t t) {
-    return Transform(call, src.Moved(t * top.inDistance), dst.Moved(t * outDistance));
-  });
+  return ForEach(top.transformCount,
+                 [&](int64_t t) { return Transform(call, src.Moved(t * top.inDistance), dst.Moved(t * outDistance)); });
 }
 
 template <class T>

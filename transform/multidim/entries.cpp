@@ -31,7 +31,8 @@ template <class T>
 DescriptorStatus ComputeSplit(const Call<T>& call, void* inRe, void* inIm, void* outRe, void* outIm) {
   const TransformLevel& top = call.top;
   const SplitArrays<T> in{At<T>(inRe, top.inOffset), At<T>(inIm, top.inOffset)};
-  SplitArrays<T> out = IgnoresOutput(top) ? in : SplitArrays<T>{At<T>(outRe, top.outOffset), At<T>(outIm, top.outOffset)};
+  SplitArrays<T> out =
+      IgnoresOutput(top) ? in : SplitArrays<T>{At<T>(outRe, top.outOffset), At<T>(outIm, top.outOffset)};
   if (IsSingleLine(top)) return call.ComplexKernel(top)(&in, &out);
   if (LevelKernel plane = TwoDimKernelOf(top, call.direction)) return plane(&in, &out, &top, call.work);
   return SplitLoop(call, in, out);
@@ -67,7 +68,8 @@ DescriptorStatus ComputeReal(const TransformLevel* top, void* arg1, void* arg2, 
 
   const Call<T> call = CallOf<T>(*top, kDir, work);
   if (IsPacked(*top)) return PackedLoop(call, *format, in, out);
-  return kDir == kForward ? HalfSpectrumLoop<T>(call, in, AsComplex(out)) : HalfSpectrumLoop<T>(call, AsComplex(in), out);
+  return kDir == kForward ? HalfSpectrumLoop<T>(call, in, AsComplex(out))
+                          : HalfSpectrumLoop<T>(call, AsComplex(in), out);
 }
 
 // The largest scratch of a pass. Each pass has one block of lines, and no block has more lines than the batch.

@@ -220,9 +220,9 @@ Route InPlaceRoute(const TransformLevel& top, const In* in, const Out* out) {
   if (padded) return Route::kDirect;
 
   // The distances alone do not show that transforms keep clear of each other: they may be woven together.
-  const bool clear = top.transformCount == 1 ||
-                     (inStep > 0 && ExtentOf<Out>(top, OutputLayout).highest <
-                                        lead + inStep + ExtentOf<In>(top, InputLayout).lowest);
+  const bool clear =
+      top.transformCount == 1 ||
+      (inStep > 0 && ExtentOf<Out>(top, OutputLayout).highest < lead + inStep + ExtentOf<In>(top, InputLayout).lowest);
   return clear && top.workingRank <= 3 ? Route::kPerTransform : Route::kCopyAside;
 }
 
@@ -251,7 +251,8 @@ DescriptorStatus Batch(Call<T> call, const In* in, Out* out) {
 
   const bool adjacent = top.length != 1 && top.inDistance == 1 && top.outDistance == 1;
   if (top.workingRank == 1 && (adjacent || route == Route::kPerTransform)) {
-    const Blocking blocks = adjacent ? Blocking{kBlockWidth<T>} : Blocking{.width = 1, .onFailure = OnFailure::kWriteBack};
+    const Blocking blocks =
+        adjacent ? Blocking{kBlockWidth<T>} : Blocking{.width = 1, .onFailure = OnFailure::kWriteBack};
     return BlockPass(call.RealKernel(top), Lines<const In>{in, RowLength<In>(top), top.inStride, top.inDistance},
                      Lines<Out>{out, RowLength<Out>(top), top.outStride, top.outDistance}, top.transformCount, blocks);
   }

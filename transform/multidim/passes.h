@@ -78,7 +78,7 @@ DescriptorStatus ForEach(int64_t count, const auto& body) {
 DescriptorStatus ForEachBlock(int64_t count, Blocking blocking, const auto& body) {
   for (int64_t first = 0, width = blocking.width; first < count; first += width) {
     while (width > count - first)
-      width = blocking.remainder == Remainder::kHalving ? width / 2
+      width = blocking.remainder == Remainder::kHalving  ? width / 2
               : blocking.remainder == Remainder::kSingly ? 1
                                                          : count - first;
     if (DescriptorStatus status = body(first, width)) return status;
@@ -86,7 +86,9 @@ DescriptorStatus ForEachBlock(int64_t count, Blocking blocking, const auto& body
   return DescOk;
 }
 
-constexpr DescriptorStatus Combined(DescriptorStatus a, DescriptorStatus b) { return DescriptorStatus{uint32_t{a} | b}; }
+constexpr DescriptorStatus Combined(DescriptorStatus a, DescriptorStatus b) {
+  return DescriptorStatus{uint32_t{a} | b};
+}
 
 // Transforms count contiguous lines in place.
 template <class E>
@@ -109,8 +111,8 @@ DescriptorStatus BlockPass(LineKernel kernel, Src src, Dst dst, int64_t count, B
   constexpr int64_t kIn = sizeof(In), kOut = sizeof(Out);
   if (count < 1) return DescOk;
 
-  const int64_t pitch = RoundUp(std::max(src.length * kIn, dst.length * kOut),
-                                std::max<int64_t>({kIn, kOut, blocking.lineAlignment}));
+  const int64_t pitch =
+      RoundUp(std::max(src.length * kIn, dst.length * kOut), std::max<int64_t>({kIn, kOut, blocking.lineAlignment}));
   uint8_t* const scratch = kernel.arena.Take<uint8_t>(std::min(blocking.width, count) * pitch);
   if (!scratch) return DescNoMemory;
 

@@ -19,7 +19,9 @@ namespace {
 constexpr int64_t kMaxPowerOfTwoBytes = int64_t{1} << 30, kMaxOtherBytes = int64_t{1} << 28;
 constexpr int kMinVeryLongLog2 = 16;
 
-bool HasPowerOfTwoLength(const TransformLevel& level) { return std::has_single_bit(static_cast<uint64_t>(level.length)); }
+bool HasPowerOfTwoLength(const TransformLevel& level) {
+  return std::has_single_bit(static_cast<uint64_t>(level.length));
+}
 
 template <class T>
 bool IsVeryLong(const TransformLevel& level) {
@@ -76,7 +78,8 @@ DescriptorStatus PlanComplexLevel(TransformLevel& level) {
   InstallKernels<T>(level, ComplexLevelKernel<T>);
   using Unrolled = UnrolledDftTables;
   const int64_t n = level.length;
-  if (std::is_same_v<T, double> && n >= Unrolled::kMinLength && n <= Unrolled::kMaxLength && !HasPowerOfTwoLength(level)) {
+  if (std::is_same_v<T, double> && n >= Unrolled::kMinLength && n <= Unrolled::kMaxLength &&
+      !HasPowerOfTwoLength(level)) {
     level.fwdKernel64 = Unrolled::kForward[n - Unrolled::kMinLength];
     level.invKernel64 = Unrolled::kInverse[n - Unrolled::kMinLength];
   }

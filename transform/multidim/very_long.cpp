@@ -36,7 +36,8 @@ VEK_INLINE C TwiddledElement(C z, const C* t, int64_t j, int64_t k) {
 
 // Row c of src is column j + c. Twiddles a register's width of those rows from element k, into kTileRows rows of dst.
 template <Direction kDir, class C>
-VEK_INLINE void TwiddleTile(const C* src, int64_t srcPitch, C* dst, int64_t dstPitch, const C* t, int64_t j, int64_t k) {
+VEK_INLINE void TwiddleTile(const C* src, int64_t srcPitch, C* dst, int64_t dstPitch, const C* t, int64_t j,
+                            int64_t k) {
   using V = simd::Vec<Part<C>>;
   constexpr int kSide = simd::kWidth<C>;
 

@@ -103,7 +103,7 @@ DescriptorStatus VeryLongSetup(TransformLevel& level) {
   const DescriptorArenas& arenas = *level.arenas;
   uint8_t* const record = arenas.spec->Take(sizeof(VeryLongPlan<T>));
   C* const matrix = reinterpret_cast<C*>(arenas.spec->Take(n1 * pitch2 * sizeof(C)));
-  C* const table = reinterpret_cast<C*>(arenas.spec->Take((n1 + n2 + kVeryLongBlock<T>) * sizeof(C)));
+  C* const table = reinterpret_cast<C*>(arenas.spec->Take((n1 + n2 + kVeryLongBlock<T>)*sizeof(C)));
   if (arenas.mode == SizePass) {
     ScratchDescriptor<> sub1, sub2;
     VeryLongPlan<T> plan{n1, n2, pitch1, pitch2, &sub1, &sub2, nullptr, inBuffer, false, nullptr};
@@ -117,7 +117,8 @@ DescriptorStatus VeryLongSetup(TransformLevel& level) {
   }
 
   // From here on an uncommit releases whatever the plan holds.
-  auto* const plan = new (record) VeryLongPlan<T>{n1, n2, pitch1, pitch2, nullptr, nullptr, table, inBuffer, false, matrix};
+  auto* const plan =
+      new (record) VeryLongPlan<T>{n1, n2, pitch1, pitch2, nullptr, nullptr, table, inBuffer, false, matrix};
   level.veryLongPlan = plan;
   level.veryLongCleanup = VeryLongCleanup<T>;
   if (DescriptorStatus status = CommitSubs(*plan, level)) return status;

@@ -88,7 +88,12 @@ VEK_INLINE LineSet<E, kWay> SetOf(int64_t length, int64_t count, const E* buffer
   const auto bytes = [](const void* memory) { return static_cast<std::byte*>(const_cast<void*>(memory)); };
   constexpr int64_t kBufferUnit = sizeof(E), kArrayUnit = sizeof(A);
   if (length < 1 || count < 1) length = count = 0;
-  return {length,       count, bytes(buffer), bufferStride * kBufferUnit, bytes(array), elementStride * kArrayUnit,
+  return {length,
+          count,
+          bytes(buffer),
+          bufferStride * kBufferUnit,
+          bytes(array),
+          elementStride * kArrayUnit,
           lineStride * kArrayUnit};
 }
 
@@ -122,7 +127,7 @@ template <class E>
 void ColumnGather(int64_t length, int64_t count, E* buffer, const E* array, int64_t elementStride) {
   constexpr int kLinesPerCacheLine = 64 / sizeof(E);
   LineSet<E, kGather> set = SetOf<kGather>(length, count, buffer, length, array, elementStride, 1);
-  count >= kLinesPerCacheLine && simd::IsAligned(array, aligned::kWordBytes) ? MoveAlignedPairs(set) : set.RowByRow();
+  count >= kLinesPerCacheLine&& simd::IsAligned(array, aligned::kWordBytes) ? MoveAlignedPairs(set) : set.RowByRow();
 }
 
 template void StridedGather(int64_t, int64_t, float*, int64_t, const float*, int64_t, int64_t);

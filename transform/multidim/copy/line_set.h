@@ -56,7 +56,9 @@ struct LineSet {
 
   VEK_INLINE std::byte* InBuffer(int64_t i, int64_t j) const { return buffer + (i * kSize + j * bufferStep); }
   VEK_INLINE std::byte* InArray(int64_t i, int64_t j) const { return array + (i * rowStep + j * lineStep); }
-  VEK_INLINE std::byte* From(int64_t i, int64_t j) const { return kWay == Way::kGather ? InArray(i, j) : InBuffer(i, j); }
+  VEK_INLINE std::byte* From(int64_t i, int64_t j) const {
+    return kWay == Way::kGather ? InArray(i, j) : InBuffer(i, j);
+  }
   VEK_INLINE std::byte* To(int64_t i, int64_t j) const { return kWay == Way::kGather ? InBuffer(i, j) : InArray(i, j); }
 
   VEK_INLINE void Element(int64_t i, int64_t j) const { std::memcpy(To(i, j), From(i, j), kSize); }
