@@ -81,7 +81,7 @@ int64_t BlockBytes(const TransformLevel& top) {
     int64_t lines = std::clamp<int64_t>(top.transformCount, 1, kBlockWidth<T>);
     for (const TransformLevel* other = &top; other && lines < kBlockWidth<T>; other = other->nextLevel)
       if (other != level) lines = std::min<int64_t>(WorkArena::Product(lines, other->length), kBlockWidth<T>);
-    most = std::max(most, lines * WorkArena::BytesOf<Complex<T>>(level->length));
+    most = std::max(most, lines * ScratchPitch(WorkArena::BytesOf<Complex<T>>(level->length), 1));
   }
   return most + (IsSplit(top) ? kSplitLineAlignment : 0);
 }

@@ -100,11 +100,11 @@ DescriptorStatus TransformViaBuffer(const Call<T>& call, Volume<const T> src, Vo
 
 // ---- Inverse: the last dimension, those from 2 upward, dimension 1, and dimension 0.
 
-// The columns between the two real ones. A block of more than one is adjacent, and packed in the buffer.
+// The columns between the two real ones. A block of more than one must be adjacent.
 template <class C>
 struct InnerColumns : Lines<const C> {
-  void Gather(int64_t first, int64_t count, C* buffer, int64_t) const {
-    ColumnGather(this->length, count, buffer, this->Line(first), this->stride);
+  void Gather(int64_t first, int64_t count, C* buffer, int64_t pitch) const {
+    ColumnGather(this->length, count, buffer, pitch, this->Line(first), this->stride);
   }
 };
 

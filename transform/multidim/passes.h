@@ -102,6 +102,14 @@ DescriptorStatus RunBlock(const LineKernel& kernel, E* lines, int64_t pitch, int
   return result;
 }
 
+// The bytes from one scratch line to the next. At a multiple of a large power of two the lines of a block would compete
+// for the same sets of the cache, so there they are one cache line further apart.
+constexpr int64_t ScratchPitch(int64_t lineBytes, int64_t alignment) {
+  constexpr int kCrowdedPitch = 1024;
+  const int64_t pitch = RoundUp(lineBytes, alignment);
+  return pitch % kCrowdedPitch ? pitch : pitch + kRecordAlignment;
+}
+
 // Block by block: gathers lines into scratch, transforms them there, and scatters them. Src and Dst are like Lines,
 // and may differ in their elements and lengths.
 template <class Src, class Dst>
@@ -111,8 +119,8 @@ DescriptorStatus BlockPass(LineKernel kernel, Src src, Dst dst, int64_t count, B
   constexpr int64_t kIn = sizeof(In), kOut = sizeof(Out);
   if (count < 1) return DescOk;
 
-  const int64_t pitch =
-      RoundUp(std::max(src.length * kIn, dst.length * kOut), std::max<int64_t>({kIn, kOut, blocking.lineAlignment}));
+  const int64_t pitch = ScratchPitch(std::max(src.length * kIn, dst.length * kOut),
+                                     std::max<int64_t>({kIn, kOut, blocking.lineAlignment}));
   uint8_t* const scratch = kernel.arena.Take<uint8_t>(std::min(blocking.width, count) * pitch);
   if (!scratch) return DescNoMemory;
 

@@ -97,7 +97,7 @@ TYPED_TEST(ColumnCopy, EveryParity) {
       for (int64_t stride : {w, w + 1, -w - 1})
         for (int misalignment : {0, 8, 4})
           this->Expect({n, w, n, 2 * stride, 2, misalignment}, true,
-                       [&](E* buffer, Part<E>* array) { ColumnGather(n, w, buffer, AsComplex(array), stride); });
+                       [&](E* buffer, Part<E>* array) { ColumnGather(n, w, buffer, n, AsComplex(array), stride); });
 }
 
 TYPED_TEST(LineCopy, NothingBelowOne) {

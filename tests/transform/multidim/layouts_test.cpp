@@ -222,10 +222,11 @@ void ExpectEveryLayout(Form form, const Lengths& lengths, int count) {
       if (form == Form::kHalf) ExpectBothDirections<K>({form, lengths, PlacementInPlace}, signalSide, spectrumSide);
     }
 
-    // The signal lies where its spectrum will.
+    // The signal lies where its spectrum will. A half spectrum leaves room for that only if its rows are innermost.
     Side shared{signal, spectrumSide.strides};
     if (form == Form::kHalf) {
-      for (size_t d = shared.strides[0] == 1; d < shared.strides.size(); ++d) shared.strides[d] *= 2;
+      if (spectrumStyle >= Style::kTransposed) continue;
+      for (size_t d = 1; d < shared.strides.size(); ++d) shared.strides[d] *= 2;
       ExpectBothDirections<K>({form, lengths, PlacementOutOfPlace}, shared, spectrumSide);
       if (lengths.size() > 1 || count > 1)
         ExpectBothDirections<K>({form, lengths, PlacementInPlace, 2}, shared, spectrumSide);
@@ -289,6 +290,12 @@ TYPED_TEST(Layouts, Packed) {
 TYPED_TEST(Layouts, EnginesWithWork) {
   ExpectEveryLayout<Kind<TypeParam, FftKind::kReal>>(Form::kHalf, {4, 202}, 1);
   ExpectEveryLayout<Kind<TypeParam, FftKind::kComplex>>(Form::kComplex, {1030}, 2);
+}
+
+// Scratch lines of these lengths are padded.
+TYPED_TEST(Layouts, LongPowersOfTwo) {
+  ExpectEveryLayout<Kind<TypeParam, FftKind::kReal>>(Form::kHalf, {18, 128}, 1);
+  ExpectEveryLayout<Kind<TypeParam, FftKind::kComplex>>(Form::kComplex, {16, 128}, 1);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void Path(LineSet<E, kWay> set) {
 
 }  // namespace aligned
 
-// For a multiple of four adjacent lines, packed in a buffer on a 16-byte boundary, and an array on an 8-byte one.
+// For a multiple of four adjacent lines, a buffer on a 16-byte boundary, and an array on an 8-byte one.
 template <class E, Way kWay>
 void MoveAlignedPairs(const LineSet<E, kWay>& set) {
   const auto isOdd = [](int64_t bytes) { return (bytes & aligned::kWordBytes) != 0; };

@@ -124,9 +124,10 @@ void RowBlockScatter(int64_t length, int64_t count, const E* buffer, int64_t buf
 }
 
 template <class E>
-void ColumnGather(int64_t length, int64_t count, E* buffer, const E* array, int64_t elementStride) {
+void ColumnGather(int64_t length, int64_t count, E* buffer, int64_t bufferStride, const E* array,
+                  int64_t elementStride) {
   constexpr int kLinesPerCacheLine = 64 / sizeof(E);
-  LineSet<E, kGather> set = SetOf<kGather>(length, count, buffer, length, array, elementStride, 1);
+  LineSet<E, kGather> set = SetOf<kGather>(length, count, buffer, bufferStride, array, elementStride, 1);
   count >= kLinesPerCacheLine&& simd::IsAligned(array, aligned::kWordBytes) ? MoveAlignedPairs(set) : set.RowByRow();
 }
 
@@ -144,12 +145,12 @@ template void StridedGather(int64_t, int64_t, Vek32fc*, int64_t, const Vek32fc*,
 template void StridedScatter(int64_t, int64_t, const Vek32fc*, int64_t, Vek32fc*, int64_t, int64_t);
 template void RowBlockGather(int64_t, int64_t, Vek32fc*, int64_t, const float*, int64_t);
 template void RowBlockScatter(int64_t, int64_t, const Vek32fc*, int64_t, float*, int64_t);
-template void ColumnGather(int64_t, int64_t, Vek32fc*, const Vek32fc*, int64_t);
+template void ColumnGather(int64_t, int64_t, Vek32fc*, int64_t, const Vek32fc*, int64_t);
 
 template void StridedGather(int64_t, int64_t, Vek64fc*, int64_t, const Vek64fc*, int64_t, int64_t);
 template void StridedScatter(int64_t, int64_t, const Vek64fc*, int64_t, Vek64fc*, int64_t, int64_t);
 template void RowBlockGather(int64_t, int64_t, Vek64fc*, int64_t, const double*, int64_t);
 template void RowBlockScatter(int64_t, int64_t, const Vek64fc*, int64_t, double*, int64_t);
-template void ColumnGather(int64_t, int64_t, Vek64fc*, const Vek64fc*, int64_t);
+template void ColumnGather(int64_t, int64_t, Vek64fc*, int64_t, const Vek64fc*, int64_t);
 
 }  // namespace vek::multidim

@@ -29,8 +29,9 @@ template <class E>
 void RowBlockScatter(int64_t length, int64_t count, const E* buffer, int64_t bufferStride, Part<E>* array,
                      int64_t elementStride);
 
-// Adjacent complex lines, end to end into a buffer on a 16-byte boundary. count is a power of two.
+// Adjacent complex lines, into a buffer on a 16-byte boundary. count is a power of two.
 template <class E>
-void ColumnGather(int64_t length, int64_t count, E* buffer, const E* array, int64_t elementStride);
+void ColumnGather(int64_t length, int64_t count, E* buffer, int64_t bufferStride, const E* array,
+                  int64_t elementStride);
 
 }  // namespace vek::multidim
