@@ -1,0 +1,177 @@
+#include <complex>
+
+#include "tests/math/oracles.h"
+
+namespace vek::test {
+namespace {
+
+constexpr auto kRoot = [](auto x) { return std::sqrt(x); };
+
+// Positive normal numbers, which never make a group fall back.
+template <class T>
+T Ordinary(Random& random) {
+  const int reach = std::numeric_limits<T>::max_exponent - 3;
+  return std::ldexp(Uniform<T>(1, 2)(random), std::uniform_int_distribution(-reach, reach)(random));
+}
+
+TEST(Sqrt, RealWithinTwoUlps) {
+  SweepUnary(veksSqrt_32f, veksSqrt_32f_I, kRoot, WithinUlps{2});
+  SweepUnary(veksSqrt_64f, veksSqrt_64f_I, kRoot, WithinUlps{2});
+  SweepUnary(veksSqrt_32f, veksSqrt_32f_I, kRoot, WithinUlps{2}, &Ordinary<float>);
+  SweepUnary(veksSqrt_64f, veksSqrt_64f_I, kRoot, WithinUlps{2}, &Ordinary<double>);
+}
+
+// Plants each special value among powers of 4, whose roots are exact, in every position and at every alignment.
+template <class T>
+void ExpectSpecialValues(VekResult (*root)(const T*, T*, int), VekResult (*inPlace)(T*, int), uint32_t word) {
+  constexpr T kTiny = std::numeric_limits<T>::denorm_min();
+  constexpr int kLen = 29;
+  for (T special : {T{0}, -T{0}, 3 * kTiny, -kTiny, kInfinity<T>, -kInfinity<T>, kNan<T>, -kNan<T>, T{-1}}) {
+    for (int offset = 0; offset < 32; offset += sizeof(T)) {
+      const GuardedArray<T> src(kLen, AtOffset(offset)), dst(kLen, AtOffset(offset));
+      for (int at = 0; at < kLen; ++at) {
+        std::vector<T> want(kLen);
+        for (int i = 0; i < kLen; ++i) want[i] = std::sqrt(src[i] = i == at ? special : std::ldexp(T{1}, 2 * i - 30));
+        const VekResult warning = special < 0 ? vekResultNegativeSqrtArg : vekResultOk;
+        const uint32_t after = MxcsrAfter(word, [&] {
+          EXPECT_EQ(root(src.data(), dst.data(), kLen), warning);
+          EXPECT_EQ(inPlace(src.data(), kLen), warning);
+        });
+        ASSERT_EQ(after & (mxcsr::kControl | mxcsr::kInvalidFlag), word);
+        ASSERT_TRUE(SameValues(dst, want));
+        ASSERT_TRUE(SameValues(src, want));
+      }
+    }
+  }
+}
+
+TEST(Sqrt, SpecialValuesAnywhere) {
+  ExpectSpecialValues(veksSqrt_32f, veksSqrt_32f_I, mxcsr::kDefault & ~mxcsr::kInvalidMask);
+  ExpectSpecialValues(veksSqrt_64f, veksSqrt_64f_I, mxcsr::kDefault);
+}
+
+TEST(Sqrt, OnlyTheGroupOfASpecialValueFallsBack) {
+  constexpr int kHead = 5, kLen = kHead + 16 * 40;
+  const auto values = Generate<float>(kLen, Ordinary<float>);
+  const auto roots = [&](bool inPlace, int at, float special) {
+    const GuardedArray<float> src(values, AtOffset(12)), dst(kLen, AtOffset(12));
+    src[at] = special;
+    inPlace ? veksSqrt_32f_I(src.data(), kLen) : veksSqrt_32f(src.data(), dst.data(), kLen);
+    return (inPlace ? src : dst).Values();
+  };
+  const auto approximated = roots(false, 0, values[0]);
+  for (int first = kHead; first < kLen; first += 16) {
+    for (auto [inPlace, special, fallsBack] :
+         {std::tuple(false, 0.0f, true), {false, 1e-40f, false}, {true, 1e-40f, true}}) {
+      auto want = approximated;
+      if (fallsBack) std::transform(&values[first], &values[first] + 16, &want[first], kRoot);
+      want[first + 9] = std::sqrt(special);
+      ASSERT_TRUE(SameValues(roots(inPlace, first + 9, special), want));
+    }
+  }
+}
+
+// Finite elements of every size. In single precision, those whose squares vanish are left out.
+template <class Z>
+Z AnyFinite(Random& random) {
+  for (;;) {
+    const Z z = Mixed<Z>(random);
+    const bool vanishes = sizeof(Z) == 8 && std::max(std::abs(z.re), std::abs(z.im)) < 0x1p-73;
+    if (std::isfinite(z.re) && std::isfinite(z.im) && !vanishes) return z;
+  }
+}
+
+template <class Z>
+std::complex<long double> PrincipalRoot(Z z) {
+  return std::sqrt(std::complex<long double>(z.re, z.im == 0 ? 0 : z.im));
+}
+
+TEST(Sqrt, ComplexOverTheWholeRange) {
+  const auto oracle = []<class Z>(Z z) {
+    return Z{Part<Z>(PrincipalRoot(z).real()), Part<Z>(PrincipalRoot(z).imag())};
+  };
+  const auto close = []<class Z>(Z got, Z want) {
+    const long double bound = (sizeof(Z) == 8 ? 5e-7 : 5e-16) * hypotl(want.re, want.im);
+    return std::abs(got.re - want.re) <= bound && std::abs(got.im - want.im) <= bound;
+  };
+  SweepUnary(veksSqrt_32fc, veksSqrt_32fc_I, oracle, close, &AnyFinite<Vek32fc>);
+  SweepUnary(veksSqrt_64fc, veksSqrt_64fc_I, oracle, close, &AnyFinite<Vek64fc>);
+  for (int exponent = -1074; exponent < 1024; ++exponent) {
+    Vek64fc z{std::ldexp(-1.0, exponent), std::ldexp(1.5, exponent)}, root;
+    veksSqrt_64fc(&z, &root, 1);
+    ASSERT_TRUE(close(root, oracle(z))) << exponent;
+    if (exponent < -73 || exponent > 127) continue;
+    Vek32fc single{float(z.re), float(z.im)}, singleRoot;
+    veksSqrt_32fc(&single, &singleRoot, 1);
+    ASSERT_TRUE(close(singleRoot, oracle(single))) << exponent;
+  }
+}
+
+TEST(Sqrt, ComplexSpecialValues) {
+  std::vector<Vek32fc> singles = {{0, -0.0f}, {0x1p-74f, 0}, {0, -0x1p-80f}, {kNan<float>, 1}};
+  veksSqrt_32fc_I(singles.data(), singles.size());
+  EXPECT_TRUE(SameValues(singles, std::vector<Vek32fc>{{0, 0}, {0, 0}, {0, -0.0f}, {kNan<float>, kNan<float>}}));
+  std::vector<Vek64fc> doubles = {{0, -0.0}, {-4, -0.0}, {kInfinity<double>, -1}, {1, kNan<double>}};
+  veksSqrt_64fc_I(doubles.data(), doubles.size());
+  EXPECT_TRUE(SameValues(
+      doubles, std::vector<Vek64fc>{{0, 0}, {0, 2}, {kInfinity<double>, -0.0}, {kNan<double>, kNan<double>}}));
+}
+
+constexpr auto kScaledRoot = []<class T>(T x, int scaleFactor) { return ScaledRoot<T>(x, scaleFactor); };
+
+TEST(Sqrt, ScaledIsExactForEveryInput) {
+  ExpectScaled(veksSqrt_8u_Sfs, EveryValue<uint8_t>(), ScaleRange(-9, 6), kScaledRoot);
+  ExpectScaled(veksSqrt_16s_Sfs, EveryValue<int16_t>(), ScaleRange(-16, 10), kScaledRoot);
+  ExpectScaled(veksSqrt_16u_Sfs, EveryValue<uint16_t>(), ScaleRange(-17, 10), kScaledRoot);
+  ExpectScaled(veksSqrt_16u_Sfs, EveryValue<uint16_t>(), {-8, -2, 1}, kScaledRoot, mxcsr::kUpward);
+  SweepScaled(veksSqrt_8u_Sfs, veksSqrt_8u_ISfs, {-2, 1}, kScaledRoot);
+  SweepScaled(veksSqrt_16s_Sfs, veksSqrt_16s_ISfs, {-5, 1}, kScaledRoot);
+  SweepScaled(veksSqrt_16u_Sfs, veksSqrt_16u_ISfs, {-9, 0}, kScaledRoot);
+}
+
+TEST(Sqrt, ScaledFrom32BitsIsExact) {
+  auto values = Generate<int32_t>(4000, Mixed<int32_t>);
+  for (int r = 1; r <= 46340; r += r < 100 ? 1 : 97) values.insert(values.end(), {r * r, r * r + r, r * r + r + 1});
+  for (int shift = 0; shift < 16; ++shift)
+    for (int r = 1 << shift; r <= 46340 && r < 8 << shift; r += 2 << shift)
+      values.insert(values.end(), {r * r - 1, r * r, r * r + 1});
+  ExpectScaled(veksSqrt_32s16s_Sfs, values, ScaleRange(-16, 18), ScaledRoot<int16_t>);
+  ExpectScaled(veksSqrt_32s16s_Sfs, values, {-3, 0, 1}, ScaledRoot<int16_t>, mxcsr::kDownward);
+  const auto oracle = [](int32_t x) { return ScaledRoot<int16_t>(x, 1); };
+  SWEEP_WITH(kAnyAddress, veksSqrt_32s16s_Sfs, oracle, In(), Out(), Len(), 1);
+}
+
+TEST(Sqrt, ScaledWarnsOfANegativeElementAtEveryScale) {
+  for (int scaleFactor : {INT_MIN, -4, 0, 3, 17}) {
+    for (auto [at, value] : {std::pair(0, -1), {12, -5}, {36, INT16_MIN}, {5, 0}}) {
+      std::vector<int16_t> shorts(37, 200);
+      shorts[at] = value;
+      const std::vector<int32_t> ints(shorts.begin(), shorts.end());
+      const VekResult warning = value < 0 ? vekResultNegativeSqrtArg : vekResultOk;
+      EXPECT_EQ(veksSqrt_16s_ISfs(shorts.data(), shorts.size(), scaleFactor), warning);
+      EXPECT_EQ(veksSqrt_32s16s_Sfs(ints.data(), shorts.data(), ints.size(), scaleFactor), warning);
+    }
+  }
+  uint16_t large = 40000;
+  EXPECT_EQ(veksSqrt_16u_ISfs(&large, 1, 0), vekResultOk);
+}
+
+Vek16sc ScaledComplexRoot(Vek16sc z, int scaleFactor) {
+  if (scaleFactor == 0) {
+    const int magnitude = ScaledRoot<int32_t>(PowerOf(z), 0);
+    const int16_t im = ScaledRoot<int16_t>((magnitude - z.re + 1) / 2, 0);
+    return {ScaledRoot<int16_t>((magnitude + z.re + 1) / 2, 0), int16_t(z.im < 0 ? -im : im)};
+  }
+  const auto root = PrincipalRoot(z) * ldexpl(1, -std::clamp(scaleFactor, -40, 40));
+  return {Saturated<int16_t>(llrintl(root.real())), Saturated<int16_t>(llrintl(root.imag()))};
+}
+
+TEST(Sqrt, ScaledComplex) {
+  const auto values = Generate<Vek16sc>(5000, Mixed<Vek16sc>);
+  ExpectScaled(veksSqrt_16sc_Sfs, values, {INT_MIN, -1000, -24, -7, -1, 0, 1, 8, 9, INT_MAX}, ScaledComplexRoot);
+  ExpectScaled(veksSqrt_16sc_Sfs, std::vector<Vek16sc>{{20000, -1}, {-32768, -32768}}, {-23}, ScaledComplexRoot);
+  SweepScaled(veksSqrt_16sc_Sfs, veksSqrt_16sc_ISfs, {0, -2}, ScaledComplexRoot);
+}
+
+}  // namespace
+}  // namespace vek::test
