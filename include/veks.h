@@ -20,6 +20,7 @@
 #include "veks/add.h"
 #include "veks/complex.h"
 #include "veks/convert.h"
+#include "veks/convolve.h"
 #include "veks/copy.h"
 #include "veks/dft.h"
 #include "veks/div.h"
