@@ -27,6 +27,8 @@
 #include "veks/fft.h"
 #include "veks/fir.h"
 #include "veks/generate.h"
+#include "veks/fir_lms.h"
+#include "veks/fir_sparse.h"
 #include "veks/iir.h"
 #include "veks/iir_design.h"
 #include "veks/logic.h"
