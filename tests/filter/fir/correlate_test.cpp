@@ -119,6 +119,43 @@ TYPED_TEST(Correlation, QueriesSwitchAtTheThresholds) {
   }
 }
 
+// The lags of full overlap when src1 is the longer, written to an aligned address. Lag j pairs x[count - j + k] with
+// h[k].
+template <class T>
+std::vector<T> BackwardPlateau(auto correlate, const std::vector<T>& x, const std::vector<T>& h) {
+  const int count = x.size() - h.size();
+  GuardedArray<T> dst(count, AtOffset(0));
+  correlate(x.data(), x.size(), h.data(), h.size(), dst.data(), count, -count, vekComputeDirect, nullptr);
+  return dst.Values();
+}
+
+// Four running sums, a block of 16, a block of 8, and running sums again.
+TEST(CorrelationOrder, SinglePrecisionPlateauFusesItsBlocks) {
+  constexpr int kCount = 33, kTerms = 7;
+  const auto x = Noise<float>(kCount + kTerms), h = Noise<float>(kTerms, 2);
+  const auto lags = BackwardPlateau(veksCrossCorrNorm_32f, x, h);
+  for (int j = 0; j < kCount; ++j) {
+    const auto fused = [&](int k, float sum) { return std::fma(h[k], x[kCount - j + k], sum); };
+    const bool grouped = j >= 4 && j < 28;
+    float sum = grouped ? fused(0, fused(2, fused(1, fused(3, 0)))) : 0;
+    for (int k = grouped ? 4 : 0; k < kTerms; ++k) sum = grouped && j < 20 ? fused(k, sum) : sum + fused(k, 0);
+    EXPECT_EQ(lags[j], sum) << j;
+  }
+}
+
+// The outputs end off a boundary, so the last is summed alone.
+TEST(CorrelationOrder, DoublePrecisionPlateauAddsBlocksOfFour) {
+  constexpr int kCount = 21, kTerms = 7;
+  const auto x = Noise<double>(kCount + kTerms), h = Noise<double>(kTerms, 2);
+  const auto lags = BackwardPlateau(veksCrossCorrNorm_64f, x, h);
+  for (int j = 0; j < kCount; ++j) {
+    const auto p = [&](int k) { return h[k] * x[kCount - j + k]; };
+    const double inBlocks = (p(4) + (p(0) + ((p(1) + p(2)) + p(3)))) + (p(5) + p(6));
+    const double alone = (p(0) + p(2) + p(4) + p(6)) + (p(1) + p(3) + p(5));
+    EXPECT_EQ(lags[j], j < kCount - 1 ? inBlocks : alone) << j;
+  }
+}
+
 TEST(CorrelationErrors, ComeInOrderAndSomeAfterWriting) {
   const float x[] = {1, 2};
   std::vector<float> dst(3, 9);
