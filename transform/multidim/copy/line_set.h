@@ -88,28 +88,32 @@ struct LineSet {
       for (int64_t i = 0; i < length; i += kSide) simd::Store(To(i, j), simd::Load<simd::Vec<float>>(From(i, j)));
   }
 
-  // The rest is for adjacent lines. A square of kSide elements, transposed in registers.
-  VEK_INLINE void Square(int64_t i, int64_t j) const {
-    auto columns = LoadTransposed<E>(From(i, j), kWay == Way::kGather ? rowStep : bufferStep);
-    simd::Unroll<kSide>([&](auto c) VEK_INLINE_LAMBDA {
-      simd::Store(kWay == Way::kGather ? InBuffer(i, j + c) : InArray(i + c, j), columns[c]);
+  // The rest is for adjacent lines. A block of kRows by kLines, as squares transposed in registers. The squares that
+  // share destination lines are stored together, so that each cache line is written in one go.
+  template <int kRows, int kLines>
+  VEK_INLINE void Block(int64_t i, int64_t j) const {
+    constexpr bool kGather = kWay == Way::kGather;
+    constexpr int kSquares = (kGather ? kRows : kLines) / kSide, kStrips = (kGather ? kLines : kRows) / kSide;
+    const int64_t fromStep = kGather ? rowStep : bufferStep, toStep = kGather ? bufferStep : rowStep;
+    const std::byte* const from = From(i, j);
+    std::byte* const to = To(i, j);
+    simd::Unroll<kStrips>([&](auto strip) VEK_INLINE_LAMBDA {
+      std::array<std::array<simd::Vec<Part<E>>, kSide>, kSquares> squares;
+      simd::Unroll<kSquares>([&](auto s) VEK_INLINE_LAMBDA {
+        squares[s] = LoadTransposed<E>(from + s * kSide * fromStep + strip * simd::kRegisterBytes, fromStep);
+      });
+      simd::Unroll<kSide * kSquares>([&](auto n) VEK_INLINE_LAMBDA {
+        constexpr int kLine = n / kSquares, kSquare = n % kSquares;
+        simd::Store(to + (strip * kSide + kLine) * toStep + kSquare * simd::kRegisterBytes, squares[kSquare][kLine]);
+      });
     });
   }
 
-  // Covers the ranges with blocks of kRows by kLines, which must fit them exactly. Within a block the squares that
-  // write the same cache line follow each other.
+  // Covers the ranges with blocks, which must fit them exactly.
   template <int kRows, int kLines>
   VEK_INLINE void Blocks(IndexRange rows, IndexRange lines) const {
-    constexpr int kDown = kRows / kSide, kAcross = kLines / kSide;
-    for (int64_t i = rows.first; i < rows.end; i += kRows) {
-      for (int64_t j = lines.first; j < lines.end; j += kLines) {
-        simd::Unroll<kDown * kAcross>([&](auto n) VEK_INLINE_LAMBDA {
-          const int down = kWay == Way::kGather ? n % kDown : n / kAcross;
-          const int across = kWay == Way::kGather ? n / kDown : n % kAcross;
-          Square(i + down * kSide, j + across * kSide);
-        });
-      }
-    }
+    for (int64_t i = rows.first; i < rows.end; i += kRows)
+      for (int64_t j = lines.first; j < lines.end; j += kLines) Block<kRows, kLines>(i, j);
   }
   template <int kRows, int kLines>
   VEK_INLINE void Blocks() const {
