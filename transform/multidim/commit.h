@@ -2,7 +2,8 @@
 //
 // The work memory that a size pass counts holds the engines' work and, behind that, the scratch of one compute call.
 // Strides are not checked, and the defaults leave no room for CCS or for a half spectrum in place. A real descriptor
-// describes the input and the output of one direction: its strides do not change sides for the inverse.
+// describes the input and the output of one direction: its strides do not change sides for the inverse. With one
+// dimension the call names the format, except that a batch or a strided line of the half spectrum is always CCS.
 #pragma once
 
 #include "transform/descriptor.h"

@@ -77,9 +77,10 @@ template <class T>
 DescriptorStatus Transform(const Call<T>& call, Volume<const T> src, Volume<Complex<T>> dst) {
   const TransformLevel& top = call.top;
   if (top.workingRank == 1) return RowPass(call, src, dst);
+  const int width = IsInPlace(top) && top.outStride != 1 ? kBlockWidth<T> / 2 : kBlockWidth<T>;
   DescriptorStatus status = AllPlanesFwd(call, src, dst);
   for (const TransformLevel* level = top.nextLevel->nextLevel; level && !status; level = level->nextLevel)
-    if (level->length != 1) status = HalfDimensionPass(call, *level, dst.ReadOnly(), dst);
+    if (level->length != 1) status = HalfDimensionPass(call, *level, dst.ReadOnly(), dst, width);
   return status;
 }
 
