@@ -71,7 +71,9 @@ TYPED_TEST(VeryLong, InThePlansMatrixOrAnother) {
   for (int64_t n : {65536, 65538, 7 * 37}) {
     this->SetLength(n);
     for (TransformPlacement placement : {PlacementInPlace, PlacementOutOfPlace}) {
-      SetupMemory memory(4 << 20, 1 << 20);
+      // Room for the ordinary plan, and then for a very long one.
+      const SizePassOf<typename TestFixture::K> ordinary({n});
+      SetupMemory memory(ordinary.arenas.specCount.cursor + (2 << 20), ordinary.arenas.initCount.cursor + (1 << 20));
       TransformDescriptor* desc;
       ASSERT_EQ(
           CreateAndCommit<typename TestFixture::K>(&desc, {n}, this->Configured(LongSplitDefault, placement), &memory),
