@@ -84,7 +84,8 @@ LnCode LnKernelUnused_64f(const double* src, double* dst, ptrdiff_t len) {
   using Limits = std::numeric_limits<double>;
   LnCode code = kLnAllPositive;
   const auto ln = [&](Doubles x) VEK_INLINE_LAMBDA {
-    const auto bits = AsSigned(x), passes = (x != x) | (x == Limits::infinity()), undefined = (bits <= 0) & ~passes;
+    const Vec<int64_t> bits = AsSigned(x), passes = (x != x) | (x == Limits::infinity()),
+                       undefined = (bits <= 0) & ~passes;
     if (code == kLnAllPositive && Any(undefined))
       code = bits[std::countr_zero(MaskBits(undefined))] == 0 ? kLnMetZero : kLnMetNegative;
     // The bits of a subnormal are its value in units of 2^-1074.

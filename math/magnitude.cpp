@@ -39,7 +39,7 @@ void MapInGroups(float* dst, ptrdiff_t len, Ends ends, Groups groups, Unaligned 
   RunRootKernel(kFlagsThatStay, [=] {
     const auto mapEnd = [=](ptrdiff_t i, ptrdiff_t count) { Map<16, 1>(dst + i, count, ends, sources + i...); };
     const auto mapGroups = [=](ptrdiff_t i, ptrdiff_t count) { Map<16, 2>(dst + i, count, groups, sources + i...); };
-    const ptrdiff_t head = std::min(len, (8 - Misalignment(dst, 32) / 4) % 8);
+    const ptrdiff_t head = HeadOfFloats(dst, len);
     if (IsAligned(dst, sizeof(float))) return ForHeadGroupsTail(len, head, 16, mapEnd, mapGroups);
     mapEnd(0, head);
     Map<16, 1>(dst + head, len - head, unaligned, sources + head...);
@@ -150,7 +150,7 @@ void NewtonMagnitudes(const Vek32fc* src, float* dst, ptrdiff_t len, int32_t low
 }  // namespace
 
 void MagnitudeKernelUnused_32fc(const Vek32fc* src, float* dst, ptrdiff_t len) {
-  const ptrdiff_t head = std::min(len, (4 - Misalignment(dst, 16) / 4) % 4);
+  const ptrdiff_t head = HeadOfFloats(dst, len, 16);
   for (ptrdiff_t i = 0; i < head; ++i) NewtonMagnitudes(src + i, dst + i, 1, kSmallestNormalBits);
   NewtonMagnitudes(src + head, dst + head, len - head, kSmallestNormalBits + 1);
 }

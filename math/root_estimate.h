@@ -1,10 +1,11 @@
 // Single-precision square roots from the processor's estimate y of 1/√x, and the groups that cannot take them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "core/fp_env.h"
-#include "simd/vec.h"
+#include "simd/memory.h"
 
 namespace vek {
 
@@ -72,6 +73,12 @@ VEK_INLINE RootGroup<kVectors> RootsMendingSubnormals(RootGroup<kVectors> x) {
   return EachVector(x, [](auto v) VEK_INLINE_LAMBDA {
     return v < kSmallest ? simd::Sqrt(v) : SecondOrderRoot(v, simd::RsqrtEstimate(v));
   });
+}
+
+// The length of the head that brings dst to a multiple of alignment, its two lowest address bits aside.
+inline ptrdiff_t HeadOfFloats(const float* dst, ptrdiff_t len, int alignment = simd::kRegisterBytes) {
+  const ptrdiff_t period = alignment / sizeof(float);
+  return std::min(len, (period - simd::Misalignment(dst, alignment) / ptrdiff_t{sizeof(float)}) % period);
 }
 
 // Runs work() with every exception masked. If more than the precision flag has changed by then, the caller gets back

@@ -32,7 +32,7 @@ bool SqrtGroups(const float* src, float* dst, ptrdiff_t len) {
 
 template <Subnormals kSubnormals>
 bool SqrtKernel_32f(const float* src, float* dst, ptrdiff_t len) {
-  const ptrdiff_t head = std::min(len, (8 - Misalignment(dst, 32) / 4) % 8);
+  const ptrdiff_t head = HeadOfFloats(dst, len);
   bool negative = false;
   RunRootKernel(mxcsr::kFlags, [=, &negative] {
     negative = SqrtGroups<kSubnormals>(src, dst, head);

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "math/kernels.h"
 #include "math/ln_table.h"
 #include "tests/math/oracles.h"
@@ -117,6 +119,36 @@ TEST(ScaledLn, ScaledUpInSinglePrecision) {
   x = 1000;
   RunUnderMxcsr(mxcsr::kMasks | mxcsr::kTowardZero, [&] { veksLn_32s_ISfs(&x, 1, -1); });
   EXPECT_EQ(x, 13);
+}
+
+// ln(x)·2^26 in the single-precision steps that fix its last bits, dividing alone or together with a partner.
+int32_t SteppedLn(int32_t x, std::optional<int32_t> partner) {
+  const auto reduce = [](float value, int& e) {
+    const float m = std::frexp(value, &e);
+    return m < std::bit_cast<float>(0x3f3504f2) ? (--e, 2 * m) : m;
+  };
+  int e, unused;
+  const float m = reduce(x, e), other = reduce(partner.value_or(1), unused) + 1;
+  const float t = partner ? ((m - 1) * other) * (1 / ((m + 1) * other)) : (m - 1) / (m + 1);
+  float series = 0;
+  for (int bits : {0x3e7353da, 0x3e920cca, 0x3ecccd95, 0x3f2aaaaa, 0x40000000})
+    series = series * (t * t) + std::bit_cast<float>(bits);
+  return std::lrint(series * (t * 0x1p26f) + e * (0x1p26f * std::bit_cast<float>(0x3f317218)));
+}
+
+TEST(ScaledLn, AlignedGroupsShareADivision) {
+  const auto model = [](const int32_t* src, int32_t* dst, int len, int) {
+    const std::vector<int32_t> x(src, src + len);
+    const int srcOffset = reinterpret_cast<uintptr_t>(src) % 16, dstOffset = reinterpret_cast<uintptr_t>(dst) % 16;
+    const int head = (16 - dstOffset) % 16 / 4;
+    for (int i = 0; i < len; ++i) {
+      const int block = i / 256 * 256, count = std::min(len - block, 256), place = i - block - head;
+      const bool grouped = count >= 32 && srcOffset == dstOffset && place >= 0 && place < (count - head) / 8 * 8;
+      dst[i] = SteppedLn(x[i], grouped ? std::optional(x[block + head + (place ^ 4)]) : std::nullopt);
+    }
+  };
+  const SweepOptions options{.moreLengths = {287, 288, 600}};
+  SWEEP_WITH(options, veksLn_32s_Sfs, WholeArrays{model}, In(Uniform<int32_t>(1, 50)), Out(), Len(), -26);
 }
 
 TEST(ScaledLn, TheFirstElementDecidesTheWarning) {
