@@ -1,0 +1,174 @@
+// The running median: by a network for the small masks, and from a sorted copy of the window for the others.
+#include "veks/median.h"
+
+#include <algorithm>
+
+#include "core/checks.h"
+#include "core/copy.h"
+#include "core/record_layout.h"
+#include "sort/arrays.h"
+#include "sort/median_network.h"
+
+namespace vek::sort {
+namespace {
+
+// A total order, or a NaN would leave the window unsorted even after it had gone: it comes after every number.
+template <class W>
+bool Precedes(W a, W b) {
+  return !(a >= b) && a == a;
+}
+template <class W>
+bool Equal(W a, W b) {
+  return a == b || (a != a && b != b);
+}
+
+// The window twice, in the caller's buffer: in ascending order, and as a ring in the order of arrival.
+template <class T>
+class SortedWindow {
+  using W = std::conditional_t<std::integral<T>, int32_t, T>;
+
+ public:
+  // Begins with `first` and the samples before it, which are copies of it if there is no history.
+  SortedWindow(int size, const T* history, T first, uint8_t* buffer)
+      : size_(size), sorted_(UnalignedArray<W>(buffer)), ring_(sorted_ + size) {
+    for (int k = 0; k < size; ++k)
+      sorted_[k].value = ring_[k].value = history && k < size - 1 ? simd::Load<T>(history + k) : first;
+    if (history) MedianSortInit();
+  }
+
+  T Median() const { return sorted_[size_ / 2].value; }
+
+  // The oldest sample leaves, and the gap moves to where the new one belongs.
+  void Push(W sample) {
+    const W leaving = ring_[oldest_].value;
+    ring_[oldest_].value = sample;
+    if (++oldest_ == size_) oldest_ = 0;
+
+    ptrdiff_t gap = 0;
+    while (!Equal<W>(sorted_[gap].value, leaving)) ++gap;
+    if (Precedes(sample, leaving)) {
+      for (; gap > 0 && Precedes<W>(sample, sorted_[gap - 1].value); --gap) sorted_[gap] = sorted_[gap - 1];
+    } else {
+      for (; gap + 1 < size_ && Precedes<W>(sorted_[gap + 1].value, sample); ++gap) sorted_[gap] = sorted_[gap + 1];
+    }
+    sorted_[gap].value = sample;
+  }
+
+  // All but the oldest sample, in the order of arrival.
+  void WriteHistory(T* history) const {
+    for (ptrdiff_t k = 1; k < size_; ++k) simd::Store<T>(history + k - 1, ring_[(oldest_ + k) % size_].value);
+  }
+
+ private:
+  void MedianSortInit() {
+    for (ptrdiff_t end = size_ - 1; end > 0; --end)
+      for (ptrdiff_t j = 0; j < end; ++j)
+        if (Precedes<W>(sorted_[j + 1].value, sorted_[j].value)) std::swap(sorted_[j], sorted_[j + 1]);
+  }
+
+  ptrdiff_t size_, oldest_ = 0;
+  Unaligned<W>*sorted_, *ring_;
+};
+
+template <class T>
+void FilterBySorting(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst, uint8_t* buffer) {
+  SortedWindow<T> window(mask, dlySrc, simd::Load<T>(src), buffer);
+  simd::Store(dst, window.Median());
+  for (int i = 1; i < len; ++i) {
+    window.Push(simd::Load<T>(src + i));
+    simd::Store(dst + i, window.Median());
+  }
+  if (dlyDst) window.WriteHistory(dlyDst);
+}
+
+template <class T>
+void FilterByNetwork(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst) {
+  // The history is taken first, since the two delay lines may be one; and dlyDst is written before src may be.
+  T history[kLargestNetwork - 1];
+  std::ranges::fill(history, simd::Load<T>(src));
+  if (dlySrc) Copy(dlySrc, history, mask - 1);
+  if (dlyDst) {
+    const int fresh = std::min(len, mask - 1), kept = mask - 1 - fresh;
+    Copy(history + fresh, dlyDst, kept);
+    Copy(src + len - fresh, dlyDst + kept, fresh);
+  }
+  constexpr std::array<decltype(&MedianNetwork<3, T>), 4> kNetworks = {MedianNetwork<3, T>, MedianNetwork<5, T>,
+                                                                       MedianNetwork<7, T>, MedianNetwork<9, T>};
+  kNetworks[mask / 2 - 1](src, dst, len, history);
+}
+
+constexpr int OddMask(int maskSize) { return maskSize - 1 + maskSize % 2; }
+constexpr VekResult MaskWarning(int maskSize) { return maskSize % 2 ? vekResultOk : vekResultEvenMaskReduced; }
+
+template <class T>
+VekResult FilterMedian(const T* src, T* dst, int len, int maskSize, const T* dlySrc, T* dlyDst, uint8_t* buffer) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  if (maskSize < 1) return vekResultBadMaskSize;
+  if (VekResult error = CheckPointers(buffer)) return error;
+  if (const int mask = OddMask(maskSize); mask > kLargestNetwork) {
+    FilterBySorting(src, dst, len, mask, dlySrc, dlyDst, buffer);
+  } else if (mask > 1) {
+    FilterByNetwork(src, dst, len, mask, dlySrc, dlyDst);
+  } else if (src != dst) {
+    Copy(src, dst, len);
+  }
+  return MaskWarning(maskSize);
+}
+
+VekResult GetBufferSize(int maskSize, VekElementType type, int* size) {
+  if (VekResult error = CheckPointers(size)) return error;
+  if (maskSize < 1) return vekResultBadMaskSize;
+  if (type != vekElementType8u && type != vekElementType16s && type != vekElementType32s && type != vekElementType32f &&
+      type != vekElementType64f)
+    return vekResultBadElementType;
+  if (VekResult error = ReportSize(2 * sizeof(double) * OddMask(maskSize), size)) return error;
+  return MaskWarning(maskSize);
+}
+
+}  // namespace
+}  // namespace vek::sort
+
+VekResult veksFilterMedianGetBufferSize(int maskSize, VekElementType type, int* bufferSize) {
+  return vek::sort::GetBufferSize(maskSize, type, bufferSize);
+}
+
+VekResult veksFilterMedian_8u(const uint8_t* src, uint8_t* dst, int len, int maskSize, const uint8_t* dlySrc,
+                              uint8_t* dlyDst, uint8_t* buffer) {
+  return vek::sort::FilterMedian(src, dst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_16s(const int16_t* src, int16_t* dst, int len, int maskSize, const int16_t* dlySrc,
+                               int16_t* dlyDst, uint8_t* buffer) {
+  return vek::sort::FilterMedian(src, dst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_32s(const int32_t* src, int32_t* dst, int len, int maskSize, const int32_t* dlySrc,
+                               int32_t* dlyDst, uint8_t* buffer) {
+  return vek::sort::FilterMedian(src, dst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_32f(const float* src, float* dst, int len, int maskSize, const float* dlySrc, float* dlyDst,
+                               uint8_t* buffer) {
+  return vek::sort::FilterMedian(src, dst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_64f(const double* src, double* dst, int len, int maskSize, const double* dlySrc,
+                               double* dlyDst, uint8_t* buffer) {
+  return vek::sort::FilterMedian(src, dst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_8u_I(uint8_t* srcDst, int len, int maskSize, const uint8_t* dlySrc, uint8_t* dlyDst,
+                                uint8_t* buffer) {
+  return vek::sort::FilterMedian(srcDst, srcDst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_16s_I(int16_t* srcDst, int len, int maskSize, const int16_t* dlySrc, int16_t* dlyDst,
+                                 uint8_t* buffer) {
+  return vek::sort::FilterMedian(srcDst, srcDst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_32s_I(int32_t* srcDst, int len, int maskSize, const int32_t* dlySrc, int32_t* dlyDst,
+                                 uint8_t* buffer) {
+  return vek::sort::FilterMedian(srcDst, srcDst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_32f_I(float* srcDst, int len, int maskSize, const float* dlySrc, float* dlyDst,
+                                 uint8_t* buffer) {
+  return vek::sort::FilterMedian(srcDst, srcDst, len, maskSize, dlySrc, dlyDst, buffer);
+}
+VekResult veksFilterMedian_64f_I(double* srcDst, int len, int maskSize, const double* dlySrc, double* dlyDst,
+                                 uint8_t* buffer) {
+  return vek::sort::FilterMedian(srcDst, srcDst, len, maskSize, dlySrc, dlyDst, buffer);
+}

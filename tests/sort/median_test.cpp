@@ -1,0 +1,99 @@
+#include "veks/median.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/guarded.h"
+#include "tests/support/values.h"
+
+namespace vek::test {
+namespace {
+
+template <class T>
+struct Filters {
+  VekElementType type;
+  VekResult (*outOfPlace)(const T*, T*, int, int, const T*, T*, uint8_t*);
+  VekResult (*inPlace)(T*, int, int, const T*, T*, uint8_t*);
+};
+
+// Filters a signal in uneven blocks, every other one in place, over one array for both delay lines.
+template <class T>
+std::vector<T> FilterInBlocks(Filters<T> filters, const std::vector<T>& signal, int maskSize) {
+  const VekResult expected = maskSize % 2 ? vekResultOk : vekResultEvenMaskReduced;
+  int size = 0;
+  EXPECT_EQ(veksFilterMedianGetBufferSize(maskSize, filters.type, &size), expected);
+  const GuardedBytes buffer(size, kWorstAlignment);
+  const GuardedArray<T> line((maskSize - 1) / 2 * 2);
+  std::vector<T> output;
+  for (int round = 0; output.size() < signal.size(); ++round) {
+    const int len = std::min<int>(round * round % 101 + 1, signal.size() - output.size());
+    const GuardedArray<T> src(std::vector(&signal[output.size()], &signal[output.size()] + len)), dst(len);
+    const T* history = round ? line.data() : nullptr;
+    EXPECT_EQ(round % 2
+                  ? filters.inPlace(src.data(), len, maskSize, history, line.data(), buffer.data())
+                  : filters.outOfPlace(src.data(), dst.data(), len, maskSize, history, line.data(), buffer.data()),
+              expected);
+    std::ranges::copy(round % 2 ? src : dst, std::back_inserter(output));
+  }
+  return output;
+}
+
+// Windows that hold a NaN have no median to compare with.
+template <class T>
+void CheckSignal(Filters<T> filters, const std::vector<T>& signal, int maskSize) {
+  const auto got = FilterInBlocks(filters, signal, maskSize);
+  std::vector<T> window((maskSize - 1) / 2 * 2 + 1);
+  for (int n = 0; n < std::ssize(signal); ++n) {
+    for (int k = 0; k < std::ssize(window); ++k) window[k] = signal[std::max(n - k, 0)];
+    if (std::ranges::any_of(window, [](T x) { return std::isnan(x); })) continue;
+    const auto middle = window.begin() + window.size() / 2;
+    std::ranges::nth_element(window, middle);
+    ASSERT_EQ(got[n], *middle) << "type " << filters.type << ", mask " << maskSize << ", sample " << n;
+  }
+}
+
+template <class T>
+void CheckType(Filters<T> filters) {
+  for (int maskSize : {1, 2, 3, 4, 5, 7, 9, 11, 12, 31}) CheckSignal(filters, Generate<T>(3000, Mixed<T>), maskSize);
+  // A network that is right on every window of zeros and ones is right on all.
+  for (int mask : {3, 5, 7, 9}) {
+    std::vector<T> allWindows;
+    for (int bits = 0; bits < 1 << mask; ++bits)
+      for (int k = 0; k < mask; ++k) allWindows.push_back(bits >> k & 1);
+    CheckSignal(filters, allWindows, mask);
+  }
+}
+
+TEST(Median, EveryType) {
+  CheckType<uint8_t>({vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
+  CheckType<int16_t>({vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
+  CheckType<int32_t>({vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
+  CheckType<float>({vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
+  CheckType<double>({vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+}
+
+TEST(Median, NanInAWindowOfThree) {
+  std::vector<float> x = {1, 2, NAN, 7, 5, 6, 6, 6};
+  uint8_t buffer[48];
+  veksFilterMedian_32f_I(x.data(), x.size(), 3, nullptr, nullptr, buffer);
+  EXPECT_TRUE(SameValues(x, std::vector<float>{1, 1, NAN, 2, 5, 6, 6, 6}));
+}
+
+TEST(Median, SizesAndErrors) {
+  int size = 0;
+  EXPECT_EQ(veksFilterMedianGetBufferSize(4, vekElementType8u, &size), vekResultEvenMaskReduced);
+  EXPECT_EQ(veksFilterMedianGetBufferSize(0, vekElementType16u, &size), vekResultBadMaskSize);
+  EXPECT_EQ(veksFilterMedianGetBufferSize(3, vekElementType16u, &size), vekResultBadElementType);
+  EXPECT_EQ(veksFilterMedianGetBufferSize((1 << 27) + 1, vekElementType8u, &size), vekResultSizeOverflow);
+  EXPECT_EQ(size, 48);
+
+  uint8_t x = 0;
+  EXPECT_EQ(veksFilterMedian_8u(&x, nullptr, 0, 0, nullptr, nullptr, &x), vekResultNullPointer);
+  EXPECT_EQ(veksFilterMedian_8u(&x, &x, 0, 0, nullptr, nullptr, nullptr), vekResultBadLength);
+  EXPECT_EQ(veksFilterMedian_8u(&x, &x, 1, 0, nullptr, nullptr, nullptr), vekResultBadMaskSize);
+  EXPECT_EQ(veksFilterMedian_8u(&x, &x, 1, 1, nullptr, nullptr, nullptr), vekResultNullPointer);
+}
+
+}  // namespace
+}  // namespace vek::test
