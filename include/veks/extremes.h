@@ -41,6 +41,46 @@ VekResult veksMinMax_32s(const int32_t* src, int len, int32_t* min, int32_t* max
 VekResult veksMinMax_32f(const float* src, int len, float* min, float* max);
 VekResult veksMinMax_64f(const double* src, int len, double* min, double* max);
 
+/* MaxIndx, MinIndx: the largest or the smallest element and the first index where it occurs. MinMaxIndx: both, with
+ * their indices.
+ *
+ * MaxIndx and MinIndx give what a sequential scan gives: the running extreme starts as src[0] at index 0, and
+ * src[n] replaces it only when strictly greater (smaller). So a NaN never becomes the extreme, a NaN at src[0] is
+ * kept with index 0, and of equal values, +0 and -0 included, the first is kept. value is the element at index. A
+ * null index is allowed: the call is then Max or Min, with their results.
+ *
+ * MinMaxIndx of 8u, 16u, 16s and 64f takes its values as MinMax does; that of 32f combines in four lanes, taking groups
+ * of 8 from src[0] in two steps of 4 and the odd last elements into lane 0, and folds lanes (2, 0) and (3, 1), then
+ * (the second, the first). Each index is then the first element that compares equal to its value, or 0 for a NaN.
+ * The 32s and 32u forms scan as MaxIndx does. All five pointers must be valid; they are checked in the order src, min,
+ * max, minIndex, maxIndex. */
+VekResult veksMaxIndx_16s(const int16_t* src, int len, int16_t* max, int* index);
+VekResult veksMaxIndx_32s(const int32_t* src, int len, int32_t* max, int* index);
+VekResult veksMaxIndx_32f(const float* src, int len, float* max, int* index);
+VekResult veksMaxIndx_64f(const double* src, int len, double* max, int* index);
+VekResult veksMinIndx_16s(const int16_t* src, int len, int16_t* min, int* index);
+VekResult veksMinIndx_32s(const int32_t* src, int len, int32_t* min, int* index);
+VekResult veksMinIndx_32f(const float* src, int len, float* min, int* index);
+VekResult veksMinIndx_64f(const double* src, int len, double* min, int* index);
+VekResult veksMinMaxIndx_8u(const uint8_t* src, int len, uint8_t* min, int* minIndex, uint8_t* max, int* maxIndex);
+VekResult veksMinMaxIndx_16u(const uint16_t* src, int len, uint16_t* min, int* minIndex, uint16_t* max, int* maxIndex);
+VekResult veksMinMaxIndx_16s(const int16_t* src, int len, int16_t* min, int* minIndex, int16_t* max, int* maxIndex);
+VekResult veksMinMaxIndx_32u(const uint32_t* src, int len, uint32_t* min, int* minIndex, uint32_t* max, int* maxIndex);
+VekResult veksMinMaxIndx_32s(const int32_t* src, int len, int32_t* min, int* minIndex, int32_t* max, int* maxIndex);
+VekResult veksMinMaxIndx_32f(const float* src, int len, float* min, int* minIndex, float* max, int* maxIndex);
+VekResult veksMinMaxIndx_64f(const double* src, int len, double* min, int* minIndex, double* max, int* maxIndex);
+
+/* MaxOrder: the order of magnitude of the largest |src[n]|. For integers, its number of significant bits (0 for 0;
+ * -32768 and -2^31 count as 2^15 and 2^31). For floating point, its biased exponent less 126 (32f) or 1022 (64f):
+ * floor(log2 m) + 1 for a normal m, -126 or -1022 for a subnormal one, 0 for zeros. NaNs and infinities take no part;
+ * if there are any, the order of the other elements is written and vekResultNanMet returned.
+ *
+ * The length is checked first: len < 1 gives vekResultBadLength, then a null pointer vekResultNullPointer. */
+VekResult veksMaxOrder_16s(const int16_t* src, int len, int* order);
+VekResult veksMaxOrder_32s(const int32_t* src, int len, int* order);
+VekResult veksMaxOrder_32f(const float* src, int len, int* order);
+VekResult veksMaxOrder_64f(const double* src, int len, int* order);
+
 VEK_END_DECLARATIONS
 
 #endif
