@@ -24,6 +24,7 @@
 #include "veks/copy.h"
 #include "veks/dft.h"
 #include "veks/div.h"
+#include "veks/extremes.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
 #include "veks/fir_design.h"
