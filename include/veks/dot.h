@@ -56,6 +56,29 @@ VekResult veksDotProd_32f64f(const float* src1, const float* src2, int len, doub
 VekResult veksDotProd_32f32fc64fc(const float* src1, const Vek32fc* src2, int len, Vek64fc* dst);
 VekResult veksDotProd_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, int len, Vek64fc* dst);
 
+/* Integer sources, summed exactly in 64 bits: 16s64s writes the sum, 16s32f converts it in the caller's rounding
+ * mode, and 16s32s_Sfs scales it by 2^-scaleFactor, rounding half to even and saturating; a factor beyond 31 on either
+ * side acts as 31. */
+VekResult veksDotProd_16s64s(const int16_t* src1, const int16_t* src2, int len, int64_t* dst);
+VekResult veksDotProd_16s32f(const int16_t* src1, const int16_t* src2, int len, float* dst);
+VekResult veksDotProd_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int len, int32_t* dst, int scaleFactor);
+VekResult veksDotProd_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, int len, Vek64sc* dst);
+VekResult veksDotProd_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, int len, Vek64sc* dst);
+
+/* Products rounded to double and summed in double precision, rounded to nearest whatever the caller's mode (which is
+ * in force again afterwards), then multiplied by 2^-scaleFactor, with the factor clamped to [-31, 93], rounded half to
+ * even and saturated. Products of 32s by 32s beyond 2^53 and long sums round; the order of the additions is:
+ *
+ * 32s_Sfs: below 12 elements, all in order into one sum A0. Otherwise the first 6t elements, t = (len - 12)/6 + 1, in
+ * blocks of 6 whose pairs go into (A0, A1), (B0, B1), (A0, A1), and the rest in order into A0.
+ *
+ * 16s32s32s_Sfs: into A0 in order until src1 is 16-byte aligned (all of them if src1 is at an odd address), then
+ * blocks of 8 whose pairs go into (A0, A1), (B0, B1), (A0, A1), (B0, B1), and the rest in order into A0.
+ *
+ * The sum is (A0 + B0) + (A1 + B1). */
+VekResult veksDotProd_32s_Sfs(const int32_t* src1, const int32_t* src2, int len, int32_t* dst, int scaleFactor);
+VekResult veksDotProd_16s32s32s_Sfs(const int16_t* src1, const int32_t* src2, int len, int32_t* dst, int scaleFactor);
+
 VEK_END_DECLARATIONS
 
 #endif
