@@ -49,4 +49,7 @@
 #include "veks/types.h"
 #include "veks/window.h"
 
+/* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
+#include "veks/dot.h"
+
 #endif
