@@ -48,4 +48,8 @@
 #include "veks/types.h"
 #include "veks/window.h"
 
+#include "veks/dct.h"
+#include "veks/goertzel.h"
+#include "veks/hilbert.h"
+
 #endif
