@@ -1,0 +1,273 @@
+#include "veks/dct.h"
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/guarded.h"
+#include "tests/support/values.h"
+
+namespace vek::test {
+namespace {
+
+template <class Sample, auto kGetSize, auto kInit, auto kTransform, auto kInPlace, bool kIsInverse>
+struct Kind {
+  using T = Sample;
+  static constexpr auto GetSize = kGetSize;
+  static constexpr auto Init = kInit;
+  static constexpr auto Transform = kTransform;
+  static constexpr auto InPlace = kInPlace;
+  static constexpr bool kInverse = kIsInverse;
+};
+using Forward32 = Kind<float, veksDCTFwdGetSize_32f, veksDCTFwdInit_32f, veksDCTFwd_32f, veksDCTFwd_32f_I, false>;
+using Inverse32 = Kind<float, veksDCTInvGetSize_32f, veksDCTInvInit_32f, veksDCTInv_32f, veksDCTInv_32f_I, true>;
+using Forward64 = Kind<double, veksDCTFwdGetSize_64f, veksDCTFwdInit_64f, veksDCTFwd_64f, veksDCTFwd_64f_I, false>;
+using Inverse64 = Kind<double, veksDCTInvGetSize_64f, veksDCTInvInit_64f, veksDCTInv_64f, veksDCTInv_64f_I, true>;
+
+// The definition, in long double: the forward's X[k] = s(k)·Σ x[n]·c(n, k) and the inverse's x[n] = Σ s(k)·X[k]·c(n,
+// k), with c(n, k) = cos(pi·(2n+1)·k/(2N)). Only the outputs listed are formed.
+template <bool kInverse, class T>
+std::vector<long double> Definition(const std::vector<T>& in, const std::vector<size_t>& outputs) {
+  const size_t len = in.size();
+  std::vector<long double> cosines(4 * len);
+  for (size_t j = 0; j < 4 * len; ++j) cosines[j] = std::cos(std::acos(-1.0L) * j / (2 * len));
+  const auto scale = [&](size_t k) { return std::sqrt((k ? 2.0L : 1.0L) / len); };
+  std::vector<long double> out;
+  for (size_t o : outputs) {
+    long double sum = 0;
+    for (size_t i = 0; i < len; ++i) {
+      const size_t n = kInverse ? o : i, k = kInverse ? i : o;
+      sum += (kInverse ? scale(k) : 1) * in[i] * cosines[(2 * n + 1) * k % (4 * len)];
+    }
+    out.push_back(kInverse ? sum : scale(o) * sum);
+  }
+  return out;
+}
+
+template <class T>
+long double RelativeError(const std::vector<T>& got, const std::vector<long double>& want) {
+  long double error = 0, norm = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    error += (got[i] - want[i]) * (got[i] - want[i]);
+    norm += want[i] * want[i];
+  }
+  return std::sqrt(error / norm);
+}
+
+template <class T>
+constexpr long double kTolerance = std::same_as<T, float> ? 5e-6L : 1e-13L;
+
+struct Sizes {
+  int spec = -1, init = -1, work = -1;
+  bool operator==(const Sizes&) const = default;
+};
+
+template <class K>
+Sizes QuerySizes(int len) {
+  Sizes sizes;
+  EXPECT_EQ(K::GetSize(len, vekHintDefault, &sizes.spec, &sizes.init, &sizes.work), vekResultOk) << len;
+  return sizes;
+}
+
+// A setup built in memory of exactly the queried size, with buffers likewise, all at the worst alignments.
+template <class K>
+struct Built {
+  using T = K::T;
+
+  explicit Built(int len)
+      : sizes(QuerySizes<K>(len)),
+        spec(sizes.spec, kWorstAlignment),
+        init(sizes.init, kWorstAlignment),
+        work(sizes.work, kWorstAlignment) {
+    EXPECT_EQ(K::Init(&setup, len, vekHintDefault, spec.data(), sizes.init ? init.data() : nullptr), vekResultOk);
+  }
+
+  std::vector<T> Run(const std::vector<T>& in) {
+    GuardedArray<T> src(in, AtOffset(sizeof(T))), dst(in.size(), AtOffset(3 * sizeof(T)));
+    EXPECT_EQ(K::Transform(src.data(), dst.data(), setup, work.data()), vekResultOk);
+    EXPECT_TRUE(SameValues(src.Values(), in));
+    return dst.Values();
+  }
+
+  Sizes sizes;
+  GuardedBytes spec, init, work;
+  VekDctSetup* setup = nullptr;
+};
+
+template <class K>
+class Dct : public testing::Test {};
+using Kinds = testing::Types<Forward32, Inverse32, Forward64, Inverse64>;
+TYPED_TEST_SUITE(Dct, Kinds);
+
+// Every path, both parities of N and of L, and the thresholds between the paths.
+TYPED_TEST(Dct, FollowsTheDefinition) {
+  using K = TypeParam;
+  using T = K::T;
+  std::vector<int> lengths;
+  for (int len = 1; len <= 53; ++len) lengths.push_back(len);
+  for (int len : {64, 128, 1000, 1001, 1024}) lengths.push_back(len);
+  for (int len : lengths) {
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    Built<K> built(len);
+    const std::vector<T> in = Noise<T>(len, len);
+    const std::vector<T> out = built.Run(in);
+    std::vector<size_t> all(len);
+    for (int i = 0; i < len; ++i) all[i] = i;
+    EXPECT_LE(RelativeError(out, Definition<K::kInverse>(in, all)), kTolerance<T>);
+
+    // In place gives the same bits, and with a spoiled work buffer too.
+    GuardedArray<T> both(in, AtOffset(sizeof(T)));
+    built.work.Spoil();
+    ASSERT_EQ(K::InPlace(both.data(), built.setup, built.work.data()), vekResultOk);
+    EXPECT_TRUE(SameValues(both.Values(), out));
+  }
+}
+
+TYPED_TEST(Dct, FollowsTheDefinitionAtALargePowerOfTwo) {
+  using K = TypeParam;
+  using T = K::T;
+  const int len = 1 << 16;
+  Built<K> built(len);
+  const std::vector<T> in = Noise<T>(len, 3);
+  const std::vector<T> out = built.Run(in);
+  std::vector<size_t> sampled;
+  for (size_t k = 0; k < size_t(len); k += 997) sampled.push_back(k);
+  for (size_t k : {size_t{1}, size_t(len / 2), size_t(len - 1)}) sampled.push_back(k);
+  std::vector<T> got;
+  for (size_t k : sampled) got.push_back(out[k]);
+  EXPECT_LE(RelativeError(got, Definition<K::kInverse>(in, sampled)), 4 * kTolerance<T>);
+}
+
+// The forward of each precision undone by its inverse.
+template <class Forward, class Inverse>
+void CheckRoundTrip() {
+  using T = Forward::T;
+  for (int len : {2, 8, 16, 35, 36, 37, 45, 46, 47, 48, 50, 52, 777}) {
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    Built<Forward> forward(len);
+    Built<Inverse> inverse(len);
+    const std::vector<T> in = Noise<T>(len, 7);
+    const std::vector<T> back = inverse.Run(forward.Run(in));
+    EXPECT_LE(RelativeError(back, std::vector<long double>(in.begin(), in.end())), 2 * kTolerance<T>);
+  }
+}
+
+TEST(DctRoundTrip, ReturnsTheInput) {
+  CheckRoundTrip<Forward32, Inverse32>();
+  CheckRoundTrip<Forward64, Inverse64>();
+}
+
+TEST(DctSmall, MatchesItsFormulas) {
+  // N = 2 is its own inverse; N = 3 takes the direct path.
+  for (auto transform : {veksDCTFwd_64f, veksDCTInv_64f}) {
+    Built<Forward64> forward(2);
+    Built<Inverse64> inverse(2);
+    const double x[] = {3, -5}, c = 0.7071067811865476;
+    double y[2];
+    ASSERT_EQ(transform(x, y, transform == veksDCTFwd_64f ? forward.setup : inverse.setup, nullptr), vekResultOk);
+    EXPECT_EQ(y[0], std::fma(c, 3.0, c * -5.0));
+    EXPECT_EQ(y[1], std::fma(c, 3.0, -(c * -5.0)));
+  }
+  Built<Forward64> three(3);
+  const std::vector<double> x = {0.25, -1.5, 2.75};
+  const std::vector<double> y = three.Run(x);
+  const double c1 = std::cos(6.283185307179586 / 12 * 1), c2 = std::cos(6.283185307179586 / 12 * 2);
+  const double scale0 = 1.0 / std::sqrt(3.0), scaleK = std::sqrt(2.0) / std::sqrt(3.0);
+  EXPECT_EQ(y[0], (x[1] + (x[0] + x[2])) * scale0);
+  EXPECT_EQ(y[1], std::fma(x[0] - x[2], c1, 0.0) * scaleK);
+  EXPECT_EQ(y[2], std::fma(x[0] + x[2], c2, -x[1]) * scaleK);
+}
+
+TEST(DctSizes, AreThoseOfEachPath) {
+  struct Case {
+    int len;
+    Sizes of64, of32;
+  };
+  const Case cases[] = {
+      {1, {168, 0, 0}, {160, 0, 0}},        {8, {168, 0, 0}, {160, 0, 0}}, {5, {352, 0, 104}, {272, 0, 84}},
+      {16, {2656, 0, 192}, {2448, 0, 128}}, {46, {5520, 0, 1088}, {}},     {47, {8848, 2240, 4288}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.len);
+    EXPECT_EQ(QuerySizes<Forward64>(c.len), c.of64);
+    EXPECT_EQ(QuerySizes<Inverse64>(c.len), c.of64);
+    if (c.of32.spec >= 0) {
+      EXPECT_EQ(QuerySizes<Forward32>(c.len), c.of32);
+      EXPECT_EQ(QuerySizes<Inverse32>(c.len), c.of32);
+    }
+  }
+  for (int len : {36, 37, 1000, 1001, 4096}) EXPECT_EQ(QuerySizes<Forward32>(len), QuerySizes<Inverse32>(len));
+}
+
+TEST(DctSizes, RefuseLengthsBeyondTheLimits) {
+  int spec, init, work;
+  EXPECT_EQ(veksDCTFwdGetSize_64f(0, vekHintDefault, nullptr, nullptr, nullptr), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdGetSize_64f(5, vekHintDefault, &spec, nullptr, &work), vekResultNullPointer);
+  EXPECT_EQ(veksDCTFwdGetSize_64f((1 << 24) + 1, vekHintDefault, &spec, &init, &work), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdGetSize_64f(1 << 27, vekHintDefault, &spec, &init, &work), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdGetSize_32f(1 << 28, vekHintDefault, &spec, &init, &work), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdGetSize_32f((1 << 25) + 1, vekHintDefault, &spec, &init, &work), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdGetSize_32f(1 << 27, vekHintDefault, &spec, &init, &work), vekResultOk);
+  // The longest that the query takes need more than 2^30 bytes.
+  EXPECT_EQ(veksDCTFwdGetSize_64f((1 << 24) - 1, vekHintDefault, &spec, &init, &work), vekResultOk);
+  EXPECT_GT(spec, 1 << 30);
+
+  // Init zeroes the fixed part before it refuses the length.
+  GuardedBytes spec128(192, kWorstAlignment);
+  VekDctSetup* setup = nullptr;
+  EXPECT_EQ(veksDCTFwdInit_32f(&setup, 1 << 28, vekHintDefault, spec128.data(), nullptr), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdInit_64f(&setup, (1 << 25) + 1, vekHintDefault, spec128.data(), nullptr), vekResultBadLength);
+  EXPECT_EQ(setup, nullptr);
+}
+
+TEST(DctErrors, ComeInOrder) {
+  Built<Forward64> built(47);
+  VekDctSetup* setup = nullptr;
+  uint8_t memory[512];
+  EXPECT_EQ(veksDCTFwdInit_64f(nullptr, 0, vekHintDefault, nullptr, nullptr), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdInit_64f(nullptr, 4, vekHintDefault, memory, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksDCTFwdInit_64f(&setup, 4, vekHintDefault, nullptr, nullptr), vekResultNullPointer);
+
+  double src[47] = {}, dst[47];
+  uint8_t* const work = built.work.data();
+  EXPECT_EQ(veksDCTFwd_64f(src, dst, nullptr, work), vekResultNullPointer);
+  EXPECT_EQ(veksDCTFwd_64f(nullptr, dst, built.setup, work), vekResultNullPointer);
+  EXPECT_EQ(veksDCTFwd_64f_I(nullptr, built.setup, work), vekResultNullPointer);
+  EXPECT_EQ(veksDCTInv_64f(src, dst, built.setup, work), vekResultRecordMismatch);
+  EXPECT_EQ(veksDCTFwd_32f(reinterpret_cast<float*>(src), reinterpret_cast<float*>(dst), built.setup, work),
+            vekResultRecordMismatch);
+  EXPECT_EQ(veksDCTFwd_64f(src, dst, built.setup, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksDCTFwd_64f(src, dst, built.setup, work), vekResultOk);
+}
+
+// Init used to hand a missing init buffer to the FFT as its scratch. Where one is needed it is refused now, and the
+// memory then holds no setup.
+TEST(DctErrors, InitRefusesAMissingInitBuffer) {
+  const Sizes sizes = QuerySizes<Forward64>(47);
+  ASSERT_GT(sizes.init, 0);
+  GuardedBytes spec(sizes.spec, kWorstAlignment), work(sizes.work, kWorstAlignment);
+  VekDctSetup* setup = nullptr;
+  EXPECT_EQ(veksDCTFwdInit_64f(&setup, 47, vekHintDefault, spec.data(), nullptr), vekResultNullPointer);
+  EXPECT_EQ(setup, nullptr);
+  auto* const record = reinterpret_cast<VekDctSetup*>(spec.data() + 63);
+  double src[47] = {}, dst[47];
+  EXPECT_EQ(veksDCTFwd_64f(src, dst, record, work.data()), vekResultRecordMismatch);
+
+  // 64f N = 46 needs none.
+  const Sizes none = QuerySizes<Forward64>(46);
+  ASSERT_EQ(none.init, 0);
+  GuardedBytes spec46(none.spec, kWorstAlignment);
+  EXPECT_EQ(veksDCTFwdInit_64f(&setup, 46, vekHintDefault, spec46.data(), nullptr), vekResultOk);
+}
+
+TEST(DctErrors, LeaveTheDestinationUntouched) {
+  Built<Inverse32> built(36);
+  std::vector<float> src(36, 1.0f);
+  GuardedArray<float> dst(36);
+  const std::vector<float> before = dst.Values();
+  EXPECT_EQ(veksDCTFwd_32f(src.data(), dst.data(), built.setup, built.work.data()), vekResultRecordMismatch);
+  EXPECT_EQ(veksDCTInv_32f(src.data(), dst.data(), built.setup, nullptr), vekResultNullPointer);
+  EXPECT_TRUE(SameValues(dst.Values(), before));
+}
+
+}  // namespace
+}  // namespace vek::test
