@@ -1,10 +1,12 @@
 #include "veks/dct.h"
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
+#include "veks/fft.h"
 
 namespace vek::test {
 namespace {
@@ -175,6 +177,183 @@ TEST(DctSmall, MatchesItsFormulas) {
   EXPECT_EQ(y[0], (x[1] + (x[0] + x[2])) * scale0);
   EXPECT_EQ(y[1], std::fma(x[0] - x[2], c1, 0.0) * scaleK);
   EXPECT_EQ(y[2], std::fma(x[0] + x[2], c2, -x[1]) * scaleK);
+}
+
+// An unscaled real FFT of N points, in place, in the Perm layout.
+template <class T>
+struct RealFft {
+  static constexpr bool kSingle = std::same_as<T, float>;
+
+  explicit RealFft(int len) : order(std::countr_zero(unsigned(len))) {
+    int spec, init, work;
+    const auto getSize = kSingle ? veksFFTGetSize_R_32f : veksFFTGetSize_R_64f;
+    EXPECT_EQ(getSize(order, vekFftScaleNone, vekHintDefault, &spec, &init, &work), vekResultOk);
+    specBytes.resize(spec), initBytes.resize(init + 1), workBytes.resize(work + 1);
+    const auto build = kSingle ? veksFFTInit_R_32f : veksFFTInit_R_64f;
+    EXPECT_EQ(build(&setup, order, vekFftScaleNone, vekHintDefault, specBytes.data(), initBytes.data()), vekResultOk);
+  }
+  void Forward(T* data) {
+    if constexpr (kSingle) {
+      EXPECT_EQ(veksFFTFwd_RToPerm_32f(data, data, setup, workBytes.data()), vekResultOk);
+    } else {
+      EXPECT_EQ(veksFFTFwd_RToPerm_64f(data, data, setup, workBytes.data()), vekResultOk);
+    }
+  }
+  void Inverse(T* data) {
+    if constexpr (kSingle) {
+      EXPECT_EQ(veksFFTInv_PermToR_32f(data, data, setup, workBytes.data()), vekResultOk);
+    } else {
+      EXPECT_EQ(veksFFTInv_PermToR_64f(data, data, setup, workBytes.data()), vekResultOk);
+    }
+  }
+
+  int order;
+  std::vector<uint8_t> specBytes, initBytes, workBytes;
+  VekFftSetup* setup = nullptr;
+};
+
+// The twiddle T[k] = -s·(cos, -sin)(pi·k/(2N)), from double precision.
+template <class T>
+std::pair<T, T> Twiddle(int len, int k, bool inverse) {
+  const double s = (inverse ? std::sqrt(2.0) * 0.5 : std::sqrt(2.0)) / std::sqrt(double(len));
+  const double angle = double(k) * (3.141592653589793 / double(2 * len));
+  return {T(-(std::cos(angle) * s)), T(std::sin(angle) * s)};
+}
+
+// The power-of-two path step by step, with each product rounded where the formulas say: in single precision the
+// other product of the high outputs from k = 2 on, and of the inverse's odd part at k = 1.
+template <class T>
+std::vector<T> PowerOfTwoForward(const std::vector<T>& x) {
+  const int len = x.size();
+  std::vector<T> w(len), y(len);
+  for (int n = 0; n < len / 2; ++n) w[n] = x[2 * n], w[len - 1 - n] = x[2 * n + 1];
+  RealFft<T>(len).Forward(w.data());
+  const T scale0 = T(1.0 / std::sqrt(double(len)));
+  y[0] = w[0] * scale0, y[len / 2] = w[1] * scale0;
+  for (int k = 1; k < len / 2; ++k) {
+    const auto [tr, ti] = Twiddle<T>(len, k, false);
+    const T re = w[2 * k], im = w[2 * k + 1];
+    y[k] = std::fma(im, ti, -(re * tr));
+    y[len - k] = std::same_as<T, float> && k >= 2 ? std::fma(re, ti, im * tr) : std::fma(im, tr, re * ti);
+  }
+  return y;
+}
+
+template <class T>
+std::vector<T> PowerOfTwoInverse(const std::vector<T>& y) {
+  const int len = y.size();
+  std::vector<T> w(len), x(len);
+  const T scale0 = T(1.0 / std::sqrt(double(len)));
+  w[0] = y[0] * scale0, w[1] = y[len / 2] * scale0;
+  for (int k = 1; k < len / 2; ++k) {
+    const auto [tr, ti] = Twiddle<T>(len, k, true);
+    w[2 * k] = std::fma(y[len - k], ti, -(y[k] * tr));
+    w[2 * k + 1] =
+        std::same_as<T, float> && k == 1 ? std::fma(tr, y[len - 1], y[1] * ti) : std::fma(ti, y[k], tr * y[len - k]);
+  }
+  RealFft<T>(len).Inverse(w.data());
+  for (int n = 0; n < len / 2; ++n) x[2 * n] = w[n], x[2 * n + 1] = w[len - 1 - n];
+  return x;
+}
+
+TYPED_TEST(Dct, PowerOfTwoPathRoundsAsItsFormulasSay) {
+  using K = TypeParam;
+  using T = K::T;
+  for (int len : {16, 32, 256}) {
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    Built<K> built(len);
+    const std::vector<T> in = Noise<T>(len, len);
+    const std::vector<T> want = K::kInverse ? PowerOfTwoInverse(in) : PowerOfTwoForward(in);
+    EXPECT_TRUE(SameValues(built.Run(in), want));
+  }
+}
+
+// The direct path's sums, each in the order that fixes its bits: over mirrored pairs for the forward, as an even and an
+// odd sum for the inverse.
+template <class T>
+std::vector<T> Cosines(int len) {
+  std::vector<T> c(4 * len);
+  const double step = 6.283185307179586 / double(4 * len);
+  for (int j = 0; j < 4 * len; ++j) c[j] = T(std::cos(double(j) * step));
+  return c;
+}
+
+template <class T>
+std::vector<T> DirectForward(const std::vector<T>& x) {
+  const int len = x.size(), half = len / 2;
+  const std::vector<T> c = Cosines<T>(len);
+  std::vector<T> sums(half), differences(half), y(len);
+  for (int n = 0; n < half; ++n) sums[n] = x[n] + x[len - 1 - n], differences[n] = x[n] - x[len - 1 - n];
+  const T middle = len % 2 ? x[half] : 0;
+  for (int k = 0; k < len; ++k) {
+    T sum = len % 2 && k % 2 == 0 ? (k % 4 == 0 ? middle : -middle) : T{0};
+    for (int n = 0; n < half; ++n)
+      sum = std::fma(k % 2 ? differences[n] : sums[n], c[(2 * n + 1) * k % (4 * len)], sum);
+    y[k] = sum;
+  }
+  if (len % 2) {
+    T even = middle, odd = 0;
+    if (half >= 2) {
+      odd = sums[1];
+      even = even + sums[0];
+      for (int n = 2; n + 1 < half; n += 2) even = even + sums[n], odd = odd + sums[n + 1];
+      even = even + odd;
+    }
+    if (half % 2) even = even + sums[half - 1];
+    y[0] = even;
+  } else {
+    T sum = 0;
+    for (int n = 0; n < half; ++n) sum = sum + sums[n];
+    y[0] = sum;
+  }
+  const T scale0 = T(1.0 / std::sqrt(double(len))), scaleK = T(std::sqrt(2.0) / std::sqrt(double(len)));
+  y[0] = y[0] * scale0;
+  for (int k = 1; k < len; ++k) y[k] = y[k] * scaleK;
+  return y;
+}
+
+template <class T>
+std::vector<T> DirectInverse(const std::vector<T>& in) {
+  const int len = in.size(), half = len / 2;
+  const std::vector<T> c = Cosines<T>(len);
+  const T scale0 = T(1.0 / std::sqrt(double(len))), scaleK = T(std::sqrt(2.0) / std::sqrt(double(len)));
+  std::vector<T> y(len), x(len);
+  for (int k = 0; k < len; ++k) y[k] = in[k] * (k ? scaleK : scale0);
+  for (int n = 0; n < half; ++n) {
+    const auto term = [&](int k) { return c[(2 * n + 1) * k % (4 * len)]; };
+    T even = y[0], odd = len % 2 ? T{0} : y[1] * term(1);
+    for (int k = 2; k < len; k += 2) even = std::fma(y[k], term(k), even);
+    for (int k = len % 2 ? 1 : 3; k < len; k += 2) odd = std::fma(y[k], term(k), odd);
+    x[n] = even + odd, x[len - 1 - n] = even - odd;
+  }
+  if (len % 2) {
+    const int q = (len + 1) / 4;
+    const auto sum = [&](int from) {
+      T total = 0;
+      int i = 0;
+      if (std::same_as<T, double> && q >= 4) {
+        T partial[4] = {0, 0, 0, 0};
+        for (; i < q / 4 * 4; ++i) partial[i % 4] = partial[i % 4] + y[from + 4 * i];
+        total = (partial[0] + partial[2]) + (partial[1] + partial[3]);
+      }
+      for (; i < q; ++i) total = total + y[from + 4 * i];
+      return total;
+    };
+    x[half] = 4 * q < len ? (sum(0) + y[4 * q]) - sum(2) : sum(0) - sum(2);
+  }
+  return x;
+}
+
+TYPED_TEST(Dct, DirectPathSumsInItsOrder) {
+  using K = TypeParam;
+  using T = K::T;
+  for (int len = 3; len <= (std::same_as<T, float> ? 35 : 45); ++len) {
+    if (std::has_single_bit(unsigned(len))) continue;
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    Built<K> built(len);
+    const std::vector<T> in = Noise<T>(len, len);
+    EXPECT_TRUE(SameValues(built.Run(in), K::kInverse ? DirectInverse(in) : DirectForward(in)));
+  }
 }
 
 TEST(DctSizes, AreThoseOfEachPath) {
