@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "tests/support/guarded.h"
@@ -396,6 +397,48 @@ TEST(DctSizes, RefuseLengthsBeyondTheLimits) {
   EXPECT_EQ(veksDCTFwdInit_32f(&setup, 1 << 28, vekHintDefault, spec128.data(), nullptr), vekResultBadLength);
   EXPECT_EQ(veksDCTFwdInit_64f(&setup, (1 << 25) + 1, vekHintDefault, spec128.data(), nullptr), vekResultBadLength);
   EXPECT_EQ(setup, nullptr);
+}
+
+// Some outputs of the forward definition at a length whose table of cosines would not fit: cos(pi·(2n+1)·k/(2N)) by a
+// rotation through n, begun again from the cosine itself every 1024 steps.
+std::vector<long double> SampledForward(const std::vector<double>& in, const std::vector<size_t>& outputs) {
+  const size_t len = in.size();
+  const long double pi = std::acos(-1.0L);
+  std::vector<long double> out;
+  for (size_t k : outputs) {
+    const std::complex<long double> step = std::polar(1.0L, pi * k / len);
+    std::complex<long double> turn;
+    long double sum = 0;
+    for (size_t n = 0; n < len; ++n, turn *= step) {
+      if (n % 1024 == 0) turn = std::polar(1.0L, pi * ((2 * n + 1) * k % (4 * len)) / (2 * len));
+      sum += in[n] * turn.real();
+    }
+    out.push_back(std::sqrt((k ? 2.0L : 1.0L) / len) * sum);
+  }
+  return out;
+}
+
+// Init takes lengths that the size query refuses, in memory sized by the formulas of the chirp path. The longest need
+// table offsets beyond 2^31 bytes.
+TEST(LargeDct, BuildsTheLongestChirpLengths) {
+  const int len = (1 << 25) - 1, order = 26;
+  const int64_t points = len, fftLen = int64_t{1} << order;
+  int fftSpec, fftInit, fftWork, spec, init, work;
+  EXPECT_EQ(veksDCTFwdGetSize_64f(len, vekHintDefault, &spec, &init, &work), vekResultBadLength);
+  ASSERT_EQ(veksFFTGetSize_C_64fc(order, vekFftScaleNone, vekHintDefault, &fftSpec, &fftInit, &fftWork), vekResultOk);
+  const int64_t specBytes = fftSpec + (3 * points + fftLen) * 16 + 192;
+  ASSERT_GT(specBytes - fftSpec, int64_t{1} << 31);
+  std::vector<uint8_t> specMem(specBytes), initMem(std::max(fftInit, fftWork) + 64);
+  std::vector<uint8_t> workMem(fftWork + 16 * fftLen + 64);
+  VekDctSetup* setup = nullptr;
+  ASSERT_EQ(veksDCTFwdInit_64f(&setup, len, vekHintDefault, specMem.data(), initMem.data()), vekResultOk);
+  const std::vector<double> in = Noise<double>(len, 5);
+  std::vector<double> out(len);
+  ASSERT_EQ(veksDCTFwd_64f(in.data(), out.data(), setup, workMem.data()), vekResultOk);
+  const std::vector<size_t> sampled = {0, 1, 2, 12345, size_t(len / 2), size_t(len - 1)};
+  std::vector<double> got;
+  for (size_t k : sampled) got.push_back(out[k]);
+  EXPECT_LE(RelativeError(got, SampledForward(in, sampled)), 1e-11L);
 }
 
 TEST(DctErrors, ComeInOrder) {
