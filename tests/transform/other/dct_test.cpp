@@ -1,4 +1,4 @@
-#include "veks/dct.h"
+#include "transform/other/dct.h"
 
 #include <bit>
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
+#include "veks/dct.h"
 #include "veks/fft.h"
 
 namespace vek::test {
@@ -354,6 +355,99 @@ TYPED_TEST(Dct, DirectPathSumsInItsOrder) {
     Built<K> built(len);
     const std::vector<T> in = Noise<T>(len, len);
     EXPECT_TRUE(SameValues(built.Run(in), K::kInverse ? DirectInverse(in) : DirectForward(in)));
+  }
+}
+
+// The chirp path element by element, on the tables of the record, with the FFTs and products that the path calls.
+template <class T>
+struct ChirpSteps {
+  using Z = Complex<T>;
+  const dct::Record<T>& record;
+  int len = record.length, points = len % 2 ? len : len / 2, fftLen = record.chirpFftLength;
+  // Aligned as the transforms align the work buffer, since a complex product in place rounds by the address.
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(sizeof(Z) * fftLen + 64);
+  Z* const w = AlignUp<Z>(bytes.data());
+  std::vector<uint8_t> fftWork = std::vector<uint8_t>(record.workBytes);
+
+  void Convolve() {
+    ASSERT_EQ(Fft<Z>::Fwd(w, w, record.fftSetup, fftWork.data()), vekResultOk);
+    dct::Exported<T>::MulInPlace(record.chirpFilter, w, fftLen);
+    ASSERT_EQ(Fft<Z>::Inv(w, w, record.fftSetup, fftWork.data()), vekResultOk);
+    dct::Exported<T>::MulInPlace(record.chirp, w, points);
+  }
+
+  std::vector<T> Forward(const std::vector<T>& x) {
+    T* const parts = AsParts(w);
+    if (len % 2) {
+      const int h = (len - 1) / 2;
+      dct::Exported<T>::Mul(record.chirp, AsComplex(x.data()), w, h);
+      w[h] = {x[len - 1] * record.chirp[h].re, x[len - 1] * record.chirp[h].im};
+    } else {
+      for (int n = 0; n < len / 2; ++n) parts[n] = x[2 * n], parts[len - 1 - n] = x[2 * n + 1];
+      dct::Exported<T>::MulInPlace(record.chirp, w, points);
+    }
+    Convolve();
+    w[0] = {w[0].re + w[0].im, w[0].re - w[0].im};
+    for (int j = 1; 2 * j < points; ++j) {
+      const auto [a, b] = w[j];
+      const auto [c, d] = w[points - j];
+      const auto [cr, ci] = record.splitCoeffs[j];
+      const T p = std::fma(cr, b + d, (a - c) * ci), q = std::fma(ci, b + d, -(cr * (a - c)));
+      w[j] = {p + c, q - d}, w[points - j] = {a - p, q - b};
+    }
+    if (points % 2 == 0) w[points / 2].im = -w[points / 2].im;
+    std::vector<T> y(len);
+    const Z* const D = record.twiddles;
+    if (len % 2) {
+      for (int k = 0; k < len; ++k) y[k] = std::fma(D[k].re, w[k].re, w[k].im * D[k].im);
+    } else {
+      y[0] = w[0].re * D[0].re, y[len / 2] = w[0].im * D[0].re;
+      for (int k = 1; k < len / 2; ++k) {
+        y[k] = std::fma(D[k].re, w[k].re, w[k].im * D[k].im);
+        y[len - k] = std::fma(D[k].im, w[k].re, -(w[k].im * D[k].re));
+      }
+    }
+    return y;
+  }
+
+  std::vector<T> Inverse(const std::vector<T>& y) {
+    const Z* const D = record.twiddles;
+    T a0, b0;
+    if (len % 2) {
+      for (int k = 0; k < len; ++k) w[k] = {y[k] * D[k].re, y[k] * D[k].im};
+      a0 = w[0].re, b0 = w[0].im;
+    } else {
+      a0 = y[0] * D[0].re, b0 = y[len / 2] * D[0].re;
+      for (int k = 1; k < points; ++k)
+        w[k] = {std::fma(D[k].re, y[k], y[len - k] * D[k].im), std::fma(D[k].im, y[k], -(y[len - k] * D[k].re))};
+    }
+    w[0] = {a0 + b0, a0 - b0};
+    for (int j = 1; 2 * j < points; ++j) {
+      const auto [a, b] = w[j];
+      const auto [c, d] = w[points - j];
+      const auto [cr, ci] = record.splitCoeffs[j];
+      const T g = std::fma(ci, a - c, -(cr * (b + d))), h = std::fma(cr, a - c, (b + d) * ci);
+      w[points - j] = {(a + c) + g, (b - d) + h}, w[j] = {(a + c) - g, h - (b - d)};
+    }
+    if (points % 2 == 0) w[points / 2] = {2 * w[points / 2].re, -2 * w[points / 2].im};
+    dct::Exported<T>::MulInPlace(record.chirp, w, points);
+    Convolve();
+    std::vector<T> x(len);
+    const T* const parts = AsParts(w);
+    for (int n = 0; n < len; ++n) x[n] = len % 2 ? parts[n] : n % 2 ? parts[len - 1 - n / 2] : parts[n / 2];
+    return x;
+  }
+};
+
+TYPED_TEST(Dct, ChirpPathRoundsAsItsFormulasSay) {
+  using K = TypeParam;
+  using T = K::T;
+  for (int len : {46, 47, 48, 50, 52, 1000, 1001}) {
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    Built<K> built(len);
+    const std::vector<T> in = Noise<T>(len, len);
+    ChirpSteps<T> steps{dct::RecordOf<T>(built.setup)};
+    EXPECT_TRUE(SameValues(built.Run(in), K::kInverse ? steps.Inverse(in) : steps.Forward(in)));
   }
 }
 
