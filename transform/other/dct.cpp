@@ -333,7 +333,7 @@ VekResult ChirpForward(const Record<T>& record, const T* x, T* y, T* w) {
   SplitPairs(record, w, points, [](auto... parts) VEK_INLINE_LAMBDA { return ForwardSplit(parts...); });
   if (points % 2 == 0) w[points + 1] = -w[points + 1];
 
-  // y[k] = Re(D[k]·conj(V[k]))... in the form fma(dr, R, I·di), and for even N its mirror from the same bin.
+  // y[k] = s·Re(e^(-i·pi·k/(2N))·V[k]) = dr·R + di·I, and for even N y[N-k] from the same bin.
   const auto low = [](auto bin, auto d) VEK_INLINE_LAMBDA { return MulAdd(d.re, bin.re, bin.im * d.im); };
   if (len % 2) {
     InBlocks<T>(0, len, [&]<class V>(ptrdiff_t k, V) VEK_INLINE_LAMBDA {
