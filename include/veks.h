@@ -57,4 +57,7 @@
 #include "veks/goertzel.h"
 #include "veks/hilbert.h"
 
+/* Resampling, and up- and down-sampling without a filter. */
+#include "veks/sample.h"
+
 #endif

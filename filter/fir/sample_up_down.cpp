@@ -1,0 +1,226 @@
+// Up-sampling by zero insertion and down-sampling with a phase. Elements are moved as opaque units of 2, 4, 8 or 16
+// bytes, so one kernel per size serves the real and complex types alike.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/checks.h"
+#include "core/copy.h"
+#include "core/fill.h"
+#include "core/pieces.h"
+#include "simd/memory.h"
+#include "veks/sample.h"
+
+namespace vek {
+namespace {
+
+using std::byte;
+
+template <int kBytes>
+using Element = Carrier<kBytes>;
+
+template <int kBytes>
+VEK_INLINE void MoveElement(const byte* src, byte* dst) {
+  simd::Store(dst, simd::Load<Element<kBytes>>(src));
+}
+
+VEK_INLINE __m256i Load256(const byte* src) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)); }
+VEK_INLINE void Store256(byte* dst, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v); }
+
+// The even elements of the 64 bytes a, b: 32 bytes.
+template <int kBytes>
+VEK_INLINE __m256i EvenElements(__m256i a, __m256i b) {
+  __m256i packed;
+  if constexpr (kBytes == 2) {
+    // Each 32-bit word keeps its low half, which the unsigned saturation of the pack then leaves as it is.
+    const __m256i low = _mm256_set1_epi32(0xffff);
+    packed = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+  } else if constexpr (kBytes == 4) {
+    packed = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+  } else {
+    packed = _mm256_unpacklo_epi64(a, b);
+  }
+  return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Elements at 0, factor, 2·factor and 3·factor from src, the offsets counted in 64 bits.
+template <int kBytes>
+VEK_INLINE auto GatherFour(const byte* src, __m256i offsets) {
+  if constexpr (kBytes == 4) {
+    return _mm256_i64gather_epi32(reinterpret_cast<const int*>(src), offsets, 1);
+  } else {
+    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(src), offsets, 1);
+  }
+}
+
+// Keeps src[at], src[at + factor], ... below srcLen, and leaves in *phase how far the next one lies past the end.
+// kFactor is the factor when it is fixed (2), and 0 otherwise. kVector picks the vector body, which handles as many
+// outputs as a register holds at once, and then the single elements that remain.
+template <int kBytes, int kFactor, bool kVector>
+void SampleDownKernel(const byte* src, int64_t srcLen, byte* dst, int* dstLen, int64_t factor, int* phase) {
+  constexpr int kBlock = 32 / kBytes;  // Outputs per step of the body.
+  if constexpr (kFactor) factor = kFactor;
+  int64_t at = *phase, written = 0;
+  if constexpr (kVector && kBytes < 16) {
+    if constexpr (kFactor == 2) {
+      for (; srcLen - at >= 2 * kBlock; at += 2 * kBlock, written += kBlock) {
+        const byte* from = src + at * kBytes;
+        Store256(dst + written * kBytes, EvenElements<kBytes>(Load256(from), Load256(from + 32)));
+      }
+    } else if constexpr (kBytes == 2) {
+      for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock) {
+        Element<2> block[kBlock];
+        for (int k = 0; k < kBlock; ++k) block[k] = simd::Load<Element<2>>(src + (at + k * factor) * 2);
+        std::memcpy(dst + written * 2, block, sizeof block);
+      }
+    } else {
+      const int64_t stride = factor * kBytes;
+      const __m256i step = _mm256_set1_epi64x(4 * stride);
+      __m256i offsets = _mm256_setr_epi64x(0, stride, 2 * stride, 3 * stride);
+      offsets = _mm256_add_epi64(offsets, _mm256_set1_epi64x(at * kBytes));
+      for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock) {
+        const auto low = GatherFour<kBytes>(src, offsets);
+        offsets = _mm256_add_epi64(offsets, step);
+        if constexpr (kBytes == 4) {
+          const auto high = GatherFour<kBytes>(src, offsets);
+          offsets = _mm256_add_epi64(offsets, step);
+          Store256(dst + written * 4, _mm256_set_m128i(high, low));
+        } else {
+          Store256(dst + written * 8, low);
+        }
+      }
+    }
+  }
+  for (; at < srcLen; at += factor, ++written) MoveElement<kBytes>(src + at * kBytes, dst + written * kBytes);
+  *phase = static_cast<int>(at - srcLen);
+  *dstLen = static_cast<int>(written);
+}
+
+template <class T>
+VekResult SampleDown(const T* src, int srcLen, T* dst, int* dstLen, int factor, int* phase) {
+  if (VekResult error = CheckVectors(srcLen, src, dst, dstLen, phase)) return error;
+  if (factor < 1) return vekResultBadSampleFactor;
+  if (*phase < 0 || *phase >= factor) return vekResultBadSamplePhase;
+  constexpr int kBytes = sizeof(T);
+  const auto from = reinterpret_cast<const byte*>(src);
+  const auto to = reinterpret_cast<byte*>(dst);
+  if (factor == 1) {
+    Copy(src, dst, srcLen);
+    *dstLen = srcLen;
+    *phase = 0;
+  } else if (factor == 2) {
+    SampleDownKernel<kBytes, 2, true>(from, srcLen, to, dstLen, 2, phase);
+  } else if (srcLen < 48) {
+    SampleDownKernel<kBytes, 0, false>(from, srcLen, to, dstLen, factor, phase);
+  } else {
+    SampleDownKernel<kBytes, 0, true>(from, srcLen, to, dstLen, factor, phase);
+  }
+  return vekResultOk;
+}
+
+// The pairs (src[k], 0), or (0, src[k]) for phase 1, of count elements.
+template <int kBytes>
+void SampleUpByTwoKernel(const byte* src, int64_t count, byte* dst, int phase) {
+  constexpr int kBlock = 32 / kBytes;
+  int64_t k = 0;
+  if constexpr (kBytes < 16) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; k + kBlock <= count; k += kBlock) {
+      const __m256i v = Load256(src + k * kBytes);
+      const __m256i a = phase ? zero : v, b = phase ? v : zero;
+      __m256i low, high;
+      if constexpr (kBytes == 2) {
+        low = _mm256_unpacklo_epi16(a, b), high = _mm256_unpackhi_epi16(a, b);
+      } else if constexpr (kBytes == 4) {
+        low = _mm256_unpacklo_epi32(a, b), high = _mm256_unpackhi_epi32(a, b);
+      } else {
+        low = _mm256_unpacklo_epi64(a, b), high = _mm256_unpackhi_epi64(a, b);
+      }
+      Store256(dst + 2 * k * kBytes, _mm256_permute2x128_si256(low, high, 0x20));
+      Store256(dst + 2 * k * kBytes + 32, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+  }
+  for (; k < count; ++k) {
+    byte* pair = dst + 2 * k * kBytes;
+    simd::Store(pair + (1 - phase) * kBytes, Element<kBytes>{});
+    MoveElement<kBytes>(src + k * kBytes, pair + phase * kBytes);
+  }
+}
+
+// Zeroes the outputs of a block of source elements at once, which keeps them in the cache, and then puts each
+// element in its place.
+template <int kBytes>
+void SampleUpKernel(const byte* src, int64_t count, byte* dst, int64_t factor, int phase) {
+  constexpr int64_t kBlock = 16384 / kBytes;
+  for (int64_t first = 0; first < count; first += kBlock) {
+    const int64_t block = std::min(kBlock, count - first);
+    byte* out = dst + first * factor * kBytes;
+    ZeroBytes(out, block * factor * kBytes);
+    for (int64_t k = 0; k < block; ++k)
+      MoveElement<kBytes>(src + (first + k) * kBytes, out + (k * factor + phase) * kBytes);
+  }
+}
+
+template <class T>
+VekResult SampleUp(const T* src, int srcLen, T* dst, int* dstLen, int factor, const int* phase) {
+  if (VekResult error = CheckVectors(srcLen, src, dst, dstLen, phase)) return error;
+  if (factor < 1) return vekResultBadSampleFactor;
+  if (*phase < 0 || *phase >= factor) return vekResultBadSamplePhase;
+  const int64_t outputs = int64_t{srcLen} * factor;
+  if (outputs > INT_MAX) return vekResultSizeOverflow;
+  *dstLen = static_cast<int>(outputs);
+  constexpr int kBytes = sizeof(T);
+  const auto from = reinterpret_cast<const byte*>(src);
+  const auto to = reinterpret_cast<byte*>(dst);
+  if (factor == 1) {
+    Copy(src, dst, srcLen);
+  } else if (factor == 2) {
+    SampleUpByTwoKernel<kBytes>(from, srcLen, to, *phase);
+  } else {
+    SampleUpKernel<kBytes>(from, srcLen, to, factor, *phase);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+VekResult veksSampleDown_16s(const int16_t* src, int srcLen, int16_t* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleDown_16sc(const Vek16sc* src, int srcLen, Vek16sc* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleDown_32f(const float* src, int srcLen, float* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleDown_32fc(const Vek32fc* src, int srcLen, Vek32fc* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleDown_64f(const double* src, int srcLen, double* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleDown_64fc(const Vek64fc* src, int srcLen, Vek64fc* dst, int* dstLen, int factor, int* phase) {
+  return vek::SampleDown(src, srcLen, dst, dstLen, factor, phase);
+}
+
+VekResult veksSampleUp_16s(const int16_t* src, int srcLen, int16_t* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleUp_16sc(const Vek16sc* src, int srcLen, Vek16sc* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleUp_32f(const float* src, int srcLen, float* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleUp_32fc(const Vek32fc* src, int srcLen, Vek32fc* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleUp_64f(const double* src, int srcLen, double* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
+VekResult veksSampleUp_64fc(const Vek64fc* src, int srcLen, Vek64fc* dst, int* dstLen, int factor, const int* phase) {
+  return vek::SampleUp(src, srcLen, dst, dstLen, factor, phase);
+}
