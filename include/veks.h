@@ -58,6 +58,7 @@
 #include "veks/hilbert.h"
 
 /* Resampling, and up- and down-sampling without a filter. */
+#include "veks/resample.h"
 #include "veks/sample.h"
 
 #endif
