@@ -530,6 +530,8 @@ VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, dou
   const double frac = t - m0;
   const int64_t q0 = static_cast<int64_t>(std::fma(static_cast<double>(up), frac, 0.5));
   int64_t c = m0 * up + q0;
+  // A position rounded up to the grid leaves the next one a little below the next block's start, which rounds to 0.
+  if (c < 0) return vekResultBadArgument;
   const int64_t limit = (len + m0) * up;
   if (limit - c > int64_t{INT_MAX} * down) return vekResultSizeOverflow;
 
@@ -553,7 +555,7 @@ VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, dou
                         const void* spec) {
   if (VekResult error = CheckPointers(spec, src, dst, outLen, time)) return error;
   if (len < 1) return vekResultBadLength;
-  if (!(*time >= 0 && *time < 0x1p31)) return vekResultBadArgument;
+  if (!(*time > -1 && *time < 0x1p31)) return vekResultBadArgument;
   const bool flag = Read<FixedRecord>(spec).flags & 1;
   if constexpr (std::is_same_v<Sample, int16_t>) {
     if (flag) return ResampleFixed(src, len, dst, norm, time, outLen, spec, DotShortsWithFloats);

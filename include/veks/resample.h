@@ -64,14 +64,16 @@ VekResult veksResamplePolyphase_32f(const float* src, int len, float* dst, doubl
  *
  * The outputs lie on the grid at trunc(*pTime) + (q0 + kD) / U below len + trunc(*pTime), where q0 is the fraction of
  * *pTime rounded to the grid: *pOutLen = ceil((len·U - q0) / D) of them, scaled by norm and, for U < D, by U / D.
- * *pTime >= 0 moves on by *pOutLen·D / U, keeping its fraction below the grid. A call reads src[trunc(*pTime) - half]
- * (one later when q0 is not 0) to src[len + trunc(*pTime) - 1 + half].
+ * *pTime moves on by *pOutLen·D / U, keeping its fraction below the grid, so that it may end a little below the next
+ * block's start, which is its grid point 0; a position that rounds to a point before src[0] is refused. A call reads
+ * src[trunc(*pTime) - half] (one later when q0 is not 0) to src[len + trunc(*pTime) - 1 + half].
  *
  * The size query reports the record's bytes, flen and the height U. It returns vekResultNullPointer, then
  * vekResultBadLength for a rate or len below 1, then vekResultBadArgument if the record would pass 2^31 - 2 bytes.
  * Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for rollf outside (0, 1], for alpha
  * outside [1, 713] and for the size. The resampling calls return vekResultNullPointer, vekResultBadLength for len < 1,
- * then vekResultBadArgument for a *pTime that is negative, NaN or 2^31 or more.
+ * then vekResultBadArgument for a *pTime that rounds to a negative grid point, is NaN or is 2^31 or more, and
+ * vekResultSizeOverflow if the outputs would pass INT_MAX.
  *
  * GetFixedFilter copies the first min(step, 2·half + 4) entries of each of the first height rows to pFilter, step
  * entries apart, and SetFixedFilter copies them back into the bank; row q uses its entries 0 to 2·half - 1, and row 0

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
@@ -275,6 +276,328 @@ TEST(ResamplePolyphase, RunsPastTheIntRange) {
   for (int64_t k = 0; k < len; ++k)
     want.push_back(ArbitraryOutput(table, c.nStep, 1, start + k + 0.5,
                                    [&](int64_t i) -> Long { return samples.at(i - start + history); }));
+  EXPECT_TRUE(Near(dst, want, 1e-5L));
+}
+
+// Fixed ratio.
+
+struct FixedCase {
+  int inRate, outRate, len;
+  float rollf, alpha;
+};
+
+// The bank's prototype as Init should quantise it, from u = 0 to U·half, and the reduced rates.
+struct Bank {
+  int64_t down, up, half;
+  std::vector<Long> taps;
+  Long tapScale;
+
+  int64_t RowLen() const { return 2 * half + 4; }
+  // Row q, entry i, as the bank's layout places the prototype; spare entries are zero.
+  Long Entry(int64_t q, int64_t i) const {
+    if (q == 0) return i <= 2 * half ? taps[std::abs(i - half) * up] : 0;
+    if (i < half) return taps[q + (half - 1 - i) * up];
+    return i < 2 * half ? taps[up - q + (i - half) * up] : 0;
+  }
+};
+
+Bank FixedBank(const FixedCase& c, bool shortTaps) {
+  Bank bank{c.inRate / std::gcd(c.inRate, c.outRate),
+            c.outRate / std::gcd(c.inRate, c.outRate),
+            ((int64_t{c.len} + 3) / 4 * 4) / 2,
+            {},
+            shortTaps ? 1.0L / 16384 : 1};
+  const int64_t last = bank.up * bank.half;
+  std::vector<Long> h(last + 1);
+  Long gain = 0;
+  for (int64_t u = 0; u <= last; ++u) {
+    h[u] = KaiserSinc(u, last, std::max(bank.up, bank.down), c.rollf, c.alpha);
+    if (u % (bank.up >= bank.down ? bank.up : bank.down) == 0) gain += u ? 2 * h[u] : h[u];
+  }
+  for (Long v : h)
+    bank.taps.push_back(shortTaps ? RoundHalfAway(16384 * v / gain) : Long{static_cast<float>(v / gain)});
+  return bank;
+}
+
+// The output at grid position m + q/U: the samples before it against the prototype at q + kU, those after it at
+// U - q + kU, and for q = 0 the sample at m itself.
+template <class At>
+Long FixedOutput(const Bank& bank, int64_t m, int64_t q, At at) {
+  const int64_t up = bank.up;
+  Long sum = q == 0 ? at(m - bank.half) * bank.taps[bank.half * up] : 0;
+  for (int64_t k = 0; k < bank.half; ++k)
+    sum += at(m - k) * bank.taps[q + k * up] + at(m + 1 + k) * bank.taps[up - q + k * up];
+  return sum;
+}
+
+template <class T>
+struct FixedForm {
+  VekResult (*getSize)(int, int, int, int*, int*, int*, VekHint);
+  VekResult (*init)(int, int, int, float, float, VekResamplePolyphaseFixedSetup*, VekHint);
+  VekResult (*resample)(const T*, int, T*, float, double*, int*, const VekResamplePolyphaseFixedSetup*);
+  VekResult (*getFilter)(T*, int, int, const VekResamplePolyphaseFixedSetup*);
+  VekResult (*setFilter)(const T*, int, int, VekResamplePolyphaseFixedSetup*);
+  VekHint hint;
+};
+
+VekResult FixedGetSize32f(int inRate, int outRate, int len, int* size, int* filterLen, int* height, VekHint) {
+  return veksResamplePolyphaseFixedGetSize_32f(inRate, outRate, len, size, filterLen, height);
+}
+
+// A record of exactly the reported size, full of junk, at an odd address.
+class FixedRecord {
+ public:
+  template <class T>
+  FixedRecord(const FixedForm<T>& form, const FixedCase& c) : memory_(Size(form, c), AtOffset(1)) {
+    EXPECT_EQ(form.init(c.inRate, c.outRate, c.len, c.rollf, c.alpha, spec(), form.hint), vekResultOk);
+  }
+  VekResamplePolyphaseFixedSetup* spec() const {
+    return reinterpret_cast<VekResamplePolyphaseFixedSetup*>(memory_.data());
+  }
+
+ private:
+  template <class T>
+  static size_t Size(const FixedForm<T>& form, const FixedCase& c) {
+    int size = 0, filterLen = 0, height = 0;
+    EXPECT_EQ(form.getSize(c.inRate, c.outRate, c.len, &size, &filterLen, &height, form.hint), vekResultOk);
+    return size;
+  }
+  GuardedBytes memory_;
+};
+
+// Resamples a stream in blocks, each with exactly the history and look-ahead it may read, against the defining sums,
+// or, for a holding bank, against the latest sample at or before each output.
+template <class T>
+void CheckFixedStream(const FixedForm<T>& form, const FixedCase& c, const Bank& bank,
+                      const VekResamplePolyphaseFixedSetup* spec, const std::vector<T>& stream, double start,
+                      const std::vector<int>& blocks, float norm, bool holding = false) {
+  const int64_t up = bank.up, down = bank.down, half = bank.half, origin = half + 2;
+  const Long scale = norm * bank.tapScale * std::min<Long>(1, Long(up) / down);
+  double t = start;
+  int64_t first = 0;
+  for (int len : blocks) {
+    const double local = t - first;
+    const int64_t m0 = static_cast<int64_t>(local), q0 = std::llround(up * (local - m0));
+    std::vector<Long> expected;
+    int64_t grid = m0 * up + q0;
+    for (; grid < (len + m0) * up; grid += down) {
+      const auto at = [&](int64_t i) -> Long { return stream.at(origin + first + i); };
+      const Long y = holding ? at(grid / up) : FixedOutput(bank, grid / up, grid % up, at);
+      expected.push_back(std::is_same_v<T, int16_t> ? std::clamp<Long>(y * scale, -32768, 32767) : y * scale);
+    }
+    const int64_t low = m0 - half, high = len + m0 - 1 + half;
+    GuardedArray<T> src(
+        std::vector<T>(stream.begin() + origin + first + low, stream.begin() + origin + first + high + 1));
+    GuardedArray<T> dst(std::max<size_t>(expected.size(), 1));
+    double time = local;
+    int outLen = -1;
+    ASSERT_EQ(form.resample(src.data() - low, len, dst.data(), norm, &time, &outLen, spec), vekResultOk);
+    ASSERT_EQ(outLen, std::ssize(expected)) << c.inRate << " to " << c.outRate << ", block at " << first;
+    EXPECT_NEAR(time, (local - m0 - Long(q0) / up) + Long(grid) / up, 1e-9);
+    auto got = dst.Values();
+    got.resize(outLen);
+    const Long tolerance = holding ? 0 : std::is_same_v<T, int16_t> ? 0.6L : 1e-5L;
+    EXPECT_TRUE(Near(got, expected, tolerance)) << c.inRate << " to " << c.outRate << ", block at " << first;
+    t = time + first;
+    first += len;
+  }
+}
+
+const FixedCase kFixedCases[] = {{6, 4, 8, 0.9f, 9},  {4, 6, 7, 0.95f, 7},           {1, 1, 1, 1, 3},
+                                 {3, 7, 12, 0.8f, 5}, {44100, 32000, 396, 0.9f, 10}, {40000, 1, 2, 0.9f, 4}};
+
+template <class T>
+void CheckFixed(const FixedForm<T>& form) {
+  const bool shortTaps = std::is_same_v<T, int16_t> && form.hint != vekHintPrecision;
+  for (const FixedCase& c : kFixedCases) {
+    const Bank bank = FixedBank(c, shortTaps);
+    FixedRecord record(form, c);
+    const auto stream = Samples<T>(bank.down > 1000 ? 250000 : 4000, 7);
+    const std::vector<int> blocks =
+        bank.down > 1000 ? std::vector<int>{50000, 1, 70000} : std::vector<int>{100, 1, 3, 250, 77};
+    CheckFixedStream(form, c, bank, record.spec(), stream, 0, blocks, 0.8f);
+    CheckFixedStream(form, c, bank, record.spec(), stream, 3.999, blocks, 0.8f);
+    CheckFixedStream(form, c, bank, record.spec(), stream, 1.3, {1, 1, 1, 40}, 0.8f);
+
+    // The bank as the layout places the prototype, its spare entries zero.
+    const int64_t rowLen = bank.RowLen();
+    const Long entryTolerance = std::is_same_v<T, int16_t> ? 0 : 1e-7L;
+    std::vector<T> rows(bank.up * rowLen);
+    ASSERT_EQ(form.getFilter(rows.data(), rowLen, bank.up, record.spec()), vekResultOk);
+    for (int64_t q = 0; q < bank.up; ++q)
+      for (int64_t i = 0; i < rowLen; ++i) {
+        const Long entry = bank.Entry(q, i), got = rows[q * rowLen + i];
+        // A 16-bit copy of single-precision taps gives them in units of 2^-14.
+        const Long want = std::is_same_v<T, int16_t> && !shortTaps
+                              ? std::clamp<Long>(RoundHalfAway(16384 * entry), -32768, 32767)
+                              : entry;
+        ASSERT_LE(std::abs(got - want), entryTolerance) << "row " << q << " entry " << i;
+      }
+  }
+}
+
+const FixedForm<float> kFixed32f{FixedGetSize32f,
+                                 veksResamplePolyphaseFixedInit_32f,
+                                 veksResamplePolyphaseFixed_32f,
+                                 veksResamplePolyphaseGetFixedFilter_32f,
+                                 veksResamplePolyphaseSetFixedFilter_32f,
+                                 vekHintDefault};
+const FixedForm<int16_t> kFixed16s{veksResamplePolyphaseFixedGetSize_16s,   veksResamplePolyphaseFixedInit_16s,
+                                   veksResamplePolyphaseFixed_16s,          veksResamplePolyphaseGetFixedFilter_16s,
+                                   veksResamplePolyphaseSetFixedFilter_16s, vekHintDefault};
+
+template <class T>
+FixedForm<T> WithHint(FixedForm<T> form, VekHint hint) {
+  form.hint = hint;
+  return form;
+}
+
+TEST(ResamplePolyphaseFixed, FollowsThePhasesOfTheWindowedSinc) {
+  CheckFixed<float>({FixedGetSize32f, veksResamplePolyphaseFixedInit_32f, veksResamplePolyphaseFixed_32f,
+                     veksResamplePolyphaseGetFixedFilter_32f, veksResamplePolyphaseSetFixedFilter_32f, vekHintDefault});
+  CheckFixed<float>({FixedGetSize32f, veksResamplePolyphaseFixedInit_32f, veksResamplePolyphaseFixed_32f,
+                     veksResamplePolyphaseGetFixedFilter_32f, veksResamplePolyphaseSetFixedFilter_32f,
+                     vekHintPrecision});
+  CheckFixed<int16_t>({veksResamplePolyphaseFixedGetSize_16s, veksResamplePolyphaseFixedInit_16s,
+                       veksResamplePolyphaseFixed_16s, veksResamplePolyphaseGetFixedFilter_16s,
+                       veksResamplePolyphaseSetFixedFilter_16s, vekHintDefault});
+  CheckFixed<int16_t>({veksResamplePolyphaseFixedGetSize_16s, veksResamplePolyphaseFixedInit_16s,
+                       veksResamplePolyphaseFixed_16s, veksResamplePolyphaseGetFixedFilter_16s,
+                       veksResamplePolyphaseSetFixedFilter_16s, vekHintPrecision});
+}
+
+// A bank whose every row takes the latest sample at or before the output, so that each output is that sample.
+template <class T>
+void CheckHoldingBank(const FixedForm<T>& form) {
+  for (const FixedCase& c : {FixedCase{4, 6, 7, 0.9f, 5}, FixedCase{1, 1, 1, 1, 2}, FixedCase{5, 13, 20, 0.9f, 5}}) {
+    Bank bank = FixedBank(c, false);
+    FixedRecord record(form, c);
+    const int64_t rowLen = bank.RowLen(), half = bank.half;
+    const T one = std::is_same_v<T, int16_t> ? 16384 : 1;
+    std::vector<T> rows(bank.up * rowLen);
+    rows[half] = one;
+    for (int64_t q = 1; q < bank.up; ++q) rows[q * rowLen + half - 1] = one;
+    ASSERT_EQ(form.setFilter(rows.data(), rowLen, bank.up, record.spec()), vekResultOk);
+    bank.tapScale = 1;
+    const auto stream = Samples<T>(1000, 11);
+    CheckFixedStream(form, c, bank, record.spec(), stream, 0.25, {100, 1, 37, 200}, 1, true);
+  }
+}
+
+TEST(ResamplePolyphaseFixed, HoldsTheLastSampleWithASetBank) {
+  for (VekHint hint : {vekHintDefault, vekHintPrecision}) {
+    CheckHoldingBank(WithHint(kFixed32f, hint));
+    CheckHoldingBank(WithHint(kFixed16s, hint));
+  }
+}
+
+// Two products of -32768·-32768 make a pair sum of 2^31, which does not fit 32 bits.
+TEST(ResamplePolyphaseFixed, SumsTheLowestProductsExactly) {
+  FixedRecord record(kFixed16s, {1, 1, 1, 1, 2});
+  std::vector<int16_t> row(8, -32768);
+  ASSERT_EQ(veksResamplePolyphaseSetFixedFilter_16s(row.data(), 8, 1, record.spec()), vekResultOk);
+  const std::vector<int16_t> src(9, -32768);
+  int16_t dst[1];
+  double time = 0;
+  int outLen = 0;
+  ASSERT_EQ(veksResamplePolyphaseFixed_16s(src.data() + 2, 1, dst, 0x1p-10f, &time, &outLen, record.spec()),
+            vekResultOk);
+  ASSERT_EQ(outLen, 1);
+  EXPECT_EQ(dst[0], 5 * 0x1p30 * 0x1p-24);
+}
+
+TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
+  int size = 0, filterLen = 0, height = 0;
+  EXPECT_EQ(FixedGetSize32f(6, 4, 8, &size, &filterLen, &height, vekHintDefault), vekResultOk);
+  EXPECT_EQ(size, 48 + 16 + 32 + 4 * 2 * 12 + 8 * 9);
+  EXPECT_EQ(filterLen, 8);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(veksResamplePolyphaseFixedGetSize_16s(6, 4, 8, &size, &filterLen, &height, vekHintDefault), vekResultOk);
+  EXPECT_EQ(size, 58 + 16 + 32 + 2 * 2 * 12 + 10 * 9);
+  EXPECT_EQ(veksResamplePolyphaseFixedGetSize_16s(6, 4, 8, &size, &filterLen, &height, vekHintPrecision), vekResultOk);
+  EXPECT_EQ(size, 48 + 16 + 32 + 4 * 2 * 12 + 8 * 9);
+  size = filterLen = height = 7;
+  EXPECT_EQ(FixedGetSize32f(1, 1, 1, nullptr, &filterLen, &height, vekHintDefault), vekResultNullPointer);
+  for (auto [in, out, len] : {std::array{0, 1, 1}, {1, 0, 1}, {1, 1, 0}})
+    EXPECT_EQ(FixedGetSize32f(in, out, len, &size, &filterLen, &height, vekHintDefault), vekResultBadLength);
+  // A length that rounds up past INT_MAX, and a bank too large.
+  EXPECT_EQ(FixedGetSize32f(1, 1, INT_MAX, &size, &filterLen, &height, vekHintDefault), vekResultBadArgument);
+  EXPECT_EQ(FixedGetSize32f(1, 100000, 10000, &size, &filterLen, &height, vekHintDefault), vekResultBadArgument);
+  EXPECT_EQ(size + filterLen + height, 21);
+
+  std::vector<uint8_t> memory(1000, 0xA5);
+  auto spec = reinterpret_cast<VekResamplePolyphaseFixedSetup*>(memory.data() + 3);
+  const struct {
+    int in, out, len;
+    float rollf, alpha;
+    VekResult result;
+  } inits[] = {{0, 1, 1, 0.5f, 2, vekResultBadLength},      {1, 1, 0, 0.5f, 2, vekResultBadLength},
+               {1, 1, 1, 0, 2, vekResultBadArgument},       {1, 1, 1, 1.5f, 2, vekResultBadArgument},
+               {1, 1, 1, 0.5f, 0.5f, vekResultBadArgument}, {1, 1, 1, 0.5f, 714, vekResultBadArgument},
+               {1, 1, 1, 0.5f, NAN, vekResultBadArgument},  {1, 1, INT_MAX, 0.5f, 2, vekResultBadArgument}};
+  for (const auto& c : inits) {
+    EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);
+    EXPECT_EQ(veksResamplePolyphaseFixedInit_16s(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);
+  }
+  EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xA5), std::ssize(memory));
+  EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(0, 0, 0, 0, 0, nullptr, vekHintDefault), vekResultNullPointer);
+
+  ASSERT_EQ(veksResamplePolyphaseFixedInit_32f(6, 4, 8, 0.9f, 713, spec, vekHintDefault), vekResultOk);
+  float src[64] = {}, dst[64] = {};
+  int outLen = -3;
+  const auto resample = [&](int len, double time) {
+    return veksResamplePolyphaseFixed_32f(src + 8, len, dst, 1, &time, &outLen, spec);
+  };
+  double time = 0;
+  EXPECT_EQ(veksResamplePolyphaseFixed_32f(src, 1, dst, 1, &time, nullptr, spec), vekResultNullPointer);
+  EXPECT_EQ(veksResamplePolyphaseFixed_32f(src, 1, dst, 1, nullptr, &outLen, spec), vekResultNullPointer);
+  EXPECT_EQ(resample(0, 0), vekResultBadLength);
+  for (double bad : {-1.0, -0.8, double(NAN), 0x1p31}) EXPECT_EQ(resample(1, bad), vekResultBadArgument) << bad;
+  // More outputs than an int counts: 2·len of them.
+  ASSERT_EQ(veksResamplePolyphaseFixedInit_32f(1, 2, 8, 0.9f, 5, spec, vekHintDefault), vekResultOk);
+  EXPECT_EQ(resample(0x60000000, 0), vekResultSizeOverflow);
+  EXPECT_EQ(outLen, -3);
+  // Just below 0 rounds to the grid point 0, unlike the -0.8 above.
+  EXPECT_EQ(resample(1, -0.2), vekResultOk);
+  EXPECT_EQ(outLen, 2);
+
+  std::vector<float> rows(4 * 12, 5);
+  EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(nullptr, 12, 1, spec), vekResultNullPointer);
+  EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(rows.data(), 12, 1, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(rows.data(), 0, 1, spec), vekResultBadLength);
+  EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(rows.data(), 12, 0, spec), vekResultBadLength);
+  EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(rows.data(), 12, 3, spec), vekResultBadLength);
+  EXPECT_EQ(veksResamplePolyphaseSetFixedFilter_32f(rows.data(), 12, 3, spec), vekResultBadLength);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 5.0f), std::ssize(rows));
+  // A narrow step copies only the first entries of each row.
+  ASSERT_EQ(veksResamplePolyphaseGetFixedFilter_32f(rows.data(), 5, 2, spec), vekResultOk);
+  std::vector<float> whole(2 * 12);
+  ASSERT_EQ(veksResamplePolyphaseGetFixedFilter_32f(whole.data(), 12, 2, spec), vekResultOk);
+  for (int r = 0; r < 2; ++r)
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[r * 5 + i], whole[r * 12 + i]);
+  EXPECT_EQ(rows[10], 5);
+}
+
+// The phase counter and the limit pass INT_MAX.
+TEST(ResamplePolyphaseFixed, RunsPastTheIntRange) {
+  const FixedCase c{2, 3, 6, 0.9f, 6};
+  const Bank bank = FixedBank(c, false);
+  FixedRecord record(kFixed32f, c);
+  const int64_t start = INT_MAX / 3 * 2, len = 50, reach = bank.half + 2;
+  const auto samples = Samples<float>(len + 2 * reach, 5);
+  const float* src = samples.data() + reach - start;
+  std::vector<float> dst(100);
+  double time = start + 0.4;
+  int outLen = 0;
+  ASSERT_EQ(veksResamplePolyphaseFixed_32f(src, len, dst.data(), 1, &time, &outLen, record.spec()), vekResultOk);
+  // The grid points from start + 1/3, every 2/3, below start + len.
+  ASSERT_EQ(outLen, (3 * len - 1 + 1) / 2);
+  EXPECT_NEAR(time, start + 0.4 + outLen * 2.0 / 3, 1e-6);
+  std::vector<Long> want;
+  for (int64_t k = 0, grid = 1; k < outLen; ++k, grid += 2)
+    want.push_back(FixedOutput(bank, start + grid / 3, grid % 3,
+                               [&](int64_t i) -> Long { return samples.at(i - start + reach); }));
+  dst.resize(outLen);
   EXPECT_TRUE(Near(dst, want, 1e-5L));
 }
 
