@@ -17,7 +17,8 @@ inline constexpr Placement kPlaces[] = {kAtPageEnd, AtOffset(0), AtOffset(4), At
 
 template <class T>
 bool SameBytes(const std::vector<T>& got, const std::vector<T>& want) {
-  return got.size() == want.size() && std::memcmp(got.data(), want.data(), got.size() * sizeof(T)) == 0;
+  return got.size() == want.size() &&
+         (got.empty() || std::memcmp(got.data(), want.data(), got.size() * sizeof(T)) == 0);
 }
 
 // Cuts the stream into blocks, passes them with one phase variable and compares the joined outputs with the stream's
