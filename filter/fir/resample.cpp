@@ -18,6 +18,8 @@
 #include "core/copy.h"
 #include "core/record_layout.h"
 #include "simd/memory.h"
+#include "veks/dot.h"
+#include "veks/extremes.h"
 #include "veks/mul.h"
 
 namespace vek {
@@ -174,8 +176,9 @@ VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void*
     for (int64_t i = 0; i <= n; ++i) Write(table, i, static_cast<float>(Read<double>(h, i)));
     Write(table, n + 1, Read<float>(table, n));
   } else {
-    double high = Read<double>(h, 0), low = high;
-    for (int64_t i = 1; i <= n; ++i) high = std::max(high, Read<double>(h, i)), low = std::min(low, Read<double>(h, i));
+    double high = 0, low = 0;
+    veksMax_64f(h, static_cast<int>(n + 1), &high);
+    veksMin_64f(h, static_cast<int>(n + 1), &low);
     const double peak = std::max(std::abs(high), std::abs(low));
     record.tapScale = static_cast<float>(peak / 16383);
     veksMulC_64f_I(16383 / peak, h, n + 1);
@@ -496,27 +499,15 @@ double DotShortsWithFloats(const int16_t* x, const void* taps, int64_t n) {
   return sum;
 }
 
-// Single-precision samples and taps, the products and their sum in Accumulator.
-template <class Accumulator>
-Accumulator DotFloats(const float* x, const void* taps, int64_t n) {
-  const auto tap = static_cast<const byte*>(taps);
-  int64_t i = 0;
-  Accumulator sum;
-  if constexpr (std::is_same_v<Accumulator, float>) {
-    __m256 sums = _mm256_setzero_ps();
-    for (; i + 8 <= n; i += 8)
-      sums += _mm256_loadu_ps(x + i) * _mm256_loadu_ps(reinterpret_cast<const float*>(tap + 4 * i));
-    const __m128 half = _mm256_castps256_ps128(sums) + _mm256_extractf128_ps(sums, 1);
-    const __m128 pairs = half + _mm_movehl_ps(half, half);
-    sum = _mm_cvtss_f32(_mm_add_ss(pairs, _mm_movehdup_ps(pairs)));
-  } else {
-    __m256d sums = _mm256_setzero_pd();
-    for (; i + 4 <= n; i += 4)
-      sums += _mm256_cvtps_pd(_mm_loadu_ps(x + i)) *
-              _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(tap + 4 * i)));
-    sum = Total(sums);
-  }
-  for (; i < n; ++i) sum += Accumulator{x[i]} * Accumulator{Read<float>(tap, i)};
+// Single-precision samples and taps, summed in single or, with the precision hint, in double precision.
+double DotFloats(const float* x, const void* taps, int64_t n) {
+  float sum = 0;
+  veksDotProd_32f(x, static_cast<const float*>(taps), static_cast<int>(n), &sum);
+  return sum;
+}
+double DotFloatsPrecisely(const float* x, const void* taps, int64_t n) {
+  double sum = 0;
+  veksDotProd_32f64f(x, static_cast<const float*>(taps), static_cast<int>(n), &sum);
   return sum;
 }
 
@@ -562,10 +553,7 @@ VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, dou
     return ResampleFixed(src, len, dst, norm, time, outLen, spec,
                          [](const int16_t* x, const void* taps, int64_t n) { return double(DotShorts(x, taps, n)); });
   } else {
-    if (flag) return ResampleFixed(src, len, dst, norm, time, outLen, spec, DotFloats<double>);
-    return ResampleFixed(src, len, dst, norm, time, outLen, spec, [](const float* x, const void* taps, int64_t n) {
-      return double(DotFloats<float>(x, taps, n));
-    });
+    return ResampleFixed(src, len, dst, norm, time, outLen, spec, flag ? DotFloatsPrecisely : DotFloats);
   }
 }
 
