@@ -121,7 +121,7 @@ static_assert(sizeof(ArbitraryRecord) <= kArbitraryHeaderBytes);
 // The index n of the last tap of the prototype, or -1 if the table would pass its limit or the window is NaN.
 int64_t LastTap(float window, int nStep) {
   const float reach = (window * 0.5f) * static_cast<float>(nStep);
-  if (!(reach < kTableLimit)) return -1;
+  if (!(double{reach} < kTableLimit)) return -1;
   return static_cast<int64_t>(reach);
 }
 

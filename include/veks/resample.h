@@ -18,24 +18,23 @@ typedef struct VekResamplePolyphaseFixedSetup VekResamplePolyphaseFixedSetup;
 
 /* Any real factor, the output rate over the input rate.
  *
- * The prototype h covers window input samples, window / 2 on either side of its centre, in a table of
- * n = trunc((window·0.5)·nStep) + 1 entries, nStep to an input sample (both products in single precision):
+ * The prototype h covers window input samples, window / 2 on either side of its centre, in a table of n + 1 entries,
+ * nStep to an input sample, with n = trunc((window·0.5)·nStep) in single precision:
  *   h[i] = sin(i·rollf·pi / nStep) / (i·pi / nStep) · I0(alpha·sqrt(1 - (i / n)²)) / I0(alpha),  h[0] = rollf,
  * scaled so that the taps at whole input samples sum to 1. rollf in (0, 1] is the cut-off over half the input rate and
  * alpha in [1, 713] the Kaiser parameter. The 32f filter keeps single-precision taps, and so does the 16s filter with
  * vekHintPrecision; with another hint it keeps 16-bit taps whose largest is ±16383. The sums are double precision.
  *
- * An output at position t is norm · Σ src[floor(t) - k]·h(d) + Σ src[floor(t) + 1 + k]·h(d), with d the distance of
- * each sample from t, times factor when factor < 1 so that the filter then cuts at the output band (and the outputs
- * are scaled by factor too); h between table entries is interpolated linearly. Outputs lie at *pTime, *pTime +
- * 1/factor,
- * ... below len + trunc(*pTime), *pOutLen counts them, and dst holds them: about (len + trunc(*pTime) - *pTime)·factor,
- * rounded up. A call reads src[floor(*pTime) - H] to src[len + trunc(*pTime) + H], where H = floor(n / nStep) when
+ * An output at position t is norm · (Σ src[floor(t) - k]·h(d) + Σ src[floor(t) + 1 + k]·h(d)), d being the distance
+ * of each sample from t, and h between table entries interpolated linearly. When factor < 1, d and the outputs are
+ * multiplied by factor, so that the filter cuts at the output band. Outputs lie at *pTime, *pTime + 1/factor, ...
+ * below len + trunc(*pTime); *pOutLen counts them, and dst holds about (len + trunc(*pTime) - *pTime)·factor, rounded
+ * up. A call reads src[floor(*pTime) - H] to src[len + trunc(*pTime) + H], where H = floor(n / nStep) when
  * factor >= 1 and ceil((n + 1) / (factor·nStep)) otherwise. *pTime may be negative.
  *
  * The size query returns vekResultNullPointer, then vekResultBadLength for nStep < 1, vekResultBadArgument for
- * window < 2 / nStep or a table of 268435454 entries or more (a NaN window too), and vekResultSizeOverflow if the size
- * passes INT_MAX. Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for the window,
+ * window < 2 / nStep or a table of more than 268435454 entries (a NaN window too), and vekResultSizeOverflow if the
+ * size passes INT_MAX. Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for the window,
  * for rollf outside (0, 1], for alpha outside [1, 713] and for the table's size, in this order. The resampling calls
  * return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and finite, for len < 1, and
  * for a factor so large or small that the outputs, or the history, would not fit in an int or the positions would not
