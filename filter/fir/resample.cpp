@@ -131,9 +131,16 @@ struct ArbitraryLayout {
   int64_t tableOffset, scratchOffset, size;
 };
 
-constexpr ArbitraryLayout LayOutArbitrary(int64_t lastTap, int tapBytes) {
+// The bytes from offset on in a record at base to the next multiple of unit, which the exports want of their arrays.
+// Null, as in a size query, moves nothing.
+int64_t ToAlignment(const void* base, int64_t offset, int unit) {
+  return base ? simd::BytesToAlignment(static_cast<const byte*>(base) + offset, unit) : 0;
+}
+
+// The scratch holds the n + 1 prototype values and room to align them.
+ArbitraryLayout LayOutArbitrary(int64_t lastTap, int tapBytes, const void* base = nullptr) {
   const int64_t scratch = kArbitraryHeaderBytes + RoundUp(tapBytes * (lastTap + 2), 64);
-  return {kArbitraryHeaderBytes, scratch, scratch + RoundUp(8 * (lastTap + 2), 64)};
+  return {kArbitraryHeaderBytes, scratch + ToAlignment(base, scratch, 8), scratch + RoundUp(8 * (lastTap + 2), 64)};
 }
 
 bool FloatTaps(bool shortSamples, VekHint hint) { return !shortSamples || hint == vekHintPrecision; }
@@ -156,7 +163,7 @@ VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void*
   if (n < 0) return vekResultBadArgument;
 
   const auto base = static_cast<byte*>(spec);
-  const ArbitraryLayout layout = LayOutArbitrary(n, floatTaps ? 4 : 2);
+  const ArbitraryLayout layout = LayOutArbitrary(n, floatTaps ? 4 : 2, spec);
   byte* table = base + layout.tableOffset;
   double* h = reinterpret_cast<double*>(base + layout.scratchOffset);
 
@@ -343,8 +350,10 @@ struct FixedLayout {
 };
 
 // The record: its fields, U steps, U + 1 row pointers, the rows and Init's scratch of L + 1 prototype values (and as
-// many rounded ones for 16-bit rows), which may share the last row's spare entries.
-FixedLayout LayOutFixed(int inRate, int outRate, int len, bool floatTaps) {
+// many rounded ones for 16-bit rows), which may share the last row's spare entries. Over a record at base, the
+// single-precision rows and the scratch move to the alignment of their elements, which the spare bytes of the fields
+// and the tables, and the scratch's one value more than Init needs, leave room for.
+FixedLayout LayOutFixed(int inRate, int outRate, int len, bool floatTaps, const void* base = nullptr) {
   FixedLayout layout{};
   layout.down = inRate, layout.up = outRate;
   ReduceRates(layout.down, layout.up);
@@ -354,11 +363,13 @@ FixedLayout LayOutFixed(int inRate, int outRate, int len, bool floatTaps) {
   layout.rowLen = 2 * layout.half + 4;
   layout.stepsOffset = kFixedHeaderBytes;
   layout.rowsOffset = layout.stepsOffset + 2 * RoundUp(up, 8);
-  layout.tapsOffset = layout.rowsOffset + 8 * RoundUp(up + 1, 4);
-  const int64_t rowsEnd = layout.tapsOffset + (floatTaps ? 4 : 2) * up * layout.rowLen;
-  layout.scratchOffset = floatTaps ? rowsEnd - 8 : rowsEnd;
-  layout.shortsOffset = layout.scratchOffset + 8 * (layout.prototypeLen + 1);
-  layout.size = floatTaps ? layout.shortsOffset : layout.shortsOffset + 2 * (layout.prototypeLen + 1);
+  const int64_t taps = layout.rowsOffset + 8 * RoundUp(up + 1, 4);
+  const int64_t rowsEnd = taps + (floatTaps ? 4 : 2) * up * layout.rowLen;
+  const int64_t scratch = floatTaps ? rowsEnd - 8 : rowsEnd;
+  layout.size = scratch + 8 * (layout.prototypeLen + 1) + (floatTaps ? 0 : 2 * (layout.prototypeLen + 1));
+  layout.tapsOffset = taps + (floatTaps ? ToAlignment(base, taps, 4) : 0);
+  layout.scratchOffset = scratch + ToAlignment(base, scratch, 8);
+  layout.shortsOffset = layout.scratchOffset + 8 * layout.prototypeLen;
   return layout;
 }
 
@@ -380,7 +391,7 @@ VekResult InitFixed(int inRate, int outRate, int len, float rollf, float alpha, 
   if (VekResult error = CheckPointers(spec)) return error;
   if (inRate < 1 || outRate < 1 || len < 1) return vekResultBadLength;
   if (rollf <= 0 || rollf > 1 || alpha < 1 || !(alpha <= kLargestAlpha)) return vekResultBadArgument;
-  const FixedLayout layout = LayOutFixed(inRate, outRate, len, floatTaps);
+  const FixedLayout layout = LayOutFixed(inRate, outRate, len, floatTaps, spec);
   if (layout.size - (floatTaps ? 8 : 10) > kFixedSizeLimit) return vekResultBadArgument;
 
   const int64_t down = layout.down, up = layout.up, half = layout.half, last = layout.prototypeLen - 1;

@@ -344,11 +344,11 @@ VekResult FixedGetSize32f(int inRate, int outRate, int len, int* size, int* filt
   return veksResamplePolyphaseFixedGetSize_32f(inRate, outRate, len, size, filterLen, height);
 }
 
-// A record of exactly the reported size, full of junk, at an odd address.
+// A record of exactly the reported size, full of junk, at an address that need not suit its fields.
 class FixedRecord {
  public:
   template <class T>
-  FixedRecord(const FixedForm<T>& form, const FixedCase& c) : memory_(Size(form, c), AtOffset(1)) {
+  FixedRecord(const FixedForm<T>& form, const FixedCase& c, int offset = 1) : memory_(Size(form, c), AtOffset(offset)) {
     EXPECT_EQ(form.init(c.inRate, c.outRate, c.len, c.rollf, c.alpha, spec(), form.hint), vekResultOk);
   }
   VekResamplePolyphaseFixedSetup* spec() const {
@@ -409,9 +409,10 @@ const FixedCase kFixedCases[] = {{6, 4, 8, 0.9f, 9},  {4, 6, 7, 0.95f, 7},      
 template <class T>
 void CheckFixed(const FixedForm<T>& form) {
   const bool shortTaps = std::is_same_v<T, int16_t> && form.hint != vekHintPrecision;
+  int offset = 0;
   for (const FixedCase& c : kFixedCases) {
     const Bank bank = FixedBank(c, shortTaps);
-    FixedRecord record(form, c);
+    FixedRecord record(form, c, ++offset);
     const auto stream = Samples<T>(bank.down > 1000 ? 250000 : 4000, 7);
     const std::vector<int> blocks =
         bank.down > 1000 ? std::vector<int>{50000, 1, 70000} : std::vector<int>{100, 1, 3, 250, 77};
