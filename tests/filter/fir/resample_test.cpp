@@ -602,5 +602,30 @@ TEST(ResamplePolyphaseFixed, RunsPastTheIntRange) {
   EXPECT_TRUE(Near(dst, want, 1e-5L));
 }
 
+// A constant stream far beyond the 16-bit range at whole positions, where the taps sum to 1: the outputs saturate.
+TEST(Resample, SaturatesSixteenBitOutputs) {
+  for (int16_t level : {int16_t{30000}, int16_t{-30000}}) {
+    const int16_t want = level > 0 ? 32767 : -32768;
+    const std::vector<int16_t> src(200, level);
+    std::vector<int16_t> dst(40);
+    for (VekHint hint : {vekHintDefault, vekHintPrecision}) {
+      std::vector<uint8_t> memory(8000);
+      auto spec = reinterpret_cast<VekResamplePolyphaseSetup*>(memory.data());
+      ASSERT_EQ(veksResamplePolyphaseInit_16s(8, 16, 0.9f, 6, spec, hint), vekResultOk);
+      double time = 0;
+      int outLen = 0;
+      ASSERT_EQ(veksResamplePolyphase_16s(src.data() + 100, 40, dst.data(), 1, 2, &time, &outLen, spec), vekResultOk);
+      EXPECT_EQ(std::count(dst.begin(), dst.end(), want), 40);
+
+      auto fixed = reinterpret_cast<VekResamplePolyphaseFixedSetup*>(memory.data());
+      ASSERT_EQ(veksResamplePolyphaseFixedInit_16s(1, 1, 16, 0.9f, 6, fixed, hint), vekResultOk);
+      time = 0;
+      ASSERT_EQ(veksResamplePolyphaseFixed_16s(src.data() + 100, 40, dst.data(), 2, &time, &outLen, fixed),
+                vekResultOk);
+      EXPECT_EQ(std::count(dst.begin(), dst.end(), want), 40);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vek::test
