@@ -178,7 +178,7 @@ VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void*
   for (int64_t k = nStep; k <= n; k += nStep) sum += Read<double>(h, k);
   veksMulC_64f_I(1 / (Read<double>(h, 0) + 2 * sum), h, n + 1);
 
-  ArbitraryRecord record{1.0f / nStep, nStep, static_cast<int32_t>(n + 1), 1.0f, flags, table};
+  ArbitraryRecord record{static_cast<float>(1.0 / nStep), nStep, static_cast<int32_t>(n + 1), 1.0f, flags, table};
   if (floatTaps) {
     for (int64_t i = 0; i <= n; ++i) Write(table, i, static_cast<float>(Read<double>(h, i)));
     Write(table, n + 1, Read<float>(table, n));
@@ -359,8 +359,13 @@ FixedLayout LayOutFixed(int inRate, int outRate, int len, bool floatTaps, const 
   ReduceRates(layout.down, layout.up);
   const int64_t up = layout.up, flen = (int64_t{len} + 3) & ~int64_t{3};
   layout.half = flen / 2;
-  layout.prototypeLen = up * layout.half + 1;
   layout.rowLen = 2 * layout.half + 4;
+  // Far past the limit, where the sums below could pass 64 bits.
+  if (up * layout.rowLen > int64_t{1} << 40) {
+    layout.size = int64_t{1} << 60;
+    return layout;
+  }
+  layout.prototypeLen = up * layout.half + 1;
   layout.stepsOffset = kFixedHeaderBytes;
   layout.rowsOffset = layout.stepsOffset + 2 * RoundUp(up, 8);
   const int64_t taps = layout.rowsOffset + 8 * RoundUp(up + 1, 4);

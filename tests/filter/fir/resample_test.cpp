@@ -524,6 +524,7 @@ TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
   // A length that rounds up past INT_MAX, and a bank too large.
   EXPECT_EQ(FixedGetSize32f(1, 1, INT_MAX, &size, &filterLen, &height, vekHintDefault), vekResultBadArgument);
   EXPECT_EQ(FixedGetSize32f(1, 100000, 10000, &size, &filterLen, &height, vekHintDefault), vekResultBadArgument);
+  EXPECT_EQ(FixedGetSize32f(1, INT_MAX, INT_MAX - 3, &size, &filterLen, &height, vekHintDefault), vekResultBadArgument);
   EXPECT_EQ(size + filterLen + height, 21);
 
   std::vector<uint8_t> memory(1000, 0xA5);
