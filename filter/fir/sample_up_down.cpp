@@ -45,13 +45,23 @@ VEK_INLINE __m256i EvenElements(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// Elements at 0, factor, 2·factor and 3·factor from src, the offsets counted in 64 bits.
+// The 32 bytes of elements at from, from + stride, from + 2·stride, ..., each loaded on its own.
 template <int kBytes>
-VEK_INLINE auto GatherFour(const byte* src, __m256i offsets) {
-  if constexpr (kBytes == 4) {
-    return _mm256_i64gather_epi32(reinterpret_cast<const int*>(src), offsets, 1);
+VEK_INLINE __m256i StridedElements(const byte* from, int64_t stride) {
+  const auto at = [&]<class T>(T, int64_t k) VEK_INLINE_LAMBDA { return simd::Load<T>(from + k * stride); };
+  if constexpr (kBytes == 2) {
+    __m128i low = _mm_cvtsi32_si128(at(uint16_t{}, 0)), high = _mm_cvtsi32_si128(at(uint16_t{}, 8));
+    simd::Unroll<7>([&](auto k) VEK_INLINE_LAMBDA {
+      low = _mm_insert_epi16(low, at(uint16_t{}, k + 1), k + 1);
+      high = _mm_insert_epi16(high, at(uint16_t{}, k + 9), k + 1);
+    });
+    return _mm256_set_m128i(high, low);
+  } else if constexpr (kBytes == 4) {
+    const int32_t e = 0;
+    return _mm256_setr_epi32(at(e, 0), at(e, 1), at(e, 2), at(e, 3), at(e, 4), at(e, 5), at(e, 6), at(e, 7));
   } else {
-    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(src), offsets, 1);
+    const long long e = 0;
+    return _mm256_setr_epi64x(at(e, 0), at(e, 1), at(e, 2), at(e, 3));
   }
 }
 
@@ -69,28 +79,9 @@ void SampleDownKernel(const byte* src, int64_t srcLen, byte* dst, int* dstLen, i
         const byte* from = src + at * kBytes;
         Store256(dst + written * kBytes, EvenElements<kBytes>(Load256(from), Load256(from + 32)));
       }
-    } else if constexpr (kBytes == 2) {
-      for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock) {
-        Element<2> block[kBlock];
-        for (int k = 0; k < kBlock; ++k) block[k] = simd::Load<Element<2>>(src + (at + k * factor) * 2);
-        std::memcpy(dst + written * 2, block, sizeof block);
-      }
     } else {
-      const int64_t stride = factor * kBytes;
-      const __m256i step = _mm256_set1_epi64x(4 * stride);
-      __m256i offsets = _mm256_setr_epi64x(0, stride, 2 * stride, 3 * stride);
-      offsets = _mm256_add_epi64(offsets, _mm256_set1_epi64x(at * kBytes));
-      for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock) {
-        const auto low = GatherFour<kBytes>(src, offsets);
-        offsets = _mm256_add_epi64(offsets, step);
-        if constexpr (kBytes == 4) {
-          const auto high = GatherFour<kBytes>(src, offsets);
-          offsets = _mm256_add_epi64(offsets, step);
-          Store256(dst + written * 4, _mm256_set_m128i(high, low));
-        } else {
-          Store256(dst + written * 8, low);
-        }
-      }
+      for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock)
+        Store256(dst + written * kBytes, StridedElements<kBytes>(src + at * kBytes, factor * kBytes));
     }
   }
   for (; at < srcLen; at += factor, ++written) MoveElement<kBytes>(src + at * kBytes, dst + written * kBytes);
