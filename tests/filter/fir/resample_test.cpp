@@ -386,18 +386,21 @@ void CheckFixedStream(const FixedForm<T>& form, const FixedCase& c, const Bank& 
       expected.push_back(std::is_same_v<T, int16_t> ? std::clamp<Long>(y * scale, -32768, 32767) : y * scale);
     }
     const int64_t low = m0 - half, high = len + m0 - 1 + half;
-    GuardedArray<T> src(
-        std::vector<T>(stream.begin() + origin + first + low, stream.begin() + origin + first + high + 1));
-    GuardedArray<T> dst(std::max<size_t>(expected.size(), 1));
     double time = local;
-    int outLen = -1;
-    ASSERT_EQ(form.resample(src.data() - low, len, dst.data(), norm, &time, &outLen, spec), vekResultOk);
-    ASSERT_EQ(outLen, std::ssize(expected)) << c.inRate << " to " << c.outRate << ", block at " << first;
-    EXPECT_NEAR(time, (local - m0 - Long(q0) / up) + Long(grid) / up, 1e-9);
-    auto got = dst.Values();
-    got.resize(outLen);
-    const Long tolerance = holding ? 0 : std::is_same_v<T, int16_t> ? 0.6L : 1e-5L;
-    EXPECT_TRUE(Near(got, expected, tolerance)) << c.inRate << " to " << c.outRate << ", block at " << first;
+    for (Placement place : {kAtPageEnd, AtOffset(0)}) {
+      GuardedArray<T> src(
+          std::vector<T>(stream.begin() + origin + first + low, stream.begin() + origin + first + high + 1), place);
+      GuardedArray<T> dst(std::max<size_t>(expected.size(), 1), place);
+      time = local;
+      int outLen = -1;
+      ASSERT_EQ(form.resample(src.data() - low, len, dst.data(), norm, &time, &outLen, spec), vekResultOk);
+      ASSERT_EQ(outLen, std::ssize(expected)) << c.inRate << " to " << c.outRate << ", block at " << first;
+      EXPECT_NEAR(time, (local - m0 - Long(q0) / up) + Long(grid) / up, 1e-9);
+      auto got = dst.Values();
+      got.resize(outLen);
+      const Long tolerance = holding ? 0 : std::is_same_v<T, int16_t> ? 0.6L : 1e-5L;
+      EXPECT_TRUE(Near(got, expected, tolerance)) << c.inRate << " to " << c.outRate << ", block at " << first;
+    }
     t = time + first;
     first += len;
   }
