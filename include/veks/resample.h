@@ -1,11 +1,12 @@
 /* Polyphase resampling with a Kaiser-windowed sinc lowpass.
  *
  * Both resamplers keep their filter in a record that lies at exactly the pointer the caller gives, at any alignment,
- * and that a size query sizes. Init builds it, and the resampling calls only read it, so one record may serve several
- * streams and threads at once. A stream's state is the caller's: the position *pTime of its next output, counted in
- * input samples from src[0], and the samples around it. Each call reads history before src and look-ahead past
- * src[len - 1], as stated below, and moves *pTime on to the next output; when the caller moves its buffer, it shifts
- * *pTime with it. 16-bit outputs are rounded half away from zero and saturated. */
+ * and that a size query sizes. Init builds it, with pointers into itself, so it cannot be moved afterwards. The
+ * resampling calls only read it, so one record may serve several streams and threads at once. A stream's state is the
+ * caller's: the position *pTime of its next output, counted in input samples from src[0], and the samples around it.
+ * Each call reads history before src and look-ahead past src[len - 1], as stated below, and moves *pTime on to the next
+ * output; when the caller moves its buffer, it shifts *pTime with it. 16-bit outputs are rounded half away from zero
+ * and saturated. */
 #ifndef VEKS_RESAMPLE_H
 #define VEKS_RESAMPLE_H
 
