@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 #include <type_traits>
 
 #include "core/checks.h"
@@ -338,10 +339,11 @@ struct FixedRecord {
 inline constexpr int64_t kFixedHeaderBytes = 48;
 static_assert(sizeof(FixedRecord) <= kFixedHeaderBytes);
 
-// The rates over their greatest common divisor, which a search for common divisors in rising order finds.
+// The rates over their greatest common divisor. Euclid's steps give what a search for common divisors in rising order
+// would, without taking seconds over two large rates that share none.
 void ReduceRates(int64_t& down, int64_t& up) {
-  for (int64_t d = 2, m = std::min(down, up); d <= m; ++d)
-    while (down % d == 0 && up % d == 0) down /= d, up /= d, m /= d;
+  const int64_t divisor = std::gcd(down, up);
+  down /= divisor, up /= divisor;
 }
 
 struct FixedLayout {
