@@ -11,7 +11,7 @@ constexpr ptrdiff_t kBlock = 4096;
 // strictly beyond the running one is searched again for it, in the cache.
 template <Extreme kWhich, class T>
 Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
-  Located<T> best{src[0], 0};
+  Located<T> best{simd::Load<T>(src), 0};
   for (ptrdiff_t start = 0; start < len; start += kBlock) {
     const ptrdiff_t count = std::min(kBlock, len - start);
     const T extreme = IntegerExtremes<kWhich>(src + start, count)[0];

@@ -58,8 +58,9 @@ VEK_INLINE simd::Lane<V> SumOfHalves(V v) {
 }
 
 // (v0 + v1) + (v2 + v3): neighbours first.
-template <class T>
-VEK_INLINE T SumOfNeighbours(simd::Vec<T, 4> v) {
+template <simd::Vector V>
+  requires(simd::kLanes<V> == 4)
+VEK_INLINE simd::Lane<V> SumOfNeighbours(V v) {
   return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
@@ -175,7 +176,7 @@ VEK_INLINE auto SearchExtreme(const T* src, ptrdiff_t len, Measure measure = {})
   using L = Lane<V>;
   using Indices = Unsigned<V>;
   constexpr int kStep = kWidth<T>;
-  const L first = measure(Splat<Vec<T>>(src[0]))[0];
+  const L first = measure(Splat<Vec<T>>(Load<T>(src)))[0];
   if (first != first) return Located<L>{first, 0};
 
   std::array<V, kChains> best;

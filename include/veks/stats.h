@@ -1,0 +1,63 @@
+/* Sums, means, standard deviations, sums of logarithms and sliding-window sums.
+ *
+ * The vector is read and never written. Every function returns vekResultNullPointer for a null pointer, then
+ * vekResultBadLength for len < 1 (StdDev and MeanStdDev: len < 2), and writes nothing then. A complex length counts
+ * elements, not parts.
+ *
+ * Integer sums are exact before they are scaled. Floating-point sums are taken in double precision in a fixed order,
+ * which depends on the address of src: the same values at another address may differ in the last bits, and equal
+ * values at equal addresses always give equal results. A hint of vekHintSpeed (1) takes single-precision partial sums
+ * within blocks of 8192 values; every other value takes the default. */
+#ifndef VEKS_STATS_H
+#define VEKS_STATS_H
+
+#include "veks/types.h"
+
+VEK_BEGIN_DECLARATIONS
+
+/* Sum, Mean of 16-bit integers: the exact sum S (of each part for complex data) is scaled in double precision by
+ * 2^-scaleFactor, limited to the result's range and rounded in the caller's rounding mode (half to even by default).
+ * The factor is formed as a power of two, so a scaleFactor of 1023 or more gives 0 and one of -1024 or less saturates,
+ * except that 0 stays 0. The 16-bit sums saturate the 32-bit result. Mean_16s scales S/len; Mean_16sc scales S, then
+ * divides by len.
+ *
+ * Sum_32s: the 64-bit sum S; a positive scaleFactor shifts right rounding half to even (63 or more gives 0), a
+ * negative one shifts left saturating, by at most 31.
+ * Mean_32s: |S|/len rounded half to even, then for scaleFactor > 0 shifted right rounding half up, the sign last.
+ * For scaleFactor < 0: the rounded mean saturates by its sign when -scaleFactor >= 32; otherwise S << -scaleFactor is
+ * divided by len and rounded when S fits 32 bits, and the rounded mean is shifted when it does not. */
+VekResult veksSum_16s32s_Sfs(const int16_t* src, int len, int32_t* sum, int scaleFactor);
+VekResult veksSum_16s_Sfs(const int16_t* src, int len, int16_t* sum, int scaleFactor);
+VekResult veksSum_16sc32sc_Sfs(const Vek16sc* src, int len, Vek32sc* sum, int scaleFactor);
+VekResult veksSum_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* sum, int scaleFactor);
+VekResult veksSum_32s_Sfs(const int32_t* src, int len, int32_t* sum, int scaleFactor);
+VekResult veksMean_16s_Sfs(const int16_t* src, int len, int16_t* mean, int scaleFactor);
+VekResult veksMean_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* mean, int scaleFactor);
+VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scaleFactor);
+
+/* Sum, Mean of floating-point vectors, summed in double precision from +0 (so zeros of either sign give +0).
+ *
+ * With a the address of src modulo 32 and a peel of the elements (complex: parts) before the next 32-byte boundary,
+ * added one at a time:
+ *   64f    a multiple of 8: the peel, then four 4-double registers taking 16 elements a group, 8 and 4 and 2 and 1
+ *          more by the bits of what remains, folded (0 + 1) + (2 + 3). Otherwise from element 0 in one or four
+ *          registers, folded (0 + 2) + (1 + 3).
+ *   32f    a multiple of 4: the peel, four registers taking 16 a group, then one taking 4 a group, folded
+ *          (0 + 2) + (1 + 3). With vekHintSpeed: the peel in single precision, then blocks of 8192 in four 8-float
+ *          registers, each block widened into a 4-double register. Otherwise as 64f when not a multiple of 8.
+ *   32fc, 64fc  as their real forms over the parts, the even and the odd parts apart; or, at an address that is no
+ *          multiple of the part size, the real and imaginary parts each in registers of their own.
+ * Mean_32f rounds the sum to single precision before it divides, so it overflows with the sum; Mean_32fc divides in
+ * double; Mean_64fc multiplies by 1/len. */
+VekResult veksSum_32f(const float* src, int len, float* sum, VekHint hint);
+VekResult veksSum_32fc(const Vek32fc* src, int len, Vek32fc* sum, VekHint hint);
+VekResult veksSum_64f(const double* src, int len, double* sum);
+VekResult veksSum_64fc(const Vek64fc* src, int len, Vek64fc* sum);
+VekResult veksMean_32f(const float* src, int len, float* mean, VekHint hint);
+VekResult veksMean_32fc(const Vek32fc* src, int len, Vek32fc* mean, VekHint hint);
+VekResult veksMean_64f(const double* src, int len, double* mean);
+VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
+
+VEK_END_DECLARATIONS
+
+#endif
