@@ -58,6 +58,25 @@ VekResult veksMean_32fc(const Vek32fc* src, int len, Vek32fc* mean, VekHint hint
 VekResult veksMean_64f(const double* src, int len, double* mean);
 VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
 
+/* StdDev: the sample standard deviation sqrt((S2·n - S1·S1) / (n·(n - 1))), with S1 the sum and S2 the sum of squares
+ * of the n = len elements, taken in one pass. MeanStdDev: the mean S1/n as well, written before the deviation, so that
+ * the deviation remains when both point to one place. A numerator below zero, which rounding can make of constant
+ * data, gives 0; a NaN or infinite element gives NaN.
+ *
+ * 16s: S1 and S2 are exact and converted to double in the caller's rounding mode; the deviation, and the mean, are
+ * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
+ * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
+ * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192; it forms the final quotient
+ * and root in single precision. */
+VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor);
+VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor);
+VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint);
+VekResult veksStdDev_64f(const double* src, int len, double* stdDev);
+VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor);
+VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor);
+VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev);
+VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* stdDev);
+
 VEK_END_DECLARATIONS
 
 #endif
