@@ -77,6 +77,28 @@ VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int
 VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev);
 VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* stdDev);
 
+/* SumLn: ln(src[0]) + ln(src[1]) + ..., by one logarithm for each block of 512 elements: the mantissas of a block are
+ * multiplied together and their exponents added, in a fixed grouping (16s: products of four elements in single
+ * precision, and blocks of fewer than 128 elements at the end on their own). The first block, in index order, that
+ * holds a special element ends the sum:
+ *   a zero                      -inf, and vekResultLogOfZero
+ *   a negative element or -0    NaN with the sign bit set, and vekResultLogOfNegative
+ *   +inf or a NaN               NaN with the sign bit clear, and vekResultOk
+ * Within a block the tests are made per lane, so a zero and a negative element that share a lane report the negative
+ * one; the 16s forms take the first in index order within a group. */
+VekResult veksSumLn_32f(const float* src, int len, float* sum);
+VekResult veksSumLn_32f64f(const float* src, int len, double* sum);
+VekResult veksSumLn_64f(const double* src, int len, double* sum);
+VekResult veksSumLn_16s32f(const int16_t* src, int len, float* sum);
+
+/* SumWindow: dst[i] = src[i] + src[i + 1] + ... + src[i + maskSize - 1] for i < len, in single precision; src holds
+ * len + maskSize - 1 elements, and no others are read. The first window is summed (from 16 elements in two 8-float
+ * registers, for 16s windows of 1905 and more from the 32-byte boundary); each later one adds the element that enters
+ * less the one that leaves, so past 2^24 the sums carry the rounding of every step. maskSize < 1 gives
+ * vekResultBadMaskSize, after the pointers and the length. */
+VekResult veksSumWindow_8u32f(const uint8_t* src, float* dst, int len, int maskSize);
+VekResult veksSumWindow_16s32f(const int16_t* src, float* dst, int len, int maskSize);
+
 VEK_END_DECLARATIONS
 
 #endif
