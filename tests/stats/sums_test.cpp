@@ -45,7 +45,7 @@ template <class T>
 T ScaledMean(Exact sum, Exact len, int scaleFactor) {
   if (sum == 0 || scaleFactor > 100) return 0;
   if (scaleFactor >= 0) return Saturated<T>(RoundedQuotient(sum, len << scaleFactor));
-  return Saturated<T>(RoundedQuotient(sum << std::min(-scaleFactor, 60), len));
+  return Saturated<T>(RoundedQuotient(sum << std::min<int64_t>(-int64_t{scaleFactor}, 60), len));
 }
 
 template <class T>
