@@ -1,8 +1,8 @@
 /* Sums, means, standard deviations, sums of logarithms and sliding-window sums.
  *
- * The vector is read and never written. Every function returns vekResultNullPointer for a null pointer, then
- * vekResultBadLength for len < 1 (StdDev and MeanStdDev: len < 2), and writes nothing then. A complex length counts
- * elements, not parts.
+ * The vector is read and never written, and nothing is allocated. Every function returns vekResultNullPointer for a
+ * null pointer, then vekResultBadLength for len < 1 (StdDev and MeanStdDev: len < 2), and writes nothing then. A
+ * complex length counts elements, not parts.
  *
  * Integer sums are exact before they are scaled. Floating-point sums are taken in double precision in a fixed order,
  * which depends on the address of src: the same values at another address may differ in the last bits, and equal
@@ -37,16 +37,16 @@ VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scale
 
 /* Sum, Mean of floating-point vectors, summed in double precision from +0 (so zeros of either sign give +0).
  *
- * With a the address of src modulo 32 and a peel of the elements (complex: parts) before the next 32-byte boundary,
- * added one at a time:
- *   64f    a multiple of 8: the peel, then four 4-double registers taking 16 elements a group, 8 and 4 and 2 and 1
- *          more by the bits of what remains, folded (0 + 1) + (2 + 3). Otherwise from element 0 in one or four
- *          registers, folded (0 + 2) + (1 + 3).
- *   32f    a multiple of 4: the peel, four registers taking 16 a group, then one taking 4 a group, folded
- *          (0 + 2) + (1 + 3). With vekHintSpeed: the peel in single precision, then blocks of 8192 in four 8-float
- *          registers, each block widened into a 4-double register. Otherwise as 64f when not a multiple of 8.
- *   32fc, 64fc  as their real forms over the parts, the even and the odd parts apart; or, at an address that is no
- *          multiple of the part size, the real and imaginary parts each in registers of their own.
+ * With a peel of the elements (complex: parts) before the next 32-byte boundary, added one at a time:
+ *   64f    src a multiple of 8: the peel, then four 4-double registers taking 16 elements a group, then 8, 4, 2 and 1
+ *          more by the bits of what remains, folded (0 + 1) + (2 + 3). Otherwise from element 0 in one register (or
+ *          four, for 16 to 28 elements) taking groups of 4, folded (0 + 2) + (1 + 3), and the rest one at a time.
+ *   32f    src a multiple of 4 and 16 elements past the peel: the peel, four registers taking 16 a group, then one
+ *          taking 4 a group, folded (0 + 2) + (1 + 3). With vekHintSpeed: the peel in single precision, then blocks
+ *          of 8192 in four 8-float registers, each block widened into one 4-double register. Otherwise from element 0
+ *          in one register taking groups of 4.
+ *   32fc, 64fc  src a multiple of the part size: as the real forms over the parts, with the even and the odd parts
+ *          kept apart to the end. Otherwise the real and the imaginary parts each in registers of their own.
  * Mean_32f rounds the sum to single precision before it divides, so it overflows with the sum; Mean_32fc divides in
  * double; Mean_64fc multiplies by 1/len. */
 VekResult veksSum_32f(const float* src, int len, float* sum, VekHint hint);

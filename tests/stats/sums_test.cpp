@@ -276,6 +276,26 @@ TEST(SumsFloat, Examples) {
   }
 }
 
+// 2^53 with ones at 1 and 3: the aligned order adds lanes 0 and 1 first, which loses a one to 2^53; the order of an
+// address that is no multiple of 8 adds lanes 0 and 2 first, and keeps both.
+TEST(SumsFloat, LanesOfTheTwoPaths) {
+  std::vector<double> values(16, 0.0);
+  values[0] = 0x1p53, values[1] = values[3] = 1;
+  AtEveryPlacement(
+      values,
+      [](const double* src) {
+        double sum = 0;
+        ASSERT_EQ(veksSum_64f(src, 16, &sum), vekResultOk);
+        if (simd::IsAligned(src, 32)) {
+          EXPECT_EQ(sum, 0x1p53);
+        }
+        if (!simd::IsAligned(src, 8)) {
+          EXPECT_EQ(sum, 0x1p53 + 2);
+        }
+      },
+      1);
+}
+
 TEST(SumsFloat, Errors) {
   const double values[] = {1, 2};
   double result = 9;
