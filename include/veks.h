@@ -50,4 +50,12 @@
 #include "veks/types.h"
 #include "veks/window.h"
 
+/* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
+#include "veks/dot.h"
+
+/* Cosine transforms, the analytic signal and single spectral values. */
+#include "veks/dct.h"
+#include "veks/goertzel.h"
+#include "veks/hilbert.h"
+
 #endif

@@ -1,0 +1,278 @@
+// Dot products of floating-point vectors. The order of the additions is part of each result: the kernels below fix
+// which lane takes which product, and the folds at their ends.
+#include "core/checks.h"
+#include "simd/complex.h"
+#include "simd/memory.h"
+#include "stats/lane_fold.h"
+#include "veks/dot.h"
+
+namespace vek {
+namespace {
+
+using simd::Vec;
+
+// s + x·y, the product rounded on its own.
+template <class S, class X, class Y>
+VEK_INLINE S AddProduct(S s, X x, Y y) {
+  if constexpr (ComplexElement<Y>) {
+    return {s.re + x * y.re, s.im + x * y.im};
+  } else {
+    return s + x * y;
+  }
+}
+
+// The products of elements first to last - 1, added one by one in index order.
+template <class S, class T, class U>
+VEK_INLINE S OneByOne(S s, const T* src1, const U* src2, ptrdiff_t first, ptrdiff_t last) {
+  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, src1[i], src2[i]);
+  return s;
+}
+
+// Where the fused main part of a single-sum form runs: [start, end). It aligns `aligned` to 32 bytes from n = kFrom
+// elements on, when that address is a multiple of its element; elsewhere end = start and there is no main part.
+struct MainPart {
+  ptrdiff_t start = 0, end = 0;
+};
+template <class T>
+VEK_INLINE MainPart FindMainPart(const T* aligned, ptrdiff_t n, ptrdiff_t kFrom, ptrdiff_t kBlock) {
+  if (n < kBlock) return {};
+  ptrdiff_t p = 0;
+  if (n >= kFrom) {
+    const ptrdiff_t r = simd::Misalignment(aligned, 32);
+    if (r % sizeof(T) != 0) return {};
+    p = simd::BytesToAlignment(aligned, 32) / sizeof(T);
+    if (n < p + kBlock) return {};
+  }
+  return {p, n - (n - p) % kBlock};
+}
+
+// ---- Sums in the sources' precision ----
+
+VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, float* dst) {
+  using V = Vec<float>;
+  const MainPart main = FindMainPart(src2, n, 57, 16);
+  if (main.end == main.start) {
+    *dst = OneByOne(0.0f, src1, src2, 0, n);
+    return vekResultOk;
+  }
+  V a{OneByOne(0.0f, src1, src2, 0, main.start)}, b{};
+  for (ptrdiff_t i = main.start; i < main.end; i += 16) {
+    a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
+    b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
+  }
+  *dst = OneByOne(FoldEight(a + b), src1, src2, main.end, n);
+  return vekResultOk;
+}
+
+// The real lanes of 8 consecutive elements, each twice: elements 0 to 3, then 4 to 7.
+VEK_INLINE std::array<Vec<float>, 2> EachTwice(Vec<float> x) {
+  return {_mm256_permutevar8x32_ps(x, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)),
+          _mm256_permutevar8x32_ps(x, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7))};
+}
+VEK_INLINE std::array<Vec<double>, 2> EachTwice(Vec<double> x) {
+  return {_mm256_permute4x64_pd(x, 0x50), _mm256_permute4x64_pd(x, 0xfa)};
+}
+
+// Real by complex. The accumulators hold (re, im) pairs, so lane k of a part's sum is pair k of a and then of b.
+template <class T>
+VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdiff_t n, Complex<T>* dst) {
+  using V = Vec<T>;
+  constexpr ptrdiff_t kBlock = 16;
+  const MainPart main = FindMainPart(src1, n, std::same_as<T, float> ? 57 : 29, kBlock);
+  const T* parts = AsParts(src2);
+  Complex<T> s = OneByOne(Complex<T>{}, src1, src2, 0, main.start);
+  if (main.end > main.start) {
+    // (a0, a1) and (b0, b1): the pairs of elements 0 to kWidth - 1 of each half of a block.
+    std::array<V, 2> a{V{s.re, s.im}, V{}}, b{};
+    if constexpr (std::same_as<T, float>) {
+      for (ptrdiff_t i = main.start; i < main.end; i += kBlock) {
+        const auto x = EachTwice(simd::Load<V>(src1 + i)), y = EachTwice(simd::Load<V>(src1 + i + 8));
+        a[0] = simd::MulAdd(simd::Load<V>(parts + 2 * i), x[0], a[0]);
+        a[1] = simd::MulAdd(simd::Load<V>(parts + 2 * i + 8), x[1], a[1]);
+        b[0] = simd::MulAdd(simd::Load<V>(parts + 2 * i + 16), y[0], b[0]);
+        b[1] = simd::MulAdd(simd::Load<V>(parts + 2 * i + 24), y[1], b[1]);
+      }
+      s = FoldPairs(a[0] + b[0], a[1] + b[1]);
+    } else {
+      // Elements 0-3 and 8-11 of a block go to A, 4-7 and 12-15 to B.
+      for (ptrdiff_t i = main.start; i < main.end; i += kBlock) {
+        for (int half = 0; half < 2; ++half) {
+          const ptrdiff_t j = i + 8 * half;
+          const auto x = EachTwice(simd::Load<V>(src1 + j)), y = EachTwice(simd::Load<V>(src1 + j + 4));
+          a[0] = simd::MulAdd(simd::Load<V>(parts + 2 * j), x[0], a[0]);
+          a[1] = simd::MulAdd(simd::Load<V>(parts + 2 * j + 4), x[1], a[1]);
+          b[0] = simd::MulAdd(simd::Load<V>(parts + 2 * j + 8), y[0], b[0]);
+          b[1] = simd::MulAdd(simd::Load<V>(parts + 2 * j + 12), y[1], b[1]);
+        }
+      }
+      s = FoldPairs(a[0] + b[0], a[1] + b[1]);
+    }
+  }
+  ptrdiff_t i = main.end;
+  if constexpr (std::same_as<T, double>) {
+    // Four more lanes per part, seeded with the running sum, for what whole vectors remain.
+    if (n - i >= 4) {
+      std::array<V, 2> c{V{s.re, s.im}, V{}};
+      for (; i + 4 <= n; i += 4) {
+        const auto x = EachTwice(simd::Load<V>(src1 + i));
+        c[0] = simd::MulAdd(simd::Load<V>(parts + 2 * i), x[0], c[0]);
+        c[1] = simd::MulAdd(simd::Load<V>(parts + 2 * i + 4), x[1], c[1]);
+      }
+      s = FoldPairs(c[0], c[1]);
+    }
+  }
+  *dst = OneByOne(s, src1, src2, i, n);
+  return vekResultOk;
+}
+
+// a·b, the products by a.im rounded and those by a.re fused.
+template <class T>
+VEK_INLINE Complex<T> Product(Complex<T> a, Complex<T> b) {
+  return {simd::MulAdd(a.re, b.re, -(a.im * b.im)), simd::MulAdd(a.re, b.im, a.im * b.re)};
+}
+
+// Complex by complex: blocks of 8 elements, the first half into one set of sums and the second into the other.
+template <class T>
+VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, ptrdiff_t n, Complex<T>* dst) {
+  using V = Vec<T>;
+  constexpr int kPerVector = simd::kWidth<T> / 2;
+  const T *x = AsParts(src1), *y = AsParts(src2);
+  const ptrdiff_t end = n - n % 8;
+  Complex<T> s{};
+  if (end > 0) {
+    std::array<V, 8 / kPerVector> r{};
+    for (ptrdiff_t i = 0; i < 2 * end; i += 16)
+      simd::Unroll<8 / kPerVector>([&](auto k) VEK_INLINE_LAMBDA {
+        const ptrdiff_t at = i + 2 * kPerVector * k;
+        r[k] = r[k] + simd::ComplexProduct(simd::Load<V>(x + at), simd::Load<V>(y + at));
+      });
+    if constexpr (std::same_as<T, float>) {
+      s = FoldPairs(r[0], r[1]);
+    } else {
+      s = FoldPairs(r[0] + r[2], r[1] + r[3]);
+    }
+  }
+  for (ptrdiff_t i = end; i < n; ++i) {
+    const Complex<T> p = Product<T>(src1[i], src2[i]);
+    s = {s.re + p.re, s.im + p.im};
+  }
+  *dst = s;
+  return vekResultOk;
+}
+
+VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n, double* dst) {
+  using V = Vec<double>;
+  std::array<V, 4> acc{};
+  ptrdiff_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    simd::Unroll<4>([&](auto k) VEK_INLINE_LAMBDA {
+      acc[k] = simd::MulAdd(simd::Load<V>(src1 + i + 4 * k), simd::Load<V>(src2 + i + 4 * k), acc[k]);
+    });
+  if (n - i >= 8) {
+    simd::Unroll<2>([&](auto k) VEK_INLINE_LAMBDA {
+      acc[k] = simd::MulAdd(simd::Load<V>(src1 + i + 4 * k), simd::Load<V>(src2 + i + 4 * k), acc[k]);
+    });
+    i += 8;
+  }
+  acc[0][0] = OneByOne(acc[0][0], src1, src2, i, n);
+  *dst = FoldFour(((acc[0] + acc[1]) + acc[2]) + acc[3]);
+  return vekResultOk;
+}
+
+// ---- Sums in double precision of exact products ----
+
+VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n, double* dst) {
+  using V = Vec<double>;
+  const auto product = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
+    return std::array{_mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i)),
+                      _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i))};
+  };
+  V a{}, b{};
+  ptrdiff_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const auto x = product(i), y = product(i + 4);
+    a = simd::MulAdd(x[0], x[1], a);
+    b = simd::MulAdd(y[0], y[1], b);
+  }
+  if (n - i >= 4) {
+    const auto x = product(i);
+    a = simd::MulAdd(x[0], x[1], a);
+    i += 4;
+  }
+  double rest = 0;
+  for (; i < n; ++i) rest += double{src1[i]} * double{src2[i]};
+  b[0] += rest;
+  *dst = FoldFour(a + b);
+  return vekResultOk;
+}
+
+VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
+  using V = Vec<double, 2>;
+  const auto product = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
+    return simd::Splat<V>(src1[i]) * V{src2[i].re, src2[i].im};
+  };
+  V a{}, b{};
+  ptrdiff_t i = 0;
+  if (reinterpret_cast<uintptr_t>(src1) & 4) a = product(i++);
+  for (; i + 4 <= n; i += 4) {
+    a = a + product(i);
+    b = b + product(i + 1);
+    a = a + product(i + 2);
+    b = b + product(i + 3);
+  }
+  for (; i < n; ++i) b = b + product(i);
+  const V s = a + b;
+  *dst = {s[0], s[1]};
+  return vekResultOk;
+}
+
+VekResult DotProdKernel_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
+  using V = Vec<double>;
+  // (Srr, Sri, Sir, Sii), each in element order.
+  V s{};
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    const V a{src1[i].re, src1[i].re, src1[i].im, src1[i].im}, b{src2[i].re, src2[i].im, src2[i].re, src2[i].im};
+    s = simd::MulAdd(a, b, s);
+  }
+  *dst = {s[0] - s[3], s[1] + s[2]};
+  return vekResultOk;
+}
+
+template <class Kernel, class T, class U, class R>
+VEK_INLINE VekResult DotProd(Kernel kernel, const T* src1, const U* src2, int len, R* dst) {
+  if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
+  return kernel(src1, src2, len, dst);
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::DotProd;
+
+VekResult veksDotProd_32f(const float* src1, const float* src2, int len, float* dst) {
+  return DotProd(vek::DotProdKernel_32f, src1, src2, len, dst);
+}
+VekResult veksDotProd_32f32fc(const float* src1, const Vek32fc* src2, int len, Vek32fc* dst) {
+  return DotProd(vek::DotProdKernelRealComplex<float>, src1, src2, len, dst);
+}
+VekResult veksDotProd_32fc(const Vek32fc* src1, const Vek32fc* src2, int len, Vek32fc* dst) {
+  return DotProd(vek::DotProdKernelComplex<float>, src1, src2, len, dst);
+}
+VekResult veksDotProd_64f(const double* src1, const double* src2, int len, double* dst) {
+  return DotProd(vek::DotProdKernel_64f, src1, src2, len, dst);
+}
+VekResult veksDotProd_64f64fc(const double* src1, const Vek64fc* src2, int len, Vek64fc* dst) {
+  return DotProd(vek::DotProdKernelRealComplex<double>, src1, src2, len, dst);
+}
+VekResult veksDotProd_64fc(const Vek64fc* src1, const Vek64fc* src2, int len, Vek64fc* dst) {
+  return DotProd(vek::DotProdKernelComplex<double>, src1, src2, len, dst);
+}
+VekResult veksDotProd_32f64f(const float* src1, const float* src2, int len, double* dst) {
+  return DotProd(vek::DotProdKernel_32f64f, src1, src2, len, dst);
+}
+VekResult veksDotProd_32f32fc64fc(const float* src1, const Vek32fc* src2, int len, Vek64fc* dst) {
+  return DotProd(vek::DotProdKernel_32f32fc64fc, src1, src2, len, dst);
+}
+VekResult veksDotProd_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, int len, Vek64fc* dst) {
+  return DotProd(vek::DotProdKernel_32fc64fc, src1, src2, len, dst);
+}

@@ -1,0 +1,167 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "tests/stats/placed.h"
+#include "tests/support/values.h"
+#include "veks/dot.h"
+
+namespace vek::test {
+namespace {
+
+template <class T>
+long double Re(T x) {
+  if constexpr (ComplexElement<T>) return x.re;
+  if constexpr (!ComplexElement<T>) return x;
+}
+template <class T>
+long double Im(T x) {
+  if constexpr (ComplexElement<T>) return x.im;
+  if constexpr (!ComplexElement<T>) return 0;
+}
+
+// The sum in long double, and the sum of the magnitudes of its terms, per part.
+struct Exact {
+  long double re = 0, im = 0, reMagnitude = 0, imMagnitude = 0;
+};
+template <class T, class U>
+Exact ExactDot(const std::vector<T>& x, const std::vector<U>& y) {
+  Exact e;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const long double terms[] = {Re(x[i]) * Re(y[i]), Im(x[i]) * Im(y[i]), Re(x[i]) * Im(y[i]), Im(x[i]) * Re(y[i])};
+    e.re += terms[0] - terms[1], e.im += terms[2] + terms[3];
+    e.reMagnitude += std::fabs(terms[0]) + std::fabs(terms[1]);
+    e.imMagnitude += std::fabs(terms[2]) + std::fabs(terms[3]);
+  }
+  return e;
+}
+
+template <class T>
+Generator<T> Whole(int reach) {
+  return [=](Random& random) {
+    const auto part = [&] { return static_cast<Part<T>>(static_cast<int>(random() % (2 * reach + 1)) - reach); };
+    if constexpr (ComplexElement<T>) {
+      return T{part(), part()};
+    } else {
+      return part();
+    }
+  };
+}
+
+// Calls the export on x and y at every length up to maxLen and every placement, and checks the result against the
+// exact sum: equal for small whole numbers, within len·eps·Σ|term| for others. eps is that of the accumulator.
+template <class T, class U, class R>
+void CheckDot(VekResult (*dot)(const T*, const U*, int, R*), const char* name, int maxLen, long double eps) {
+  SCOPED_TRACE(name);
+  for (bool whole : {true, false}) {
+    const auto x = Generate<T>(maxLen, whole ? Whole<T>(8) : Uniform<T>(), 1);
+    const auto y = Generate<U>(maxLen, whole ? Whole<U>(8) : Uniform<U>(), 2);
+    for (int len = 1; len <= maxLen; len += len < 80 ? 1 : 17) {
+      const std::vector<T> xs(x.begin(), x.begin() + len);
+      const std::vector<U> ys(y.begin(), y.begin() + len);
+      const Exact e = ExactDot(xs, ys);
+      for (Placement px : Placements(whole ? 1 : 4)) {
+        const Placement py = px.anchor == Placement::kEnd ? px : AtOffset((px.offset * 7 + 3) % 64);
+        const Placed<T> src1(xs, px);
+        const Placed<U> src2(ys, py);
+        R result;
+        ASSERT_EQ(dot(src1.data(), src2.data(), len, &result), vekResultOk);
+        const long double bound = whole ? 0 : len * eps;
+        EXPECT_LE(std::fabs(Re(result) - e.re), bound * e.reMagnitude)
+            << "len " << len << ", " << px.Describe() << ", " << py.Describe();
+        EXPECT_LE(std::fabs(Im(result) - e.im), bound * e.imMagnitude)
+            << "len " << len << ", " << px.Describe() << ", " << py.Describe();
+        if (testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+constexpr long double kFloatEps = 0x1p-24L, kDoubleEps = 0x1p-53L;
+
+TEST(DotProdFloat, AgainstExactSums) {
+  CheckDot(veksDotProd_32f, "32f", 300, kFloatEps);
+  CheckDot(veksDotProd_32f32fc, "32f32fc", 300, kFloatEps);
+  CheckDot(veksDotProd_32fc, "32fc", 200, kFloatEps);
+  CheckDot(veksDotProd_64f, "64f", 200, kDoubleEps);
+  CheckDot(veksDotProd_64f64fc, "64f64fc", 200, kDoubleEps);
+  CheckDot(veksDotProd_64fc, "64fc", 200, kDoubleEps);
+  CheckDot(veksDotProd_32f64f, "32f64f", 200, kDoubleEps);
+  CheckDot(veksDotProd_32f32fc64fc, "32f32fc64fc", 200, kDoubleEps);
+  CheckDot(veksDotProd_32fc64fc, "32fc64fc", 200, kDoubleEps);
+}
+
+TEST(DotProdFloat, OrderOfChecks) {
+  float x[1] = {1};
+  EXPECT_EQ(veksDotProd_32f(nullptr, x, 0, x), vekResultNullPointer);
+  EXPECT_EQ(veksDotProd_32f(x, nullptr, 1, x), vekResultNullPointer);
+  EXPECT_EQ(veksDotProd_32f(x, x, 1, nullptr), vekResultNullPointer);
+  x[0] = 3;
+  EXPECT_EQ(veksDotProd_32f(x, x, 0, x), vekResultBadLength);
+  EXPECT_EQ(veksDotProd_32f64f(x, x, -1, nullptr), vekResultNullPointer);
+  double d = 5;
+  EXPECT_EQ(veksDotProd_32f64f(x, x, -1, &d), vekResultBadLength);
+  EXPECT_EQ(x[0], 3);
+  EXPECT_EQ(d, 5);
+}
+
+constexpr float kBig = 0x1p24f;
+
+// ones[i] = 1, and values with 2^24 at element 0 and 1 at each of `ones`, laid `offset` bytes past 32-byte alignment.
+struct Absorption {
+  std::vector<float> unit, values;
+  Absorption(int len, const std::vector<int>& ones) : unit(len, 1), values(len, 0) {
+    values[0] = kBig;
+    for (int i : ones) values[i] = 1;
+  }
+};
+
+TEST(DotProdFloat, SingleLanesAndTheirFold) {
+  // Lanes 1 and 3 meet before they meet lane 0; lanes 1 and 2 do not.
+  const std::vector<std::pair<std::vector<int>, float>> cases = {
+      {{1, 3}, kBig + 2}, {{1, 2}, kBig}, {{8, 9}, kBig}, {{4, 12}, kBig + 2}, {{4, 8}, kBig}, {{5, 7}, kBig + 2}};
+  for (const auto& [ones, want] : cases) {
+    const Absorption a(16, ones);
+    const Placed<float> src1(a.unit, AtOffset(0)), src2(a.values, AtOffset(0));
+    float result;
+    ASSERT_EQ(veksDotProd_32f(src1.data(), src2.data(), 16, &result), vekResultOk);
+    EXPECT_EQ(result, want) << ones[0] << ", " << ones[1];
+  }
+  // Below 16 elements everything is added in order.
+  const Absorption shortOne(15, {1, 3});
+  float result;
+  ASSERT_EQ(veksDotProd_32f(shortOne.unit.data(), shortOne.values.data(), 15, &result), vekResultOk);
+  EXPECT_EQ(result, kBig);
+}
+
+TEST(DotProdFloat, LongVectorsAlignTheSecondSource) {
+  const Absorption a(64, {1, 3});
+  const Placed<float> unit(a.unit, AtOffset(0));
+  const auto dot = [&](int offset) {
+    const Placed<float> src2(a.values, AtOffset(offset));
+    float result;
+    EXPECT_EQ(veksDotProd_32f(unit.data(), src2.data(), 64, &result), vekResultOk);
+    return result;
+  };
+  EXPECT_EQ(dot(0), kBig + 2);
+  EXPECT_EQ(dot(4), kBig);   // Elements 0 to 6 form the prologue, added one by one.
+  EXPECT_EQ(dot(28), kBig);  // Element 0 alone is the prologue, and lane 0 of A, which element 1 joins.
+  EXPECT_EQ(dot(2), kBig);   // An address that is no multiple of 4: all one by one.
+}
+
+TEST(DotProdFloat, ComplexAsTheyStand) {
+  const Vek32fc i{0, 1};
+  Vek32fc result;
+  ASSERT_EQ(veksDotProd_32fc(&i, &i, 1, &result), vekResultOk);
+  EXPECT_EQ(result.re, -1);
+  EXPECT_EQ(result.im, 0);
+  // The product by a.im is rounded and that by a.re fused: 1 + 2^-23 squared keeps its 2^-46 through the fusion.
+  const float e = 1 + 0x1p-23f;
+  const Vek32fc a{e, e}, b{e, -e};
+  ASSERT_EQ(veksDotProd_32fc(&a, &b, 1, &result), vekResultOk);
+  EXPECT_EQ(result.re, std::fma(e, e, e * e));
+  EXPECT_EQ(result.im, std::fma(e, -e, e * e));
+}
+
+}  // namespace
+}  // namespace vek::test
