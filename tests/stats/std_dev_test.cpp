@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
 #include "tests/support/values.h"
@@ -163,6 +164,21 @@ TEST(StdDev, Examples) {
   EXPECT_EQ(mean, deviation);
   EXPECT_EQ(veksMeanStdDev_16s32s_Sfs(pair, 2, &wideMean, &wideMean, -16), vekResultOk);
   EXPECT_EQ(wideMean, 46341);
+}
+
+// 2^53 and three ones: from an even multiple of 8 bytes, elements 0 and 2 meet first and lose a one; from an odd
+// one, element 0 stands alone in lane 0 and takes the other two of that lane one at a time, losing both.
+TEST(StdDev, LanesOfTheDoubleSums) {
+  AtEveryPlacement(std::vector<double>{0x1p53, 1, 1, 1}, [](const double* src) {
+    double mean = 0, deviation = 0;
+    ASSERT_EQ(veksMeanStdDev_64f(src, 4, &mean, &deviation), vekResultOk);
+    if (simd::Misalignment(src, 16) == 0) {
+      EXPECT_EQ(mean, 0x1p51 + 0.5);
+    }
+    if (simd::Misalignment(src, 16) == 8) {
+      EXPECT_EQ(mean, 0x1p51);
+    }
+  });
 }
 
 // A NaN or an infinity is not constant data: the deviation is a NaN, not 0.
