@@ -43,6 +43,7 @@
 #include "veks/reorder.h"
 #include "veks/replace_nan.h"
 #include "veks/sort.h"
+#include "veks/stats.h"
 #include "veks/support.h"
 #include "veks/threshold.h"
 #include "veks/transcendental.h"

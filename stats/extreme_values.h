@@ -18,7 +18,7 @@ VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float*
   using V = Vec<float>;
   constexpr int kCount = sizeof...(kWhich);
   std::array<V, kCount> a, b;
-  a.fill(Splat<V>(src[0]));
+  a.fill(Splat<V>(Load<float>(src)));
   b = a;
   const auto place = [](std::array<V, kCount>& rows, V x) VEK_INLINE_LAMBDA {
     int r = 0;
@@ -54,11 +54,11 @@ VEK_INLINE double EightLaneExtreme(const double* src, ptrdiff_t len) {
   using namespace simd;
   using Pair = Vec<double, 2>;
   using Quad = Vec<double, 4>;
-  Pair r = Splat<Pair>(src[0]);
+  Pair r = Splat<Pair>(Load<double>(src));
   ptrdiff_t i = Misalignment(src, 16) >= 8;
   if (len - i >= 8) {
     // Rows 0 and 1 side by side, and rows 2 and 3.
-    Quad low = Splat<Quad>(src[0]), high = low;
+    Quad low = Splat<Quad>(Load<double>(src)), high = low;
     for (; i + 8 <= len; i += 8) {
       low = Combine<kWhich>(low, Load<Quad>(src + i));
       high = Combine<kWhich>(high, Load<Quad>(src + i + 4));
@@ -67,7 +67,7 @@ VEK_INLINE double EightLaneExtreme(const double* src, ptrdiff_t len) {
   }
   if (len - i >= 4) r = Combine<kWhich>(Combine<kWhich>(r, Load<Pair>(src + i)), Load<Pair>(src + i + 2)), i += 4;
   if (len - i >= 2) r = Combine<kWhich>(r, Load<Pair>(src + i)), i += 2;
-  if (i < len) r[0] = Combine<kWhich>(r[0], src[i]);
+  if (i < len) r[0] = Combine<kWhich>(r[0], Load<double>(src + i));
   return Combine<kWhich>(r[1], r[0]);
 }
 
@@ -80,7 +80,7 @@ VEK_INLINE std::array<T, sizeof...(kWhich)> FewLaneExtremes(const T* src, ptrdif
   using V = Vec<T, kLanes>;
   constexpr int kCount = sizeof...(kWhich);
   std::array<V, kCount> rows;
-  rows.fill(Splat<V>(src[0]));
+  rows.fill(Splat<V>(Load<T>(src)));
   int r;
   ptrdiff_t i = 0;
   for (; i + 2 * kLanes <= len; i += 2 * kLanes) {
@@ -90,7 +90,7 @@ VEK_INLINE std::array<T, sizeof...(kWhich)> FewLaneExtremes(const T* src, ptrdif
   }
   for (; i < len; ++i) {
     r = 0;
-    ((rows[r][0] = Combine<kWhich>(T{rows[r][0]}, src[i]), ++r), ...);
+    ((rows[r][0] = Combine<kWhich>(T{rows[r][0]}, Load<T>(src + i)), ++r), ...);
   }
   const auto fold = [](auto v, auto which) VEK_INLINE_LAMBDA {
     constexpr Extreme kOne = decltype(which)::value;

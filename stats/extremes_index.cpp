@@ -11,7 +11,7 @@ constexpr ptrdiff_t kBlock = 4096;
 // strictly beyond the running one is searched again for it, in the cache.
 template <Extreme kWhich, class T>
 Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
-  Located<T> best{src[0], 0};
+  Located<T> best{simd::Load<T>(src), 0};
   for (ptrdiff_t start = 0; start < len; start += kBlock) {
     const ptrdiff_t count = std::min(kBlock, len - start);
     const T extreme = IntegerExtremes<kWhich>(src + start, count)[0];
@@ -47,8 +47,8 @@ template <class T>
 VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int* maxIndex) {
   if (VekResult error = CheckReduction(len, src, min, max, minIndex, maxIndex)) return error;
   if constexpr (sizeof(T) == 4 && std::integral<T>) {
-    // Lanes of these are wide enough for an index: one sequential search in each direction.
-    const Located<T> low = SearchExtreme<Extreme::kMin>(src, len), high = SearchExtreme<Extreme::kMax>(src, len);
+    // Lanes of these are wide enough for an index: one sequential scan carries both extremes.
+    const auto [low, high] = SearchExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);
     *min = low.value, *minIndex = static_cast<int>(low.index);
     *max = high.value, *maxIndex = static_cast<int>(high.index);
   } else {

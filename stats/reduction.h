@@ -58,8 +58,9 @@ VEK_INLINE simd::Lane<V> SumOfHalves(V v) {
 }
 
 // (v0 + v1) + (v2 + v3): neighbours first.
-template <class T>
-VEK_INLINE T SumOfNeighbours(simd::Vec<T, 4> v) {
+template <simd::Vector V>
+  requires(simd::kLanes<V> == 4)
+VEK_INLINE simd::Lane<V> SumOfNeighbours(V v) {
   return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
@@ -168,44 +169,57 @@ struct Located {
 // measure(src[n]) lies strictly beyond. So a NaN never replaces, a NaN at 0 is never replaced, and of equal values the
 // first stands. The lanes of kChains registers each keep their own extreme and the index where it last changed, and
 // the fold takes, among the lanes that hold the winner, the one with the lowest index; that is the sequential result.
-template <Extreme kWhich, int kChains = 4, class T, class Measure = Unchanged>
-VEK_INLINE auto SearchExtreme(const T* src, ptrdiff_t len, Measure measure = {}) {
+// The spare lanes of the last block repeat its last element at later indices, which the fold never prefers.
+template <int kChains, Extreme... kWhich, class T, class Measure = Unchanged>
+VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}) {
   using namespace simd;
   using V = decltype(measure(Vec<T>{}));
   using L = Lane<V>;
   using Indices = Unsigned<V>;
-  constexpr int kStep = kWidth<T>;
-  const L first = measure(Splat<Vec<T>>(src[0]))[0];
-  if (first != first) return Located<L>{first, 0};
+  constexpr int kStep = kWidth<T>, kCount = sizeof...(kWhich);
+  const L first = measure(Splat<Vec<T>>(Load<T>(src)))[0];
+  std::array<Located<L>, kCount> results;
+  results.fill({first, 0});
+  if (first != first) return results;
 
-  std::array<V, kChains> best;
-  std::array<Indices, kChains> where;
-  best.fill(Splat<V>(first));
-  where.fill(Indices{});
+  std::array<std::array<V, kChains>, kCount> best;
+  std::array<std::array<Indices, kChains>, kCount> where;
+  for (int d = 0; d < kCount; ++d) best[d].fill(Splat<V>(first)), where[d].fill(Indices{});
   const auto place = [&](auto chain, ptrdiff_t i, V x) VEK_INLINE_LAMBDA {
-    const auto beyond = IsBeyond<kWhich>(x, best[chain]);
-    best[chain] = beyond ? x : best[chain];
-    where[chain] = beyond ? Splat<Indices>(i) + Iota<Indices>() : where[chain];
+    const Indices at = Splat<Indices>(i) + Iota<Indices>();
+    int d = 0;
+    Signed<V> beyond;
+    ((beyond = IsBeyond<kWhich>(x, best[d][chain]), best[d][chain] = beyond ? x : best[d][chain],
+      where[d][chain] = beyond ? at : where[d][chain], ++d),
+     ...);
   };
   ptrdiff_t i = 1;
   for (; i + kChains * kStep <= len; i += kChains * kStep)
     Unroll<kChains>([&](auto c)
                         VEK_INLINE_LAMBDA { place(c, i + c * kStep, measure(Load<Vec<T>>(src + i + c * kStep))); });
   for (; i + kStep <= len; i += kStep) place(Index<0>{}, i, measure(Load<Vec<T>>(src + i)));
-  if (i < len) {
-    const V x = measure(LoadPartial<Vec<T>>(src + i, len - i));
-    place(Index<0>{}, i, Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(len - i) ? x : Splat<V>(Worst<kWhich, L>()));
-  }
+  if (i < len) place(Index<0>{}, i, measure(LoadPartial<Vec<T>>(src + i, len - i)));
 
-  Located<L> result{first, 0};
-  for (int c = 0; c < kChains; ++c)
-    for (int lane = 0; lane < kStep; ++lane) {
-      const L value = best[c][lane];
-      const ptrdiff_t index = where[c][lane];
-      if (IsBeyond<kWhich>(value, result.value) || (value == result.value && index < result.index))
-        result = {value, index};
-    }
-  return result;
+  int d = 0;
+  (
+      [&] {
+        Located<L>& result = results[d];
+        for (int c = 0; c < kChains; ++c)
+          for (int lane = 0; lane < kStep; ++lane) {
+            const L value = best[d][c][lane];
+            const ptrdiff_t index = where[d][c][lane];
+            if (IsBeyond<kWhich>(value, result.value) || (value == result.value && index < result.index))
+              result = {value, index};
+          }
+        ++d;
+      }(),
+      ...);
+  return results;
+}
+
+template <Extreme kWhich, class T, class Measure = Unchanged>
+VEK_INLINE auto SearchExtreme(const T* src, ptrdiff_t len, Measure measure = {}) {
+  return SearchExtremes<4, kWhich>(src, len, measure)[0];
 }
 
 }  // namespace vek

@@ -1,8 +1,9 @@
 /* The extremes of a vector: its largest and smallest elements, the first positions where they occur, and the order of
  * magnitude of the largest.
  *
- * The vector is read and never written. Every function returns vekResultNullPointer for a null pointer, checked in the
- * order of the arguments, then vekResultBadLength for len < 1, unless it says otherwise. */
+ * The vector is read and never written, and nothing is allocated. Every function returns vekResultNullPointer for a
+ * null pointer, checked in the order of the arguments, then vekResultBadLength for len < 1, unless it says otherwise.
+ */
 #ifndef VEKS_EXTREMES_H
 #define VEKS_EXTREMES_H
 

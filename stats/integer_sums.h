@@ -1,0 +1,54 @@
+// Exact sums of 16-bit integers, and the scaled conversion of the 16-bit sums, means and deviations.
+#pragma once
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+
+#include "stats/reduction.h"
+
+namespace vek {
+
+// v·2^-scaleFactor limited to [low, high] and rounded in the caller's mode. The factor is a power of two built from
+// its exponent field, so every scaleFactor of 1023 and above gives 0 and every one of -1024 and below infinity; a zero
+// v stays 0 even then.
+inline double ScaleFactorPower(int scaleFactor) {
+  const int64_t field = std::clamp<int64_t>(1023 - int64_t{scaleFactor}, 0, 2047);
+  return std::bit_cast<double>(static_cast<uint64_t>(field) << 52);
+}
+
+// w limited to [low, high], an infinity included, and rounded in the caller's mode.
+inline int32_t LimitAndRound(double w, double low, double high) {
+  return _mm_cvtsd_si32(_mm_set_sd(std::min(std::max(w, low), high)));
+}
+
+inline int32_t ScaleToInt32(double v, int scaleFactor, double low, double high) {
+  return LimitAndRound(v == 0 ? 0 : v * ScaleFactorPower(scaleFactor), low, high);
+}
+
+// The exact sums of 16-bit parts, count of them: one for real data, and for complex data the sums of the even (real)
+// and of the odd (imaginary) parts. Pairs are added into 32-bit lanes, which a run of 2^20 parts cannot overflow.
+template <int kParts>
+std::array<int64_t, kParts> ExactSums(const int16_t* parts, ptrdiff_t count) {
+  using namespace simd;
+  using Words = Vec<int32_t>;
+  constexpr ptrdiff_t kRun = ptrdiff_t{1} << 20;
+  const auto step = [](Words sum, Vec<int16_t> x) VEK_INLINE_LAMBDA {
+    // For complex data, (re0, im0, re1, im1) becomes (re0, re1, im0, im1), so that the pairs are of one kind.
+    if constexpr (kParts == 2)
+      x = As<Vec<int16_t>>(
+          _mm256_shuffle_epi8(Raw(x), _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5,
+                                                       2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15)));
+    return sum + As<Words>(_mm256_madd_epi16(Raw(x), _mm256_set1_epi16(1)));
+  };
+  std::array<int64_t, kParts> sums{};
+  for (ptrdiff_t start = 0; start < count; start += kRun) {
+    const Words run =
+        Reduce<Padding::kZero>(std::min(kRun, count - start), Words{}, step, std::plus<>(), parts + start);
+    for (int lane = 0; lane < kLanes<Words>; ++lane) sums[lane % kParts] += run[lane];
+  }
+  return sums;
+}
+
+}  // namespace vek

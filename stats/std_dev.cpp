@@ -1,0 +1,236 @@
+// The sample standard deviation, sqrt((S2·n - S1²) / (n·(n - 1))), from the sum S1 and the sum of squares S2 of one
+// pass.
+#include <climits>
+
+#include "simd/convert.h"
+#include "stats/integer_sums.h"
+#include "veks/stats.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Pair = Vec<double, 2>;
+using Doubles = Vec<double>;
+using Floats = Vec<float>;
+
+struct Moments {
+  double s1, s2;
+};
+
+// A negative numerator, which only rounding makes, means constant data and gives 0. A NaN stays a NaN: it is not
+// the mark of constant data.
+VEK_INLINE double Numerator(Moments m, double n) {
+  const double num = m.s2 * n - m.s1 * m.s1;
+  return num < 0 ? 0 : num;
+}
+VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
+
+// Exact 64-bit sums: the elements gathered in 32-bit lanes over runs that cannot overflow, and the squares in pairs,
+// each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
+Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
+  using Words = Vec<int32_t>;
+  using Wide = Vec<int64_t>;
+  struct Sums {
+    Words s1;
+    Wide s2;
+  };
+  constexpr ptrdiff_t kRun = ptrdiff_t{1} << 20;
+  const auto step = [](Sums s, Vec<int16_t> x) VEK_INLINE_LAMBDA {
+    const __m256i squares = _mm256_madd_epi16(Raw(x), Raw(x)), zero = _mm256_setzero_si256();
+    const Wide pairs = As<Wide>(_mm256_unpacklo_epi32(squares, zero)) + As<Wide>(_mm256_unpackhi_epi32(squares, zero));
+    return Sums{s.s1 + As<Words>(_mm256_madd_epi16(Raw(x), _mm256_set1_epi16(1))), s.s2 + pairs};
+  };
+  const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{a.s1 + b.s1, a.s2 + b.s2}; };
+  int64_t s1 = 0, s2 = 0;
+  for (ptrdiff_t start = 0; start < len; start += kRun) {
+    const Sums run = Reduce<Padding::kZero>(std::min(kRun, len - start), Sums{}, step, merge, src + start);
+    s1 += FoldHalves(Convert<int64_t>(LowHalf(run.s1)) + Convert<int64_t>(HighHalf(run.s1)), std::plus<>());
+    s2 += FoldHalves(run.s2, std::plus<>());
+  }
+  return {static_cast<double>(s1), static_cast<double>(s2)};
+}
+
+// Two-double lanes: A and B take sums, C and D squares. An element at an odd multiple of 8 bytes goes alone into
+// lane 0 first; then groups of 8, A and B taking pairs in turn and C and D the sums of two pairs of squares; then 4,
+// 2 and 1 more.
+Moments Moments64(const double* src, ptrdiff_t len) {
+  Pair a{}, b{}, c{}, d{};
+  const auto single = [&](ptrdiff_t i) {
+    const double x = Load<double>(src + i);
+    a[0] += x, c[0] += x * x;
+  };
+  const auto pair = [&](ptrdiff_t i) { return Load<Pair>(src + i); };
+  ptrdiff_t i = 0;
+  if (reinterpret_cast<uintptr_t>(src) / 8 % 2) single(i++);
+  for (; i + 8 <= len; i += 8) {
+    const Pair x0 = pair(i), x1 = pair(i + 2), x2 = pair(i + 4), x3 = pair(i + 6);
+    a += x0, b += x1, a += x2, b += x3;
+    c += x0 * x0 + x1 * x1, d += x2 * x2 + x3 * x3;
+  }
+  if (len - i >= 4) {
+    const Pair x0 = pair(i), x1 = pair(i + 2);
+    a += x0, b += x1, c += x0 * x0, d += x1 * x1, i += 4;
+  }
+  if (len - i >= 2) {
+    const Pair x0 = pair(i);
+    a += x0, c += x0 * x0, i += 2;
+  }
+  if (i < len) single(i);
+  const Pair s1 = a + b, s2 = c + d;
+  return {s1[0] + s1[1], s2[0] + s2[1]};
+}
+
+// The same lanes for floats widened to double: an element at an odd multiple of 4 bytes alone, then groups of 4,
+// then A = A + B and C = C + D take a last pair and a last element.
+Moments Moments32(const float* src, ptrdiff_t len) {
+  Pair a{}, b{}, c{}, d{};
+  const auto pair = [&](ptrdiff_t i) { return Convert<double>(Load<Vec<float, 2>>(src + i)); };
+  const auto single = [&](ptrdiff_t i) {
+    const double x = Load<float>(src + i);
+    a[0] += x, c[0] += x * x;
+  };
+  ptrdiff_t i = 0;
+  if (reinterpret_cast<uintptr_t>(src) / 4 % 2) single(i++);
+  for (; i + 4 <= len; i += 4) {
+    const Pair x0 = pair(i), x1 = pair(i + 2);
+    a += x0, b += x1, c += x0 * x0, d += x1 * x1;
+  }
+  a += b, c += d;
+  if (len - i >= 2) {
+    const Pair x0 = pair(i);
+    a += x0, c += x0 * x0, i += 2;
+  }
+  if (i < len) single(i);
+  return {a[0] + a[1], c[0] + c[1]};
+}
+
+// Four-double lanes with fused squares: a head up to a multiple of 16 bytes into lane 0, groups of 8 into A, C and B,
+// D, then B = B + A and D = D + C take 4, 2 and 1 more.
+Moments Moments32Fused(const float* src, ptrdiff_t len) {
+  Doubles a{}, b{}, c{}, d{};
+  const ptrdiff_t q = reinterpret_cast<uintptr_t>(src) / 4 % 4;
+  ptrdiff_t i = 0;
+  for (const ptrdiff_t head = q ? std::min<ptrdiff_t>(4 - q, len) : 0; i < head; ++i) {
+    const double x = Load<float>(src + i);
+    a[0] += x, c[0] = MulAdd(x, x, double{c[0]});
+  }
+  for (; i + 8 <= len; i += 8) {
+    const Doubles x0 = LoadWidened(src + i), x1 = LoadWidened(src + i + 4);
+    a += x0, c = MulAdd(x0, x0, c), b += x1, d = MulAdd(x1, x1, d);
+  }
+  b += a, d += c;
+  for (const int count : {4, 2, 1}) {
+    if (len - i < count) continue;
+    const Doubles x = _mm256_cvtps_pd(LoadPadded<Vec<float, 4>>(src + i, count, 0));
+    b += x, d = MulAdd(x, x, d), i += count;
+  }
+  return {SumOfNeighbours(b), SumOfNeighbours(d)};
+}
+
+// Single-precision 8-lane sums within blocks of 8192, after a head in double up to a multiple of 32 bytes.
+Moments Moments32Blocked(const float* src, ptrdiff_t len) {
+  constexpr ptrdiff_t kBlock = 8192;
+  Doubles a{}, c{};
+  const ptrdiff_t q = reinterpret_cast<uintptr_t>(src) / 4 % 8;
+  ptrdiff_t i = 0;
+  for (const ptrdiff_t head = q ? std::min<ptrdiff_t>(8 - q, len) : 0; i < head; ++i) {
+    const double x = Load<float>(src + i);
+    a[0] += x, c[0] = MulAdd(x, x, double{c[0]});
+  }
+  struct Block {
+    Floats a, b, sa, sb;
+  };
+  const auto groups = [&](ptrdiff_t end) {
+    Block s{};
+    for (; i + 16 <= end; i += 16) {
+      const Floats x0 = Load<Floats>(src + i), x1 = Load<Floats>(src + i + 8);
+      s.a += x0, s.sa = MulAdd(x0, x0, s.sa), s.b += x1, s.sb = MulAdd(x1, x1, s.sb);
+    }
+    return s;
+  };
+  const auto gather = [&](Floats f1, Floats f2) {
+    a = (a + _mm256_cvtps_pd(LowHalf(f1))) + _mm256_cvtps_pd(HighHalf(f1));
+    c = (c + _mm256_cvtps_pd(LowHalf(f2))) + _mm256_cvtps_pd(HighHalf(f2));
+  };
+  while (len - i >= kBlock) {
+    const Block s = groups(i + kBlock);
+    gather(s.a + s.b, s.sa + s.sb);
+  }
+  if (i < len) {
+    const Block s = groups(len);
+    Floats f1 = s.b + s.a, f2 = s.sb + s.sa;
+    for (const int count : {8, 4, 2, 1}) {
+      if (len - i < count) continue;
+      const Floats x = LoadPadded<Floats>(src + i, count, 0);
+      f1 += x, f2 = MulAdd(x, x, f2), i += count;
+    }
+    gather(f1, f2);
+  }
+  return {SumOfNeighbours(a), SumOfNeighbours(c)};
+}
+
+// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root.
+float Deviation32(Moments m, double n) {
+  return Sqrt(static_cast<float>(Numerator(m, n)) / static_cast<float>(n * (n - 1)));
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::ScaleToInt32;
+
+VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  *stdDev = ScaleToInt32(vek::Deviation(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
+  return vekResultOk;
+}
+VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
+  int32_t wide;
+  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor);
+  *stdDev = static_cast<int16_t>(std::min(wide, 32767));
+  return vekResultOk;
+}
+VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  const vek::Moments m = hint == vekHintSpeed ? vek::Moments32Blocked(src, len) : vek::Moments32Fused(src, len);
+  *stdDev = vek::Deviation32(m, len);
+  return vekResultOk;
+}
+VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  *stdDev = vek::Deviation(vek::Moments64(src, len), len);
+  return vekResultOk;
+}
+
+// The mean is written first, so that the deviation remains when both point to one place.
+VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  const vek::Moments m = vek::ExactMoments(src, len);
+  *mean = ScaleToInt32(m.s1 / len, scaleFactor, INT32_MIN, INT32_MAX);
+  *stdDev = ScaleToInt32(vek::Deviation(m, len), scaleFactor, 0, INT32_MAX);
+  return vekResultOk;
+}
+VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
+  int32_t wideMean, wideStdDev;
+  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor);
+  *mean = vek::simd::Saturate<int16_t>(wideMean);
+  *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
+  return vekResultOk;
+}
+VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  const vek::Moments m = vek::Moments32(src, len);
+  *mean = static_cast<float>(m.s1 / len);
+  *stdDev = static_cast<float>(vek::Deviation(m, len));
+  return vekResultOk;
+}
+VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* stdDev) {
+  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  const vek::Moments m = vek::Moments64(src, len);
+  *mean = m.s1 / len;
+  *stdDev = vek::Deviation(m, len);
+  return vekResultOk;
+}

@@ -1,0 +1,132 @@
+// Sums and means of integer vectors: exact, then scaled by the rule of each form.
+#include <climits>
+
+#include "simd/convert.h"
+#include "stats/integer_sums.h"
+#include "veks/stats.h"
+
+namespace vek {
+namespace {
+
+using namespace simd;
+using Exact = __int128;
+
+constexpr double kInt32Low = INT32_MIN, kInt32High = INT32_MAX, kInt16Low = INT16_MIN, kInt16High = INT16_MAX;
+
+int64_t ExactSum(const int32_t* src, ptrdiff_t len) {
+  using Wide = Vec<int64_t>;
+  const auto step = [](Wide sum, Vec<int32_t> x) VEK_INLINE_LAMBDA {
+    const auto wide = Unpack(x);
+    return sum + wide[0] + wide[1];
+  };
+  return FoldHalves(Reduce<Padding::kZero>(len, Wide{}, step, std::plus<>(), src), std::plus<>());
+}
+
+int32_t Saturated32(Exact v) { return static_cast<int32_t>(std::clamp<Exact>(v, INT32_MIN, INT32_MAX)); }
+
+// total·2^-scaleFactor: half to even on the right, saturating on the left.
+int32_t ScaledSum(int64_t total, int scaleFactor) {
+  if (scaleFactor > 0) {
+    const int s = std::min(scaleFactor, 63);
+    return Saturated32((Exact{total} + (Exact{1} << (s - 1)) - 1 + ((total >> s) & 1)) >> s);
+  }
+  const int n = scaleFactor < -31 ? 31 : -scaleFactor;
+  if (total > (INT32_MAX >> n)) return INT32_MAX;
+  if (total < (INT32_MIN >> n)) return INT32_MIN;
+  return static_cast<int32_t>(total * (int64_t{1} << n));
+}
+
+// |numerator| / len, rounded half to even on the remainder.
+uint64_t RoundedQuotient(Exact numerator, int64_t len) {
+  const Exact magnitude = numerator < 0 ? -numerator : numerator;
+  Exact q = magnitude / len;
+  const Exact twice = 2 * (magnitude % len);
+  q += twice > len || (twice == len && q % 2);
+  return static_cast<uint64_t>(q);
+}
+
+// The mean of a 32-bit vector: rounded half to even, then for a positive scaleFactor shifted half up; for a negative
+// one the sum is shifted first if it fits 32 bits, and the rounded mean otherwise.
+int32_t ScaledMean(int64_t total, int64_t len, int scaleFactor) {
+  const bool negative = total < 0;
+  const auto signedValue = [&](Exact magnitude) { return Saturated32(negative ? -magnitude : magnitude); };
+  if (scaleFactor >= 0) {
+    Exact q = RoundedQuotient(total, len);
+    if (scaleFactor > 0) q = scaleFactor > 63 ? 0 : (q + (Exact{1} << (scaleFactor - 1))) >> scaleFactor;
+    return signedValue(q);
+  }
+  if (scaleFactor < -31) {
+    const uint64_t q = RoundedQuotient(total, len);
+    return q == 0 ? 0 : negative ? INT32_MIN : INT32_MAX;
+  }
+  const int n = -scaleFactor;
+  if (total >= INT32_MIN && total <= INT32_MAX) return signedValue(RoundedQuotient(Exact{total} << n, len));
+  return signedValue(Exact{RoundedQuotient(total, len)} << n);
+}
+
+template <class T, class R>
+VekResult Checked(const T* src, int len, R* result) {
+  return CheckReduction(len, src, result);
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::ExactSums;
+using vek::ScaleToInt32;
+
+VekResult veksSum_16s32s_Sfs(const int16_t* src, int len, int32_t* sum, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  *sum = ScaleToInt32(ExactSums<1>(src, len)[0], scaleFactor, vek::kInt32Low, vek::kInt32High);
+  return vekResultOk;
+}
+VekResult veksSum_16s_Sfs(const int16_t* src, int len, int16_t* sum, int scaleFactor) {
+  int32_t wide;
+  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  veksSum_16s32s_Sfs(src, len, &wide, scaleFactor);
+  *sum = vek::simd::Saturate<int16_t>(wide);
+  return vekResultOk;
+}
+VekResult veksSum_16sc32sc_Sfs(const Vek16sc* src, int len, Vek32sc* sum, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  const auto [re, im] = ExactSums<2>(vek::AsParts(src), 2 * int64_t{len});
+  *sum = {ScaleToInt32(re, scaleFactor, vek::kInt32Low, vek::kInt32High),
+          ScaleToInt32(im, scaleFactor, vek::kInt32Low, vek::kInt32High)};
+  return vekResultOk;
+}
+VekResult veksSum_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* sum, int scaleFactor) {
+  Vek32sc wide;
+  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  veksSum_16sc32sc_Sfs(src, len, &wide, scaleFactor);
+  *sum = {vek::simd::Saturate<int16_t>(wide.re), vek::simd::Saturate<int16_t>(wide.im)};
+  return vekResultOk;
+}
+VekResult veksSum_32s_Sfs(const int32_t* src, int len, int32_t* sum, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  *sum = vek::ScaledSum(vek::ExactSum(src, len), scaleFactor);
+  return vekResultOk;
+}
+
+VekResult veksMean_16s_Sfs(const int16_t* src, int len, int16_t* mean, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  const double sum = ExactSums<1>(src, len)[0];
+  *mean = static_cast<int16_t>(ScaleToInt32(sum / len, scaleFactor, vek::kInt16Low, vek::kInt16High));
+  return vekResultOk;
+}
+// Here the factor multiplies the sum before the division by len.
+VekResult veksMean_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* mean, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  const auto sums = ExactSums<2>(vek::AsParts(src), 2 * int64_t{len});
+  const double factor = vek::ScaleFactorPower(scaleFactor);
+  const auto part = [&](int64_t s) {
+    const double w = s == 0 ? 0 : static_cast<double>(s) * factor / len;
+    return static_cast<int16_t>(vek::LimitAndRound(w, vek::kInt16Low, vek::kInt16High));
+  };
+  *mean = {part(sums[0]), part(sums[1])};
+  return vekResultOk;
+}
+VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scaleFactor) {
+  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  *mean = vek::ScaledMean(vek::ExactSum(src, len), len, scaleFactor);
+  return vekResultOk;
+}

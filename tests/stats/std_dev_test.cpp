@@ -1,0 +1,222 @@
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "simd/memory.h"
+#include "tests/stats/placements.h"
+#include "tests/support/exact.h"
+#include "tests/support/values.h"
+#include "veks/stats.h"
+
+namespace vek::test {
+namespace {
+
+struct Exacts {
+  Exact s1 = 0, s2 = 0;
+};
+
+template <class T>
+Exacts ExactMoments(const std::vector<T>& values) {
+  Exacts m;
+  for (T v : values) {
+    const Exact x = static_cast<Exact>(v);
+    m.s1 += x, m.s2 += x * x;
+  }
+  return m;
+}
+
+// The formula in double from exact sums, as the result is defined.
+double Deviation(Exacts m, double n) {
+  const double s1 = static_cast<double>(m.s1), num = static_cast<double>(m.s2) * n - s1 * s1;
+  return std::sqrt(std::max(num, 0.0) / (n * (n - 1)));
+}
+
+std::vector<int> Lengths() {
+  std::vector<int> lengths = ReductionLengths(100);
+  lengths.erase(lengths.begin());
+  return lengths;
+}
+
+TEST(StdDev, ScaledIntegers) {
+  for (int len : Lengths()) {
+    const auto values = Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len);
+    const Exacts m = ExactMoments(values);
+    for (int sf : ScaleFactors(16, 32)) {
+      const double deviation = Deviation(m, len), scale = std::ldexp(1.0, -std::clamp(sf, -1100, 1100));
+      const auto round = [](double v, double low, double high) {
+        return static_cast<int32_t>(std::nearbyint(std::clamp(v, low, high)));
+      };
+      const int32_t wantDeviation = deviation == 0 ? 0 : round(deviation * scale, 0, INT32_MAX);
+      const double mean = static_cast<double>(m.s1) / len;
+      const int32_t wantMean = mean == 0 ? 0 : round(mean * scale, INT32_MIN, INT32_MAX);
+      AtEveryPlacement(
+          values,
+          [&](const int16_t* src) {
+            int32_t wideMean = 7, wideDeviation = 7;
+            int16_t narrowMean = 7, narrowDeviation = 7;
+            ASSERT_EQ(veksStdDev_16s32s_Sfs(src, len, &wideDeviation, sf), vekResultOk);
+            ASSERT_EQ(wideDeviation, wantDeviation);
+            ASSERT_EQ(veksStdDev_16s_Sfs(src, len, &narrowDeviation, sf), vekResultOk);
+            ASSERT_EQ(narrowDeviation, std::min(wantDeviation, 32767));
+            ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideDeviation, sf), vekResultOk);
+            ASSERT_EQ(wideMean, wantMean);
+            ASSERT_EQ(wideDeviation, wantDeviation);
+            ASSERT_EQ(veksMeanStdDev_16s_Sfs(src, len, &narrowMean, &narrowDeviation, sf), vekResultOk);
+            ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
+            ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
+          },
+          len < 40 ? 2 : 32);
+    }
+  }
+}
+
+// Whole numbers make S1 and S2 exact in every lane order, so the results are those of the formula at any address.
+template <class T, class Call>
+void ExpectWholeNumbers(Call call) {
+  for (int len : Lengths()) {
+    std::vector<T> values = Generate<T>(len, Uniform<T>(-100, 100), len);
+    for (T& v : values) v = std::round(v);
+    const Exacts m = ExactMoments(values);
+    AtEveryPlacement(
+        values, [&](const T* src) { call(src, len, m); }, len < 100 ? 1 : sizeof(T));
+  }
+}
+
+TEST(StdDev, WholeNumbersAtEveryAddress) {
+  ExpectWholeNumbers<double>([](const double* src, int len, Exacts m) {
+    double mean = 0, deviation = 0;
+    ASSERT_EQ(veksMeanStdDev_64f(src, len, &mean, &deviation), vekResultOk);
+    ASSERT_EQ(mean, static_cast<double>(m.s1) / len);
+    ASSERT_EQ(deviation, Deviation(m, len));
+    ASSERT_EQ(veksStdDev_64f(src, len, &deviation), vekResultOk);
+    ASSERT_EQ(deviation, Deviation(m, len));
+  });
+  ExpectWholeNumbers<float>([](const float* src, int len, Exacts m) {
+    float mean = 0, deviation = 0;
+    ASSERT_EQ(veksMeanStdDev_32f(src, len, &mean, &deviation), vekResultOk);
+    ASSERT_EQ(mean, static_cast<float>(static_cast<double>(m.s1) / len));
+    ASSERT_EQ(deviation, static_cast<float>(Deviation(m, len)));
+    // The single-precision end: numerator, denominator, quotient and root each rounded to single precision.
+    const double s1 = static_cast<double>(m.s1), num = std::max(static_cast<double>(m.s2) * len - s1 * s1, 0.0);
+    const float want = std::sqrt(static_cast<float>(num) / static_cast<float>(static_cast<double>(len) * (len - 1.0)));
+    for (VekHint hint : {vekHintDefault, vekHintSpeed}) {
+      ASSERT_EQ(veksStdDev_32f(src, len, &deviation, hint), vekResultOk);
+      ASSERT_EQ(deviation, want);
+    }
+  });
+}
+
+// Against a two-pass deviation in long double, within the cancellation that the one-pass formula allows.
+TEST(StdDev, CloseToTwoPasses) {
+  for (int len : {2, 3, 17, 100, 1000, 9000, 20000}) {
+    const auto values = Generate<double>(len, Uniform<double>(-40, 60), len);
+    long double mean = 0, squares = 0, sum2 = 0;
+    for (double v : values) mean += v, sum2 += static_cast<long double>(v) * v;
+    mean /= len;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    const long double want = std::sqrt(squares / (len - 1));
+    const long double bound = 8 * (len + 2) * std::numeric_limits<double>::epsilon() * sum2 / (len - 1) / (2 * want);
+    std::vector<float> singles(values.begin(), values.end());
+    double deviation;
+    ASSERT_EQ(veksStdDev_64f(values.data(), len, &deviation), vekResultOk);
+    EXPECT_NEAR(deviation, want, bound);
+    float single;
+    long double singleMean = 0, singleSquares = 0;
+    for (float v : singles) singleMean += v;
+    singleMean /= len;
+    for (float v : singles) singleSquares += (v - singleMean) * (v - singleMean);
+    const long double singleWant = std::sqrt(singleSquares / (len - 1));
+    const double eps = std::numeric_limits<float>::epsilon();
+    for (VekHint hint : {vekHintDefault, vekHintSpeed}) {
+      ASSERT_EQ(veksStdDev_32f(singles.data(), len, &single, hint), vekResultOk);
+      EXPECT_NEAR(single, singleWant,
+                  (hint == vekHintSpeed ? 8192 : 4) * eps * sum2 / (len - 1) / singleWant + 4 * eps * singleWant);
+    }
+  }
+}
+
+TEST(StdDev, Examples) {
+  const double four[] = {1, 2, 3, 4};
+  double mean, deviation;
+  ASSERT_EQ(veksMeanStdDev_64f(four, 4, &mean, &deviation), vekResultOk);
+  EXPECT_EQ(mean, 2.5);
+  EXPECT_NEAR(deviation, std::sqrt(20.0 / 12), 1e-15);
+  const int16_t pair[] = {0, 1};
+  int32_t wideMean, wideDeviation;
+  int16_t narrow;
+  EXPECT_EQ(veksStdDev_16s32s_Sfs(pair, 2, &wideDeviation, 0), vekResultOk);
+  EXPECT_EQ(wideDeviation, 1);
+  EXPECT_EQ(veksMeanStdDev_16s32s_Sfs(pair, 2, &wideMean, &wideDeviation, 0), vekResultOk);
+  EXPECT_EQ(wideMean, 0);
+  EXPECT_EQ(veksStdDev_16s32s_Sfs(pair, 2, &wideDeviation, -16), vekResultOk);
+  EXPECT_EQ(wideDeviation, 46341);
+  EXPECT_EQ(veksStdDev_16s_Sfs(pair, 2, &narrow, -16), vekResultOk);
+  EXPECT_EQ(narrow, 32767);
+  EXPECT_EQ(veksStdDev_16s32s_Sfs(pair, 2, &wideDeviation, -2000), vekResultOk);
+  EXPECT_EQ(wideDeviation, INT32_MAX);
+  const int16_t constant[] = {-5, -5, -5};
+  EXPECT_EQ(veksStdDev_16s32s_Sfs(constant, 3, &wideDeviation, -2000), vekResultOk);
+  EXPECT_EQ(wideDeviation, 0);
+  // One place for both keeps the deviation.
+  EXPECT_EQ(veksMeanStdDev_64f(four, 4, &mean, &mean), vekResultOk);
+  EXPECT_EQ(mean, deviation);
+  EXPECT_EQ(veksMeanStdDev_16s32s_Sfs(pair, 2, &wideMean, &wideMean, -16), vekResultOk);
+  EXPECT_EQ(wideMean, 46341);
+}
+
+// 2^53 and three ones: from an even multiple of 8 bytes, elements 0 and 2 meet first and lose a one; from an odd
+// one, element 0 stands alone in lane 0 and takes the other two of that lane one at a time, losing both.
+TEST(StdDev, LanesOfTheDoubleSums) {
+  AtEveryPlacement(std::vector<double>{0x1p53, 1, 1, 1}, [](const double* src) {
+    double mean = 0, deviation = 0;
+    ASSERT_EQ(veksMeanStdDev_64f(src, 4, &mean, &deviation), vekResultOk);
+    if (simd::Misalignment(src, 16) == 0) {
+      EXPECT_EQ(mean, 0x1p51 + 0.5);
+    }
+    if (simd::Misalignment(src, 16) == 8) {
+      EXPECT_EQ(mean, 0x1p51);
+    }
+  });
+}
+
+// A NaN or an infinity is not constant data: the deviation is a NaN, not 0.
+TEST(StdDev, NaNAndInfinityGiveNaN) {
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (int len : {2, 9, 40}) {
+      std::vector<double> values(len, 1);
+      values[len / 2] = bad;
+      double mean, deviation;
+      ASSERT_EQ(veksMeanStdDev_64f(values.data(), len, &mean, &deviation), vekResultOk);
+      EXPECT_TRUE(std::isnan(deviation));
+      ASSERT_EQ(veksStdDev_64f(values.data(), len, &deviation), vekResultOk);
+      EXPECT_TRUE(std::isnan(deviation));
+      std::vector<float> singles(values.begin(), values.end());
+      float single, singleMean;
+      ASSERT_EQ(veksMeanStdDev_32f(singles.data(), len, &singleMean, &single), vekResultOk);
+      EXPECT_TRUE(std::isnan(single));
+      for (VekHint hint : {vekHintDefault, vekHintSpeed}) {
+        ASSERT_EQ(veksStdDev_32f(singles.data(), len, &single, hint), vekResultOk);
+        EXPECT_TRUE(std::isnan(single));
+      }
+    }
+  }
+}
+
+TEST(StdDev, Errors) {
+  const float values[] = {1, 2};
+  float mean = 9, deviation = 9;
+  EXPECT_EQ(veksStdDev_32f(values, 1, &deviation, vekHintDefault), vekResultBadLength);
+  EXPECT_EQ(veksStdDev_32f(nullptr, 1, &deviation, vekHintDefault), vekResultNullPointer);
+  EXPECT_EQ(veksMeanStdDev_32f(values, 2, nullptr, &deviation), vekResultNullPointer);
+  EXPECT_EQ(veksMeanStdDev_32f(values, 2, &mean, nullptr), vekResultNullPointer);
+  int16_t small = 9;
+  EXPECT_EQ(veksStdDev_16s_Sfs(nullptr, 0, &small, 0), vekResultNullPointer);
+  EXPECT_EQ(veksMeanStdDev_16s_Sfs(reinterpret_cast<const int16_t*>(values), 1, &small, &small, 0), vekResultBadLength);
+  EXPECT_EQ(mean + deviation + small, 27);
+  EXPECT_EQ(veksStdDev_32f(values, 2, &deviation, vekHintDefault), vekResultOk);
+}
+
+}  // namespace
+}  // namespace vek::test
