@@ -50,5 +50,6 @@
 
 /* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
 #include "veks/dot.h"
+#include "veks/norm.h"
 
 #endif
