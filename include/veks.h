@@ -50,6 +50,7 @@
 
 /* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
 #include "veks/dot.h"
+#include "veks/extremes_abs.h"
 #include "veks/norm.h"
 
 #endif

@@ -1,0 +1,217 @@
+// The largest and the smallest magnitude of a vector, and the first index where it occurs.
+#include "veks/extremes_abs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "core/checks.h"
+#include "simd/loop.h"
+
+namespace vek {
+namespace {
+
+using simd::Vec;
+
+enum class Direction { kMax, kMin };
+
+// (a, b): a if it is strictly beyond b, otherwise b, as the processor's instructions do. A NaN on either side gives
+// b, and so does a tie.
+template <Direction kDirection, class V>
+VEK_INLINE V Step(V a, V b) {
+  if constexpr (kDirection == Direction::kMax) {
+    return simd::Max(a, b);
+  } else {
+    return simd::Min(a, b);
+  }
+}
+template <Direction kDirection, class T>
+VEK_INLINE T StepScalar(T a, T b) {
+  return kDirection == Direction::kMax ? (a > b ? a : b) : (a < b ? a : b);
+}
+
+// |x| of integers as the unsigned value of their width, so that the lowest gives 2^(bits - 1); of floating-point
+// values with the sign bit cleared.
+template <class V>
+VEK_INLINE auto Magnitude(V x) {
+  if constexpr (simd::Floating<V>) {
+    return simd::Abs(x);
+  } else {
+    if constexpr (sizeof(simd::Lane<V>) == 2) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi16(simd::Raw(x)));
+    if constexpr (sizeof(simd::Lane<V>) == 4) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi32(simd::Raw(x)));
+  }
+}
+
+// ---- Values of integer data: the order does not matter ----
+
+template <Direction kDirection, class T>
+T ExtremeMagnitudeInt(const T* src, ptrdiff_t len) {
+  using U = std::make_unsigned_t<T>;
+  using V = Vec<U>;
+  const V start = simd::Splat<V>(kDirection == Direction::kMax ? 0 : std::numeric_limits<U>::max());
+  const auto step = [](V r, Vec<T> x) VEK_INLINE_LAMBDA { return Step<kDirection>(r, Magnitude(x)); };
+  const auto merge = [](V a, V b) VEK_INLINE_LAMBDA { return Step<kDirection>(a, b); };
+  const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, merge, src);
+  U best = lanes[0];
+  for (int k = 1; k < simd::kWidth<U>; ++k) best = StepScalar<kDirection>(best, static_cast<U>(lanes[k]));
+  return static_cast<T>(std::min<U>(best, std::numeric_limits<T>::max()));
+}
+
+// ---- Values of floating-point data, in the lane layout that decides where a NaN goes ----
+
+template <Direction kDirection, class T>
+T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
+  constexpr int kLanes = simd::kWidth<T>;
+  using V = Vec<T>;
+  const auto magnitudes = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return simd::Abs(simd::Load<V>(src + i)); };
+  // Steps count elements into lanes 0 to count - 1; the other lanes keep their value.
+  const auto partial = [&](V r, ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    const V stepped = Step<kDirection>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
+    return simd::Iota<simd::Signed<V>>() < static_cast<simd::Lane<simd::Signed<V>>>(count) ? stepped : r;
+  };
+  V r = simd::Splat<V>(std::fabs(simd::Load<T>(src)));
+  ptrdiff_t i = 0;
+  if (len >= 2 * kLanes) {
+    if (len >= 8 * kLanes && simd::IsAligned(src, sizeof(T))) {
+      if (const ptrdiff_t head = simd::BytesToAlignment(src, 32) / sizeof(T)) r = partial(r, 0, head), i = head;
+      for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
+        const V p = Step<kDirection>(magnitudes(i + kLanes), magnitudes(i));
+        const V q = Step<kDirection>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
+        r = Step<kDirection>(Step<kDirection>(r, p), q);
+      }
+    } else {
+      for (; i + 2 * kLanes <= len; i += 2 * kLanes)
+        r = Step<kDirection>(Step<kDirection>(r, magnitudes(i)), magnitudes(i + kLanes));
+    }
+  }
+  for (; i + kLanes <= len; i += kLanes) r = Step<kDirection>(r, magnitudes(i));
+  if (i < len) r = partial(r, i, len - i);
+  // Lanes k and k + kLanes/2, and so on down to one.
+  auto folded = Step<kDirection>(simd::LowHalf(r), simd::HighHalf(r));
+  if constexpr (kLanes == 8) {
+    const auto f = Step<kDirection>(simd::LowHalf(folded), simd::HighHalf(folded));
+    return StepScalar<kDirection>(f[0], f[1]);
+  } else {
+    return StepScalar<kDirection>(folded[0], folded[1]);
+  }
+}
+
+// ---- First indices ----
+
+// The first index at which mask(vector of elements) holds, or -1.
+template <class T, class Mask>
+ptrdiff_t FindFirst(const T* src, ptrdiff_t len, Mask mask) {
+  using V = Vec<T>;
+  constexpr int kLanes = simd::kWidth<T>;
+  ptrdiff_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+    if (const uint32_t bits = simd::MaskBits(mask(simd::Load<V>(src + i)))) return i + std::countr_zero(bits);
+  if (i < len) {
+    const uint32_t bits = simd::MaskBits(mask(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1);
+    if (bits) return i + std::countr_zero(bits);
+  }
+  return -1;
+}
+
+// The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
+template <Direction kDirection, class T>
+std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
+  using V = Vec<T>;
+  T best;
+  if constexpr (std::floating_point<T>) {
+    // The running value is never a NaN, and the step keeps it against a NaN element.
+    const V start = simd::Splat<V>(kDirection == Direction::kMax ? 0 : std::numeric_limits<T>::infinity());
+    const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Step<kDirection>(simd::Abs(x), r); };
+    const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, step, src);
+    best = lanes[0];
+    for (int k = 1; k < simd::kWidth<T>; ++k) best = StepScalar<kDirection>(best, lanes[k]);
+  } else {
+    best = ExtremeMagnitudeInt<kDirection>(src, len);
+  }
+  const auto holds = [best](V x) VEK_INLINE_LAMBDA {
+    if constexpr (std::floating_point<T>) {
+      return simd::Abs(x) == best;
+    } else {
+      using U = std::make_unsigned_t<T>;
+      return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max())) == static_cast<U>(best);
+    }
+  };
+  return {best, static_cast<int>(std::max<ptrdiff_t>(FindFirst(src, len, holds), 0))};
+}
+
+template <Direction kDirection, class T>
+VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
+  if constexpr (std::floating_point<T>) {
+    return ExtremeMagnitudeFloat<kDirection>(src, len);
+  } else {
+    return ExtremeMagnitudeInt<kDirection>(src, len);
+  }
+}
+
+template <Direction kDirection, class T>
+VekResult ExtremeAbs(const T* src, int len, T* value, int* index) {
+  if (VekResult error = CheckVectors(len, src, value)) return error;
+  if (index) {
+    std::tie(*value, *index) = ExtremeMagnitudeIndex<kDirection>(src, len);
+  } else {
+    *value = ExtremeMagnitude<kDirection>(src, len);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::ExtremeAbs;
+using vek::Direction::kMax, vek::Direction::kMin;
+
+VekResult veksMaxAbs_16s(const int16_t* src, int len, int16_t* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_16s(const int16_t* src, int len, int16_t* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_32s(const int32_t* src, int len, int32_t* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_32s(const int32_t* src, int len, int32_t* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_32f(const float* src, int len, float* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_32f(const float* src, int len, float* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_64f(const double* src, int len, double* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_64f(const double* src, int len, double* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbsIndx_16s(const int16_t* src, int len, int16_t* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_16s(const int16_t* src, int len, int16_t* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_32s(const int32_t* src, int len, int32_t* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_32s(const int32_t* src, int len, int32_t* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_32f(const float* src, int len, float* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_32f(const float* src, int len, float* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_64f(const double* src, int len, double* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_64f(const double* src, int len, double* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
