@@ -51,6 +51,7 @@
 /* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
 #include "veks/dot.h"
 #include "veks/extremes_abs.h"
+#include "veks/measure.h"
 #include "veks/norm.h"
 
 #endif

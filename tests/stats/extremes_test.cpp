@@ -69,7 +69,8 @@ TEST(ExtremesEvery, TiesAndNans) {
 template <class T>
 double MagnitudeOf(T x) {
   if constexpr (std::floating_point<T>) return std::fabs(x);
-  if constexpr (!std::floating_point<T>) return std::min<double>(std::fabs(static_cast<double>(x)), std::numeric_limits<T>::max());
+  if constexpr (!std::floating_point<T>)
+    return std::min<double>(std::fabs(static_cast<double>(x)), std::numeric_limits<T>::max());
 }
 
 // The value and first index by a plain scan, NaN elements left out.
