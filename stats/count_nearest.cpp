@@ -3,6 +3,7 @@
 
 #include "core/checks.h"
 #include "simd/memory.h"
+#include "stats/element_at.h"
 #include "veks/measure.h"
 
 namespace vek {
@@ -27,18 +28,18 @@ int CountInRange(const int32_t* src, ptrdiff_t len, int32_t lower, int32_t upper
 // The index of the entry of table nearest to x: the lower of two at the same distance, and of equal entries the last
 // that is not above x, unless x is at or below the first.
 int NearestIndex(uint16_t x, const uint16_t* table, int tableLen) {
-  if (tableLen == 1 || x <= table[0]) return 0;
-  if (x >= table[tableLen - 1]) return tableLen - 1;
+  if (tableLen == 1 || x <= At(table, 0)) return 0;
+  if (x >= At(table, tableLen - 1)) return tableLen - 1;
   int lo = 0, width = tableLen - 1;  // table[lo] <= x < table[lo + width]
   while (width > 1) {
     const int half = width / 2;
-    if (x < table[lo + half]) {
+    if (x < At(table, lo + half)) {
       width = half;
     } else {
       lo += half, width -= half;
     }
   }
-  return int{x} - table[lo] > table[lo + 1] - int{x} ? lo + 1 : lo;
+  return int{x} - At(table, lo) > At(table, lo + 1) - int{x} ? lo + 1 : lo;
 }
 
 }  // namespace
@@ -54,8 +55,8 @@ VekResult veksFindNearestOne_16u(uint16_t value, uint16_t* outValue, int* outInd
                                  int tableLen) {
   if (VekResult error = vek::CheckVectors(tableLen, outValue, outIndex, table)) return error;
   const int index = vek::NearestIndex(value, table, tableLen);
-  *outValue = table[index];
-  *outIndex = index;
+  vek::simd::Store(outValue, vek::At(table, index));
+  vek::simd::Store(outIndex, index);
   return vekResultOk;
 }
 
@@ -64,9 +65,9 @@ VekResult veksFindNearest_16u(const uint16_t* values, uint16_t* outValues, int* 
   if (VekResult error = vek::CheckPointers(values, outValues, outIndexes, table)) return error;
   if (VekResult error = vek::CheckLength(std::min(len, tableLen))) return error;
   for (int i = 0; i < len; ++i) {
-    const int index = tableLen == 1 ? 0 : vek::NearestIndex(values[i], table, tableLen);
-    outValues[i] = table[index];
-    outIndexes[i] = index;
+    const int index = tableLen == 1 ? 0 : vek::NearestIndex(vek::At(values, i), table, tableLen);
+    vek::simd::Store(outValues + i, vek::At(table, index));
+    vek::simd::Store(outIndexes + i, index);
   }
   return vekResultOk;
 }

@@ -3,6 +3,7 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
+#include "stats/element_at.h"
 #include "stats/lane_fold.h"
 #include "veks/dot.h"
 
@@ -24,7 +25,7 @@ VEK_INLINE S AddProduct(S s, X x, Y y) {
 // The products of elements first to last - 1, added one by one in index order.
 template <class S, class T, class U>
 VEK_INLINE S OneByOne(S s, const T* src1, const U* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, src1[i], src2[i]);
+  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, At(src1, i), At(src2, i));
   return s;
 }
 
@@ -153,7 +154,7 @@ VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, p
     }
   }
   for (ptrdiff_t i = end; i < n; ++i) {
-    const Complex<T> p = Product<T>(src1[i], src2[i]);
+    const Complex<T> p = Product<T>(At(src1, i), At(src2, i));
     s = {s.re + p.re, s.im + p.im};
   }
   *dst = s;
@@ -200,7 +201,7 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
     i += 4;
   }
   double rest = 0;
-  for (; i < n; ++i) rest += double{src1[i]} * double{src2[i]};
+  for (; i < n; ++i) rest += double{At(src1, i)} * double{At(src2, i)};
   b[0] += rest;
   *dst = FoldFour(a + b);
   return vekResultOk;
@@ -209,7 +210,8 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
 VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
   using V = Vec<double, 2>;
   const auto product = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
-    return simd::Splat<V>(src1[i]) * V{src2[i].re, src2[i].im};
+    const Vek32fc b = At(src2, i);
+    return simd::Splat<V>(At(src1, i)) * V{b.re, b.im};
   };
   V a{}, b{};
   ptrdiff_t i = 0;
@@ -231,7 +233,8 @@ VekResult DotProdKernel_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, ptrdi
   // (Srr, Sri, Sir, Sii), each in element order.
   V s{};
   for (ptrdiff_t i = 0; i < n; ++i) {
-    const V a{src1[i].re, src1[i].re, src1[i].im, src1[i].im}, b{src2[i].re, src2[i].im, src2[i].re, src2[i].im};
+    const Vek32fc x = At(src1, i), y = At(src2, i);
+    const V a{x.re, x.re, x.im, x.im}, b{y.re, y.im, y.re, y.im};
     s = simd::MulAdd(a, b, s);
   }
   *dst = {s[0] - s[3], s[1] + s[2]};

@@ -8,6 +8,7 @@
 #include "core/checks.h"
 #include "simd/memory.h"
 #include "simd/shuffle.h"
+#include "stats/element_at.h"
 #include "stats/norm_terms.h"
 #include "stats/pair_sums.h"
 #include "veks/norm.h"
@@ -99,7 +100,7 @@ struct Magnitudes16 {
   const int16_t* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(LoadBits(src + i)); }
-  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{src[i]}); }
+  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src, i)}); }
 };
 // |src1 - src2|, 0 to 65535, as unsigned 16-bit lanes.
 struct DifferenceMagnitudes16 {
@@ -109,7 +110,7 @@ struct DifferenceMagnitudes16 {
     const Bits a = LoadBits(src1 + i), b = LoadBits(src2 + i);
     return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b));
   }
-  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{src1[i]} - src2[i]); }
+  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src1, i)} - At(src2, i)); }
 };
 
 // Adds the eight unsigned 32-bit lanes of u to the four 64-bit lanes of sum.

@@ -27,7 +27,7 @@ Exact ExactNorm(Kind kind, const std::vector<int16_t>& x, const std::vector<int1
 // N·2^-scaleFactor, truncated and saturated at limit.
 Exact Truncated(Exact n, int scaleFactor, Exact limit) {
   if (scaleFactor >= 0) return std::min(scaleFactor >= 120 ? 0 : n >> scaleFactor, limit);
-  for (int i = 0; i < -scaleFactor && n != 0 && n <= limit; ++i) n *= 2;
+  for (int i = 0; i > scaleFactor && n != 0 && n <= limit; --i) n *= 2;
   return std::min(n, limit);
 }
 
