@@ -9,28 +9,12 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
+#include "stats/extreme_step.h"
 
 namespace vek {
 namespace {
 
 using simd::Vec;
-
-enum class Direction { kMax, kMin };
-
-// (a, b): a if it is strictly beyond b, otherwise b, as the processor's instructions do. A NaN on either side gives
-// b, and so does a tie.
-template <Direction kDirection, class V>
-VEK_INLINE V Step(V a, V b) {
-  if constexpr (kDirection == Direction::kMax) {
-    return simd::Max(a, b);
-  } else {
-    return simd::Min(a, b);
-  }
-}
-template <Direction kDirection, class T>
-VEK_INLINE T StepScalar(T a, T b) {
-  return kDirection == Direction::kMax ? (a > b ? a : b) : (a < b ? a : b);
-}
 
 // |x| of integers as the unsigned value of their width, so that the lowest gives 2^(bits - 1); of floating-point
 // values with the sign bit cleared.
@@ -55,7 +39,7 @@ T ExtremeMagnitudeInt(const T* src, ptrdiff_t len) {
   const auto merge = [](V a, V b) VEK_INLINE_LAMBDA { return Step<kDirection>(a, b); };
   const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, merge, src);
   U best = lanes[0];
-  for (int k = 1; k < simd::kWidth<U>; ++k) best = StepScalar<kDirection>(best, static_cast<U>(lanes[k]));
+  for (int k = 1; k < simd::kWidth<U>; ++k) best = Step<kDirection>(best, static_cast<U>(lanes[k]));
   return static_cast<T>(std::min<U>(best, std::numeric_limits<T>::max()));
 }
 
@@ -92,28 +76,13 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   auto folded = Step<kDirection>(simd::LowHalf(r), simd::HighHalf(r));
   if constexpr (kLanes == 8) {
     const auto f = Step<kDirection>(simd::LowHalf(folded), simd::HighHalf(folded));
-    return StepScalar<kDirection>(f[0], f[1]);
+    return Step<kDirection>(f[0], f[1]);
   } else {
-    return StepScalar<kDirection>(folded[0], folded[1]);
+    return Step<kDirection>(folded[0], folded[1]);
   }
 }
 
 // ---- First indices ----
-
-// The first index at which mask(vector of elements) holds, or -1.
-template <class T, class Mask>
-ptrdiff_t FindFirst(const T* src, ptrdiff_t len, Mask mask) {
-  using V = Vec<T>;
-  constexpr int kLanes = simd::kWidth<T>;
-  ptrdiff_t i = 0;
-  for (; i + kLanes <= len; i += kLanes)
-    if (const uint32_t bits = simd::MaskBits(mask(simd::Load<V>(src + i)))) return i + std::countr_zero(bits);
-  if (i < len) {
-    const uint32_t bits = simd::MaskBits(mask(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1);
-    if (bits) return i + std::countr_zero(bits);
-  }
-  return -1;
-}
 
 // The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
 template <Direction kDirection, class T>
@@ -126,7 +95,7 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
     const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Step<kDirection>(simd::Abs(x), r); };
     const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, step, src);
     best = lanes[0];
-    for (int k = 1; k < simd::kWidth<T>; ++k) best = StepScalar<kDirection>(best, lanes[k]);
+    for (int k = 1; k < simd::kWidth<T>; ++k) best = Step<kDirection>(best, lanes[k]);
   } else {
     best = ExtremeMagnitudeInt<kDirection>(src, len);
   }

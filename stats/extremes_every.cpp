@@ -1,27 +1,18 @@
 // Element-wise extremes of two vectors.
 #include "core/checks.h"
 #include "simd/loop.h"
+#include "stats/extreme_step.h"
 #include "veks/extremes_abs.h"
 
 namespace vek {
 namespace {
 
-enum class Direction { kMax, kMin };
-
-// a if a is strictly beyond b, otherwise b: so b on a tie, and whenever either is a NaN.
+// dst[n] = Step(src1[n], src2[n]).
 template <Direction kDirection, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
   simd::Map(
-      dst, len,
-      [](auto a, auto b) VEK_INLINE_LAMBDA {
-        if constexpr (kDirection == Direction::kMax) {
-          return simd::Max(a, b);
-        } else {
-          return simd::Min(a, b);
-        }
-      },
-      src1, src2);
+      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Step<kDirection>(a, b); }, src1, src2);
   return vekResultOk;
 }
 

@@ -64,6 +64,18 @@ TEST(ExtremesEvery, TiesAndNans) {
   EXPECT_TRUE(srcDst[0] == 1 && std::isnan(srcDst[1]));
 }
 
+// An unsigned count of 2^31 and more is taken whole. Two arrays of 2 GB.
+TEST(LargeExtremesEvery, CountsFrom2To31) {
+  const uint32_t len = (uint32_t{1} << 31) + 37;
+  std::vector<uint8_t> a(len, 7), b(len, 3);
+  a[len - 1] = 1, b[len - 1] = 200;
+  ASSERT_EQ(veksMaxEvery_8u(a.data(), b.data(), b.data(), len), vekResultOk);
+  EXPECT_EQ(b[0], 7);
+  EXPECT_EQ(b[len - 2], 7);
+  EXPECT_EQ(b[len - 1], 200);
+  EXPECT_EQ(std::count(b.begin(), b.end(), 7), int64_t{len} - 1);
+}
+
 // ---- Magnitudes ----
 
 template <class T>
