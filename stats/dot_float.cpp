@@ -216,11 +216,17 @@ VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrd
   V a{}, b{};
   ptrdiff_t i = 0;
   if (reinterpret_cast<uintptr_t>(src1) & 4) a = product(i++);
-  for (; i + 4 <= n; i += 4) {
-    a = a + product(i);
-    b = b + product(i + 1);
-    a = a + product(i + 2);
-    b = b + product(i + 3);
+  if (n - i >= 4) {
+    // (A, B) in one register: elements i and i + 1 go to A and B at once, then i + 2 and i + 3.
+    Vec<double> ab = simd::Join(a, b);
+    for (; i + 4 <= n; i += 4) {
+      const Vec<double> x = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i));
+      const Vec<double> y = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i));
+      const Vec<double> z = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i + 2));
+      ab = ab + _mm256_permute4x64_pd(x, 0x50) * y;
+      ab = ab + _mm256_permute4x64_pd(x, 0xfa) * z;
+    }
+    a = simd::LowHalf(ab), b = simd::HighHalf(ab);
   }
   for (; i < n; ++i) b = b + product(i);
   const V s = a + b;
@@ -230,12 +236,21 @@ VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrd
 
 VekResult DotProdKernel_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
   using V = Vec<double>;
-  // (Srr, Sri, Sir, Sii), each in element order.
+  // (Srr, Sri, Sir, Sii), each in element order: (re, re, im, im) of src1 by (re, im, re, im) of src2.
+  const auto step = [](V s, V x, V y, auto kHigh) VEK_INLINE_LAMBDA {
+    if constexpr (kHigh) return simd::MulAdd(_mm256_permute4x64_pd(x, 0xfa), _mm256_permute4x64_pd(y, 0xee), s);
+    if constexpr (!kHigh) return simd::MulAdd(_mm256_permute4x64_pd(x, 0x50), _mm256_permute4x64_pd(y, 0x44), s);
+  };
   V s{};
-  for (ptrdiff_t i = 0; i < n; ++i) {
+  ptrdiff_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const V x = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i)),
+            y = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i));
+    s = step(step(s, x, y, std::false_type{}), x, y, std::true_type{});
+  }
+  if (i < n) {
     const Vek32fc x = At(src1, i), y = At(src2, i);
-    const V a{x.re, x.re, x.im, x.im}, b{y.re, y.im, y.re, y.im};
-    s = simd::MulAdd(a, b, s);
+    s = simd::MulAdd(V{x.re, x.re, x.im, x.im}, V{y.re, y.im, y.re, y.im}, s);
   }
   *dst = {s[0] - s[3], s[1] + s[2]};
   return vekResultOk;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/checks.h"
+#include "simd/memory.h"
 #include "veks/measure.h"
 
 namespace vek {
@@ -44,7 +45,7 @@ VekResult veksPatternMatch_8u16u(const uint8_t* src, int srcStep, int srcCount, 
     for (ptrdiff_t j = 0; j < srcCount; ++j) {
       // A distance beyond 16 bits, from patterns of more than 8191 bytes, saturates.
       const uint64_t distance = vek::HammingDistance(pattern + i * patternStep, src + j * srcStep, patternSize);
-      dst[i * srcCount + j] = static_cast<uint16_t>(std::min<uint64_t>(distance, 65535));
+      vek::simd::Store(dst + i * srcCount + j, static_cast<uint16_t>(std::min<uint64_t>(distance, 65535)));
     }
   return vekResultOk;
 }
