@@ -24,6 +24,7 @@
 #include "veks/copy.h"
 #include "veks/dft.h"
 #include "veks/div.h"
+#include "veks/extremes.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
 #include "veks/fir_design.h"
@@ -53,5 +54,10 @@
 #include "veks/extremes_abs.h"
 #include "veks/measure.h"
 #include "veks/norm.h"
+
+/* Cosine transforms, the analytic signal and single spectral values. */
+#include "veks/dct.h"
+#include "veks/goertzel.h"
+#include "veks/hilbert.h"
 
 #endif

@@ -140,7 +140,7 @@ struct TransformDescriptor {
   DimTriple& Batch() const { return *counts.items; }
 };
 
-// What a descriptor takes of the spec arena. The published sizes depend on it, so it does not follow the fields.
+// What a descriptor takes of the arena `spec`. The published sizes depend on it, so it does not follow the fields.
 inline constexpr int kDescriptorBytes = 832;
 static_assert(sizeof(TransformDescriptor) <= kDescriptorBytes);
 static_assert(alignof(TransformDescriptor) <= 16, "it lies 16 bytes into a setup record");

@@ -23,7 +23,7 @@ struct DimArray {
   std::span<DimTriple> Triples() const { return {items, static_cast<size_t>(count)}; }
 };
 
-// Gives the array count triples from the spec arena. The size pass only counts them: there the array must point to
+// Gives the array count triples from the arena `spec`. The size pass only counts them: there the array must point to
 // storage of the caller's already.
 DescriptorStatus DimArrayAlloc(DimArray* array, int32_t count, const DescriptorArenas* arenas);
 

@@ -10,8 +10,8 @@
 
 namespace vek {
 
-// It lies at a multiple of 64, and the spec arena follows at once: the descriptor, its triples, the arenas' own records
-// and then the backend's. The arena is counted without this header; the backends leave that much of it unused.
+// It lies at a multiple of 64, and the arena `spec` follows at once: the descriptor, its triples, the arenas' own
+// records and then the backend's. The arena is counted without this header; the backends leave that much of it unused.
 struct SetupRecord {
   uint32_t identifier;
   const TransformDescriptor* descriptor;

@@ -10,7 +10,7 @@
 
 namespace vek::test {
 
-// The arenas of a build pass. The spec arena begins where that of a setup record does.
+// The arenas of a build pass. The arena `spec` begins where that of a setup record does.
 struct SetupMemory : DescriptorArenas {
   GuardedBytes specBytes, initBytes;
   Arena specArena = Arena::Over(specBytes.data()), initArena = Arena::Over(initBytes.data());

@@ -1,0 +1,124 @@
+// The largest and the smallest element of a vector, in the lanes that fix which NaN or which zero a float form reports.
+//
+// Integer extremes are exact, so one loop serves them all. A float form combines with the processor's max or min, a
+// taken first, which gives b on a tie or a NaN: the lane an element meets, and the order of the folds, decide what
+// comes out when NaNs or zeros of both signs are present, and are part of each form's contract.
+#pragma once
+
+#include "stats/reduction.h"
+
+namespace vek {
+
+// Every lane starts as element 0. A head up to the 32-byte boundary goes into row A, padded with the worst value;
+// then groups of 16, the first 8 into A and the next 8 into B; C = (A, B); then 8 more into C, and a padded last few.
+// C is folded halves first.
+template <Extreme... kWhich>
+VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float* src, ptrdiff_t len) {
+  using namespace simd;
+  using V = Vec<float>;
+  constexpr int kCount = sizeof...(kWhich);
+  std::array<V, kCount> a, b;
+  a.fill(Splat<V>(src[0]));
+  b = a;
+  const auto place = [](std::array<V, kCount>& rows, V x) VEK_INLINE_LAMBDA {
+    int r = 0;
+    ((rows[r] = Combine<kWhich>(rows[r], x), ++r), ...);
+  };
+  const auto placePadded = [](std::array<V, kCount>& rows, const float* from, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    const V x = LoadPartial<V>(from, count);
+    const auto real = Iota<Vec<int32_t>>() < static_cast<int32_t>(count);
+    int r = 0;
+    ((rows[r] = Combine<kWhich>(rows[r], real ? x : Splat<V>(Worst<kWhich, float>())), ++r), ...);
+  };
+
+  ptrdiff_t i = 0;
+  if (IsAligned(src, sizeof(float))) {
+    const ptrdiff_t head = BytesToAlignment(src, kRegisterBytes) / sizeof(float);
+    if (head > 0 && head <= len) placePadded(a, src, head), i = head;
+  }
+  for (; i + 16 <= len; i += 16) place(a, Load<V>(src + i)), place(b, Load<V>(src + i + 8));
+  std::array<V, kCount> c;
+  int r = 0;
+  ((c[r] = Combine<kWhich>(a[r], b[r]), ++r), ...);
+  if (len - i >= 8) place(c, Load<V>(src + i)), i += 8;
+  if (i < len) placePadded(c, src + i, len - i);
+  r = 0;
+  return {CombineLanes<kWhich>(c[r++])...};
+}
+
+// The 64f value forms. A pair of lanes starts as element 0; placement starts at element 1 when the address is 8 or
+// more past a multiple of 16, else at 0. Groups of 8 go in pairs into four copies of the pair, which then fold as
+// ((R0, R1), (R2, R3)); the last few go two by two, and a single one into lane 0. The result is (R1, R0).
+template <Extreme kWhich>
+VEK_INLINE double EightLaneExtreme(const double* src, ptrdiff_t len) {
+  using namespace simd;
+  using Pair = Vec<double, 2>;
+  using Quad = Vec<double, 4>;
+  Pair r = Splat<Pair>(src[0]);
+  ptrdiff_t i = Misalignment(src, 16) >= 8;
+  if (len - i >= 8) {
+    // Rows 0 and 1 side by side, and rows 2 and 3.
+    Quad low = Splat<Quad>(src[0]), high = low;
+    for (; i + 8 <= len; i += 8) {
+      low = Combine<kWhich>(low, Load<Quad>(src + i));
+      high = Combine<kWhich>(high, Load<Quad>(src + i + 4));
+    }
+    r = Combine<kWhich>(Combine<kWhich>(LowHalf(low), HighHalf(low)), Combine<kWhich>(LowHalf(high), HighHalf(high)));
+  }
+  if (len - i >= 4) r = Combine<kWhich>(Combine<kWhich>(r, Load<Pair>(src + i)), Load<Pair>(src + i + 2)), i += 4;
+  if (len - i >= 2) r = Combine<kWhich>(r, Load<Pair>(src + i)), i += 2;
+  if (i < len) r[0] = Combine<kWhich>(r[0], src[i]);
+  return Combine<kWhich>(r[1], r[0]);
+}
+
+// kLanes lanes start as element 0 and take groups of 2·kLanes from element 0, in two steps; the rest go one by one
+// into lane 0. Then the high half is combined with the low half, the high half first, down to one lane. This is the
+// layout of the 32f forms in four lanes and of the 64f ones in two.
+template <int kLanes, Extreme... kWhich, class T>
+VEK_INLINE std::array<T, sizeof...(kWhich)> FewLaneExtremes(const T* src, ptrdiff_t len) {
+  using namespace simd;
+  using V = Vec<T, kLanes>;
+  constexpr int kCount = sizeof...(kWhich);
+  std::array<V, kCount> rows;
+  rows.fill(Splat<V>(src[0]));
+  int r;
+  ptrdiff_t i = 0;
+  for (; i + 2 * kLanes <= len; i += 2 * kLanes) {
+    const V x = Load<V>(src + i), y = Load<V>(src + i + kLanes);
+    r = 0;
+    ((rows[r] = Combine<kWhich>(Combine<kWhich>(rows[r], x), y), ++r), ...);
+  }
+  for (; i < len; ++i) {
+    r = 0;
+    ((rows[r][0] = Combine<kWhich>(T{rows[r][0]}, src[i]), ++r), ...);
+  }
+  const auto fold = [](auto v, auto which) VEK_INLINE_LAMBDA {
+    constexpr Extreme kOne = decltype(which)::value;
+    if constexpr (kLanes == 4) {
+      const Vec<T, 2> d = Combine<kOne>(HighHalf(v), LowHalf(v));
+      return Combine<kOne>(T{d[1]}, T{d[0]});
+    } else {
+      return Combine<kOne>(T{v[1]}, T{v[0]});
+    }
+  };
+  r = 0;
+  return {fold(rows[r++], std::integral_constant<Extreme, kWhich>{})...};
+}
+
+// The value forms of every type: the smallest or the largest element.
+template <Extreme kWhich, class T>
+VEK_INLINE T ExtremeValue(const T* src, ptrdiff_t len) {
+  if constexpr (std::same_as<T, float>) return SixteenLaneExtremes<kWhich>(src, len)[0];
+  if constexpr (std::same_as<T, double>) return EightLaneExtreme<kWhich>(src, len);
+  if constexpr (std::integral<T>) return IntegerExtremes<kWhich>(src, len)[0];
+}
+
+// Both, as the combined value forms compute them: {smallest, largest}.
+template <class T>
+VEK_INLINE std::array<T, 2> MinAndMax(const T* src, ptrdiff_t len) {
+  if constexpr (std::same_as<T, float>) return SixteenLaneExtremes<Extreme::kMin, Extreme::kMax>(src, len);
+  if constexpr (std::same_as<T, double>) return FewLaneExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);
+  if constexpr (std::integral<T>) return IntegerExtremes<Extreme::kMin, Extreme::kMax>(src, len);
+}
+
+}  // namespace vek

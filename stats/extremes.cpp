@@ -1,0 +1,57 @@
+// The largest and the smallest element of a vector.
+#include "veks/extremes.h"
+
+#include "stats/extreme_values.h"
+
+namespace vek {
+namespace {
+
+template <Extreme kWhich, class T>
+VekResult Extreme1(const T* src, int len, T* extreme) {
+  if (VekResult error = CheckReduction(len, src, extreme)) return error;
+  *extreme = ExtremeValue<kWhich>(src, len);
+  return vekResultOk;
+}
+
+template <class T>
+VekResult MinMax(const T* src, int len, T* min, T* max) {
+  if (VekResult error = CheckReduction(len, src, min, max)) return error;
+  const auto [low, high] = MinAndMax(src, len);
+  *min = low;
+  *max = high;
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::Extreme;
+
+VekResult veksMax_16s(const int16_t* src, int len, int16_t* max) { return vek::Extreme1<Extreme::kMax>(src, len, max); }
+VekResult veksMax_32s(const int32_t* src, int len, int32_t* max) { return vek::Extreme1<Extreme::kMax>(src, len, max); }
+VekResult veksMax_32f(const float* src, int len, float* max) { return vek::Extreme1<Extreme::kMax>(src, len, max); }
+VekResult veksMax_64f(const double* src, int len, double* max) { return vek::Extreme1<Extreme::kMax>(src, len, max); }
+VekResult veksMin_16s(const int16_t* src, int len, int16_t* min) { return vek::Extreme1<Extreme::kMin>(src, len, min); }
+VekResult veksMin_32s(const int32_t* src, int len, int32_t* min) { return vek::Extreme1<Extreme::kMin>(src, len, min); }
+VekResult veksMin_32f(const float* src, int len, float* min) { return vek::Extreme1<Extreme::kMin>(src, len, min); }
+VekResult veksMin_64f(const double* src, int len, double* min) { return vek::Extreme1<Extreme::kMin>(src, len, min); }
+
+VekResult veksMinMax_8u(const uint8_t* src, int len, uint8_t* min, uint8_t* max) {
+  return vek::MinMax(src, len, min, max);
+}
+VekResult veksMinMax_16u(const uint16_t* src, int len, uint16_t* min, uint16_t* max) {
+  return vek::MinMax(src, len, min, max);
+}
+VekResult veksMinMax_16s(const int16_t* src, int len, int16_t* min, int16_t* max) {
+  return vek::MinMax(src, len, min, max);
+}
+VekResult veksMinMax_32u(const uint32_t* src, int len, uint32_t* min, uint32_t* max) {
+  return vek::MinMax(src, len, min, max);
+}
+VekResult veksMinMax_32s(const int32_t* src, int len, int32_t* min, int32_t* max) {
+  return vek::MinMax(src, len, min, max);
+}
+VekResult veksMinMax_32f(const float* src, int len, float* min, float* max) { return vek::MinMax(src, len, min, max); }
+VekResult veksMinMax_64f(const double* src, int len, double* min, double* max) {
+  return vek::MinMax(src, len, min, max);
+}

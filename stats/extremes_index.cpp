@@ -1,0 +1,116 @@
+// The extremes of a vector with the first positions where they occur.
+#include "stats/extreme_values.h"
+#include "veks/extremes.h"
+
+namespace vek {
+namespace {
+
+constexpr ptrdiff_t kBlock = 4096;
+
+// 16-bit elements have no lanes wide enough for an index, so the search goes by blocks: a block whose extreme lies
+// strictly beyond the running one is searched again for it, in the cache.
+template <Extreme kWhich, class T>
+Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
+  Located<T> best{src[0], 0};
+  for (ptrdiff_t start = 0; start < len; start += kBlock) {
+    const ptrdiff_t count = std::min(kBlock, len - start);
+    const T extreme = IntegerExtremes<kWhich>(src + start, count)[0];
+    if (IsBeyond<kWhich>(extreme, best.value)) best = {extreme, start + FindFirst(src + start, count, extreme)};
+  }
+  return best;
+}
+
+template <Extreme kWhich, class T>
+VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
+  if (VekResult error = CheckReduction(len, src, value)) return error;
+  if (!index) {
+    *value = ExtremeValue<kWhich>(src, len);
+    return vekResultOk;
+  }
+  Located<T> found;
+  if constexpr (sizeof(T) == 2) found = SearchBlocks<kWhich>(src, len);
+  if constexpr (sizeof(T) != 2) found = SearchExtreme<kWhich>(src, len);
+  *value = found.value;
+  *index = static_cast<int>(found.index);
+  return vekResultOk;
+}
+
+// The values as the combined value forms give them (32f in four lanes), then the first element equal to each; a NaN
+// equals none, and gets index 0.
+template <class T>
+std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
+  if constexpr (std::same_as<T, float>) return FewLaneExtremes<4, Extreme::kMin, Extreme::kMax>(src, len);
+  if constexpr (!std::same_as<T, float>) return MinAndMax(src, len);
+}
+
+template <class T>
+VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int* maxIndex) {
+  if (VekResult error = CheckReduction(len, src, min, max, minIndex, maxIndex)) return error;
+  if constexpr (sizeof(T) == 4 && std::integral<T>) {
+    // Lanes of these are wide enough for an index: one sequential search in each direction.
+    const Located<T> low = SearchExtreme<Extreme::kMin>(src, len), high = SearchExtreme<Extreme::kMax>(src, len);
+    *min = low.value, *minIndex = static_cast<int>(low.index);
+    *max = high.value, *maxIndex = static_cast<int>(high.index);
+  } else {
+    const auto [low, high] = CombinedValues(src, len);
+    const auto where = [&](T value) {
+      const ptrdiff_t index = FindFirst(src, len, value);
+      return static_cast<int>(index < len ? index : 0);
+    };
+    *min = low, *minIndex = where(low);
+    *max = high, *maxIndex = where(high);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::Extreme;
+
+VekResult veksMaxIndx_16s(const int16_t* src, int len, int16_t* max, int* index) {
+  return vek::ExtremeIndex<Extreme::kMax>(src, len, max, index);
+}
+VekResult veksMaxIndx_32s(const int32_t* src, int len, int32_t* max, int* index) {
+  return vek::ExtremeIndex<Extreme::kMax>(src, len, max, index);
+}
+VekResult veksMaxIndx_32f(const float* src, int len, float* max, int* index) {
+  return vek::ExtremeIndex<Extreme::kMax>(src, len, max, index);
+}
+VekResult veksMaxIndx_64f(const double* src, int len, double* max, int* index) {
+  return vek::ExtremeIndex<Extreme::kMax>(src, len, max, index);
+}
+VekResult veksMinIndx_16s(const int16_t* src, int len, int16_t* min, int* index) {
+  return vek::ExtremeIndex<Extreme::kMin>(src, len, min, index);
+}
+VekResult veksMinIndx_32s(const int32_t* src, int len, int32_t* min, int* index) {
+  return vek::ExtremeIndex<Extreme::kMin>(src, len, min, index);
+}
+VekResult veksMinIndx_32f(const float* src, int len, float* min, int* index) {
+  return vek::ExtremeIndex<Extreme::kMin>(src, len, min, index);
+}
+VekResult veksMinIndx_64f(const double* src, int len, double* min, int* index) {
+  return vek::ExtremeIndex<Extreme::kMin>(src, len, min, index);
+}
+
+VekResult veksMinMaxIndx_8u(const uint8_t* src, int len, uint8_t* min, int* minIndex, uint8_t* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_16u(const uint16_t* src, int len, uint16_t* min, int* minIndex, uint16_t* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_16s(const int16_t* src, int len, int16_t* min, int* minIndex, int16_t* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_32u(const uint32_t* src, int len, uint32_t* min, int* minIndex, uint32_t* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_32s(const int32_t* src, int len, int32_t* min, int* minIndex, int32_t* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_32f(const float* src, int len, float* min, int* minIndex, float* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}
+VekResult veksMinMaxIndx_64f(const double* src, int len, double* min, int* minIndex, double* max, int* maxIndex) {
+  return vek::MinMaxIndex(src, len, min, minIndex, max, maxIndex);
+}

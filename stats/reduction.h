@@ -1,0 +1,211 @@
+// What the reductions share: the check of their arguments, the peel to a boundary, loads that pad a short block, the
+// folds of a register's lanes, and the steps and loops of the extremes.
+//
+// A floating-point reduction's last bits depend on which lanes its elements meet in, so each family fixes its own
+// lanes and folds; the folds here are named for their order, and a family picks the one its result needs.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "core/checks.h"
+#include "simd/loop.h"
+#include "simd/memory.h"
+#include "simd/shuffle.h"
+#include "simd/vec.h"
+
+namespace vek {
+
+// The sources and the results are checked for null, in the order given; then the length must be kShortest or more.
+template <int kShortest = 1, class... Pointers>
+[[nodiscard]] constexpr VekResult CheckReduction(int64_t len, Pointers... pointers) {
+  if (VekResult error = CheckPointers(pointers...)) return error;
+  if (len < kShortest) [[unlikely]]
+    return vekResultBadLength;
+  return vekResultOk;
+}
+
+// The elements before the first one at a multiple of `alignment` bytes, at most len; 0 when src is on the boundary,
+// and when no element ever is, because src is no multiple of the element size.
+template <class T>
+VEK_INLINE ptrdiff_t PeelCount(const T* src, ptrdiff_t len, size_t alignment = simd::kRegisterBytes) {
+  return std::min(simd::HeadToAlignment(src, alignment), len);
+}
+
+// count elements, 1 to the lanes of V, and `fill` in the other lanes. Reads nothing beyond the count.
+template <simd::Vector V, class T>
+VEK_INLINE V LoadPadded(const T* src, ptrdiff_t count, simd::Lane<V> fill) {
+  using namespace simd;
+  const V v = LoadPartial<V>(src, count);
+  return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(count) ? v : Splat<V>(fill);
+}
+
+// Four single-precision elements as four doubles.
+VEK_INLINE simd::Vec<double> LoadWidened(const float* src) {
+  return _mm256_cvtps_pd(simd::Load<simd::Vec<float, 4>>(src));
+}
+VEK_INLINE simd::Vec<double> LoadWidened(const double* src) { return simd::Load<simd::Vec<double>>(src); }
+
+// (v0 + v2) + (v1 + v3): the halves of the register are added, then the halves of that.
+template <simd::Vector V>
+VEK_INLINE simd::Lane<V> SumOfHalves(V v) {
+  return simd::FoldHalves(v, std::plus<>());
+}
+
+// (v0 + v1) + (v2 + v3): neighbours first.
+template <class T>
+VEK_INLINE T SumOfNeighbours(simd::Vec<T, 4> v) {
+  return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// The widened halves of eight floats, added as doubles: (v0..v3) + (v4..v7).
+VEK_INLINE simd::Vec<double> WidenedHalves(simd::Vec<float> v) {
+  return _mm256_cvtps_pd(simd::LowHalf(v)) + _mm256_cvtps_pd(simd::HighHalf(v));
+}
+
+// The extremes.
+enum class Extreme { kMax, kMin };
+
+template <Extreme kWhich>
+inline constexpr Extreme kOpposite = kWhich == Extreme::kMax ? Extreme::kMin : Extreme::kMax;
+
+// The combining step: a where it lies strictly beyond b, otherwise b. So a NaN on either side gives b, and so does a
+// tie, +0 against -0 included. It is the processor's own max or min with a first; std::max and std::min are not.
+template <Extreme kWhich, class V>
+VEK_INLINE V Combine(V a, V b) {
+  if constexpr (kWhich == Extreme::kMax) return simd::Max(a, b);
+  if constexpr (kWhich == Extreme::kMin) return simd::Min(a, b);
+}
+
+// Whether a lies strictly beyond b: the test by which a later element replaces the running extreme.
+template <Extreme kWhich, class V>
+VEK_INLINE auto IsBeyond(V a, V b) {
+  if constexpr (kWhich == Extreme::kMax) return a > b;
+  if constexpr (kWhich == Extreme::kMin) return a < b;
+}
+
+// The value that no element lies beyond: the fill of lanes that take no element.
+template <Extreme kWhich, class T>
+constexpr T Worst() {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (std::numeric_limits<T>::has_infinity)
+    return kWhich == Extreme::kMax ? -Limits::infinity() : Limits::infinity();
+  if constexpr (!std::numeric_limits<T>::has_infinity)
+    return kWhich == Extreme::kMax ? Limits::lowest() : Limits::max();
+}
+
+// Combines a register's lanes until one is left, halves first.
+template <Extreme kWhich, simd::Vector V>
+VEK_INLINE simd::Lane<V> CombineLanes(V v) {
+  return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); });
+}
+
+struct Unchanged {
+  template <class V>
+  VEK_INLINE V operator()(V v) const {
+    return v;
+  }
+};
+
+// The extremes of measure(src[n]) named by kWhich, in that order, for integer elements: exact, so the loop is free.
+// measure maps a register of elements to one of the same lanes, such as their magnitudes.
+template <Extreme... kWhich, class T, class Measure = Unchanged>
+VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {}) {
+  using namespace simd;
+  using V = decltype(measure(Vec<T>{}));
+  using Sums = std::array<V, sizeof...(kWhich)>;
+  const Sums identity{Splat<V>(Worst<kWhich, Lane<V>>())...};
+  const auto step = [measure](Sums sums, Vec<T> x) VEK_INLINE_LAMBDA {
+    const V m = measure(x);
+    int i = 0;
+    ((sums[i] = Combine<kWhich>(sums[i], m), ++i), ...);
+    return sums;
+  };
+  const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA {
+    int i = 0;
+    ((a[i] = Combine<kWhich>(a[i], b[i]), ++i), ...);
+    return a;
+  };
+  const Sums sums = Reduce<Padding::kRepeat>(len, identity, step, merge, src);
+  int i = 0;
+  return std::array<Lane<V>, sizeof...(kWhich)>{CombineLanes<kWhich>(sums[i++])...};
+}
+
+// The first n with src[n] == value (ordered, so +0 and -0 are equal and a NaN is never found), or len.
+template <class T>
+VEK_INLINE ptrdiff_t FindFirst(const T* src, ptrdiff_t len, T value) {
+  using namespace simd;
+  using V = Vec<T>;
+  constexpr int kStep = kWidth<T>;
+  const V wanted = Splat<V>(value);
+  ptrdiff_t i = 0;
+  for (; i + 2 * kStep <= len; i += 2 * kStep) {
+    const uint64_t hits = MaskBits(Load<V>(src + i) == wanted) | uint64_t{MaskBits(Load<V>(src + i + kStep) == wanted)}
+                                                                     << kStep;
+    if (hits) return i + std::countr_zero(hits);
+  }
+  for (; i < len; i += kStep) {
+    const ptrdiff_t count = std::min<ptrdiff_t>(kStep, len - i);
+    const uint32_t hits = MaskBits(LoadPartial<V>(src + i, count) == wanted) & (~0u >> (32 - count));
+    if (hits) return i + std::countr_zero(hits);
+  }
+  return len;
+}
+
+// An extreme and the first index at which it occurs.
+template <class T>
+struct Located {
+  T value;
+  ptrdiff_t index;
+};
+
+// The sequential search: the running extreme starts as measure(src[0]) at index 0, and element n replaces it only when
+// measure(src[n]) lies strictly beyond. So a NaN never replaces, a NaN at 0 is never replaced, and of equal values the
+// first stands. The lanes of kChains registers each keep their own extreme and the index where it last changed, and
+// the fold takes, among the lanes that hold the winner, the one with the lowest index; that is the sequential result.
+template <Extreme kWhich, int kChains = 4, class T, class Measure = Unchanged>
+VEK_INLINE auto SearchExtreme(const T* src, ptrdiff_t len, Measure measure = {}) {
+  using namespace simd;
+  using V = decltype(measure(Vec<T>{}));
+  using L = Lane<V>;
+  using Indices = Unsigned<V>;
+  constexpr int kStep = kWidth<T>;
+  const L first = measure(Splat<Vec<T>>(src[0]))[0];
+  if (first != first) return Located<L>{first, 0};
+
+  std::array<V, kChains> best;
+  std::array<Indices, kChains> where;
+  best.fill(Splat<V>(first));
+  where.fill(Indices{});
+  const auto place = [&](auto chain, ptrdiff_t i, V x) VEK_INLINE_LAMBDA {
+    const auto beyond = IsBeyond<kWhich>(x, best[chain]);
+    best[chain] = beyond ? x : best[chain];
+    where[chain] = beyond ? Splat<Indices>(i) + Iota<Indices>() : where[chain];
+  };
+  ptrdiff_t i = 1;
+  for (; i + kChains * kStep <= len; i += kChains * kStep)
+    Unroll<kChains>([&](auto c)
+                        VEK_INLINE_LAMBDA { place(c, i + c * kStep, measure(Load<Vec<T>>(src + i + c * kStep))); });
+  for (; i + kStep <= len; i += kStep) place(Index<0>{}, i, measure(Load<Vec<T>>(src + i)));
+  if (i < len) {
+    const V x = measure(LoadPartial<Vec<T>>(src + i, len - i));
+    place(Index<0>{}, i, Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(len - i) ? x : Splat<V>(Worst<kWhich, L>()));
+  }
+
+  Located<L> result{first, 0};
+  for (int c = 0; c < kChains; ++c)
+    for (int lane = 0; lane < kStep; ++lane) {
+      const L value = best[c][lane];
+      const ptrdiff_t index = where[c][lane];
+      if (IsBeyond<kWhich>(value, result.value) || (value == result.value && index < result.index))
+        result = {value, index};
+    }
+  return result;
+}
+
+}  // namespace vek

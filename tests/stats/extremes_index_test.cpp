@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "tests/stats/placements.h"
+#include "tests/support/values.h"
+#include "veks/extremes.h"
+
+namespace vek::test {
+namespace {
+
+template <class T>
+using Search = VekResult (*)(const T*, int, T*, int*);
+template <class T>
+using BothSearch = VekResult (*)(const T*, int, T*, int*, T*, int*);
+
+// The sequential rule: element n replaces the running extreme only when strictly beyond it.
+template <class T>
+std::pair<T, int> Scan(const std::vector<T>& values, bool max) {
+  std::pair<T, int> best{values[0], 0};
+  for (size_t n = 1; n < values.size(); ++n)
+    if (max ? values[n] > best.first : values[n] < best.first) best = {values[n], static_cast<int>(n)};
+  return best;
+}
+
+// Few distinct values, so that ties are everywhere, NaNs and zeros of both signs among them.
+template <class T>
+T FewValues(Random& random) {
+  if constexpr (std::floating_point<T>) {
+    const T choices[] = {-2, -1, -0.0, 0, 1, 2, std::numeric_limits<T>::quiet_NaN()};
+    return choices[random() % std::size(choices)];
+  } else {
+    return static_cast<T>(static_cast<int>(random() % 7) - 3);
+  }
+}
+
+template <class T>
+std::vector<std::vector<T>> Vectors() {
+  std::vector<std::vector<T>> vectors;
+  for (int len : ReductionLengths()) vectors.push_back(Generate<T>(len, FewValues<T>, len));
+  // An extreme that first occurs far in, beyond a block of 4096 and beyond 65536.
+  for (size_t at : {5000, 70000, 70001}) {
+    auto values = Generate<T>(80000, Uniform<T>(-50, 50), at);
+    values[at] = values[at + 1000] = 100;
+    values[at + 3] = -100;
+    vectors.push_back(values);
+  }
+  auto values = Generate<T>(10000, Uniform<T>(-50, 50), 3);
+  values[5000] = values[9000] = 77;
+  vectors.push_back(values);
+  values[100] = 77;
+  vectors.push_back(values);
+  return vectors;
+}
+
+template <class T>
+void ExpectSequential(Search<T> max, Search<T> min) {
+  for (const auto& values : Vectors<T>()) {
+    const int len = values.size();
+    const auto wantMax = Scan(values, true), wantMin = Scan(values, false);
+    AtEveryPlacement(
+        values,
+        [&](const T* src) {
+          T value{};
+          int index = -1;
+          ASSERT_EQ(max(src, len, &value, &index), vekResultOk);
+          ASSERT_TRUE(SameBits(value, wantMax.first) && index == wantMax.second)
+              << Describe(value) << " at " << index << ", not " << Describe(wantMax.first) << " at " << wantMax.second;
+          ASSERT_EQ(min(src, len, &value, &index), vekResultOk);
+          ASSERT_TRUE(SameBits(value, wantMin.first) && index == wantMin.second)
+              << Describe(value) << " at " << index << ", not " << Describe(wantMin.first) << " at " << wantMin.second;
+        },
+        len < 100 ? 1 : 4 * sizeof(T));
+  }
+}
+
+TEST(ExtremesIndex, Sequential) {
+  ExpectSequential<int16_t>(veksMaxIndx_16s, veksMinIndx_16s);
+  ExpectSequential<int32_t>(veksMaxIndx_32s, veksMinIndx_32s);
+  ExpectSequential<float>(veksMaxIndx_32f, veksMinIndx_32f);
+  ExpectSequential<double>(veksMaxIndx_64f, veksMinIndx_64f);
+}
+
+TEST(ExtremesIndex, Examples) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  float value;
+  int index;
+  const auto expect = [&](std::vector<float> values, float wantValue, int wantIndex) {
+    for (int extra = 0; extra < 40; ++extra) {
+      AtEveryPlacement(values, [&](const float* src) {
+        ASSERT_EQ(veksMaxIndx_32f(src, values.size(), &value, &index), vekResultOk);
+        EXPECT_TRUE(SameValue(value, wantValue) && std::signbit(value) == std::signbit(wantValue));
+        EXPECT_EQ(index, wantIndex);
+      });
+      values.push_back(-1);
+    }
+  };
+  expect({1, nan, 0.5}, 1, 0);
+  expect({nan, 1}, nan, 0);
+  expect({-0.0f, 0.0f}, -0.0f, 0);
+}
+
+// Without an index, the search is the value form, NaNs and all.
+TEST(ExtremesIndex, NullIndexIsTheValueForm) {
+  for (int len : ReductionLengths(70)) {
+    const auto values = Generate<float>(len, FewValues<float>, len);
+    AtEveryPlacement(values, [&](const float* src) {
+      float got, want;
+      ASSERT_EQ(veksMaxIndx_32f(src, len, &got, nullptr), vekResultOk);
+      ASSERT_EQ(veksMax_32f(src, len, &want), vekResultOk);
+      ASSERT_TRUE(SameBits(got, want));
+      ASSERT_EQ(veksMinIndx_32f(src, len, &got, nullptr), vekResultOk);
+      ASSERT_EQ(veksMin_32f(src, len, &want), vekResultOk);
+      ASSERT_TRUE(SameBits(got, want));
+    });
+  }
+  const std::vector<double> values = Generate<double>(50, FewValues<double>, 5);
+  double got, want;
+  ASSERT_EQ(veksMinIndx_64f(values.data(), 50, &got, nullptr), vekResultOk);
+  ASSERT_EQ(veksMin_64f(values.data(), 50, &want), vekResultOk);
+  EXPECT_TRUE(SameBits(got, want));
+}
+
+// Each index is the first element equal to its value.
+template <class T>
+void ExpectCombined(BothSearch<T> search) {
+  for (auto values : Vectors<T>()) {
+    if constexpr (std::floating_point<T>)
+      for (T& v : values) v = std::isnan(v) ? 3 : v;
+    const int len = values.size();
+    const T wantMin = *std::min_element(values.begin(), values.end()),
+            wantMax = *std::max_element(values.begin(), values.end());
+    const auto first = [&](T value) { return std::find(values.begin(), values.end(), value) - values.begin(); };
+    AtEveryPlacement(
+        values,
+        [&](const T* src) {
+          T min, max;
+          int minIndex = -1, maxIndex = -1;
+          ASSERT_EQ(search(src, len, &min, &minIndex, &max, &maxIndex), vekResultOk);
+          ASSERT_EQ(min, wantMin);
+          ASSERT_EQ(max, wantMax);
+          ASSERT_EQ(minIndex, first(wantMin));
+          ASSERT_EQ(maxIndex, first(wantMax));
+        },
+        len < 100 ? 1 : 4 * sizeof(T));
+  }
+}
+
+TEST(ExtremesIndex, Combined) {
+  ExpectCombined<uint8_t>(veksMinMaxIndx_8u);
+  ExpectCombined<uint16_t>(veksMinMaxIndx_16u);
+  ExpectCombined<int16_t>(veksMinMaxIndx_16s);
+  ExpectCombined<uint32_t>(veksMinMaxIndx_32u);
+  ExpectCombined<int32_t>(veksMinMaxIndx_32s);
+  ExpectCombined<float>(veksMinMaxIndx_32f);
+  ExpectCombined<double>(veksMinMaxIndx_64f);
+}
+
+TEST(ExtremesIndex, CombinedExamples) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  float min, max;
+  int minIndex = -1, maxIndex = -1;
+  const float withNaN[] = {1, nan};
+  ASSERT_EQ(veksMinMaxIndx_32f(withNaN, 2, &min, &minIndex, &max, &maxIndex), vekResultOk);
+  EXPECT_TRUE(std::isnan(min) && std::isnan(max));
+  EXPECT_EQ(minIndex, 0);
+  EXPECT_EQ(maxIndex, 0);
+  const float zeros[] = {-0.0f, 0.0f};
+  ASSERT_EQ(veksMinMaxIndx_32f(zeros, 2, &min, &minIndex, &max, &maxIndex), vekResultOk);
+  EXPECT_TRUE(min == 0 && !std::signbit(min) && max == 0 && !std::signbit(max));
+  EXPECT_EQ(minIndex, 0);
+  EXPECT_EQ(maxIndex, 0);
+}
+
+TEST(ExtremesIndex, Errors) {
+  const int32_t values[3] = {3, 5, 5};
+  int32_t value = 9, other = 9;
+  int index = 9, otherIndex = 9;
+  EXPECT_EQ(veksMaxIndx_32s(values, 3, &value, &index), vekResultOk);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(index, 1);
+  value = index = 9;
+  EXPECT_EQ(veksMaxIndx_32s(nullptr, 3, &value, &index), vekResultNullPointer);
+  EXPECT_EQ(veksMaxIndx_32s(values, 3, nullptr, &index), vekResultNullPointer);
+  EXPECT_EQ(veksMaxIndx_32s(values, 0, &value, nullptr), vekResultBadLength);
+  EXPECT_EQ(veksMinMaxIndx_32s(values, 3, &value, nullptr, &other, &otherIndex), vekResultNullPointer);
+  EXPECT_EQ(veksMinMaxIndx_32s(values, 0, &value, &index, &other, &otherIndex), vekResultBadLength);
+  EXPECT_EQ(veksMinMaxIndx_32s(values, 3, &value, &index, nullptr, &otherIndex), vekResultNullPointer);
+  EXPECT_EQ(value + other + index + otherIndex, 36);
+}
+
+}  // namespace
+}  // namespace vek::test

@@ -1,0 +1,108 @@
+#include "veks/hilbert.h"
+
+#include <vector>
+
+#include "tests/support/fourier.h"
+#include "tests/support/guarded.h"
+#include "tests/support/values.h"
+#include "veks/dft.h"
+
+namespace vek::test {
+namespace {
+
+// The analytic signal by its definition: the spectrum weighted 1 at bin 0 and an even N's middle bin, 2 below the
+// middle and 0 above, and transformed back.
+Signal Analytic(const std::vector<float>& x) {
+  const size_t len = x.size();
+  Signal spectrum = ReferenceDft(ToSignal(x), kForwardSign);
+  for (size_t k = 1; k < len; ++k) spectrum[k] *= 2 * k < len ? 2.0L : 2 * k == len ? 1.0L : 0.0L;
+  Signal y = ReferenceDft(spectrum, kInverseSign);
+  for (Precise& z : y) z /= len;
+  return y;
+}
+
+struct HilbertMemory {
+  explicit HilbertMemory(int len) {
+    EXPECT_EQ(veksHilbertGetSize_32f32fc(len, vekHintDefault, &specSize, &bufferSize), vekResultOk);
+    spec.emplace_back(specSize, kWorstAlignment);
+    buffer.emplace_back(bufferSize, kWorstAlignment);
+    EXPECT_EQ(veksHilbertInit_32f32fc(len, vekHintDefault, Spec(), Buffer()), vekResultOk);
+  }
+  VekHilbertSetup* Spec() const { return reinterpret_cast<VekHilbertSetup*>(spec[0].data()); }
+  uint8_t* Buffer() const { return buffer[0].data(); }
+
+  int specSize = 0, bufferSize = 0;
+  std::vector<GuardedBytes> spec, buffer;
+};
+
+TEST(Hilbert, FollowsTheDefinition) {
+  for (int len : {1, 2, 3, 4, 5, 17, 30, 64, 1000}) {
+    SCOPED_TRACE(testing::Message() << "N = " << len);
+    const HilbertMemory setup(len);
+    const std::vector<float> x = Noise<float>(len, len);
+    GuardedArray<float> src(x);
+    GuardedArray<Vek32fc> dst(len, AtOffset(8));
+    ASSERT_EQ(veksHilbert_32f32fc(src.data(), dst.data(), setup.Spec(), setup.Buffer()), vekResultOk);
+    EXPECT_LE(RelativeError(ToSignal(dst.Values()), Analytic(x)), 2e-6L);
+    if (len < 3) {
+      for (int k = 0; k < len; ++k) EXPECT_TRUE(SameValue(dst[k], Vek32fc{x[k], 0}));
+    }
+  }
+}
+
+TEST(Hilbert, WeighsTheBins) {
+  const HilbertMemory three(3), four(4);
+  const float impulse[4] = {1, 0, 0, 0};
+  Vek32fc y[4];
+  ASSERT_EQ(veksHilbert_32f32fc(impulse, y, four.Spec(), four.Buffer()), vekResultOk);
+  const Vek32fc want4[] = {{1, 0}, {0, 0.5f}, {0, 0}, {0, -0.5f}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(y[k].re, want4[k].re, 1e-7) << k;
+    EXPECT_NEAR(y[k].im, want4[k].im, 1e-7) << k;
+  }
+  ASSERT_EQ(veksHilbert_32f32fc(impulse, y, three.Spec(), three.Buffer()), vekResultOk);
+  EXPECT_NEAR(y[1].im, 1 / std::sqrt(3.0), 1e-7);
+  EXPECT_NEAR(y[2].im, -1 / std::sqrt(3.0), 1e-7);
+}
+
+TEST(Hilbert, SizesAreThoseOfItsDfts) {
+  for (int len : {1, 7, 64, 1000}) {
+    int specC, initC, workC, specR, initR, workR, spec, buffer;
+    ASSERT_EQ(veksDFTGetSize_C_32fc(len, vekFftScaleInvByN, vekHintDefault, &specC, &initC, &workC), vekResultOk);
+    ASSERT_EQ(veksDFTGetSize_R_32f(len, vekFftScaleInvByN, vekHintDefault, &specR, &initR, &workR), vekResultOk);
+    ASSERT_EQ(veksHilbertGetSize_32f32fc(len, vekHintDefault, &spec, &buffer), vekResultOk);
+    EXPECT_EQ(spec, specC + specR + 48);
+    EXPECT_EQ(buffer, std::max({initC, workC, initR, workR}) + 16);
+  }
+}
+
+TEST(Hilbert, ChecksArgumentsInOrder) {
+  int size;
+  EXPECT_EQ(veksHilbertGetSize_32f32fc(0, vekHintDefault, &size, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksHilbertGetSize_32f32fc(0, vekHintDefault, &size, &size), vekResultBadLength);
+  EXPECT_EQ(veksHilbertGetSize_32f32fc((1 << 27) + 1, vekHintDefault, &size, &size), vekResultBadLength);
+  uint8_t bytes[64];
+  auto* const spec = reinterpret_cast<VekHilbertSetup*>(bytes);
+  EXPECT_EQ(veksHilbertInit_32f32fc(0, vekHintDefault, spec, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksHilbertInit_32f32fc(0, vekHintDefault, spec, bytes), vekResultBadLength);
+
+  const HilbertMemory setup(8);
+  float src[8] = {};
+  GuardedArray<Vek32fc> dst(8);
+  const std::vector<Vek32fc> before = dst.Values();
+  EXPECT_EQ(veksHilbert_32f32fc(src, dst.data(), setup.Spec(), nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksHilbert_32f32fc(src, dst.data(), spec, setup.Buffer()), vekResultRecordMismatch);
+  EXPECT_TRUE(SameValues(dst.Values(), before));
+}
+
+// A failed Init used to leave the tag of the record it replaced, with setups that it had not built.
+TEST(Hilbert, RefusesARecordWhoseInitFailed) {
+  const HilbertMemory setup(8);
+  EXPECT_EQ(veksHilbertInit_32f32fc((1 << 27) + 1, vekHintDefault, setup.Spec(), setup.Buffer()), vekResultBadLength);
+  float src[8] = {};
+  Vek32fc dst[8];
+  EXPECT_EQ(veksHilbert_32f32fc(src, dst, setup.Spec(), setup.Buffer()), vekResultRecordMismatch);
+}
+
+}  // namespace
+}  // namespace vek::test
