@@ -4,7 +4,7 @@
 #include "simd/complex.h"
 #include "simd/memory.h"
 #include "stats/element_at.h"
-#include "stats/lane_fold.h"
+#include "stats/reduction.h"
 #include "veks/dot.h"
 
 namespace vek {
@@ -47,6 +47,19 @@ VEK_INLINE MainPart FindMainPart(const T* aligned, ptrdiff_t n, ptrdiff_t kFrom,
   return {p, n - (n - p) % kBlock};
 }
 
+// The folds of the real and the imaginary sums, held as (re, im) pairs: low holds lanes 0 to 3 of each and high lanes
+// 4 to 7, folded as SumOfHalves; or, in double precision, low lanes 0 and 1 and high lanes 2 and 3, folded as
+// (v0 + v2) + (v1 + v3).
+VEK_INLINE Vek32fc FoldPairs(Vec<float> low, Vec<float> high) {
+  const Vec<float> u = low + high;
+  const Vec<float, 4> w = simd::LowHalf(u) + simd::HighHalf(u);
+  return {w[0] + w[2], w[1] + w[3]};
+}
+VEK_INLINE Vek64fc FoldPairs(Vec<double> low, Vec<double> high) {
+  const Vec<double> w = low + high;
+  return {w[0] + w[2], w[1] + w[3]};
+}
+
 // ---- Sums in the sources' precision ----
 
 VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, float* dst) {
@@ -61,7 +74,7 @@ VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, f
     a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
     b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   }
-  *dst = OneByOne(FoldEight(a + b), src1, src2, main.end, n);
+  *dst = OneByOne(SumOfHalves(a + b), src1, src2, main.end, n);
   return vekResultOk;
 }
 
@@ -176,7 +189,7 @@ VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n,
     i += 8;
   }
   acc[0][0] = OneByOne(acc[0][0], src1, src2, i, n);
-  *dst = FoldFour(((acc[0] + acc[1]) + acc[2]) + acc[3]);
+  *dst = SumOfNeighbours<double>(((acc[0] + acc[1]) + acc[2]) + acc[3]);
   return vekResultOk;
 }
 
@@ -203,7 +216,7 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
   double rest = 0;
   for (; i < n; ++i) rest += double{At(src1, i)} * double{At(src2, i)};
   b[0] += rest;
-  *dst = FoldFour(a + b);
+  *dst = SumOfNeighbours<double>(a + b);
   return vekResultOk;
 }
 

@@ -9,7 +9,7 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
-#include "stats/extreme_step.h"
+#include "stats/reduction.h"
 
 namespace vek {
 namespace {
@@ -30,29 +30,23 @@ VEK_INLINE auto Magnitude(V x) {
 
 // ---- Values of integer data: the order does not matter ----
 
-template <Direction kDirection, class T>
+template <Extreme kWhich, class T>
 T ExtremeMagnitudeInt(const T* src, ptrdiff_t len) {
   using U = std::make_unsigned_t<T>;
-  using V = Vec<U>;
-  const V start = simd::Splat<V>(kDirection == Direction::kMax ? 0 : std::numeric_limits<U>::max());
-  const auto step = [](V r, Vec<T> x) VEK_INLINE_LAMBDA { return Step<kDirection>(r, Magnitude(x)); };
-  const auto merge = [](V a, V b) VEK_INLINE_LAMBDA { return Step<kDirection>(a, b); };
-  const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, merge, src);
-  U best = lanes[0];
-  for (int k = 1; k < simd::kWidth<U>; ++k) best = Step<kDirection>(best, static_cast<U>(lanes[k]));
+  const U best = IntegerExtremes<kWhich>(src, len, [](simd::Vec<T> x) VEK_INLINE_LAMBDA { return Magnitude(x); })[0];
   return static_cast<T>(std::min<U>(best, std::numeric_limits<T>::max()));
 }
 
 // ---- Values of floating-point data, in the lane layout that decides where a NaN goes ----
 
-template <Direction kDirection, class T>
+template <Extreme kWhich, class T>
 T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   constexpr int kLanes = simd::kWidth<T>;
   using V = Vec<T>;
   const auto magnitudes = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return simd::Abs(simd::Load<V>(src + i)); };
   // Steps count elements into lanes 0 to count - 1; the other lanes keep their value.
   const auto partial = [&](V r, ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
-    const V stepped = Step<kDirection>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
+    const V stepped = Combine<kWhich>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
     return simd::Iota<simd::Signed<V>>() < static_cast<simd::Lane<simd::Signed<V>>>(count) ? stepped : r;
   };
   V r = simd::Splat<V>(std::fabs(simd::Load<T>(src)));
@@ -61,43 +55,58 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
     if (len >= 8 * kLanes && simd::IsAligned(src, sizeof(T))) {
       if (const ptrdiff_t head = simd::BytesToAlignment(src, 32) / sizeof(T)) r = partial(r, 0, head), i = head;
       for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
-        const V p = Step<kDirection>(magnitudes(i + kLanes), magnitudes(i));
-        const V q = Step<kDirection>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
-        r = Step<kDirection>(Step<kDirection>(r, p), q);
+        const V p = Combine<kWhich>(magnitudes(i + kLanes), magnitudes(i));
+        const V q = Combine<kWhich>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
+        r = Combine<kWhich>(Combine<kWhich>(r, p), q);
       }
     } else {
       for (; i + 2 * kLanes <= len; i += 2 * kLanes)
-        r = Step<kDirection>(Step<kDirection>(r, magnitudes(i)), magnitudes(i + kLanes));
+        r = Combine<kWhich>(Combine<kWhich>(r, magnitudes(i)), magnitudes(i + kLanes));
     }
   }
-  for (; i + kLanes <= len; i += kLanes) r = Step<kDirection>(r, magnitudes(i));
+  for (; i + kLanes <= len; i += kLanes) r = Combine<kWhich>(r, magnitudes(i));
   if (i < len) r = partial(r, i, len - i);
   // Lanes k and k + kLanes/2, and so on down to one.
-  auto folded = Step<kDirection>(simd::LowHalf(r), simd::HighHalf(r));
+  auto folded = Combine<kWhich>(simd::LowHalf(r), simd::HighHalf(r));
   if constexpr (kLanes == 8) {
-    const auto f = Step<kDirection>(simd::LowHalf(folded), simd::HighHalf(folded));
-    return Step<kDirection>(f[0], f[1]);
+    const auto f = Combine<kWhich>(simd::LowHalf(folded), simd::HighHalf(folded));
+    return Combine<kWhich>(f[0], f[1]);
   } else {
-    return Step<kDirection>(folded[0], folded[1]);
+    return Combine<kWhich>(folded[0], folded[1]);
   }
 }
 
 // ---- First indices ----
 
+// The first index below len at which mask(vector of elements) holds, or -1.
+template <class T, class Mask>
+ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Mask mask) {
+  using V = Vec<T>;
+  constexpr int kLanes = simd::kWidth<T>;
+  ptrdiff_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+    if (const uint32_t bits = simd::MaskBits(mask(simd::Load<V>(src + i)))) return i + std::countr_zero(bits);
+  if (i < len) {
+    const uint32_t bits = simd::MaskBits(mask(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1);
+    if (bits) return i + std::countr_zero(bits);
+  }
+  return -1;
+}
+
 // The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
-template <Direction kDirection, class T>
+template <Extreme kWhich, class T>
 std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
   using V = Vec<T>;
   T best;
   if constexpr (std::floating_point<T>) {
     // The running value is never a NaN, and the step keeps it against a NaN element.
-    const V start = simd::Splat<V>(kDirection == Direction::kMax ? 0 : std::numeric_limits<T>::infinity());
-    const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Step<kDirection>(simd::Abs(x), r); };
+    const V start = simd::Splat<V>(kWhich == Extreme::kMax ? 0 : std::numeric_limits<T>::infinity());
+    const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Combine<kWhich>(simd::Abs(x), r); };
     const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, step, src);
     best = lanes[0];
-    for (int k = 1; k < simd::kWidth<T>; ++k) best = Step<kDirection>(best, lanes[k]);
+    for (int k = 1; k < simd::kWidth<T>; ++k) best = Combine<kWhich>(best, lanes[k]);
   } else {
-    best = ExtremeMagnitudeInt<kDirection>(src, len);
+    best = ExtremeMagnitudeInt<kWhich>(src, len);
   }
   const auto holds = [best](V x) VEK_INLINE_LAMBDA {
     if constexpr (std::floating_point<T>) {
@@ -107,25 +116,25 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
       return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max())) == static_cast<U>(best);
     }
   };
-  return {best, static_cast<int>(std::max<ptrdiff_t>(FindFirst(src, len, holds), 0))};
+  return {best, static_cast<int>(std::max<ptrdiff_t>(FindFirstWhere(src, len, holds), 0))};
 }
 
-template <Direction kDirection, class T>
+template <Extreme kWhich, class T>
 VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
   if constexpr (std::floating_point<T>) {
-    return ExtremeMagnitudeFloat<kDirection>(src, len);
+    return ExtremeMagnitudeFloat<kWhich>(src, len);
   } else {
-    return ExtremeMagnitudeInt<kDirection>(src, len);
+    return ExtremeMagnitudeInt<kWhich>(src, len);
   }
 }
 
-template <Direction kDirection, class T>
+template <Extreme kWhich, class T>
 VekResult ExtremeAbs(const T* src, int len, T* value, int* index) {
   if (VekResult error = CheckVectors(len, src, value)) return error;
   if (index) {
-    std::tie(*value, *index) = ExtremeMagnitudeIndex<kDirection>(src, len);
+    std::tie(*value, *index) = ExtremeMagnitudeIndex<kWhich>(src, len);
   } else {
-    *value = ExtremeMagnitude<kDirection>(src, len);
+    *value = ExtremeMagnitude<kWhich>(src, len);
   }
   return vekResultOk;
 }
@@ -134,7 +143,7 @@ VekResult ExtremeAbs(const T* src, int len, T* value, int* index) {
 }  // namespace vek
 
 using vek::ExtremeAbs;
-using vek::Direction::kMax, vek::Direction::kMin;
+using vek::Extreme::kMax, vek::Extreme::kMin;
 
 VekResult veksMaxAbs_16s(const int16_t* src, int len, int16_t* pMaxAbs) {
   return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);

@@ -1,18 +1,18 @@
 // Element-wise extremes of two vectors.
 #include "core/checks.h"
 #include "simd/loop.h"
-#include "stats/extreme_step.h"
+#include "stats/reduction.h"
 #include "veks/extremes_abs.h"
 
 namespace vek {
 namespace {
 
-// dst[n] = Step(src1[n], src2[n]).
-template <Direction kDirection, class T>
+// dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n].
+template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
   simd::Map(
-      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Step<kDirection>(a, b); }, src1, src2);
+      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); }, src1, src2);
   return vekResultOk;
 }
 
@@ -20,7 +20,7 @@ VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
 }  // namespace vek
 
 using vek::Every;
-using vek::Direction::kMax, vek::Direction::kMin;
+using vek::Extreme::kMax, vek::Extreme::kMin;
 
 // An unsigned count takes all of its values up to 2^32 - 1; a signed one, those from 1.
 VekResult veksMaxEvery_8u(const uint8_t* src1, const uint8_t* src2, uint8_t* dst, uint32_t len) {

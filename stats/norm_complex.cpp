@@ -73,10 +73,10 @@ VEK_INLINE Vec<T> MagnitudeLanes(Source source, ptrdiff_t len) {
   ptrdiff_t i = 0;
   for (; i + 2 * kSmall <= len; i += 2 * kSmall) {
     const Vec<T> first = MagnitudeTerm<kKind>(source.Load(i)), second = MagnitudeTerm<kKind>(source.Load(i + kSmall));
-    r = kKind == NormKind::kInf ? Combine<kKind>(Combine<kKind>(r, first), second) : r + (first + second);
+    r = kKind == NormKind::kInf ? NormStep<kKind>(NormStep<kKind>(r, first), second) : r + (first + second);
   }
-  if (len - i >= kSmall) r = Combine<kKind>(r, MagnitudeTerm<kKind>(source.Load(i))), i += kSmall;
-  if (i < len) r = Combine<kKind>(r, MagnitudeTerm<kKind>(source.LoadPadded(i, len - i)));
+  if (len - i >= kSmall) r = NormStep<kKind>(r, MagnitudeTerm<kKind>(source.Load(i))), i += kSmall;
+  if (i < len) r = NormStep<kKind>(r, MagnitudeTerm<kKind>(source.LoadPadded(i, len - i)));
   return r;
 }
 
@@ -85,11 +85,11 @@ VEK_INLINE auto NormKernelComplex(Source source, ptrdiff_t len, float) {
   const Vec<float> r = MagnitudeLanes<kKind, float>(source, len);
   if constexpr (kKind == NormKind::kInf) {
     // Lanes 0 to 3 hold R0, R1, R4, R5 and lanes 4 to 7 R2, R3, R6, R7.
-    const Vec<float, 4> u = Combine<kKind>(simd::LowHalf(r), simd::HighHalf(r));
-    const Vec<float, 2> g = Combine<kKind>(simd::LowHalf(u), simd::HighHalf(u));
-    return simd::Sqrt(Combine<kKind>(g[0], g[1]));
+    const Vec<float, 4> u = NormStep<kKind>(simd::LowHalf(r), simd::HighHalf(r));
+    const Vec<float, 2> g = NormStep<kKind>(simd::LowHalf(u), simd::HighHalf(u));
+    return simd::Sqrt(NormStep<kKind>(g[0], g[1]));
   } else {
-    const Vec<double> d = _mm256_cvtps_pd(simd::LowHalf(r)) + _mm256_cvtps_pd(simd::HighHalf(r));
+    const Vec<double> d = WidenedHalves(r);
     return (d[1] + d[3]) + (d[0] + d[2]);
   }
 }
@@ -97,8 +97,8 @@ template <NormKind kKind, class Source>
 VEK_INLINE auto NormKernelComplex(Source source, ptrdiff_t len, double) {
   const Vec<double> r = MagnitudeLanes<kKind, double>(source, len);  // R0, R2, R1, R3.
   if constexpr (kKind == NormKind::kInf) {
-    const Vec<double, 2> u = Combine<kKind>(simd::LowHalf(r), simd::HighHalf(r));
-    return simd::Sqrt(Combine<kKind>(u[0], u[1]));
+    const Vec<double, 2> u = NormStep<kKind>(simd::LowHalf(r), simd::HighHalf(r));
+    return simd::Sqrt(NormStep<kKind>(u[0], u[1]));
   } else {
     return (r[1] + r[3]) + (r[0] + r[2]);
   }
@@ -124,7 +124,7 @@ VEK_INLINE double NormL2KernelComplex(Source source, ptrdiff_t len) {
   if (i < len) small(source.LoadPadded(i, len - i));
   const V c = b + a;
   if constexpr (std::same_as<T, float>) {
-    const Vec<double> d = _mm256_cvtps_pd(simd::LowHalf(c)) + _mm256_cvtps_pd(simd::HighHalf(c));
+    const Vec<double> d = WidenedHalves(c);
     return simd::Sqrt((d[1] + d[3]) + (d[0] + d[2]));
   } else {
     return simd::Sqrt((c[1] + c[3]) + (c[0] + c[2]));

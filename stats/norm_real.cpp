@@ -57,8 +57,9 @@ T NormKernelReal(Source source, ptrdiff_t len) {
   using Half = Vec<T, kLanes>;
   using Whole = Vec<T, 2 * kLanes>;
   Half a{};
-  const auto step = [&](ptrdiff_t i, auto count)
-                        VEK_INLINE_LAMBDA { a = Combine<kKind>(a, Term<kKind>(source.template Load<Half>(i, count))); };
+  const auto step = [&](ptrdiff_t i, auto count) VEK_INLINE_LAMBDA {
+    a = NormStep<kKind>(a, Term<kKind>(source.template Load<Half>(i, count)));
+  };
   ptrdiff_t i = 0;
   const ptrdiff_t misalignment = simd::Misalignment(source.Address(), 16);
   if (misalignment % sizeof(T) == 0 && misalignment != 0) {
@@ -70,18 +71,18 @@ T NormKernelReal(Source source, ptrdiff_t len) {
   }
   Whole ab = simd::Join(a, Half{});
   for (; i + 2 * kLanes <= len; i += 2 * kLanes)
-    ab = Combine<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));
+    ab = NormStep<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));
   a = simd::LowHalf(ab);
   if constexpr (kLanes == 4) {
     if (len - i >= 4) step(i, 4), i += 4;
   }
   if (len - i >= 2) step(i, 2), i += 2;
   if (i < len) step(i, 1);
-  const Half s = Combine<kKind>(a, simd::HighHalf(ab));
+  const Half s = NormStep<kKind>(a, simd::HighHalf(ab));
   if constexpr (kLanes == 4) {
-    return Combine<kKind>(Combine<kKind>(s[1], s[3]), Combine<kKind>(s[0], s[2]));
+    return NormStep<kKind>(NormStep<kKind>(s[1], s[3]), NormStep<kKind>(s[0], s[2]));
   } else {
-    return Combine<kKind>(s[0], s[1]);
+    return NormStep<kKind>(s[0], s[1]);
   }
 }
 

@@ -2,7 +2,7 @@
 // terms.
 #pragma once
 
-#include "simd/vec.h"
+#include "stats/reduction.h"
 
 namespace vek {
 
@@ -20,13 +20,9 @@ VEK_INLINE V Term(V v) {
 
 // The sum for L1 and L2; for Inf, (p > x) ? p : x, which takes a NaN x and replaces a NaN p.
 template <NormKind kKind, class V>
-VEK_INLINE V Combine(V p, V x) {
+VEK_INLINE V NormStep(V p, V x) {
   if constexpr (kKind == NormKind::kInf) {
-    if constexpr (simd::Vector<V>) {
-      return simd::Max(p, x);
-    } else {
-      return p > x ? p : x;
-    }
+    return Combine<Extreme::kMax>(p, x);
   } else {
     return p + x;
   }
