@@ -1,3 +1,5 @@
+#include "veks/extremes_abs.h"
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -5,7 +7,6 @@
 #include "tests/stats/placed.h"
 #include "tests/support/sweep.h"
 #include "tests/support/values.h"
-#include "veks/extremes_abs.h"
 
 namespace vek::test {
 namespace {
