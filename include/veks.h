@@ -52,6 +52,9 @@
 
 /* Dot products, norms, measures, and the extremes of magnitudes and of pairs of elements. */
 #include "veks/dot.h"
+#include "veks/extremes_abs.h"
+#include "veks/measure.h"
+#include "veks/norm.h"
 
 /* Cosine transforms, the analytic signal and single spectral values. */
 #include "veks/dct.h"

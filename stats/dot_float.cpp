@@ -3,7 +3,8 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
-#include "stats/lane_fold.h"
+#include "stats/element_at.h"
+#include "stats/reduction.h"
 #include "veks/dot.h"
 
 namespace vek {
@@ -24,7 +25,7 @@ VEK_INLINE S AddProduct(S s, X x, Y y) {
 // The products of elements first to last - 1, added one by one in index order.
 template <class S, class T, class U>
 VEK_INLINE S OneByOne(S s, const T* src1, const U* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, src1[i], src2[i]);
+  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, At(src1, i), At(src2, i));
   return s;
 }
 
@@ -46,6 +47,19 @@ VEK_INLINE MainPart FindMainPart(const T* aligned, ptrdiff_t n, ptrdiff_t kFrom,
   return {p, n - (n - p) % kBlock};
 }
 
+// The folds of the real and the imaginary sums, held as (re, im) pairs: low holds lanes 0 to 3 of each and high lanes
+// 4 to 7, folded as SumOfHalves; or, in double precision, low lanes 0 and 1 and high lanes 2 and 3, folded as
+// (v0 + v2) + (v1 + v3).
+VEK_INLINE Vek32fc FoldPairs(Vec<float> low, Vec<float> high) {
+  const Vec<float> u = low + high;
+  const Vec<float, 4> w = simd::LowHalf(u) + simd::HighHalf(u);
+  return {w[0] + w[2], w[1] + w[3]};
+}
+VEK_INLINE Vek64fc FoldPairs(Vec<double> low, Vec<double> high) {
+  const Vec<double> w = low + high;
+  return {w[0] + w[2], w[1] + w[3]};
+}
+
 // ---- Sums in the sources' precision ----
 
 VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, float* dst) {
@@ -60,7 +74,7 @@ VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, f
     a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
     b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   }
-  *dst = OneByOne(FoldEight(a + b), src1, src2, main.end, n);
+  *dst = OneByOne(SumOfHalves(a + b), src1, src2, main.end, n);
   return vekResultOk;
 }
 
@@ -153,7 +167,7 @@ VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, p
     }
   }
   for (ptrdiff_t i = end; i < n; ++i) {
-    const Complex<T> p = Product<T>(src1[i], src2[i]);
+    const Complex<T> p = Product<T>(At(src1, i), At(src2, i));
     s = {s.re + p.re, s.im + p.im};
   }
   *dst = s;
@@ -175,7 +189,7 @@ VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n,
     i += 8;
   }
   acc[0][0] = OneByOne(acc[0][0], src1, src2, i, n);
-  *dst = FoldFour(((acc[0] + acc[1]) + acc[2]) + acc[3]);
+  *dst = SumOfNeighbours<double>(((acc[0] + acc[1]) + acc[2]) + acc[3]);
   return vekResultOk;
 }
 
@@ -200,25 +214,32 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
     i += 4;
   }
   double rest = 0;
-  for (; i < n; ++i) rest += double{src1[i]} * double{src2[i]};
+  for (; i < n; ++i) rest += double{At(src1, i)} * double{At(src2, i)};
   b[0] += rest;
-  *dst = FoldFour(a + b);
+  *dst = SumOfNeighbours<double>(a + b);
   return vekResultOk;
 }
 
 VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
   using V = Vec<double, 2>;
   const auto product = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
-    return simd::Splat<V>(src1[i]) * V{src2[i].re, src2[i].im};
+    const Vek32fc b = At(src2, i);
+    return simd::Splat<V>(At(src1, i)) * V{b.re, b.im};
   };
   V a{}, b{};
   ptrdiff_t i = 0;
   if (reinterpret_cast<uintptr_t>(src1) & 4) a = product(i++);
-  for (; i + 4 <= n; i += 4) {
-    a = a + product(i);
-    b = b + product(i + 1);
-    a = a + product(i + 2);
-    b = b + product(i + 3);
+  if (n - i >= 4) {
+    // (A, B) in one register: elements i and i + 1 go to A and B at once, then i + 2 and i + 3.
+    Vec<double> ab = simd::Join(a, b);
+    for (; i + 4 <= n; i += 4) {
+      const Vec<double> x = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i));
+      const Vec<double> y = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i));
+      const Vec<double> z = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i + 2));
+      ab = ab + _mm256_permute4x64_pd(x, 0x50) * y;
+      ab = ab + _mm256_permute4x64_pd(x, 0xfa) * z;
+    }
+    a = simd::LowHalf(ab), b = simd::HighHalf(ab);
   }
   for (; i < n; ++i) b = b + product(i);
   const V s = a + b;
@@ -228,11 +249,21 @@ VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrd
 
 VekResult DotProdKernel_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
   using V = Vec<double>;
-  // (Srr, Sri, Sir, Sii), each in element order.
+  // (Srr, Sri, Sir, Sii), each in element order: (re, re, im, im) of src1 by (re, im, re, im) of src2.
+  const auto step = [](V s, V x, V y, auto kHigh) VEK_INLINE_LAMBDA {
+    if constexpr (kHigh) return simd::MulAdd(_mm256_permute4x64_pd(x, 0xfa), _mm256_permute4x64_pd(y, 0xee), s);
+    if constexpr (!kHigh) return simd::MulAdd(_mm256_permute4x64_pd(x, 0x50), _mm256_permute4x64_pd(y, 0x44), s);
+  };
   V s{};
-  for (ptrdiff_t i = 0; i < n; ++i) {
-    const V a{src1[i].re, src1[i].re, src1[i].im, src1[i].im}, b{src2[i].re, src2[i].im, src2[i].re, src2[i].im};
-    s = simd::MulAdd(a, b, s);
+  ptrdiff_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const V x = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i)),
+            y = _mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src2 + i));
+    s = step(step(s, x, y, std::false_type{}), x, y, std::true_type{});
+  }
+  if (i < n) {
+    const Vek32fc x = At(src1, i), y = At(src2, i);
+    s = simd::MulAdd(V{x.re, x.re, x.im, x.im}, V{y.re, y.im, y.re, y.im}, s);
   }
   *dst = {s[0] - s[3], s[1] + s[2]};
   return vekResultOk;

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/fp_env.h"
 #include "simd/memory.h"
+#include "stats/element_at.h"
 #include "stats/pair_sums.h"
 #include "veks/dot.h"
 
@@ -22,7 +23,7 @@ int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t
   ptrdiff_t i = 0;
   for (; i + 16 <= n; i += 16) sums.Add(_mm256_madd_epi16(LoadBits(src1 + i), LoadBits(src2 + i)));
   int64_t s = sums.Total();
-  for (; i < n; ++i) s += int32_t{src1[i]} * src2[i];
+  for (; i < n; ++i) s += int32_t{At(src1, i)} * At(src2, i);
   return s;
 }
 
@@ -40,7 +41,11 @@ Vek64sc DotProdKernel_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, ptrd
   }
   const Vek64sc total = sums.Alternating();
   int64_t re = total.re, im = total.im;
-  for (; i < n; ++i) re += int32_t{src1[i]} * src2[i].re, im += int32_t{src1[i]} * src2[i].im;
+  for (; i < n; ++i) {
+    const int32_t a = At(src1, i);
+    const Vek16sc b = At(src2, i);
+    re += a * b.re, im += a * b.im;
+  }
   return {re, im};
 }
 
@@ -61,7 +66,7 @@ Vek64sc DotProdKernel_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, ptrdiff
   const Vek64sc s = straight.Alternating(), c = crossed.Alternating();
   int64_t re = s.re - s.im, im = c.re + c.im;
   for (; i < n; ++i) {
-    const Vek16sc a = src1[i], b = src2[i];
+    const Vek16sc a = At(src1, i), b = At(src2, i);
     re += int64_t{a.re} * b.re - int64_t{a.im} * b.im;
     im += int64_t{a.re} * b.im + int64_t{a.im} * b.re;
   }
@@ -105,7 +110,7 @@ VEK_INLINE int32_t ScaledToInt32(double s, double scale) {
 
 template <class T>
 VEK_INLINE Pair AddInOrder(Pair a, const T* src1, const int32_t* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) a[0] += static_cast<double>(src1[i]) * static_cast<double>(src2[i]);
+  for (ptrdiff_t i = first; i < last; ++i) a[0] += static_cast<double>(At(src1, i)) * static_cast<double>(At(src2, i));
   return a;
 }
 

@@ -149,6 +149,42 @@ TEST(DotProdFloat, LongVectorsAlignTheSecondSource) {
   EXPECT_EQ(dot(2), kBig);   // An address that is no multiple of 4: all one by one.
 }
 
+// Products of 2^53 and of ones against a vector of ones, at an aligned address: where the ones meet 2^53.
+template <class T, class U, class R>
+R DoubleOrder(VekResult (*dot)(const T*, const U*, int, R*), int len, const std::vector<int>& ones) {
+  std::vector<T> x(len, 0);
+  x[0] = static_cast<T>(0x1p53);
+  for (int i : ones) x[i] = 1;
+  U one{};
+  *AsParts(&one) = 1;
+  const std::vector<U> y(len, one);
+  const Placed<T> src1(x, AtOffset(0));
+  const Placed<U> src2(y, AtOffset(0));
+  R result;
+  EXPECT_EQ(dot(src1.data(), src2.data(), len, &result), vekResultOk);
+  return result;
+}
+
+TEST(DotProdFloat, DoublePrecisionLanesAndTheirFold) {
+  constexpr double kBig = 0x1p53;
+  // 32f64f: lanes 2 and 3 meet each other first; lanes 1 and 2 meet lane 0 one at a time. The last 0-3 products are
+  // summed apart before they join lane 0 of B.
+  EXPECT_EQ(DoubleOrder(veksDotProd_32f64f, 8, {2, 3}), kBig + 2);
+  EXPECT_EQ(DoubleOrder(veksDotProd_32f64f, 8, {1, 2}), kBig);
+  EXPECT_EQ(DoubleOrder(veksDotProd_32f64f, 10, {8, 9}), kBig + 2);
+  // 64f: the last products go into lane 0 of A one by one.
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f, 16, {2, 3}), kBig + 2);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f, 18, {16, 17}), kBig);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f, 26, {8, 12}), kBig);
+  // 64f64fc: elements 0-3 and 8-11 share the lanes of A, and (v0 + v2) + (v1 + v3) folds them. What remains after the
+  // blocks is taken four at a time into lanes seeded with the running sum, then one by one.
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f64fc, 16, {1, 3}).re, kBig + 2);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f64fc, 16, {1, 2}).re, kBig);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f64fc, 16, {8, 13}).re, kBig);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f64fc, 24, {17, 19}).re, kBig + 2);
+  EXPECT_EQ(DoubleOrder(veksDotProd_64f64fc, 23, {20, 21}).re, kBig);
+}
+
 TEST(DotProdFloat, ComplexAsTheyStand) {
   const Vek32fc i{0, 1};
   Vek32fc result;

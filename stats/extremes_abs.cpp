@@ -1,0 +1,195 @@
+// The largest and the smallest magnitude of a vector, and the first index where it occurs.
+#include "veks/extremes_abs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "core/checks.h"
+#include "simd/loop.h"
+#include "stats/reduction.h"
+
+namespace vek {
+namespace {
+
+using simd::Vec;
+
+// |x| of integers as the unsigned value of their width, so that the lowest gives 2^(bits - 1); of floating-point
+// values with the sign bit cleared.
+template <class V>
+VEK_INLINE auto Magnitude(V x) {
+  if constexpr (simd::Floating<V>) {
+    return simd::Abs(x);
+  } else {
+    if constexpr (sizeof(simd::Lane<V>) == 2) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi16(simd::Raw(x)));
+    if constexpr (sizeof(simd::Lane<V>) == 4) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi32(simd::Raw(x)));
+  }
+}
+
+// ---- Values of integer data: the order does not matter ----
+
+template <Extreme kWhich, class T>
+T ExtremeMagnitudeInt(const T* src, ptrdiff_t len) {
+  using U = std::make_unsigned_t<T>;
+  const U best = IntegerExtremes<kWhich>(src, len, [](simd::Vec<T> x) VEK_INLINE_LAMBDA { return Magnitude(x); })[0];
+  return static_cast<T>(std::min<U>(best, std::numeric_limits<T>::max()));
+}
+
+// ---- Values of floating-point data, in the lane layout that decides where a NaN goes ----
+
+template <Extreme kWhich, class T>
+T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
+  constexpr int kLanes = simd::kWidth<T>;
+  using V = Vec<T>;
+  const auto magnitudes = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return simd::Abs(simd::Load<V>(src + i)); };
+  // Steps count elements into lanes 0 to count - 1; the other lanes keep their value.
+  const auto partial = [&](V r, ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
+    const V stepped = Combine<kWhich>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
+    return simd::Iota<simd::Signed<V>>() < static_cast<simd::Lane<simd::Signed<V>>>(count) ? stepped : r;
+  };
+  V r = simd::Splat<V>(std::fabs(simd::Load<T>(src)));
+  ptrdiff_t i = 0;
+  if (len >= 2 * kLanes) {
+    if (len >= 8 * kLanes && simd::IsAligned(src, sizeof(T))) {
+      if (const ptrdiff_t head = simd::BytesToAlignment(src, 32) / sizeof(T)) r = partial(r, 0, head), i = head;
+      for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
+        const V p = Combine<kWhich>(magnitudes(i + kLanes), magnitudes(i));
+        const V q = Combine<kWhich>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
+        r = Combine<kWhich>(Combine<kWhich>(r, p), q);
+      }
+    } else {
+      for (; i + 2 * kLanes <= len; i += 2 * kLanes)
+        r = Combine<kWhich>(Combine<kWhich>(r, magnitudes(i)), magnitudes(i + kLanes));
+    }
+  }
+  for (; i + kLanes <= len; i += kLanes) r = Combine<kWhich>(r, magnitudes(i));
+  if (i < len) r = partial(r, i, len - i);
+  // Lanes k and k + kLanes/2, and so on down to one.
+  auto folded = Combine<kWhich>(simd::LowHalf(r), simd::HighHalf(r));
+  if constexpr (kLanes == 8) {
+    const auto f = Combine<kWhich>(simd::LowHalf(folded), simd::HighHalf(folded));
+    return Combine<kWhich>(f[0], f[1]);
+  } else {
+    return Combine<kWhich>(folded[0], folded[1]);
+  }
+}
+
+// ---- First indices ----
+
+// The first index below len at which mask(vector of elements) holds, or -1.
+template <class T, class Mask>
+ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Mask mask) {
+  using V = Vec<T>;
+  constexpr int kLanes = simd::kWidth<T>;
+  ptrdiff_t i = 0;
+  for (; i + kLanes <= len; i += kLanes)
+    if (const uint32_t bits = simd::MaskBits(mask(simd::Load<V>(src + i)))) return i + std::countr_zero(bits);
+  if (i < len) {
+    const uint32_t bits = simd::MaskBits(mask(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1);
+    if (bits) return i + std::countr_zero(bits);
+  }
+  return -1;
+}
+
+// The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
+template <Extreme kWhich, class T>
+std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
+  using V = Vec<T>;
+  T best;
+  if constexpr (std::floating_point<T>) {
+    // The running value is never a NaN, and the step keeps it against a NaN element.
+    const V start = simd::Splat<V>(kWhich == Extreme::kMax ? 0 : std::numeric_limits<T>::infinity());
+    const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Combine<kWhich>(simd::Abs(x), r); };
+    const V lanes = simd::Reduce<simd::Padding::kRepeat>(len, start, step, step, src);
+    best = lanes[0];
+    for (int k = 1; k < simd::kWidth<T>; ++k) best = Combine<kWhich>(best, lanes[k]);
+  } else {
+    best = ExtremeMagnitudeInt<kWhich>(src, len);
+  }
+  const auto holds = [best](V x) VEK_INLINE_LAMBDA {
+    if constexpr (std::floating_point<T>) {
+      return simd::Abs(x) == best;
+    } else {
+      using U = std::make_unsigned_t<T>;
+      return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max())) == static_cast<U>(best);
+    }
+  };
+  return {best, static_cast<int>(std::max<ptrdiff_t>(FindFirstWhere(src, len, holds), 0))};
+}
+
+template <Extreme kWhich, class T>
+VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
+  if constexpr (std::floating_point<T>) {
+    return ExtremeMagnitudeFloat<kWhich>(src, len);
+  } else {
+    return ExtremeMagnitudeInt<kWhich>(src, len);
+  }
+}
+
+template <Extreme kWhich, class T>
+VekResult ExtremeAbs(const T* src, int len, T* value, int* index) {
+  if (VekResult error = CheckVectors(len, src, value)) return error;
+  if (index) {
+    std::tie(*value, *index) = ExtremeMagnitudeIndex<kWhich>(src, len);
+  } else {
+    *value = ExtremeMagnitude<kWhich>(src, len);
+  }
+  return vekResultOk;
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::ExtremeAbs;
+using vek::Extreme::kMax, vek::Extreme::kMin;
+
+VekResult veksMaxAbs_16s(const int16_t* src, int len, int16_t* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_16s(const int16_t* src, int len, int16_t* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_32s(const int32_t* src, int len, int32_t* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_32s(const int32_t* src, int len, int32_t* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_32f(const float* src, int len, float* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_32f(const float* src, int len, float* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbs_64f(const double* src, int len, double* pMaxAbs) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, nullptr);
+}
+VekResult veksMinAbs_64f(const double* src, int len, double* pMinAbs) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, nullptr);
+}
+VekResult veksMaxAbsIndx_16s(const int16_t* src, int len, int16_t* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_16s(const int16_t* src, int len, int16_t* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_32s(const int32_t* src, int len, int32_t* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_32s(const int32_t* src, int len, int32_t* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_32f(const float* src, int len, float* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_32f(const float* src, int len, float* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}
+VekResult veksMaxAbsIndx_64f(const double* src, int len, double* pMaxAbs, int* pIndx) {
+  return ExtremeAbs<kMax>(src, len, pMaxAbs, pIndx);
+}
+VekResult veksMinAbsIndx_64f(const double* src, int len, double* pMinAbs, int* pIndx) {
+  return ExtremeAbs<kMin>(src, len, pMinAbs, pIndx);
+}

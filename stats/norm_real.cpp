@@ -1,0 +1,368 @@
+// Norms of real vectors and of the difference of two. 16-bit data give exact integers, which are then converted or
+// scaled; floating-point data are reduced in their own precision, in a lane layout that fixes the last bits.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "core/checks.h"
+#include "simd/memory.h"
+#include "simd/shuffle.h"
+#include "stats/element_at.h"
+#include "stats/norm_terms.h"
+#include "stats/pair_sums.h"
+#include "veks/norm.h"
+
+namespace vek {
+namespace {
+
+using simd::Vec;
+
+// ---- Floating-point data ----
+
+// The first count elements of the source, or of the difference of the sources, in the low lanes of V; zeros above.
+template <class V, class T>
+VEK_INLINE V LoadFirst(const T* src, int count) {
+  V v{};
+  std::memcpy(&v, src, count * sizeof(T));
+  return v;
+}
+
+template <class T>
+struct OneSource {
+  const T* src;
+  VEK_INLINE bool IsNull() const { return src == nullptr; }
+  VEK_INLINE const void* Address() const { return src; }
+  template <class V>
+  VEK_INLINE V Load(ptrdiff_t i, int count) const {
+    return LoadFirst<V>(src + i, count);
+  }
+};
+template <class T>
+struct Difference {
+  const T *src1, *src2;
+  VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
+  VEK_INLINE const void* Address() const { return src1; }
+  template <class V>
+  VEK_INLINE V Load(ptrdiff_t i, int count) const {
+    return LoadFirst<V>(src1 + i, count) - LoadFirst<V>(src2 + i, count);
+  }
+};
+
+// Partial results A and B of four lanes (single precision) or two (double), each step updating all lanes of one of
+// them. A head up to 16-byte alignment and what follows the groups of 2·kLanes go into A; the groups into both.
+template <NormKind kKind, class T, class Source>
+T NormKernelReal(Source source, ptrdiff_t len) {
+  constexpr int kLanes = 16 / sizeof(T);
+  using Half = Vec<T, kLanes>;
+  using Whole = Vec<T, 2 * kLanes>;
+  Half a{};
+  const auto step = [&](ptrdiff_t i, auto count) VEK_INLINE_LAMBDA {
+    a = NormStep<kKind>(a, Term<kKind>(source.template Load<Half>(i, count)));
+  };
+  ptrdiff_t i = 0;
+  const ptrdiff_t misalignment = simd::Misalignment(source.Address(), 16);
+  if (misalignment % sizeof(T) == 0 && misalignment != 0) {
+    const ptrdiff_t head = std::min<ptrdiff_t>(len, (16 - misalignment) / sizeof(T));
+    if constexpr (kLanes == 4) {
+      if (head >= 2) step(i, 2), i += 2;
+    }
+    if (i < head) step(i, 1), ++i;
+  }
+  Whole ab = simd::Join(a, Half{});
+  for (; i + 2 * kLanes <= len; i += 2 * kLanes)
+    ab = NormStep<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));
+  a = simd::LowHalf(ab);
+  if constexpr (kLanes == 4) {
+    if (len - i >= 4) step(i, 4), i += 4;
+  }
+  if (len - i >= 2) step(i, 2), i += 2;
+  if (i < len) step(i, 1);
+  const Half s = NormStep<kKind>(a, simd::HighHalf(ab));
+  if constexpr (kLanes == 4) {
+    return NormStep<kKind>(NormStep<kKind>(s[1], s[3]), NormStep<kKind>(s[0], s[2]));
+  } else {
+    return NormStep<kKind>(s[0], s[1]);
+  }
+}
+
+template <NormKind kKind, class T, class Source>
+VEK_INLINE T NormOfFloats(Source source, ptrdiff_t len) {
+  const T n = NormKernelReal<kKind, T>(source, len);
+  return kKind == NormKind::kL2 ? simd::Sqrt(n) : n;
+}
+
+// ---- 16-bit data ----
+
+using Bits = __m256i;
+
+// |x| of 16 elements as unsigned 16-bit lanes: -32768 gives 32768.
+struct Magnitudes16 {
+  const int16_t* src;
+  VEK_INLINE bool IsNull() const { return src == nullptr; }
+  VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(LoadBits(src + i)); }
+  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src, i)}); }
+};
+// |src1 - src2|, 0 to 65535, as unsigned 16-bit lanes.
+struct DifferenceMagnitudes16 {
+  const int16_t *src1, *src2;
+  VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
+  VEK_INLINE Bits operator()(ptrdiff_t i) const {
+    const Bits a = LoadBits(src1 + i), b = LoadBits(src2 + i);
+    return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b));
+  }
+  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src1, i)} - At(src2, i)); }
+};
+
+// Adds the eight unsigned 32-bit lanes of u to the four 64-bit lanes of sum.
+VEK_INLINE Bits AddWidened(Bits sum, Bits u) {
+  return _mm256_add_epi64(
+      sum, _mm256_add_epi64(_mm256_and_si256(u, _mm256_set1_epi64x(0xffffffff)), _mm256_srli_epi64(u, 32)));
+}
+VEK_INLINE uint64_t LaneTotal(Bits sum) {
+  const auto lanes = simd::As<Vec<uint64_t>>(sum);
+  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+template <class Magnitudes>
+int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
+  Bits best = _mm256_setzero_si256();
+  ptrdiff_t i = 0;
+  for (; i + 16 <= n; i += 16) best = _mm256_max_epu16(best, magnitudes(i));
+  const auto lanes = simd::As<Vec<uint16_t>>(best);
+  int32_t top = 0;
+  for (int k = 0; k < 16; ++k) top = std::max<int32_t>(top, lanes[k]);
+  for (; i < n; ++i) top = std::max(top, magnitudes[i]);
+  return top;
+}
+
+template <class Magnitudes>
+int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
+  // Each 32-bit lane takes two magnitudes below 2^16 a step, so 2^14 steps stay below 2^31.
+  constexpr ptrdiff_t kRun = 16 << 14;
+  Bits total = _mm256_setzero_si256();
+  ptrdiff_t i = 0;
+  while (i + 16 <= n) {
+    Bits run = _mm256_setzero_si256();
+    for (const ptrdiff_t end = std::min(n - 15, i + kRun); i < end; i += 16) {
+      const Bits u = magnitudes(i);
+      run = _mm256_add_epi32(
+          run, _mm256_add_epi32(_mm256_blend_epi16(u, _mm256_setzero_si256(), 0xaa), _mm256_srli_epi32(u, 16)));
+    }
+    total = AddWidened(total, run);
+  }
+  int64_t s = LaneTotal(total);
+  for (; i < n; ++i) s += magnitudes[i];
+  return s;
+}
+
+int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
+  PairSums sums;
+  ptrdiff_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const Bits x = LoadBits(magnitudes.src + i);
+    sums.Add(_mm256_madd_epi16(x, x));
+  }
+  int64_t s = sums.Total();
+  for (; i < n; ++i) s += int64_t{magnitudes[i]} * magnitudes[i];
+  return s;
+}
+int64_t NormL2SqrKernel16(DifferenceMagnitudes16 magnitudes, ptrdiff_t n) {
+  // A square of 65535 still fits 32 unsigned bits: its low and high halves come from two multiplications.
+  Bits total = _mm256_setzero_si256();
+  ptrdiff_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const Bits u = magnitudes(i);
+    const Bits low = _mm256_mullo_epi16(u, u), high = _mm256_mulhi_epu16(u, u);
+    total = AddWidened(total, _mm256_unpacklo_epi16(low, high));
+    total = AddWidened(total, _mm256_unpackhi_epi16(low, high));
+  }
+  int64_t s = LaneTotal(total);
+  for (; i < n; ++i) s += int64_t{magnitudes[i]} * magnitudes[i];
+  return s;
+}
+
+template <NormKind kKind, class Magnitudes>
+VEK_INLINE int64_t ExactNorm16(Magnitudes magnitudes, ptrdiff_t n) {
+  if constexpr (kKind == NormKind::kInf) return NormInfKernel16(magnitudes, n);
+  if constexpr (kKind == NormKind::kL1) return NormL1Kernel16(magnitudes, n);
+  if constexpr (kKind == NormKind::kL2) return NormL2SqrKernel16(magnitudes, n);
+}
+
+// min(N·2^-scaleFactor, limit), truncated, for N >= 0.
+template <class R>
+R ScaleNormTruncated(int64_t n, int scaleFactor) {
+  constexpr int64_t kLimit = std::numeric_limits<R>::max();
+  if (scaleFactor >= 0) return static_cast<R>(std::min(scaleFactor >= 63 ? 0 : n >> scaleFactor, kLimit));
+  const int k = scaleFactor < -63 ? 63 : -scaleFactor;
+  return static_cast<R>(n > (kLimit >> k) ? kLimit : n << k);
+}
+
+// sqrt(S)·2^-scaleFactor, truncated, below 2^31.
+int32_t ScaleRootTruncated(int64_t s, int scaleFactor) {
+  const double r = std::ldexp(std::sqrt(static_cast<double>(s)), -std::clamp(scaleFactor, -2000, 2000));
+  return r > 2147483647.0 ? INT32_MAX : static_cast<int32_t>(r);
+}
+
+// The exports: each checks, runs the kernel of its kind and source, and finishes N as its result type asks. A null
+// source or result comes before a bad length.
+template <class Source, class R, class Finish>
+VEK_INLINE VekResult Norm(Source source, int len, R* norm, Finish finish) {
+  if (source.IsNull() || norm == nullptr) return vekResultNullPointer;
+  if (VekResult error = CheckLength(len)) return error;
+  *norm = finish(source, len);
+  return vekResultOk;
+}
+
+template <NormKind kKind, class Source, class R>
+VEK_INLINE VekResult FloatNorm(Source source, int len, R* norm) {
+  return Norm(source, len, norm, [](Source s, int n) VEK_INLINE_LAMBDA { return NormOfFloats<kKind, R>(s, n); });
+}
+
+// Norms of 16-bit data as single precision: Inf and L1 convert N in the caller's mode, L2 rounds sqrt(S).
+template <NormKind kKind, class Magnitudes>
+VEK_INLINE VekResult Norm16ToFloat(Magnitudes magnitudes, int len, float* norm) {
+  return Norm(magnitudes, len, norm, [](Magnitudes m, int n) VEK_INLINE_LAMBDA {
+    const int64_t exact = ExactNorm16<kKind>(m, n);
+    if constexpr (kKind == NormKind::kL2) return static_cast<float>(std::sqrt(static_cast<double>(exact)));
+    return static_cast<float>(exact);
+  });
+}
+
+// Scaled norms of 16-bit data, truncated: N itself, or for L2 into 32 bits its square root.
+template <NormKind kKind, class Magnitudes, class R>
+VEK_INLINE VekResult Norm16Scaled(Magnitudes magnitudes, int len, R* norm, int scaleFactor) {
+  return Norm(magnitudes, len, norm, [=](Magnitudes m, int n) VEK_INLINE_LAMBDA {
+    const int64_t exact = ExactNorm16<kKind>(m, n);
+    if constexpr (kKind == NormKind::kL2 && sizeof(R) == 4) return ScaleRootTruncated(exact, scaleFactor);
+    return ScaleNormTruncated<R>(exact, scaleFactor);
+  });
+}
+
+}  // namespace
+}  // namespace vek
+
+using vek::NormKind::kInf, vek::NormKind::kL1, vek::NormKind::kL2;
+using Magnitudes = vek::Magnitudes16;
+using DiffMagnitudes = vek::DifferenceMagnitudes16;
+template <class T>
+using One = vek::OneSource<T>;
+template <class T>
+using Diff = vek::Difference<T>;
+
+VekResult veksNorm_Inf_16s32f(const int16_t* src, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kInf>(Magnitudes{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_Inf_16s32f(const int16_t* src1, const int16_t* src2, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kInf>(DiffMagnitudes{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_Inf_16s32s_Sfs(const int16_t* src, int len, int32_t* pNorm, int scaleFactor) {
+  return vek::Norm16Scaled<kInf>(Magnitudes{src}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNormDiff_Inf_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int len, int32_t* pNorm,
+                                      int scaleFactor) {
+  return vek::Norm16Scaled<kInf>(DiffMagnitudes{src1, src2}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNorm_Inf_32f(const float* src, int len, float* pNorm) {
+  return vek::FloatNorm<kInf>(One<float>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_Inf_32f(const float* src1, const float* src2, int len, float* pNorm) {
+  return vek::FloatNorm<kInf>(Diff<float>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_Inf_64f(const double* src, int len, double* pNorm) {
+  return vek::FloatNorm<kInf>(One<double>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_Inf_64f(const double* src1, const double* src2, int len, double* pNorm) {
+  return vek::FloatNorm<kInf>(Diff<double>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L1_16s32f(const int16_t* src, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kL1>(Magnitudes{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L1_16s32f(const int16_t* src1, const int16_t* src2, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kL1>(DiffMagnitudes{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L1_16s32s_Sfs(const int16_t* src, int len, int32_t* pNorm, int scaleFactor) {
+  return vek::Norm16Scaled<kL1>(Magnitudes{src}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNormDiff_L1_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int len, int32_t* pNorm,
+                                     int scaleFactor) {
+  return vek::Norm16Scaled<kL1>(DiffMagnitudes{src1, src2}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNorm_L1_16s64s_Sfs(const int16_t* src, int len, int64_t* pNorm, int scaleFactor) {
+  return vek::Norm16Scaled<kL1>(Magnitudes{src}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNormDiff_L1_16s64s_Sfs(const int16_t* src1, const int16_t* src2, int len, int64_t* pNorm,
+                                     int scaleFactor) {
+  return vek::Norm16Scaled<kL1>(DiffMagnitudes{src1, src2}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNorm_L1_32f(const float* src, int len, float* pNorm) {
+  return vek::FloatNorm<kL1>(One<float>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L1_32f(const float* src1, const float* src2, int len, float* pNorm) {
+  return vek::FloatNorm<kL1>(Diff<float>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L1_64f(const double* src, int len, double* pNorm) {
+  return vek::FloatNorm<kL1>(One<double>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L1_64f(const double* src1, const double* src2, int len, double* pNorm) {
+  return vek::FloatNorm<kL1>(Diff<double>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L2_16s32f(const int16_t* src, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kL2>(Magnitudes{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L2_16s32f(const int16_t* src1, const int16_t* src2, int len, float* pNorm) {
+  return vek::Norm16ToFloat<kL2>(DiffMagnitudes{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L2_16s32s_Sfs(const int16_t* src, int len, int32_t* pNorm, int scaleFactor) {
+  return vek::Norm16Scaled<kL2>(Magnitudes{src}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNormDiff_L2_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int len, int32_t* pNorm,
+                                     int scaleFactor) {
+  return vek::Norm16Scaled<kL2>(DiffMagnitudes{src1, src2}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNorm_L2_32f(const float* src, int len, float* pNorm) {
+  return vek::FloatNorm<kL2>(One<float>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L2_32f(const float* src1, const float* src2, int len, float* pNorm) {
+  return vek::FloatNorm<kL2>(Diff<float>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L2_64f(const double* src, int len, double* pNorm) {
+  return vek::FloatNorm<kL2>(One<double>{src}, len, pNorm);
+}
+
+VekResult veksNormDiff_L2_64f(const double* src1, const double* src2, int len, double* pNorm) {
+  return vek::FloatNorm<kL2>(Diff<double>{src1, src2}, len, pNorm);
+}
+
+VekResult veksNorm_L2Sqr_16s64s_Sfs(const int16_t* src, int len, int64_t* pNorm, int scaleFactor) {
+  return vek::Norm16Scaled<kL2>(Magnitudes{src}, len, pNorm, scaleFactor);
+}
+
+VekResult veksNormDiff_L2Sqr_16s64s_Sfs(const int16_t* src1, const int16_t* src2, int len, int64_t* pNorm,
+                                        int scaleFactor) {
+  return vek::Norm16Scaled<kL2>(DiffMagnitudes{src1, src2}, len, pNorm, scaleFactor);
+}
