@@ -189,7 +189,7 @@ VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n,
     i += 8;
   }
   acc[0][0] = OneByOne(acc[0][0], src1, src2, i, n);
-  *dst = SumOfNeighbours<double>(((acc[0] + acc[1]) + acc[2]) + acc[3]);
+  *dst = SumOfNeighbours(((acc[0] + acc[1]) + acc[2]) + acc[3]);
   return vekResultOk;
 }
 
@@ -216,7 +216,7 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
   double rest = 0;
   for (; i < n; ++i) rest += double{At(src1, i)} * double{At(src2, i)};
   b[0] += rest;
-  *dst = SumOfNeighbours<double>(a + b);
+  *dst = SumOfNeighbours(a + b);
   return vekResultOk;
 }
 
