@@ -57,4 +57,7 @@
 #include "veks/goertzel.h"
 #include "veks/hilbert.h"
 
+/* Two-band wavelet transforms on streams. */
+#include "veks/wavelet.h"
+
 #endif

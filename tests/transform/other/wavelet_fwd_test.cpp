@@ -1,0 +1,191 @@
+#include <cmath>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/values.h"
+#include "tests/transform/other/wavelet_model.h"
+#include "transform/other/wavelet_state.h"
+
+namespace vek::test {
+namespace {
+
+// Feeds a stream in calls of the given lengths, with the destinations `alignment` bytes past a page, and sets the
+// delay lines before the call `lineAt`. The outputs must be those of the band model, exactly.
+template <class Sample>
+void ExpectStream(const FwdMember<Sample>& member, const BandSpec& low, const BandSpec& high,
+                  const std::vector<int>& calls, int alignment, int lineAt = -1) {
+  SCOPED_TRACE(testing::Message() << member.name << ": L " << low.taps.size() << " and " << high.taps.size()
+                                  << ", offsets " << low.offset << " and " << high.offset << ", alignment "
+                                  << alignment);
+  GuardedBytes block = BuildRecord(member, low, high);
+  auto* const state = SetupOf(member, block);
+  const int total = std::accumulate(calls.begin(), calls.end(), 0);
+  const std::vector<double> x = SmallIntegers<Sample>(2 * total, total + alignment);
+  std::vector<double> lowLine(FwdLineLength(low)), highLine(FwdLineLength(high));
+  std::vector<double> wantLow, wantHigh;
+  std::vector<float> gotLow, gotHigh;
+  int done = 0, from = 0;
+  const auto model = [&](int to) {
+    const std::vector<double> part(x.begin() + 2 * from, x.begin() + 2 * to);
+    for (double y : FwdModel(low, lowLine, part)) wantLow.push_back(y);
+    for (double y : FwdModel(high, highLine, part)) wantHigh.push_back(y);
+    from = to;
+  };
+  for (size_t call = 0; call < calls.size(); ++call) {
+    if (static_cast<int>(call) == lineAt) {
+      model(done);
+      lowLine = SmallIntegers<float>(lowLine.size(), 5), highLine = SmallIntegers<float>(highLine.size(), 6);
+      const std::vector<float> lowSet = ToFloat(lowLine), highSet = ToFloat(highLine);
+      float spare;
+      ASSERT_EQ(
+          member.setLine(state, lowSet.empty() ? &spare : lowSet.data(), highSet.empty() ? &spare : highSet.data()),
+          vekResultOk);
+    }
+    const int n = calls[call];
+    std::vector<Sample> samples(2 * n);
+    for (int i = 0; i < 2 * n; ++i) samples[i] = static_cast<Sample>(x[2 * done + i]);
+    const GuardedArray<Sample> src(samples);
+    GuardedArray<float> dstLow(n, AtOffset(alignment)), dstHigh(n, AtOffset(alignment));
+    ASSERT_EQ(member.transform(src.data(), dstLow.data(), dstHigh.data(), n, state), vekResultOk);
+    gotLow.insert(gotLow.end(), dstLow.begin(), dstLow.end());
+    gotHigh.insert(gotHigh.end(), dstHigh.begin(), dstHigh.end());
+    done += n;
+  }
+  model(done);
+  ASSERT_EQ(gotLow, ToFloat(wantLow));
+  ASSERT_EQ(gotHigh, ToFloat(wantHigh));
+}
+
+TEST(WaveletFwd, BandModel) {
+  const std::vector<std::vector<int>> cuts = {{1, 512, 513}, {3, 5, 1, 1, 8}};
+  for (int L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 61}) {
+    for (int offset : {-1, 0, 1, 2, 5, 1100}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand((3 * L) % 10 + 1, (offset + 3) % 7 - 1, L + 1);
+      for (const auto& calls : cuts) {
+        for (int alignment : {0, 4, 8, 12}) ExpectStream(kFwd32f, low, high, calls, alignment);
+      }
+    }
+  }
+}
+
+TEST(WaveletFwd, IntegerSourcesInBlocks) {
+  const std::vector<std::vector<int>> cuts = {{512}, {513, 1025}, {1, 2}};
+  for (int L : {1, 4, 7, 61}) {
+    for (int offset : {-1, 0, 3, 1100}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(L + 2, 1, L + 5);
+      for (const auto& calls : cuts) {
+        ExpectStream(kFwd8u, low, high, calls, 4);
+        ExpectStream(kFwd16u, low, high, calls, 8);
+        ExpectStream(kFwd16s, low, high, calls, 0);
+      }
+    }
+  }
+}
+
+TEST(WaveletFwd, DelayLineInMidStream) {
+  for (int L : {1, 2, 5, 8, 61}) {
+    for (int offset : {-1, 0, 1, 4, 40}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(9 - L % 9, offset, L + 3);
+      ExpectStream(kFwd32f, low, high, {7, 20, 3}, 4, 1);
+      ExpectStream(kFwd32f, low, high, {100, 1}, 0, 0);
+      ExpectStream(kFwd16s, low, high, {600, 30}, 12, 1);
+    }
+  }
+}
+
+TEST(WaveletFwd, OrderOfChecks) {
+  const BandSpec band{{1, 2}, 0};
+  GuardedBytes good = BuildRecord(kFwd32f, band, band), other = BuildRecord(kFwd8u, band, band);
+  auto* const state = SetupOf(kFwd32f, good);
+  auto* const alien = SetupOf(kFwd32f, other);
+  float src[2] = {}, low[1], high[1];
+  EXPECT_EQ(veksWTFwd_32f(src, low, high, 1, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksWTFwd_32f(nullptr, low, high, 1, state), vekResultNullPointer);
+  EXPECT_EQ(veksWTFwd_32f(src, nullptr, high, 1, state), vekResultNullPointer);
+  EXPECT_EQ(veksWTFwd_32f(src, low, nullptr, 0, alien), vekResultNullPointer);
+  EXPECT_EQ(veksWTFwd_32f(src, low, high, 0, alien), vekResultRecordMismatch);
+  EXPECT_EQ(veksWTFwd_32f(src, low, high, 0, state), vekResultBadLength);
+  EXPECT_EQ(veksWTFwd_8u32f(nullptr, low, high, 0, alien), vekResultNullPointer);
+  EXPECT_EQ(veksWTFwd_16u32f(nullptr, low, high, 0, alien), vekResultNullPointer);
+}
+
+// The two orders of the decimating kernel, written out.
+float Sequential(const float* x, const std::vector<float>& h) {
+  float sum = 0.0f;
+  for (size_t i = 0; i < h.size(); ++i) sum = sum + x[i] * h[h.size() - 1 - i];
+  return sum;
+}
+float TwoLane(const float* x, const std::vector<float>& h) {
+  const int L = static_cast<int>(h.size());
+  float a = x[0] * h[L - 1], b = x[1] * h[L - 2];
+  if (L >= 5) a = 0.0f + x[0] * h[L - 1], b = 0.0f + x[1] * h[L - 2];
+  for (int j = 1; 2 * j < L; ++j) {
+    a = a + x[2 * j] * h[L - 1 - 2 * j];
+    if (2 * j + 1 < L) b = b + x[2 * j + 1] * h[L - 2 - 2 * j];
+  }
+  return a + b;
+}
+
+struct KernelTaps {
+  std::vector<float> taps;
+  alignas(16) float table[4 * 40] = {};
+
+  explicit KernelTaps(std::vector<float> h) : taps(std::move(h)) {
+    const int L = static_cast<int>(taps.size());
+    for (int j = 0; 2 * j < L; ++j) {
+      table[4 * j] = table[4 * j + 2] = taps[L - 1 - 2 * j];
+      table[4 * j + 1] = table[4 * j + 3] = 2 * j + 1 < L ? taps[L - 2 - 2 * j] : 0.0f;
+    }
+  }
+};
+
+TEST(WaveletFwd, KernelOrdersByPlace) {
+  for (int L : {2, 3, 4, 5, 6, 7, 8, 9}) {
+    const KernelTaps taps(Noise<float>(L, L));
+    for (int count : {1, 2, 3, 4, 9, 16, 17, 40}) {
+      const std::vector<float> x = Noise<float>(L + 2 * count, count);
+      const float* const p = x.data() + L - 1;
+      for (int place = 0; place < 4; ++place) {
+        SCOPED_TRACE(testing::Message() << "L " << L << ", count " << count << ", place " << place);
+        alignas(16) float out[48];
+        wavelet::WtFwdDecimateKernel_32f(p, out + place, count, taps.taps.data(), L, taps.table);
+        const int body = count - L % 2, head = std::min((4 - place) % 4, body);
+        for (int k = 0; k < count; ++k) {
+          const bool sequential = k < head || k >= body || (k == body - 1 && (body - head) % 2 && L % 2 == 0 && L >= 6);
+          const float* w = x.data() + 2 * k;
+          ASSERT_EQ(out[place + k], sequential ? Sequential(w, taps.taps) : TwoLane(w, taps.taps)) << "output " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(WaveletFwd, InfinityPastAnOddWindow) {
+  for (int L : {3, 5, 7, 9}) {
+    const KernelTaps taps(Noise<float>(L, L));
+    for (int k = 0; k < 20; ++k) {
+      std::vector<float> x = Noise<float>(L + 40, k);
+      x[2 * k + L] = INFINITY;  // The first sample after the window of output k.
+      alignas(16) float out[20];
+      wavelet::WtFwdDecimateKernel_32f(x.data() + L - 1, out, 20, taps.taps.data(), L, taps.table);
+      for (int i = 0; i <= k; ++i) EXPECT_TRUE(std::isfinite(out[i])) << "L " << L << ", output " << i;
+    }
+  }
+}
+
+TEST(WaveletFwd, OneTapOffsets) {
+  for (int offset : {0, -1}) {
+    GuardedBytes block = BuildRecord(kFwd32f, {{3}, offset}, {{-2}, offset});
+    const std::vector<float> x = Noise<float>(40, 3);
+    std::vector<float> low(20), high(20);
+    ASSERT_EQ(veksWTFwd_32f(x.data(), low.data(), high.data(), 20, SetupOf(kFwd32f, block)), vekResultOk);
+    for (int k = 0; k < 20; ++k) {
+      EXPECT_EQ(low[k], 3.0f * x[2 * k - offset]);
+      EXPECT_EQ(high[k], -2.0f * x[2 * k - offset]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vek::test

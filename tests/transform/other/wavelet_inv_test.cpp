@@ -1,0 +1,298 @@
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "tests/transform/other/wavelet_model.h"
+#include "transform/other/wavelet_state.h"
+
+namespace vek::test {
+namespace {
+
+template <class Sample>
+Sample Rounded(double value) {
+  if constexpr (std::is_floating_point_v<Sample>) {
+    return static_cast<Sample>(value);
+  } else {
+    const double limited =
+        std::clamp<double>(value, std::numeric_limits<Sample>::min(), std::numeric_limits<Sample>::max());
+    return static_cast<Sample>(std::nearbyint(limited));
+  }
+}
+
+// As in the forward test: calls of the given lengths, destinations `alignment` bytes past a page, the delay lines set
+// before the call `lineAt`, and outputs equal to the sum of the two band models.
+template <class Sample>
+void ExpectStream(const InvMember<Sample>& member, const BandSpec& low, const BandSpec& high,
+                  const std::vector<int>& calls, int alignment, int lineAt = -1) {
+  SCOPED_TRACE(testing::Message() << member.name << ": L " << low.taps.size() << " and " << high.taps.size()
+                                  << ", offsets " << low.offset << " and " << high.offset << ", alignment "
+                                  << alignment);
+  GuardedBytes block = BuildRecord(member, low, high);
+  auto* const state = SetupOf(member, block);
+  const int total = std::accumulate(calls.begin(), calls.end(), 0);
+  const std::vector<double> xLow = SmallIntegers<float>(total, total), xHigh = SmallIntegers<float>(total, total + 1);
+  std::vector<double> lowLine(InvLineLength(low)), highLine(InvLineLength(high));
+  std::vector<Sample> want, got;
+  int done = 0, from = 0;
+  const auto model = [&](int to) {
+    const std::vector<double> lowPart(xLow.begin() + from, xLow.begin() + to);
+    const std::vector<double> highPart(xHigh.begin() + from, xHigh.begin() + to);
+    const std::vector<double> a = InvModel(low, lowLine, lowPart), b = InvModel(high, highLine, highPart);
+    for (size_t n = 0; n < a.size(); ++n) want.push_back(Rounded<Sample>(a[n] + b[n]));
+    from = to;
+  };
+  for (size_t call = 0; call < calls.size(); ++call) {
+    if (static_cast<int>(call) == lineAt) {
+      model(done);
+      lowLine = SmallIntegers<float>(lowLine.size(), 5), highLine = SmallIntegers<float>(highLine.size(), 6);
+      const std::vector<float> lowSet = ToFloat(lowLine), highSet = ToFloat(highLine);
+      float spare;
+      ASSERT_EQ(
+          member.setLine(state, lowSet.empty() ? &spare : lowSet.data(), highSet.empty() ? &spare : highSet.data()),
+          vekResultOk);
+    }
+    const int n = calls[call];
+    const GuardedArray<float> srcLow(ToFloat({xLow.begin() + done, xLow.begin() + done + n}));
+    const GuardedArray<float> srcHigh(ToFloat({xHigh.begin() + done, xHigh.begin() + done + n}));
+    GuardedArray<Sample> dst(2 * n, AtOffset(alignment));
+    ASSERT_EQ(member.transform(srcLow.data(), srcHigh.data(), n, dst.data(), state), vekResultOk);
+    got.insert(got.end(), dst.begin(), dst.end());
+    done += n;
+  }
+  model(done);
+  ASSERT_EQ(got, want);
+}
+
+TEST(WaveletInv, BandModel) {
+  const std::vector<std::vector<int>> cuts = {{1, 512, 513}, {3, 5, 1, 1, 8}};
+  for (int L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 61}) {
+    for (int offset : {-1, 0, 1, 2, 3, 5, 2100}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand((3 * L) % 10 + 1, (offset + 3) % 7 - 1, L + 1);
+      for (const auto& calls : cuts) {
+        for (int alignment : {0, 4, 8, 12}) ExpectStream(kInv32f, low, high, calls, alignment);
+      }
+    }
+  }
+}
+
+TEST(WaveletInv, IntegerDestinationsInBlocks) {
+  const std::vector<std::vector<int>> cuts = {{512}, {513, 1024}, {1, 2}};
+  for (int L : {1, 4, 7, 61}) {
+    for (int offset : {-1, 0, 3, 2100}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(L + 2, 1, L + 5);
+      for (const auto& calls : cuts) {
+        ExpectStream(kInv8u, low, high, calls, 1);
+        ExpectStream(kInv16u, low, high, calls, 2);
+        ExpectStream(kInv16s, low, high, calls, 0);
+      }
+    }
+  }
+}
+
+TEST(WaveletInv, DelayLineInMidStream) {
+  for (int L : {1, 2, 5, 8, 61}) {
+    for (int offset : {-1, 0, 1, 4, 40}) {
+      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(9 - L % 9, offset, L + 3);
+      ExpectStream(kInv32f, low, high, {7, 20, 3}, 4, 1);
+      ExpectStream(kInv32f, low, high, {100, 1}, 8, 0);
+      ExpectStream(kInv16s, low, high, {600, 30}, 12, 1);
+    }
+  }
+}
+
+TEST(WaveletInv, IntegerRounding) {
+  const struct {
+    float value;
+    int16_t s16;
+    uint16_t u16;
+    uint8_t u8;
+  } cases[] = {{2.5f, 2, 2, 2},   {3.5f, 4, 4, 4},         {-2.5f, -2, 0, 0},    {40000.0f, 32767, 40000, 255},
+               {-3.0f, -3, 0, 0}, {300.0f, 300, 300, 255}, {-1e9f, -32768, 0, 0}};
+  const BandSpec one{{1}, 0};
+  GuardedBytes s16 = BuildRecord(kInv16s, one, one), u16 = BuildRecord(kInv16u, one, one),
+               u8 = BuildRecord(kInv8u, one, one);
+  for (const auto& c : cases) {
+    const float low = c.value, high = 0;
+    int16_t a[2];
+    uint16_t b[2];
+    uint8_t d[2];
+    ASSERT_EQ(veksWTInv_32f16s(&low, &high, 1, a, SetupOf(kInv16s, s16)), vekResultOk);
+    ASSERT_EQ(veksWTInv_32f16u(&low, &high, 1, b, SetupOf(kInv16u, u16)), vekResultOk);
+    ASSERT_EQ(veksWTInv_32f8u(&low, &high, 1, d, SetupOf(kInv8u, u8)), vekResultOk);
+    EXPECT_EQ(a[0], c.s16) << c.value;
+    EXPECT_EQ(b[0], c.u16) << c.value;
+    EXPECT_EQ(d[0], c.u8) << c.value;
+    EXPECT_EQ(a[1], 0);
+  }
+}
+
+TEST(WaveletInv, OrderOfChecks) {
+  const BandSpec band{{1, 2}, 0};
+  GuardedBytes good = BuildRecord(kInv32f, band, band), other = BuildRecord(kInv16s, band, band);
+  auto* const state = SetupOf(kInv32f, good);
+  auto* const alien = SetupOf(kInv32f, other);
+  float src[1] = {}, dst[2];
+  int16_t samples[2];
+  EXPECT_EQ(veksWTInv_32f(src, src, 1, dst, nullptr), vekResultNullPointer);
+  EXPECT_EQ(veksWTInv_32f(nullptr, src, 0, dst, alien), vekResultNullPointer);
+  EXPECT_EQ(veksWTInv_32f(src, nullptr, 1, dst, state), vekResultNullPointer);
+  EXPECT_EQ(veksWTInv_32f(src, src, 1, nullptr, state), vekResultNullPointer);
+  EXPECT_EQ(veksWTInv_32f(src, src, 0, dst, alien), vekResultRecordMismatch);
+  EXPECT_EQ(veksWTInv_32f(src, src, 0, dst, state), vekResultBadLength);
+  EXPECT_EQ(veksWTInv_32f16s(src, src, 0, samples, reinterpret_cast<VekWtInvSetup*>(state)), vekResultRecordMismatch);
+}
+
+// The interpolating kernel's orders, as the documentation of its sums gives them: the kind of each output follows
+// from the destination's address alone.
+enum class Start { kOldest, kZero, kNewestFirst };
+enum class Old { kAfter, kBeforeLast };
+
+float OrderedSum(const float* src, const std::vector<float>& h, bool odd, ptrdiff_t j, Start start, Old old,
+                 const float* oldValue) {
+  const int terms = odd ? static_cast<int>(h.size()) / 2 : (static_cast<int>(h.size()) + 1) / 2;
+  std::vector<float> products;
+  for (int i = terms - 1; i >= 0; --i) products.push_back(h[2 * i + odd] * src[j - i]);
+  if (start == Start::kNewestFirst) std::rotate(products.begin(), products.end() - 1, products.end());
+  float sum = start == Start::kZero ? 0.0f + products[0] : products[0];
+  for (size_t r = 1; r < products.size(); ++r) {
+    if (oldValue && old == Old::kBeforeLast && r + 1 == products.size()) sum = sum + *oldValue;
+    sum = sum + products[r];
+  }
+  if (oldValue && (old == Old::kAfter || products.size() == 1)) sum = sum + *oldValue;
+  return sum;
+}
+
+void ExpectedOutputs(const float* src, const std::vector<float>& h, float* dst, int count, int place, bool add) {
+  const int n = static_cast<int>(h.size());
+  const bool oddTaps = n % 2, uniform = n <= 5;
+  std::vector<float> old(dst, dst + count);
+  const auto put = [&](int m, Start start, Old placement) {
+    dst[m] = OrderedSum(src, h, m % 2, m / 2, start, placement, add ? &old[m] : nullptr);
+  };
+  const auto lone = [&](int m) { put(m, uniform ? Start::kOldest : Start::kZero, Old::kAfter); };
+  int m = 0;
+  if (!uniform) {
+    if (place % 2 == 1) lone(m++);
+    if ((place + m) % 4 == 2) {
+      for (int i = 0; i < 2 && m < count; ++i) lone(m++);
+    }
+  }
+  const auto pair = [&](int at, bool block) {
+    const bool shifted = at % 2;
+    const Old placement = uniform || block || (shifted && oddTaps) ? Old::kAfter : Old::kBeforeLast;
+    Start first = Start::kOldest, second = Start::kOldest;
+    if (!uniform && !shifted && oddTaps) second = Start::kZero;
+    if (!uniform && shifted && !oddTaps) second = Start::kNewestFirst;
+    put(at, first, placement);
+    put(at + 1, second, placement);
+  };
+  for (; count - m >= 8; m += 8) {
+    for (int p = 0; p < 8; p += 2) pair(m + p, true);
+  }
+  for (; count - m >= 2; m += 2) pair(m, false);
+  if (m < count) lone(m);
+}
+
+TEST(WaveletInv, KernelOrdersByPlace) {
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13}) {
+    const std::vector<float> h = Noise<float>(n, n);
+    const int history = (n + 1) / 2 - 1;
+    for (int count : {1, 2, 3, 5, 8, 9, 15, 16, 17, 24, 40}) {
+      const std::vector<float> x = Noise<float>(history + count, count);
+      const float* const src = x.data() + history;
+      for (int place = 0; place < 4; ++place) {
+        for (bool add : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << "n " << n << ", count " << count << ", place " << place << ", add " << add);
+          alignas(16) float got[48], want[48];
+          const std::vector<float> before = Noise<float>(count, 99);
+          std::copy(before.begin(), before.end(), got + place);
+          std::copy(before.begin(), before.end(), want + place);
+          if (add) {
+            wavelet::WtInvInterpolateKernel_32f<true>(src, got + place, count, h.data(), n);
+          } else {
+            wavelet::WtInvInterpolateKernel_32f<false>(src, got + place, count, h.data(), n);
+          }
+          ExpectedOutputs(src, h, want + place, count, place, add);
+          for (int m = 0; m < count; ++m) ASSERT_EQ(got[place + m], want[place + m]) << "output " << m;
+        }
+      }
+    }
+  }
+}
+
+TEST(WaveletInv, OneTapDriver) {
+  const float h0 = 1.0f / 3;
+  alignas(16) float src[40];
+  const std::vector<float> x = Noise<float>(40, 4);
+  std::copy(x.begin(), x.end(), src);
+  for (int count : {1, 2, 7, 16, 17, 31, 80}) {
+    const float one = h0;
+    const wavelet::WtFilterTaps taps{1, &one, &one};
+    std::vector<float> written(count, 5.0f), added = Noise<float>(count, 7);
+    const std::vector<float> old = added;
+    wavelet::WtInvInterpolate_32f<false>(&taps, src, written.data(), count);
+    wavelet::WtInvInterpolate_32f<true>(&taps, src, added.data(), count);
+    for (int m = 0; m < count; ++m) {
+      if (m % 2) {
+        EXPECT_TRUE(written[m] == 0.0f && !std::signbit(written[m]));
+        EXPECT_EQ(added[m], old[m]);
+      } else {
+        EXPECT_EQ(written[m], h0 * src[m / 2]);
+        EXPECT_EQ(added[m], std::fma(h0, src[m / 2], old[m])) << m;
+      }
+    }
+  }
+}
+
+TEST(WaveletInv, InfinityAfterAnOddWindow) {
+  for (int n : {7, 9}) {
+    const std::vector<float> h = Noise<float>(n, n);
+    const int history = (n + 1) / 2 - 1;
+    for (int j = 0; j < 12; ++j) {
+      std::vector<float> x = Noise<float>(history + 20, j);
+      x[history + j + 1] = INFINITY;
+      alignas(16) float out[44];
+      wavelet::WtInvInterpolateKernel_32f<false>(x.data() + history, out + 1, 40, h.data(), n);
+      EXPECT_TRUE(std::isfinite(out[1 + 2 * j + 1])) << "n " << n << ", Yo(" << j << ")";
+    }
+  }
+}
+
+// An orthogonal filter bank gives the signal back, delayed by one less than its length.
+TEST(WaveletInv, OrthogonalBankRebuilds) {
+  const double r3 = std::sqrt(3.0), norm = 4 * std::sqrt(2.0);
+  const std::vector<double> h = {(1 + r3) / norm, (3 + r3) / norm, (3 - r3) / norm, (1 - r3) / norm};
+  BandSpec lowA{{}, 0}, highA{{}, 0}, lowS{{}, 0}, highS{{}, 0};
+  for (int k = 0; k < 4; ++k) {
+    lowA.taps.push_back(static_cast<float>(h[k]));
+    highA.taps.push_back(static_cast<float>((k % 2 ? -1 : 1) * h[3 - k]));
+  }
+  for (int k = 0; k < 4; ++k) lowS.taps.push_back(lowA.taps[3 - k]), highS.taps.push_back(highA.taps[3 - k]);
+  GuardedBytes analysis = BuildRecord(kFwd32f, lowA, highA), synthesis = BuildRecord(kInv32f, lowS, highS);
+  const std::vector<float> x = Noise<float>(400, 11);
+  std::vector<float> low(200), high(200), y(400);
+  ASSERT_EQ(veksWTFwd_32f(x.data(), low.data(), high.data(), 77, SetupOf(kFwd32f, analysis)), vekResultOk);
+  ASSERT_EQ(veksWTFwd_32f(x.data() + 154, low.data() + 77, high.data() + 77, 123, SetupOf(kFwd32f, analysis)),
+            vekResultOk);
+  ASSERT_EQ(veksWTInv_32f(low.data(), high.data(), 200, y.data(), SetupOf(kInv32f, synthesis)), vekResultOk);
+  for (int i = 3; i < 400; ++i) EXPECT_NEAR(y[i], x[i - 3], 2e-6) << i;
+}
+
+TEST(WaveletInv, OffsetsDelay) {
+  // Offset -1 builds the band that offset 1 does.
+  const std::vector<float> h = {2, 3, 5};
+  for (int offset : {-1, 1}) {
+    GuardedBytes block = BuildRecord(kInv32f, {h, offset}, {{7}, offset});
+    const float a = 1, b = 10;
+    float dst[2];
+    ASSERT_EQ(veksWTInv_32f(&a, &b, 1, dst, SetupOf(kInv32f, block)), vekResultOk);
+    EXPECT_EQ(dst[0], 0.0f);
+    EXPECT_EQ(dst[1], h[0] * a + 7 * b);
+  }
+}
+
+}  // namespace
+}  // namespace vek::test
