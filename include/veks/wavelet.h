@@ -1,4 +1,4 @@
-/* Two-band wavelet transforms on streams.
+/* Two-band wavelet transforms on streams, and the Haar wavelet.
  *
  * Analysis (WTFwd) filters a signal with a low-pass and a high-pass filter and keeps every second output of each.
  * A band with taps h[0..L-1] and offset d >= -1 gives, over the life of its state,
@@ -95,6 +95,24 @@ VekResult veksWTInv_32f(const float* srcLow, const float* srcHigh, int srcLen, f
 VekResult veksWTInv_32f8u(const float* srcLow, const float* srcHigh, int srcLen, uint8_t* dst, VekWtInvSetup* state);
 VekResult veksWTInv_32f16u(const float* srcLow, const float* srcHigh, int srcLen, uint16_t* dst, VekWtInvSetup* state);
 VekResult veksWTInv_32f16s(const float* srcLow, const float* srcHigh, int srcLen, int16_t* dst, VekWtInvSetup* state);
+
+/* The Haar wavelet, one level, with no state. The signal has len samples: P = len/2 pairs and, for odd len, a last
+ * sample that goes to low[P] unchanged (scaled, in 16s). The low band has (len + 1)/2 values, the high band P: for
+ * len = 1 it is not written, but must not be null.
+ *   forward   high[k] = (x[2k+1] - x[2k])·0.5, then low[k] = x[2k] + high[k], each rounded
+ *   inverse   x[2k] = low[k] - high[k], x[2k+1] = low[k] + high[k]
+ *
+ * The 16s forms scale the exact results by 2^-scaleFactor, rounded half to even and saturated, where the exact
+ * forward results are the half sum and the half difference (x[2k+1] - x[2k])/2: with a scale factor of 0 an odd sum
+ * rounds to even. Any scale factor is accepted.
+ *
+ * Returns vekResultNullPointer, then vekResultBadLength for len below 1. */
+VekResult veksWTHaarFwd_32f(const float* src, int len, float* dstLow, float* dstHigh);
+VekResult veksWTHaarFwd_64f(const double* src, int len, double* dstLow, double* dstHigh);
+VekResult veksWTHaarFwd_16s_Sfs(const int16_t* src, int len, int16_t* dstLow, int16_t* dstHigh, int scaleFactor);
+VekResult veksWTHaarInv_32f(const float* srcLow, const float* srcHigh, float* dst, int len);
+VekResult veksWTHaarInv_64f(const double* srcLow, const double* srcHigh, double* dst, int len);
+VekResult veksWTHaarInv_16s_Sfs(const int16_t* srcLow, const int16_t* srcHigh, int16_t* dst, int len, int scaleFactor);
 
 VEK_END_DECLARATIONS
 
