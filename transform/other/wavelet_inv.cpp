@@ -25,10 +25,19 @@ enum class Start { kOldest, kZero, kNewestFirst };
 // Where the accumulating kernel adds the value already in the destination.
 enum class Old { kNone, kAfter, kBeforeLast };
 
-// For a run of consecutive inputs j (one per lane): Σ h[2i]·x[j-i] over i < terms, with x[j] at newest.
+// A tap in every lane, from its group of the broadcast table.
+template <class V>
+VEK_INLINE V TapOperand(const float* group) {
+  if constexpr (std::same_as<V, float>) return *group;
+  if constexpr (std::same_as<V, V4>) return _mm_load_ps(group);
+  if constexpr (std::same_as<V, V8>) return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(group));
+}
+
+// For a run of consecutive inputs j (one per lane): Σ h[2i + e]·x[j-i] over i < terms, with x[j] at newest and the
+// group of h[e] at tap.
 template <Start kStart, Old kOld, class V>
-VEK_INLINE V TapSum(const float* newest, const float* h, int terms, V old) {
-  const auto product = [&](int i) VEK_INLINE_LAMBDA { return simd::Splat<V>(h[2 * i]) * simd::Load<V>(newest - i); };
+VEK_INLINE V TapSum(const float* newest, const float* tap, int terms, V old) {
+  const auto product = [&](int i) VEK_INLINE_LAMBDA { return TapOperand<V>(tap - 8 * i) * simd::Load<V>(newest - i); };
   // The tap of the r-th product in the order of the sum.
   const auto tapAt = [&](int r) VEK_INLINE_LAMBDA {
     if constexpr (kStart == Start::kNewestFirst) return r == 0 ? 0 : terms - r;
@@ -93,8 +102,8 @@ constexpr PairOrder OrderOf(Shape shape, bool block) {
 }
 
 struct Band {
-  const float* src;  // The first input of the call; the ne - 1 before it are readable.
-  const float* h;
+  const float* src;         // The first input of the call; the ne - 1 before it are readable.
+  const float *even, *odd;  // The groups of h[0] and h[1] in the broadcast table.
   int ne, no;
 };
 
@@ -108,11 +117,11 @@ VEK_INLINE void MakePairs(const Band& band, float* dst, ptrdiff_t m) {
   if constexpr (kShape.add) Deinterleave(dst + m, oldFirst, oldSecond);
   V first, second;
   if constexpr (!kShape.shifted) {
-    first = TapSum<kOrder.first, kOrder.old>(band.src + j, band.h, band.ne, oldFirst);
-    second = TapSum<kOrder.second, kOrder.old>(band.src + j, band.h + 1, band.no, oldSecond);
+    first = TapSum<kOrder.first, kOrder.old>(band.src + j, band.even, band.ne, oldFirst);
+    second = TapSum<kOrder.second, kOrder.old>(band.src + j, band.odd, band.no, oldSecond);
   } else {
-    first = TapSum<kOrder.first, kOrder.old>(band.src + j, band.h + 1, band.no, oldFirst);
-    second = TapSum<kOrder.second, kOrder.old>(band.src + j + 1, band.h, band.ne, oldSecond);
+    first = TapSum<kOrder.first, kOrder.old>(band.src + j, band.odd, band.no, oldFirst);
+    second = TapSum<kOrder.second, kOrder.old>(band.src + j + 1, band.even, band.ne, oldSecond);
   }
   Interleave(dst + m, first, second);
 }
@@ -123,7 +132,7 @@ VEK_INLINE void MakeLone(const Band& band, float* dst, ptrdiff_t m) {
   constexpr Start kStart = kUniform ? Start::kOldest : Start::kZero;
   constexpr Old kOld = kAdd ? Old::kAfter : Old::kNone;
   const bool odd = m % 2;
-  dst[m] = TapSum<kStart, kOld>(band.src + m / 2, band.h + odd, odd ? band.no : band.ne, dst[m]);
+  dst[m] = TapSum<kStart, kOld>(band.src + m / 2, odd ? band.odd : band.even, odd ? band.no : band.ne, dst[m]);
 }
 
 template <Shape kShape>
@@ -137,9 +146,10 @@ VEK_INLINE void MakeRest(const Band& band, float* dst, ptrdiff_t m, ptrdiff_t co
 
 // For up to 5 taps, kTaps is the count; from 6 on it is 0, and the destination's address decides the orders.
 template <bool kAdd, int kTaps>
-void InterpolateKernel(const float* src, float* dst, ptrdiff_t count, const float* h, int n) {
+void InterpolateKernel(const float* src, float* dst, ptrdiff_t count, int n, const float* table) {
   if constexpr (kTaps != 0) n = kTaps;
-  const Band band{src, h, (n + 1) / 2, n / 2};
+  // Group g of the table holds h[n-1-g].
+  const Band band{src, table + 4 * (n - 1), table + 4 * (n - 2), (n + 1) / 2, n / 2};
   constexpr bool kUniform = kTaps != 0;
   ptrdiff_t m = 0;
   if constexpr (!kUniform) {
@@ -180,31 +190,31 @@ void InterpolateOneTap(float h0, const float* src, float* dst, ptrdiff_t count) 
 
 // dst[m] = S(m), or dst[m] + S(m), for m < count: the outputs Ye(0), Yo(0), Ye(1), ... of the inputs from src on.
 template <bool kAdd>
-void WtInvInterpolateKernel_32f(const float* src, float* dst, int32_t count, const float* taps, int32_t n) {
+void WtInvInterpolateKernel_32f(const float* src, float* dst, ptrdiff_t count, int32_t n, const float* table) {
   switch (n) {
     case 2:
-      return InterpolateKernel<kAdd, 2>(src, dst, count, taps, n);
+      return InterpolateKernel<kAdd, 2>(src, dst, count, n, table);
     case 3:
-      return InterpolateKernel<kAdd, 3>(src, dst, count, taps, n);
+      return InterpolateKernel<kAdd, 3>(src, dst, count, n, table);
     case 4:
-      return InterpolateKernel<kAdd, 4>(src, dst, count, taps, n);
+      return InterpolateKernel<kAdd, 4>(src, dst, count, n, table);
     case 5:
-      return InterpolateKernel<kAdd, 5>(src, dst, count, taps, n);
+      return InterpolateKernel<kAdd, 5>(src, dst, count, n, table);
     default:
-      return InterpolateKernel<kAdd, 0>(src, dst, count, taps, n);
+      return InterpolateKernel<kAdd, 0>(src, dst, count, n, table);
   }
 }
 
 template <bool kAdd>
-void WtInvInterpolate_32f(const WtFilterTaps* taps, const float* src, float* dst, int32_t count) {
+void WtInvInterpolate_32f(const WtFilterTaps* taps, const float* src, float* dst, ptrdiff_t count) {
   if (taps->length == 1) return InterpolateOneTap<kAdd>(taps->taps[0], src, dst, count);
-  WtInvInterpolateKernel_32f<kAdd>(src, dst, count, taps->taps, taps->length);
+  WtInvInterpolateKernel_32f<kAdd>(src, dst, count, taps->length, taps->table);
 }
 
-template void WtInvInterpolate_32f<false>(const WtFilterTaps*, const float*, float*, int32_t);
-template void WtInvInterpolate_32f<true>(const WtFilterTaps*, const float*, float*, int32_t);
-template void WtInvInterpolateKernel_32f<false>(const float*, float*, int32_t, const float*, int32_t);
-template void WtInvInterpolateKernel_32f<true>(const float*, float*, int32_t, const float*, int32_t);
+template void WtInvInterpolate_32f<false>(const WtFilterTaps*, const float*, float*, ptrdiff_t);
+template void WtInvInterpolate_32f<true>(const WtFilterTaps*, const float*, float*, ptrdiff_t);
+template void WtInvInterpolateKernel_32f<false>(const float*, float*, ptrdiff_t, int32_t, const float*);
+template void WtInvInterpolateKernel_32f<true>(const float*, float*, ptrdiff_t, int32_t, const float*);
 
 namespace {
 
@@ -253,7 +263,7 @@ void Segment(WtInvFilter& filter, const float* v, ptrdiff_t count, float* out) {
   const ptrdiff_t startup = std::min<ptrdiff_t>(L - (L + filter.phase) % 2, count);
   const ptrdiff_t consumed = WtInvStartup_32f<kAdd>(filter, v, out, startup);
   if (count > startup) {
-    WtInvInterpolate_32f<kAdd>(filter.taps, v + consumed, out + startup, static_cast<int32_t>(count - startup));
+    WtInvInterpolate_32f<kAdd>(filter.taps, v + consumed, out + startup, count - startup);
     filter.ring->Load(v, count / 2);
     if ((count - startup) % 2) filter.phase = 1;
   }

@@ -273,10 +273,11 @@ bool IsWholeBand(const WtBandState<Filter>& band) {
 
 template <class Filter>
 bool WtStateCheck(const void* state, uint32_t id) {
+  // Only a record of the family is read further than its identifier.
+  if (simd::Load<uint32_t>(state) != id) return false;
   const WtHeader<Filter> header = HeaderOf<Filter>(state);
-  return header.id == id && header.lowBand && header.highBand && IsWholeBand(*header.lowBand) &&
-         IsWholeBand(*header.highBand) && header.convLength >= 0 &&
-         (header.convArea != nullptr) == (header.convLength != 0);
+  return header.lowBand && header.highBand && IsWholeBand(*header.lowBand) && IsWholeBand(*header.highBand) &&
+         header.convLength >= 0 && (header.convArea != nullptr) == (header.convLength != 0);
 }
 
 template bool WtStateCheck<WtFwdFilter>(const void*, uint32_t);

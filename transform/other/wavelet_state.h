@@ -105,10 +105,10 @@ void WtFwdDecimateKernel_32f(const float* p, float* out, int32_t count, const fl
                              const float* pairTable);
 
 // count outputs of an interpolating filter, written or added: Ye(0), Yo(0), Ye(1), ... of the inputs from src on,
-// with the ne - 1 inputs before src readable.
+// with the ne - 1 inputs before src readable. The kernel takes n >= 2 and the broadcast table.
 template <bool kAdd>
-void WtInvInterpolate_32f(const WtFilterTaps* taps, const float* src, float* dst, int32_t count);
+void WtInvInterpolate_32f(const WtFilterTaps* taps, const float* src, float* dst, ptrdiff_t count);
 template <bool kAdd>
-void WtInvInterpolateKernel_32f(const float* src, float* dst, int32_t count, const float* taps, int32_t n);
+void WtInvInterpolateKernel_32f(const float* src, float* dst, ptrdiff_t count, int32_t n, const float* table);
 
 }  // namespace vek::wavelet

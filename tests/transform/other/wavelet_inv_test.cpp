@@ -144,6 +144,16 @@ TEST(WaveletInv, OrderOfChecks) {
   EXPECT_EQ(veksWTInv_32f16s(src, src, 0, samples, reinterpret_cast<VekWtInvSetup*>(state)), vekResultRecordMismatch);
 }
 
+// The broadcast table of taps h: h[n-1-g] four times in group g, and a zero group for odd n.
+struct BroadcastTable {
+  alignas(16) float groups[4 * 16] = {};
+
+  explicit BroadcastTable(const std::vector<float>& h) {
+    const int n = static_cast<int>(h.size());
+    for (int g = 0; g < n; ++g) std::fill_n(groups + 4 * g, 4, h[n - 1 - g]);
+  }
+};
+
 // The interpolating kernel's orders, as the documentation of its sums gives them: the kind of each output follows
 // from the destination's address alone.
 enum class Start { kOldest, kZero, kNewestFirst };
@@ -198,6 +208,7 @@ void ExpectedOutputs(const float* src, const std::vector<float>& h, float* dst, 
 TEST(WaveletInv, KernelOrdersByPlace) {
   for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13}) {
     const std::vector<float> h = Noise<float>(n, n);
+    const BroadcastTable table(h);
     const int history = (n + 1) / 2 - 1;
     for (int count : {1, 2, 3, 5, 8, 9, 15, 16, 17, 24, 40}) {
       const std::vector<float> x = Noise<float>(history + count, count);
@@ -211,9 +222,9 @@ TEST(WaveletInv, KernelOrdersByPlace) {
           std::copy(before.begin(), before.end(), got + place);
           std::copy(before.begin(), before.end(), want + place);
           if (add) {
-            wavelet::WtInvInterpolateKernel_32f<true>(src, got + place, count, h.data(), n);
+            wavelet::WtInvInterpolateKernel_32f<true>(src, got + place, count, n, table.groups);
           } else {
-            wavelet::WtInvInterpolateKernel_32f<false>(src, got + place, count, h.data(), n);
+            wavelet::WtInvInterpolateKernel_32f<false>(src, got + place, count, n, table.groups);
           }
           ExpectedOutputs(src, h, want + place, count, place, add);
           for (int m = 0; m < count; ++m) ASSERT_EQ(got[place + m], want[place + m]) << "output " << m;
@@ -249,13 +260,13 @@ TEST(WaveletInv, OneTapDriver) {
 
 TEST(WaveletInv, InfinityAfterAnOddWindow) {
   for (int n : {7, 9}) {
-    const std::vector<float> h = Noise<float>(n, n);
+    const BroadcastTable table(Noise<float>(n, n));
     const int history = (n + 1) / 2 - 1;
     for (int j = 0; j < 12; ++j) {
       std::vector<float> x = Noise<float>(history + 20, j);
       x[history + j + 1] = INFINITY;
       alignas(16) float out[44];
-      wavelet::WtInvInterpolateKernel_32f<false>(x.data() + history, out + 1, 40, h.data(), n);
+      wavelet::WtInvInterpolateKernel_32f<false>(x.data() + history, out + 1, 40, n, table.groups);
       EXPECT_TRUE(std::isfinite(out[1 + 2 * j + 1])) << "n " << n << ", Yo(" << j << ")";
     }
   }
