@@ -109,6 +109,35 @@ TEST(Haar, IntegersAgainstExactArithmetic) {
   }
 }
 
+// Every pair of values at the edges of the range, both ways, and one left over.
+TEST(Haar, IntegerExtremes) {
+  const int16_t edges[] = {INT16_MIN, INT16_MIN + 1, -2, -1, 0, 1, 2, INT16_MAX - 1, INT16_MAX};
+  std::vector<int16_t> x;
+  for (int16_t a : edges) {
+    for (int16_t b : edges) x.insert(x.end(), {a, b});
+  }
+  x.push_back(INT16_MIN);
+  const int len = static_cast<int>(x.size()), pairs = len / 2;
+  for (int sf : HaarScaleFactors()) {
+    SCOPED_TRACE(testing::Message() << "scale factor " << sf);
+    const int halved = sf == INT_MAX ? INT_MAX : sf + 1;
+    const GuardedArray<int16_t> src(x), low(std::vector<int16_t>(x.begin(), x.begin() + pairs + 1)),
+        high(std::vector<int16_t>(x.begin() + pairs, x.end() - 1));
+    GuardedArray<int16_t> dstLow(pairs + 1), dstHigh(pairs), dst(len);
+    ASSERT_EQ(veksWTHaarFwd_16s_Sfs(src.data(), len, dstLow.data(), dstHigh.data(), sf), vekResultOk);
+    ASSERT_EQ(veksWTHaarInv_16s_Sfs(low.data(), high.data(), dst.data(), len, sf), vekResultOk);
+    for (int k = 0; k < pairs; ++k) {
+      ASSERT_EQ(dstLow[k], Scaled<int16_t>(Exact{x[2 * k]} + x[2 * k + 1], halved)) << x[2 * k] << ", " << x[2 * k + 1];
+      ASSERT_EQ(dstHigh[k], Scaled<int16_t>(Exact{x[2 * k + 1]} - x[2 * k], halved))
+          << x[2 * k] << ", " << x[2 * k + 1];
+      ASSERT_EQ(dst[2 * k], Scaled<int16_t>(Exact{low[k]} - high[k], sf)) << low[k] << ", " << high[k];
+      ASSERT_EQ(dst[2 * k + 1], Scaled<int16_t>(Exact{low[k]} + high[k], sf)) << low[k] << ", " << high[k];
+    }
+    ASSERT_EQ(dstLow[pairs], Scaled<int16_t>(x[len - 1], sf));
+    ASSERT_EQ(dst[len - 1], Scaled<int16_t>(low[pairs], sf));
+  }
+}
+
 TEST(Haar, IntegerExamples) {
   const struct {
     int16_t a, b;
