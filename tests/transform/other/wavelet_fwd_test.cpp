@@ -10,88 +10,30 @@
 namespace vek::test {
 namespace {
 
-// Feeds a stream in calls of the given lengths, with the destinations `alignment` bytes past a page, and sets the
-// delay lines before the call `lineAt`. The outputs must be those of the band model, exactly.
-template <class Sample>
-void ExpectStream(const FwdMember<Sample>& member, const BandSpec& low, const BandSpec& high,
-                  const std::vector<int>& calls, int alignment, int lineAt = -1) {
-  SCOPED_TRACE(testing::Message() << member.name << ": L " << low.taps.size() << " and " << high.taps.size()
-                                  << ", offsets " << low.offset << " and " << high.offset << ", alignment "
-                                  << alignment);
-  GuardedBytes block = BuildRecord(member, low, high);
-  auto* const state = SetupOf(member, block);
-  const int total = std::accumulate(calls.begin(), calls.end(), 0);
-  const std::vector<double> x = SmallIntegers<Sample>(2 * total, total + alignment);
-  std::vector<double> lowLine(FwdLineLength(low)), highLine(FwdLineLength(high));
-  std::vector<double> wantLow, wantHigh;
-  std::vector<float> gotLow, gotHigh;
-  int done = 0, from = 0;
-  const auto model = [&](int to) {
-    const std::vector<double> part(x.begin() + 2 * from, x.begin() + 2 * to);
-    for (double y : FwdModel(low, lowLine, part)) wantLow.push_back(y);
-    for (double y : FwdModel(high, highLine, part)) wantHigh.push_back(y);
-    from = to;
-  };
-  for (size_t call = 0; call < calls.size(); ++call) {
-    if (static_cast<int>(call) == lineAt) {
-      model(done);
-      lowLine = SmallIntegers<float>(lowLine.size(), 5), highLine = SmallIntegers<float>(highLine.size(), 6);
-      const std::vector<float> lowSet = ToFloat(lowLine), highSet = ToFloat(highLine);
-      float spare;
-      ASSERT_EQ(
-          member.setLine(state, lowSet.empty() ? &spare : lowSet.data(), highSet.empty() ? &spare : highSet.data()),
-          vekResultOk);
-    }
-    const int n = calls[call];
-    std::vector<Sample> samples(2 * n);
-    for (int i = 0; i < 2 * n; ++i) samples[i] = static_cast<Sample>(x[2 * done + i]);
-    const GuardedArray<Sample> src(samples);
-    GuardedArray<float> dstLow(n, AtOffset(alignment)), dstHigh(n, AtOffset(alignment));
-    ASSERT_EQ(member.transform(src.data(), dstLow.data(), dstHigh.data(), n, state), vekResultOk);
-    gotLow.insert(gotLow.end(), dstLow.begin(), dstLow.end());
-    gotHigh.insert(gotHigh.end(), dstHigh.begin(), dstHigh.end());
-    done += n;
-  }
-  model(done);
-  ASSERT_EQ(gotLow, ToFloat(wantLow));
-  ASSERT_EQ(gotHigh, ToFloat(wantHigh));
-}
-
 TEST(WaveletFwd, BandModel) {
-  const std::vector<std::vector<int>> cuts = {{1, 512, 513}, {3, 5, 1, 1, 8}};
-  for (int L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 61}) {
-    for (int offset : {-1, 0, 1, 2, 5, 1100}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand((3 * L) % 10 + 1, (offset + 3) % 7 - 1, L + 1);
-      for (const auto& calls : cuts) {
-        for (int alignment : {0, 4, 8, 12}) ExpectStream(kFwd32f, low, high, calls, alignment);
-      }
+  ForEachBandPair({1, 2, 3, 4, 5, 6, 7, 8, 9, 61}, {-1, 0, 1, 2, 5, 1100}, [](const auto& low, const auto& high) {
+    for (const std::vector<int>& calls : {std::vector{1, 512, 513}, std::vector{3, 5, 1, 1, 8}}) {
+      for (int alignment : {0, 4, 8, 12}) ExpectStream(FwdStream{kFwd32f}, low, high, calls, alignment);
     }
-  }
+  });
 }
 
 TEST(WaveletFwd, IntegerSourcesInBlocks) {
-  const std::vector<std::vector<int>> cuts = {{512}, {513, 1025}, {1, 2}};
-  for (int L : {1, 4, 7, 61}) {
-    for (int offset : {-1, 0, 3, 1100}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(L + 2, 1, L + 5);
-      for (const auto& calls : cuts) {
-        ExpectStream(kFwd8u, low, high, calls, 4);
-        ExpectStream(kFwd16u, low, high, calls, 8);
-        ExpectStream(kFwd16s, low, high, calls, 0);
-      }
+  ForEachBandPair({1, 4, 7, 61}, {-1, 0, 3, 1100}, [](const auto& low, const auto& high) {
+    for (const std::vector<int>& calls : {std::vector{512}, std::vector{513, 1025}, std::vector{1, 2}}) {
+      ExpectStream(FwdStream{kFwd8u}, low, high, calls, 4);
+      ExpectStream(FwdStream{kFwd16u}, low, high, calls, 8);
+      ExpectStream(FwdStream{kFwd16s}, low, high, calls, 0);
     }
-  }
+  });
 }
 
 TEST(WaveletFwd, DelayLineInMidStream) {
-  for (int L : {1, 2, 5, 8, 61}) {
-    for (int offset : {-1, 0, 1, 4, 40}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(9 - L % 9, offset, L + 3);
-      ExpectStream(kFwd32f, low, high, {7, 20, 3}, 4, 1);
-      ExpectStream(kFwd32f, low, high, {100, 1}, 0, 0);
-      ExpectStream(kFwd16s, low, high, {600, 30}, 12, 1);
-    }
-  }
+  ForEachBandPair({1, 2, 5, 8, 61}, {-1, 0, 1, 4, 40}, [](const auto& low, const auto& high) {
+    ExpectStream(FwdStream{kFwd32f}, low, high, {7, 20, 3}, 4, 1);
+    ExpectStream(FwdStream{kFwd32f}, low, high, {100, 1}, 0, 0);
+    ExpectStream(FwdStream{kFwd16s}, low, high, {600, 30}, 12, 1);
+  });
 }
 
 TEST(WaveletFwd, OrderOfChecks) {

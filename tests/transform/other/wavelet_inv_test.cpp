@@ -10,96 +10,30 @@
 namespace vek::test {
 namespace {
 
-template <class Sample>
-Sample Rounded(double value) {
-  if constexpr (std::is_floating_point_v<Sample>) {
-    return static_cast<Sample>(value);
-  } else {
-    const double limited =
-        std::clamp<double>(value, std::numeric_limits<Sample>::min(), std::numeric_limits<Sample>::max());
-    return static_cast<Sample>(std::nearbyint(limited));
-  }
-}
-
-// As in the forward test: calls of the given lengths, destinations `alignment` bytes past a page, the delay lines set
-// before the call `lineAt`, and outputs equal to the sum of the two band models.
-template <class Sample>
-void ExpectStream(const InvMember<Sample>& member, const BandSpec& low, const BandSpec& high,
-                  const std::vector<int>& calls, int alignment, int lineAt = -1) {
-  SCOPED_TRACE(testing::Message() << member.name << ": L " << low.taps.size() << " and " << high.taps.size()
-                                  << ", offsets " << low.offset << " and " << high.offset << ", alignment "
-                                  << alignment);
-  GuardedBytes block = BuildRecord(member, low, high);
-  auto* const state = SetupOf(member, block);
-  const int total = std::accumulate(calls.begin(), calls.end(), 0);
-  const std::vector<double> xLow = SmallIntegers<float>(total, total), xHigh = SmallIntegers<float>(total, total + 1);
-  std::vector<double> lowLine(InvLineLength(low)), highLine(InvLineLength(high));
-  std::vector<Sample> want, got;
-  int done = 0, from = 0;
-  const auto model = [&](int to) {
-    const std::vector<double> lowPart(xLow.begin() + from, xLow.begin() + to);
-    const std::vector<double> highPart(xHigh.begin() + from, xHigh.begin() + to);
-    const std::vector<double> a = InvModel(low, lowLine, lowPart), b = InvModel(high, highLine, highPart);
-    for (size_t n = 0; n < a.size(); ++n) want.push_back(Rounded<Sample>(a[n] + b[n]));
-    from = to;
-  };
-  for (size_t call = 0; call < calls.size(); ++call) {
-    if (static_cast<int>(call) == lineAt) {
-      model(done);
-      lowLine = SmallIntegers<float>(lowLine.size(), 5), highLine = SmallIntegers<float>(highLine.size(), 6);
-      const std::vector<float> lowSet = ToFloat(lowLine), highSet = ToFloat(highLine);
-      float spare;
-      ASSERT_EQ(
-          member.setLine(state, lowSet.empty() ? &spare : lowSet.data(), highSet.empty() ? &spare : highSet.data()),
-          vekResultOk);
-    }
-    const int n = calls[call];
-    const GuardedArray<float> srcLow(ToFloat({xLow.begin() + done, xLow.begin() + done + n}));
-    const GuardedArray<float> srcHigh(ToFloat({xHigh.begin() + done, xHigh.begin() + done + n}));
-    GuardedArray<Sample> dst(2 * n, AtOffset(alignment));
-    ASSERT_EQ(member.transform(srcLow.data(), srcHigh.data(), n, dst.data(), state), vekResultOk);
-    got.insert(got.end(), dst.begin(), dst.end());
-    done += n;
-  }
-  model(done);
-  ASSERT_EQ(got, want);
-}
-
 TEST(WaveletInv, BandModel) {
-  const std::vector<std::vector<int>> cuts = {{1, 512, 513}, {3, 5, 1, 1, 8}};
-  for (int L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 61}) {
-    for (int offset : {-1, 0, 1, 2, 3, 5, 2100}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand((3 * L) % 10 + 1, (offset + 3) % 7 - 1, L + 1);
-      for (const auto& calls : cuts) {
-        for (int alignment : {0, 4, 8, 12}) ExpectStream(kInv32f, low, high, calls, alignment);
-      }
+  ForEachBandPair({1, 2, 3, 4, 5, 6, 7, 8, 9, 61}, {-1, 0, 1, 2, 3, 5, 2100}, [](const auto& low, const auto& high) {
+    for (const std::vector<int>& calls : {std::vector{1, 512, 513}, std::vector{3, 5, 1, 1, 8}}) {
+      for (int alignment : {0, 4, 8, 12}) ExpectStream(InvStream{kInv32f}, low, high, calls, alignment);
     }
-  }
+  });
 }
 
 TEST(WaveletInv, IntegerDestinationsInBlocks) {
-  const std::vector<std::vector<int>> cuts = {{512}, {513, 1024}, {1, 2}};
-  for (int L : {1, 4, 7, 61}) {
-    for (int offset : {-1, 0, 3, 2100}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(L + 2, 1, L + 5);
-      for (const auto& calls : cuts) {
-        ExpectStream(kInv8u, low, high, calls, 1);
-        ExpectStream(kInv16u, low, high, calls, 2);
-        ExpectStream(kInv16s, low, high, calls, 0);
-      }
+  ForEachBandPair({1, 4, 7, 61}, {-1, 0, 3, 2100}, [](const auto& low, const auto& high) {
+    for (const std::vector<int>& calls : {std::vector{512}, std::vector{513, 1024}, std::vector{1, 2}}) {
+      ExpectStream(InvStream{kInv8u}, low, high, calls, 1);
+      ExpectStream(InvStream{kInv16u}, low, high, calls, 2);
+      ExpectStream(InvStream{kInv16s}, low, high, calls, 0);
     }
-  }
+  });
 }
 
 TEST(WaveletInv, DelayLineInMidStream) {
-  for (int L : {1, 2, 5, 8, 61}) {
-    for (int offset : {-1, 0, 1, 4, 40}) {
-      const BandSpec low = SmallBand(L, offset, L), high = SmallBand(9 - L % 9, offset, L + 3);
-      ExpectStream(kInv32f, low, high, {7, 20, 3}, 4, 1);
-      ExpectStream(kInv32f, low, high, {100, 1}, 8, 0);
-      ExpectStream(kInv16s, low, high, {600, 30}, 12, 1);
-    }
-  }
+  ForEachBandPair({1, 2, 5, 8, 61}, {-1, 0, 1, 4, 40}, [](const auto& low, const auto& high) {
+    ExpectStream(InvStream{kInv32f}, low, high, {7, 20, 3}, 4, 1);
+    ExpectStream(InvStream{kInv32f}, low, high, {100, 1}, 8, 0);
+    ExpectStream(InvStream{kInv16s}, low, high, {600, 30}, 12, 1);
+  });
 }
 
 TEST(WaveletInv, IntegerRounding) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <numeric>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,123 @@ GuardedBytes BuildRecord(const Member& member, const BandSpec& low, const BandSp
       member.init(SetupOf(member, block), low.taps.data(), lenLow, low.offset, high.taps.data(), lenHigh, high.offset),
       vekResultOk);
   return block;
+}
+
+// How a stream goes through one direction: its inputs, a call, and what the band models give. Outputs are compared
+// as one list; forward, the two bands' values of each output alternate.
+template <class Sample>
+struct FwdStream {
+  const FwdMember<Sample>& member;
+  using Output = float;
+
+  static int LineLength(const BandSpec& band) { return FwdLineLength(band); }
+
+  std::vector<double> Inputs(int total) const { return SmallIntegers<Sample>(2 * total, total); }
+
+  void Model(const BandSpec& low, const BandSpec& high, const std::vector<double>& lowLine,
+             const std::vector<double>& highLine, const std::vector<double>& x, int from, int to,
+             std::vector<Output>& want) const {
+    const std::vector<double> part(x.begin() + 2 * from, x.begin() + 2 * to);
+    const std::vector<double> a = FwdModel(low, lowLine, part), b = FwdModel(high, highLine, part);
+    for (size_t k = 0; k < a.size(); ++k) want.insert(want.end(), {static_cast<float>(a[k]), static_cast<float>(b[k])});
+  }
+
+  VekResult Call(VekWtFwdSetup* state, const std::vector<double>& x, int done, int n, int alignment,
+                 std::vector<Output>& got) const {
+    std::vector<Sample> samples(2 * n);
+    for (int i = 0; i < 2 * n; ++i) samples[i] = static_cast<Sample>(x[2 * done + i]);
+    const GuardedArray<Sample> src(samples);
+    GuardedArray<float> low(n, AtOffset(alignment)), high(n, AtOffset(alignment));
+    const VekResult result = member.transform(src.data(), low.data(), high.data(), n, state);
+    for (int k = 0; k < n; ++k) got.insert(got.end(), {low[k], high[k]});
+    return result;
+  }
+};
+
+template <class Sample>
+struct InvStream {
+  const InvMember<Sample>& member;
+  using Output = Sample;
+
+  static int LineLength(const BandSpec& band) { return InvLineLength(band); }
+
+  // The low band's inputs, then the high band's.
+  std::vector<double> Inputs(int total) const {
+    std::vector<double> x = SmallIntegers<float>(total, total), high = SmallIntegers<float>(total, total + 1);
+    x.insert(x.end(), high.begin(), high.end());
+    return x;
+  }
+
+  static Sample Rounded(double value) {
+    if constexpr (std::is_floating_point_v<Sample>) return static_cast<Sample>(value);
+    using Limits = std::numeric_limits<Sample>;
+    return static_cast<Sample>(std::nearbyint(std::clamp<double>(value, Limits::min(), Limits::max())));
+  }
+
+  void Model(const BandSpec& low, const BandSpec& high, const std::vector<double>& lowLine,
+             const std::vector<double>& highLine, const std::vector<double>& x, int from, int to,
+             std::vector<Output>& want) const {
+    const size_t total = x.size() / 2;
+    const std::vector<double> a = InvModel(low, lowLine, {x.begin() + from, x.begin() + to});
+    const std::vector<double> b = InvModel(high, highLine, {x.begin() + total + from, x.begin() + total + to});
+    for (size_t n = 0; n < a.size(); ++n) want.push_back(Rounded(a[n] + b[n]));
+  }
+
+  VekResult Call(VekWtInvSetup* state, const std::vector<double>& x, int done, int n, int alignment,
+                 std::vector<Output>& got) const {
+    const size_t total = x.size() / 2;
+    const GuardedArray<float> low(ToFloat({x.begin() + done, x.begin() + done + n}));
+    const GuardedArray<float> high(ToFloat({x.begin() + total + done, x.begin() + total + done + n}));
+    GuardedArray<Sample> dst(2 * n, AtOffset(alignment));
+    const VekResult result = member.transform(low.data(), high.data(), n, dst.data(), state);
+    got.insert(got.end(), dst.begin(), dst.end());
+    return result;
+  }
+};
+
+// Feeds a stream in calls of the given lengths, with the destinations `alignment` bytes past a page, and sets the
+// delay lines before the call `lineAt`. The outputs must be those of the band models, exactly.
+template <class Direction>
+void ExpectStream(const Direction& direction, const BandSpec& low, const BandSpec& high, const std::vector<int>& calls,
+                  int alignment, int lineAt = -1) {
+  const auto& member = direction.member;
+  SCOPED_TRACE(testing::Message() << member.name << ": L " << low.taps.size() << " and " << high.taps.size()
+                                  << ", offsets " << low.offset << " and " << high.offset << ", alignment "
+                                  << alignment);
+  GuardedBytes block = BuildRecord(member, low, high);
+  auto* const state = SetupOf(member, block);
+  const std::vector<double> x = direction.Inputs(std::accumulate(calls.begin(), calls.end(), 0));
+  std::vector<double> lowLine(direction.LineLength(low)), highLine(direction.LineLength(high));
+  std::vector<typename Direction::Output> want, got;
+  int done = 0, from = 0;
+  const auto model = [&](int to) {
+    direction.Model(low, high, lowLine, highLine, x, from, to, want);
+    from = to;
+  };
+  for (size_t call = 0; call < calls.size(); ++call) {
+    if (static_cast<int>(call) == lineAt) {
+      model(done);
+      lowLine = SmallIntegers<float>(lowLine.size(), 5), highLine = SmallIntegers<float>(highLine.size(), 6);
+      const std::vector<float> lowSet = ToFloat(lowLine), highSet = ToFloat(highLine);
+      float spare;
+      ASSERT_EQ(
+          member.setLine(state, lowSet.empty() ? &spare : lowSet.data(), highSet.empty() ? &spare : highSet.data()),
+          vekResultOk);
+    }
+    ASSERT_EQ(direction.Call(state, x, done, calls[call], alignment, got), vekResultOk);
+    done += calls[call];
+  }
+  model(done);
+  ASSERT_EQ(got, want);
+}
+
+// The band shapes of the stream tests: every length with every offset for the low band, and a high band that
+// differs from it in both.
+template <class Check>
+void ForEachBandPair(std::initializer_list<int> lengths, std::initializer_list<int> offsets, Check check) {
+  for (int L : lengths) {
+    for (int offset : offsets) check(SmallBand(L, offset, L), SmallBand((3 * L) % 10 + 1, (offset + 3) % 7 - 1, L + 1));
+  }
 }
 
 }  // namespace vek::test
