@@ -19,6 +19,14 @@ namespace {
 using V8 = simd::Vec<float, 8>;
 using V4 = simd::Vec<float, 4>;
 
+// Sixteen consecutive lanes in two registers: one loop then carries two independent sums.
+struct V16 {
+  V8 low, high;
+
+  VEK_INLINE friend V16 operator+(V16 a, V16 b) { return {a.low + b.low, a.high + b.high}; }
+  VEK_INLINE friend V16 operator*(V16 a, V16 b) { return {a.low * b.low, a.high * b.high}; }
+};
+
 // How a sum begins: with its oldest product, with +0 and then the oldest, or with h[0] times the newest sample and
 // then the rest oldest first.
 enum class Start { kOldest, kZero, kNewestFirst };
@@ -31,13 +39,23 @@ VEK_INLINE V TapOperand(const float* group) {
   if constexpr (std::same_as<V, float>) return *group;
   if constexpr (std::same_as<V, V4>) return _mm_load_ps(group);
   if constexpr (std::same_as<V, V8>) return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(group));
+  if constexpr (std::same_as<V, V16>) {
+    const V8 tap = TapOperand<V8>(group);
+    return {tap, tap};
+  }
+}
+
+template <class V>
+VEK_INLINE V Samples(const float* first) {
+  if constexpr (std::same_as<V, V16>) return {simd::Load<V8>(first), simd::Load<V8>(first + 8)};
+  if constexpr (!std::same_as<V, V16>) return simd::Load<V>(first);
 }
 
 // For a run of consecutive inputs j (one per lane): Σ h[2i + e]·x[j-i] over i < terms, with x[j] at newest and the
 // group of h[e] at tap.
 template <Start kStart, Old kOld, class V>
 VEK_INLINE V TapSum(const float* newest, const float* tap, int terms, V old) {
-  const auto product = [&](int i) VEK_INLINE_LAMBDA { return TapOperand<V>(tap - 8 * i) * simd::Load<V>(newest - i); };
+  const auto product = [&](int i) VEK_INLINE_LAMBDA { return TapOperand<V>(tap - 8 * i) * Samples<V>(newest - i); };
   // The tap of the r-th product in the order of the sum.
   const auto tapAt = [&](int r) VEK_INLINE_LAMBDA {
     if constexpr (kStart == Start::kNewestFirst) return r == 0 ? 0 : terms - r;
@@ -63,6 +81,9 @@ VEK_INLINE void Deinterleave(const float* dst, V& even, V& odd) {
   } else if constexpr (std::same_as<V, V4>) {
     const __m128 a = simd::Load<V4>(dst), b = simd::Load<V4>(dst + 4);
     even = _mm_shuffle_ps(a, b, 0x88), odd = _mm_shuffle_ps(a, b, 0xdd);
+  } else if constexpr (std::same_as<V, V16>) {
+    Deinterleave(dst, even.low, odd.low);
+    Deinterleave(dst + 16, even.high, odd.high);
   } else {
     const __m256 a = simd::Load<V8>(dst), b = simd::Load<V8>(dst + 8);
     const auto inOrder = [](__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8)); };
@@ -76,6 +97,9 @@ VEK_INLINE void Interleave(float* dst, V even, V odd) {
   } else if constexpr (std::same_as<V, V4>) {
     simd::Store(dst, V4(_mm_unpacklo_ps(even, odd)));
     simd::Store(dst + 4, V4(_mm_unpackhi_ps(even, odd)));
+  } else if constexpr (std::same_as<V, V16>) {
+    Interleave(dst, even.low, odd.low);
+    Interleave(dst + 16, even.high, odd.high);
   } else {
     const __m256 low = _mm256_unpacklo_ps(even, odd), high = _mm256_unpackhi_ps(even, odd);
     simd::Store(dst, V8(_mm256_permute2f128_ps(low, high, 0x20)));
@@ -137,6 +161,7 @@ VEK_INLINE void MakeLone(const Band& band, float* dst, ptrdiff_t m) {
 
 template <Shape kShape>
 VEK_INLINE void MakeRest(const Band& band, float* dst, ptrdiff_t m, ptrdiff_t count) {
+  for (; count - m >= 32; m += 32) MakePairs<kShape, true, V16>(band, dst, m);
   for (; count - m >= 16; m += 16) MakePairs<kShape, true, V8>(band, dst, m);
   // A wider block would leave the pairs after it to the tail, whose old values come in earlier.
   for (; count - m >= 8; m += 8) MakePairs<kShape, true, V4>(band, dst, m);
