@@ -129,5 +129,56 @@ TEST(WaveletFwd, OneTapOffsets) {
   }
 }
 
+// The outputs whose windows reach into the delay line are summed in double precision: 2^24 + 1 - 2^24 gives 1, where
+// a sum in single precision would lose the 1.
+TEST(WaveletFwd, StartupSumsInDoublePrecision) {
+  GuardedBytes block = BuildRecord(kFwd32f, {{1, 1, 1}, 0}, {{0}, 0});
+  auto* const state = SetupOf(kFwd32f, block);
+  const float line[2] = {0x1p24f, 1.0f}, none = 0, x[2] = {-0x1p24f, 0};
+  float low, high;
+  ASSERT_EQ(veksWTFwdSetDlyLine_32f(state, line, &none), vekResultOk);
+  ASSERT_EQ(veksWTFwd_32f(x, &low, &high, 1, state), vekResultOk);
+  EXPECT_EQ(low, 1.0f);
+}
+
+// The order of the double-precision sum, written out: a head up to a 32-byte boundary of the taps from 57 products
+// on, blocks of 16 into eight partial sums, blocks of 4 into four, then one at a time.
+float OrderedDot(const float* taps, const float* w, int count) {
+  double sum = 0;
+  int i = 0;
+  const auto product = [&](int k) { return static_cast<double>(taps[k] * w[k]); };
+  if (count >= 57) {
+    for (const int head = (32 - reinterpret_cast<uintptr_t>(taps) % 32) % 32 / 4; i < head; ++i) sum += product(i);
+  }
+  if (count - i >= 16) {
+    double s[8] = {sum};
+    for (; count - i >= 16; i += 16) {
+      for (int l = 0; l < 16; ++l) s[l % 8] += product(i + l);
+    }
+    sum = ((s[0] + s[4]) + (s[2] + s[6])) + ((s[1] + s[5]) + (s[3] + s[7]));
+  }
+  if (count - i >= 4) {
+    double s[4] = {sum};
+    for (; count - i >= 4; i += 4) {
+      for (int l = 0; l < 4; ++l) s[l] += product(i + l);
+    }
+    sum = (s[0] + s[2]) + (s[1] + s[3]);
+  }
+  for (; i < count; ++i) sum += product(i);
+  return static_cast<float>(sum);
+}
+
+TEST(WaveletFwd, StartupSumOrder) {
+  alignas(32) float taps[160];
+  const std::vector<float> t = Noise<float>(160, 1), w = Noise<float>(160, 2);
+  std::copy(t.begin(), t.end(), taps);
+  for (int shift : {0, 4, 8}) {
+    for (int count = 0; count <= 140; ++count) {
+      EXPECT_EQ(wavelet::StartupDot(taps + shift, w.data(), count), OrderedDot(taps + shift, w.data(), count))
+          << count << " products, taps " << 4 * shift << " bytes past a multiple of 32";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vek::test

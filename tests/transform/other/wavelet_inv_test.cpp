@@ -239,5 +239,16 @@ TEST(WaveletInv, OffsetsDelay) {
   }
 }
 
+// The first outputs of a segment are summed in double precision, as forward.
+TEST(WaveletInv, StartupSumsInDoublePrecision) {
+  GuardedBytes block = BuildRecord(kInv32f, {{1, 1, 1, 1, 1}, 0}, {{0}, 0});
+  auto* const state = SetupOf(kInv32f, block);
+  const float line[2] = {0x1p24f, 1.0f}, none = 0, low = -0x1p24f, high = 0;
+  float dst[2];
+  ASSERT_EQ(veksWTInvSetDlyLine_32f(state, line, &none), vekResultOk);
+  ASSERT_EQ(veksWTInv_32f(&low, &high, 1, dst, state), vekResultOk);
+  EXPECT_EQ(dst[0], 1.0f);
+}
+
 }  // namespace
 }  // namespace vek::test
