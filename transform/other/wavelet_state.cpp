@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <concepts>
 #include <utility>
 
 #include "core/checks.h"
@@ -52,10 +53,8 @@ float StartupDot(const float* taps, const float* w, ptrdiff_t count) {
 
 namespace {
 
-constexpr bool IsForward(const WtFwdFilter*) { return true; }
-constexpr bool IsForward(const WtInvFilter*) { return false; }
 template <class Filter>
-inline constexpr bool kForward = IsForward(static_cast<const Filter*>(nullptr));
+inline constexpr bool kForward = std::same_as<Filter, WtFwdFilter>;
 
 // The samples of a band's filter ring and of its offset ring.
 template <class Filter>
