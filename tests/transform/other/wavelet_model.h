@@ -167,6 +167,9 @@ struct FwdStream {
 };
 
 template <class Sample>
+FwdStream(const FwdMember<Sample>&) -> FwdStream<Sample>;
+
+template <class Sample>
 struct InvStream {
   const InvMember<Sample>& member;
   using Output = Sample;
@@ -206,6 +209,9 @@ struct InvStream {
     return result;
   }
 };
+
+template <class Sample>
+InvStream(const InvMember<Sample>&) -> InvStream<Sample>;
 
 // Feeds a stream in calls of the given lengths, with the destinations `alignment` bytes past a page, and sets the
 // delay lines before the call `lineAt`. The outputs must be those of the band models, exactly.
