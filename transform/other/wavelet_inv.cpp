@@ -5,7 +5,6 @@
 // whose windows reach back into the band's ring are formed one input at a time, in double precision; all others by
 // the interpolating kernel, in single precision, straight from the caller's array.
 #include <algorithm>
-#include <array>
 #include <concepts>
 
 #include "core/checks.h"
