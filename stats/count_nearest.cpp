@@ -3,7 +3,7 @@
 
 #include "core/checks.h"
 #include "simd/memory.h"
-#include "stats/element_at.h"
+#include "stats/reduction.h"
 #include "veks/measure.h"
 
 namespace vek {

@@ -3,7 +3,6 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
-#include "stats/element_at.h"
 #include "stats/reduction.h"
 #include "veks/dot.h"
 

@@ -6,8 +6,8 @@
 #include "core/checks.h"
 #include "core/fp_env.h"
 #include "simd/memory.h"
-#include "stats/element_at.h"
 #include "stats/pair_sums.h"
+#include "stats/reduction.h"
 #include "veks/dot.h"
 
 namespace vek {

@@ -8,9 +8,9 @@
 #include "core/checks.h"
 #include "simd/memory.h"
 #include "simd/shuffle.h"
-#include "stats/element_at.h"
 #include "stats/norm_terms.h"
 #include "stats/pair_sums.h"
+#include "stats/reduction.h"
 #include "veks/norm.h"
 
 namespace vek {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "core/checks.h"
@@ -20,6 +21,12 @@
 #include "simd/vec.h"
 
 namespace vek {
+
+// Element i of an array that may lie at an address that is no multiple of the element's size.
+template <class T>
+VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {
+  return simd::Load<std::remove_const_t<T>>(array + i);
+}
 
 // The sources and the results are checked for null, in the order given; then the length must be kShortest or more.
 template <int kShortest = 1, class... Pointers>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/stats/placed.h"
+#include "tests/stats/placements.h"
 #include "tests/support/values.h"
 #include "veks/dot.h"
 

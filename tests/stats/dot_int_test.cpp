@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/stats/placed.h"
+#include "tests/stats/placements.h"
 #include "tests/support/exact.h"
 #include "tests/support/fp_state.h"
 #include "tests/support/values.h"

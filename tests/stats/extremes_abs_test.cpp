@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/stats/placed.h"
+#include "tests/stats/placements.h"
 #include "tests/support/sweep.h"
 #include "tests/support/values.h"
 

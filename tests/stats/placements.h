@@ -1,4 +1,5 @@
-// Puts the vector of a reduction at every address that matters: each offset within 64 bytes, and at the end of a page.
+// Puts the vector of a reduction at every address that matters: each offset within 64 bytes, odd ones included, and
+// at the end of a page.
 #pragma once
 
 #include <cstring>
@@ -12,18 +13,35 @@
 
 namespace vek::test {
 
-// Calls check(src) on a copy of values placed `unit` bytes apart from 0 to 63 bytes past a page boundary, and then
-// ending at an unreadable page. A unit of 1 reaches addresses that are no multiple of the element size.
+// A copy of values in guarded memory. Read it through data(), which may be at an address that is no multiple of T.
+template <class T>
+class Placed {
+ public:
+  Placed(const std::vector<T>& values, Placement placement) : bytes_(values.size() * sizeof(T), placement) {
+    if (!values.empty()) std::memcpy(bytes_.data(), values.data(), values.size() * sizeof(T));
+  }
+  T* data() const { return reinterpret_cast<T*>(bytes_.data()); }
+
+ private:
+  GuardedBytes bytes_;
+};
+
+// The end of a page, then byte offsets 0 to 63 in steps of `step`. A step of 1 reaches addresses that are no
+// multiple of the element size.
+inline std::vector<Placement> Placements(size_t step) {
+  std::vector<Placement> placements = {kAtPageEnd};
+  for (size_t offset = 0; offset < 64; offset += step) placements.push_back(AtOffset(offset));
+  return placements;
+}
+
+// Calls check(src) on a copy of values at each of Placements(unit).
 template <class T, class Check>
 void AtEveryPlacement(const std::vector<T>& values, const Check& check, size_t unit = sizeof(Part<T>)) {
-  const auto run = [&](Placement placement) {
-    GuardedBytes bytes(values.size() * sizeof(T), placement);
-    if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  for (const Placement placement : Placements(unit)) {
+    const Placed<T> placed(values, placement);
     SCOPED_TRACE(placement.Describe() + ", " + std::to_string(values.size()) + " elements");
-    check(reinterpret_cast<const T*>(bytes.data()));
-  };
-  for (size_t offset = 0; offset < 64; offset += unit) run(AtOffset(offset));
-  run(kAtPageEnd);
+    check(static_cast<const T*>(placed.data()));
+  }
 }
 
 // The lengths that reach every remainder past a few unrolled rounds, and some long ones.
