@@ -1,0 +1,302 @@
+#include "filter/fir/multirate_kernels.h"
+
+#include <array>
+
+#include "simd/element.h"
+#include "simd/memory.h"
+#include "simd/shuffle.h"
+#include "simd/vec.h"
+
+namespace vek::fir {
+namespace {
+
+using simd::Load;
+using simd::Splat;
+using simd::Store;
+using simd::Unroll;
+using simd::Vec;
+
+// Four taps of a dense row, or four lane sums of an index-form output.
+template <class T>
+using Four = Vec<T, 4>;
+
+// A 16-byte register: the lanes of the step kernel and of the complex sums.
+template <class T>
+using Narrow = Vec<Part<T>, 16 / sizeof(Part<T>)>;
+
+// The running sum of dense windows, kGroups at a time so that their chains of additions overlap.
+template <class T, int kGroups>
+VEK_INLINE void DenseSums(const std::array<const T*, kGroups>& rows, const std::array<const T*, kGroups>& x,
+                          ptrdiff_t window, std::array<Four<T>, kGroups>& sums) {
+  const auto q = [&](int g, ptrdiff_t i)
+                     VEK_INLINE_LAMBDA { return Splat<Four<T>>(Load<T>(x[g] + i)) * Load<Four<T>>(rows[g] + 4 * i); };
+  const auto quad = [&](int g, ptrdiff_t i)
+                        VEK_INLINE_LAMBDA { return (q(g, i) + q(g, i + 1)) + (q(g, i + 2) + q(g, i + 3)); };
+  Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA { sums[g] = Four<T>{}; });
+  ptrdiff_t i = 0;
+  for (; i + 8 <= window; i += 8) {
+    Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA {
+      sums[g] = sums[g] + quad(g, i);
+      sums[g] = sums[g] + quad(g, i + 4);
+    });
+  }
+  if (i + 4 <= window) {
+    Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA { sums[g] = sums[g] + quad(g, i); });
+    i += 4;
+  }
+  Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA {
+    switch (window - i) {
+      case 1:
+        sums[g] = sums[g] + q(g, i);
+        break;
+      case 2:
+        sums[g] = sums[g] + (q(g, i) + q(g, i + 1));
+        break;
+      case 3:
+        if constexpr (std::same_as<T, float>) {
+          sums[g] = (sums[g] + q(g, i)) + (q(g, i + 1) + q(g, i + 2));
+        } else {
+          sums[g] = sums[g] + ((q(g, i) + q(g, i + 1)) + q(g, i + 2));
+        }
+        break;
+    }
+  });
+}
+
+// The groups of the dense form in order, across cycles.
+template <class T>
+class DenseGroups {
+ public:
+  DenseGroups(const T* blocks, const int32_t* table, const int32_t* tableEnd, int32_t start, int32_t window)
+      : blocks_(blocks), table_(table), groups_(tableEnd - table), window_(window), position_(start) {}
+
+  // The window and the rows of the next group.
+  VEK_INLINE std::pair<ptrdiff_t, const T*> Next() {
+    position_ += table_[group_];
+    const std::pair<ptrdiff_t, const T*> next{position_, blocks_ + 4 * window_ * group_};
+    if (++group_ == groups_) {
+      position_ += table_[groups_];
+      group_ = 0;
+    }
+    return next;
+  }
+
+  int32_t Position() const { return position_; }
+
+ private:
+  const T* blocks_;
+  const int32_t* table_;
+  ptrdiff_t groups_, window_, position_, group_ = 0;
+};
+
+// The sum of the lanes of one output, as (l0 + l2) + (l1 + l3) or l0 + l1.
+template <class V>
+VEK_INLINE simd::Lane<V> FoldLanes(V v) {
+  if constexpr (simd::kLanes<V> == 4) return (v[0] + v[2]) + (v[1] + v[3]);
+  if constexpr (simd::kLanes<V> == 2) return v[0] + v[1];
+}
+
+// q0, q0 + q1 or (q0 + q1) + q2 of the taps t and the window x, for L < 4.
+template <class T>
+VEK_INLINE T ShortSum(const T* t, const T* x, ptrdiff_t delay) {
+  const auto q = [&](int i) VEK_INLINE_LAMBDA { return Load<T>(t + i) * Load<T>(x + i); };
+  if (delay == 1) return q(0);
+  if (delay == 2) return q(0) + q(1);
+  return (q(0) + q(1)) + q(2);
+}
+
+// Lane sums over the taps of each residue, in order, the first products setting them. The leftover taps join the
+// lanes that kLeftover names. Outputs that share their taps take them as t[0].
+template <class V, std::array<int, 3> kLeftover, bool kSharedTaps, int kOutputs>
+VEK_INLINE std::array<simd::Lane<V>, kOutputs> LaneSums(const std::array<const simd::Lane<V>*, kOutputs>& t,
+                                                        const std::array<const simd::Lane<V>*, kOutputs>& x,
+                                                        ptrdiff_t delay) {
+  using T = simd::Lane<V>;
+  constexpr int kLanes = simd::kLanes<V>;
+  const auto taps = [&](int m) VEK_INLINE_LAMBDA { return t[kSharedTaps ? 0 : m]; };
+  std::array<V, kOutputs> sums;
+  Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA { sums[m] = Load<V>(x[m]) * Load<V>(taps(m)); });
+  ptrdiff_t i = kLanes;
+  for (; i + kLanes <= delay; i += kLanes) {
+    std::array<V, kOutputs> h;
+    Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
+      h[m] = kSharedTaps && m > 0 ? h[0] : Load<V>(taps(m) + i);
+      sums[m] = sums[m] + Load<V>(x[m] + i) * h[m];
+    });
+  }
+  std::array<T, kOutputs> outputs;
+  Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
+    std::array<T, kLanes> lanes;
+    Store(lanes.data(), sums[m]);
+    for (ptrdiff_t k = i; k < delay; ++k) {
+      T& lane = lanes[kLeftover[k - i]];
+      lane = lane + Load<T>(taps(m) + k) * Load<T>(x[m] + k);
+    }
+    outputs[m] = FoldLanes(Load<V>(lanes.data()));
+  });
+  return outputs;
+}
+
+}  // namespace
+
+template <class T>
+int32_t FirMrKernelDense(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
+                         const int32_t* tableEnd, int32_t start, int32_t window) {
+  DenseGroups<T> groups(blocks, table, tableEnd, start, window);
+  size_t done = 0;
+  for (; done + 8 <= count; done += 8) {
+    const auto [x0, rows0] = groups.Next();
+    const auto [x1, rows1] = groups.Next();
+    std::array<Four<T>, 2> sums;
+    DenseSums<T, 2>({rows0, rows1}, {src + x0, src + x1}, window, sums);
+    Store(dst + done, sums[0]);
+    Store(dst + done + 4, sums[1]);
+  }
+  if (done < count) {
+    const auto [x, rows] = groups.Next();
+    std::array<Four<T>, 1> sums;
+    DenseSums<T, 1>({rows}, {src + x}, window, sums);
+    Store(dst + done, sums[0]);
+  }
+  return groups.Position();
+}
+
+template <class T>
+int32_t FirMrKernelStep(const T* taps, const T* src, T* dst, size_t count, int32_t start, int32_t delay, int32_t step) {
+  ptrdiff_t p = start;
+  for (size_t done = 0; done < count; done += 4, p += 4 * ptrdiff_t{step}) {
+    const std::array<const T*, 4> x{src + p, src + p + step, src + p + 2 * step, src + p + 3 * step};
+    if (delay < 4) {
+      Unroll<4>([&](auto m) VEK_INLINE_LAMBDA { Store(dst + done + m, ShortSum(taps + m * delay, x[m], delay)); });
+      continue;
+    }
+    Store(dst + done, LaneSums<Narrow<T>, std::array{0, 1, 0}, true, 4>({taps}, x, delay));
+  }
+  return p;
+}
+
+template <class T>
+int32_t FirMrKernelTable(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
+                         const int32_t* tableEnd, int32_t base, int32_t delay) {
+  constexpr std::array kLeftover = std::same_as<T, float> ? std::array{0, 1, 0} : std::array{0, 2, 0};
+  const ptrdiff_t outputs = tableEnd - table;
+  ptrdiff_t b = base;
+  for (size_t done = 0; done < count; done += outputs, b += *tableEnd) {
+    if (delay < 4) {
+      for (ptrdiff_t j = 0; j < outputs; ++j)
+        Store(dst + done + j, ShortSum(blocks + j * delay, src + b + table[j], delay));
+      continue;
+    }
+    // Two outputs at a time, each in its own order, so that their chains overlap.
+    for (ptrdiff_t j = 0; j < outputs; j += 2) {
+      const std::array<T, 2> sums = LaneSums<Four<T>, kLeftover, false, 2>(
+          {blocks + j * delay, blocks + (j + 1) * delay}, {src + b + table[j], src + b + table[j + 1]}, delay);
+      Store(dst + done + j, sums);
+    }
+  }
+  return b;
+}
+
+template <class T>
+int32_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
+                           int32_t start, int32_t delay, int32_t even) {
+  using P = Part<T>;
+  using V = Narrow<T>;
+  constexpr int kPerRegister = sizeof(V) / sizeof(T), kLanes = simd::kLanes<V>;
+  const P* const first = static_cast<const P*>(taps);
+  const ptrdiff_t outputs = 4 * ptrdiff_t{up}, second = 2 * outputs * even;
+  // Where an odd last tap joins the real sum.
+  const int lastLane = up == 1 ? 0 : 2;
+  ptrdiff_t p = start, j = 0;
+  for (size_t done = 0; done < count; done += 2) {
+    const ptrdiff_t a = p + table[j] / ptrdiff_t{sizeof(T)}, b = a + table[j + 1] / ptrdiff_t{sizeof(T)};
+    const std::array<const P*, 2> x{AsParts(src + a), AsParts(src + b)};
+    const std::array<const P*, 2> t{first + 2 * j * even, first + 2 * (j + 1) * even};
+    // -0 leaves the first product as it is.
+    std::array<V, 2> re{Splat<V>(-0.0), Splat<V>(-0.0)}, im = re;
+    ptrdiff_t k = 0;
+    for (; k + kPerRegister <= delay; k += kPerRegister) {
+      Unroll<2>([&](auto m) VEK_INLINE_LAMBDA {
+        const V samples = Load<V>(x[m] + 2 * k);
+        re[m] = re[m] + samples * Load<V>(t[m] + 2 * k);
+        im[m] = im[m] + samples * Load<V>(t[m] + second + 2 * k);
+      });
+    }
+    Unroll<2>([&](auto m) VEK_INLINE_LAMBDA {
+      std::array<P, kLanes> reLanes, imLanes;
+      Store(reLanes.data(), re[m]);
+      Store(imLanes.data(), im[m]);
+      if (k < delay) {
+        const P xr = Load<P>(x[m] + 2 * k), xi = Load<P>(x[m] + 2 * k + 1);
+        reLanes[lastLane] = reLanes[lastLane] + xr * Load<P>(t[m] + 2 * k);
+        reLanes[lastLane + 1] = reLanes[lastLane + 1] + xi * Load<P>(t[m] + 2 * k + 1);
+        imLanes[0] = imLanes[0] + xr * Load<P>(t[m] + second + 2 * k);
+        imLanes[1] = imLanes[1] + xi * Load<P>(t[m] + second + 2 * k + 1);
+      }
+      Store(dst + done + m, T{FoldLanes(Load<V>(reLanes.data())), FoldLanes(Load<V>(imLanes.data()))});
+    });
+    p = b;
+    j += 2;
+    if (j == outputs) {
+      p += table[outputs] / ptrdiff_t{sizeof(T)};
+      j = 0;
+    }
+  }
+  return p;
+}
+
+int32_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* dst, size_t count, const int32_t* table,
+                            int32_t up, int32_t start, int32_t delay) {
+  using Eight = Vec<float, 8>;
+  using Two = Vec<float, 2>;
+  const float* const t = AsParts(taps);
+  if (up == 1) {
+    const ptrdiff_t step = table[1] - table[0];
+    ptrdiff_t p = start + table[0];
+    for (size_t done = 0; done < count; ++done, p += step) {
+      const float* x = AsParts(src + p);
+      Eight sum{};
+      ptrdiff_t i = 0;
+      for (; i + 4 <= delay; i += 4) sum = sum + Load<Eight>(x + 2 * i) * Load<Eight>(t + 2 * i);
+      const auto half = simd::LowHalf(sum) + simd::HighHalf(sum);
+      Two folded = simd::LowHalf(half) + simd::HighHalf(half);
+      for (; i < delay; ++i) folded = folded + Load<Two>(x + 2 * i) * Load<Two>(t + 2 * i);
+      Store(dst + done, folded);
+    }
+    return start + count * step;
+  }
+  const ptrdiff_t outputs = 4 * ptrdiff_t{up};
+  ptrdiff_t b = start;
+  for (size_t done = 0; done < count; done += outputs, b += table[outputs]) {
+    for (ptrdiff_t g = 0; g < up; ++g) {
+      const float* rows = t + 8 * g * delay;
+      std::array<const double*, 4> x;
+      Unroll<4>([&](auto r) VEK_INLINE_LAMBDA { x[r] = reinterpret_cast<const double*>(src + b + table[4 * g + r]); });
+      Eight sum{};
+      for (ptrdiff_t i = 0; i < delay; ++i) {
+        const auto samples =
+            simd::MakeVec<Vec<double, 4>>([&](int r) VEK_INLINE_LAMBDA { return Load<double>(x[r] + i); });
+        sum = sum + simd::As<Eight>(samples) * Eight(_mm256_moveldup_ps(Load<Eight>(rows + 8 * i)));
+      }
+      Store(dst + done + 4 * g, sum);
+    }
+  }
+  return b;
+}
+
+template int32_t FirMrKernelDense(const float*, const float*, float*, size_t, const int32_t*, const int32_t*, int32_t,
+                                  int32_t);
+template int32_t FirMrKernelDense(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
+                                  int32_t, int32_t);
+template int32_t FirMrKernelStep(const float*, const float*, float*, size_t, int32_t, int32_t, int32_t);
+template int32_t FirMrKernelStep(const double*, const double*, double*, size_t, int32_t, int32_t, int32_t);
+template int32_t FirMrKernelTable(const float*, const float*, float*, size_t, const int32_t*, const int32_t*, int32_t,
+                                  int32_t);
+template int32_t FirMrKernelTable(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
+                                  int32_t, int32_t);
+template int32_t FirMrKernelComplex(const void*, const Vek32fc*, Vek32fc*, size_t, const int32_t*, int32_t, int32_t,
+                                    int32_t, int32_t);
+template int32_t FirMrKernelComplex(const void*, const Vek64fc*, Vek64fc*, size_t, const int32_t*, int32_t, int32_t,
+                                    int32_t, int32_t);
+
+}  // namespace vek::fir

@@ -1,0 +1,353 @@
+#include "filter/fir/multirate.h"
+
+#include <climits>
+#include <numeric>
+
+#include "core/record_layout.h"
+#include "tests/filter/fir/defining_sums.h"
+#include "veks/fir.h"
+#include "veks/fir_multirate.h"
+
+namespace vek::test {
+namespace {
+
+template <class TapType, class SampleType, VekElementType kType, auto kInitFunction, auto kFilterFunction>
+struct Kind {
+  using Tap = TapType;
+  using T = SampleType;
+  static constexpr auto kInit = kInitFunction;
+  static constexpr auto kFilter = kFilterFunction;
+
+  static VekResult GetSize(int tapsLen, int up, int down, int* spec, int* buffer) {
+    if (kParts<Tap> != kParts<T>) return veksFIRMRGetSize32f_32fc(tapsLen, up, down, spec, buffer);
+    return veksFIRMRGetSize(tapsLen, up, down, kType, spec, buffer);
+  }
+};
+struct Real32 : Kind<float, float, vekElementType32f, veksFIRMRInit_32f, veksFIRMR_32f> {};
+struct Real64 : Kind<double, double, vekElementType64f, veksFIRMRInit_64f, veksFIRMR_64f> {};
+struct Complex32 : Kind<Vek32fc, Vek32fc, vekElementType32fc, veksFIRMRInit_32fc, veksFIRMR_32fc> {};
+struct Complex64 : Kind<Vek64fc, Vek64fc, vekElementType64fc, veksFIRMRInit_64fc, veksFIRMR_64fc> {};
+struct RealTaps : Kind<float, Vek32fc, vekElementType32f, veksFIRMRInit32f_32fc, veksFIRMR32f_32fc> {};
+struct Real16 : Kind<float, int16_t, vekElementType32f, veksFIRMRInit_32f, veksFIRMR_16s> {};
+struct Complex16 : Kind<Vek32fc, Vek16sc, vekElementType32fc, veksFIRMRInit_32fc, veksFIRMR_16sc> {};
+
+struct Rates {
+  int up, upPhase, down, downPhase;
+};
+
+// y[j] = sum of h[jD + Q - P - kU]·x[k], where x holds the L history samples and then the inputs.
+Signal Multirate(const Signal& taps, const Signal& x, int delay, Rates rates, int64_t outputs) {
+  const int64_t tapsLen = taps.size(), up = rates.up, down = rates.down;
+  Signal y(outputs);
+  for (int64_t j = 0; j < outputs; ++j) {
+    const int64_t at = j * down + rates.downPhase - rates.upPhase;
+    // The k of the taps: at - T < kU <= at.
+    const int64_t last = at >= 0 ? at / up : -((-at + up - 1) / up);
+    for (int64_t k = std::max<int64_t>(last - (tapsLen - 1) / up - 1, -delay); k <= last; ++k) {
+      const int64_t index = at - k * up;
+      if (index >= 0 && index < tapsLen && k + delay < std::ssize(x)) y[j] += taps[index] * x[k + delay];
+    }
+  }
+  return y;
+}
+
+int DelayLength(int tapsLen, int up) { return (tapsLen + up - 1) / up; }
+
+// How a call shares its arrays.
+enum class Sharing { kApart, kInPlace, kOneLine };
+
+template <class K>
+class MultirateFilter : public testing::Test {
+ protected:
+  using Tap = K::Tap;
+  using T = K::T;
+  static constexpr bool kInteger = std::integral<Part<T>>;
+
+  // Filters a stream in calls of the given iteration counts and checks each call's outputs and delay line. Exact
+  // means small integers, whose sums every order gives exactly.
+  static void CheckStream(int tapsLen, Rates rates, const std::vector<int>& calls, bool exact,
+                          std::span<const Sharing> sharings) {
+    const int delay = DelayLength(tapsLen, rates.up);
+    const int64_t iters = std::reduce(calls.begin(), calls.end());
+    const auto taps = exact ? Generate(tapsLen, SmallIntegers<Tap>(), tapsLen) : Noise<Tap>(tapsLen, 2);
+    const auto stream = Generate(delay + iters * rates.down, exact ? SmallIntegers<T>() : Uniform<T>(-kReach, kReach),
+                                 rates.up * 7 + rates.down);
+    Signal want = Multirate(ToSignal(taps), ToSignal(stream), delay, rates, iters * rates.up);
+    const long double tolerance = exact ? 0 : kInteger ? 0.6 : Tolerance<T>(want);
+    for (Precise& z : want) z = {Saturate(z.real()), Saturate(z.imag())};
+
+    int specSize = 0, bufferSize = 0;
+    ASSERT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
+    GuardedBytes spec(specSize, kWorstAlignment);
+    ASSERT_EQ(
+        K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
+        vekResultOk);
+    int64_t at = 0, turn = 0;
+    for (int count : calls) {
+      const Sharing sharing = sharings[turn++ % sharings.size()];
+      const int64_t inputs = int64_t{count} * rates.down, outputs = int64_t{count} * rates.up;
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, up " << rates.up << " phase " << rates.upPhase << ", down "
+                                      << rates.down << " phase " << rates.downPhase << ", " << count
+                                      << " iterations, sharing " << int(sharing));
+      GuardedBytes buffer(bufferSize, kWorstAlignment);
+      std::vector<T> input = Slice(stream, delay + at, inputs);
+      input.resize(std::max(inputs, outputs));
+      GuardedArray<T> src(sharing == Sharing::kInPlace ? input : Slice(stream, delay + at, inputs));
+      GuardedArray<T> apart(outputs), before(Slice(stream, at, delay)), other(delay);
+      const auto& dst = sharing == Sharing::kInPlace ? src : apart;
+      const auto& after = sharing == Sharing::kOneLine ? before : other;
+      ASSERT_EQ(K::kFilter(src.data(), dst.data(), count, spec.data(), before.data(), after.data(), buffer.data()),
+                vekResultOk);
+      std::vector<T> got = dst.Values();
+      got.resize(outputs);
+      ASSERT_TRUE(Near(got, Slice(want, at / rates.down * rates.up, outputs), tolerance));
+      at += inputs;
+      std::vector<T> line = Slice(stream, at, delay);
+      // The single-rate line lies at positions 1 to L - 1, and position 0 repeats position 1.
+      if (rates.up == 1 && rates.down == 1) line[0] = delay > 1 ? line[1] : after.Values()[0];
+      ASSERT_TRUE(SameValues(after.Values(), line));
+    }
+  }
+
+  static constexpr double kReach = kInteger ? 8000 : 1;
+
+  // Parts from -3 to 3, whose sums of products are exact in any order.
+  template <class V>
+  static Generator<V> SmallIntegers() {
+    return [](Random& random) {
+      const auto part = [&] { return static_cast<Part<V>>(static_cast<int>(random() % 7) - 3); };
+      if constexpr (ComplexElement<V>) {
+        return V{part(), part()};
+      } else {
+        return part();
+      }
+    };
+  }
+
+  static long double Saturate(long double part) { return kInteger ? std::clamp(part, -32768.0L, 32767.0L) : part; }
+};
+using Kinds = testing::Types<Real32, Real64, Complex32, Complex64, RealTaps, Real16, Complex16>;
+TYPED_TEST_SUITE(MultirateFilter, Kinds);
+
+constexpr Sharing kAllSharings[] = {Sharing::kApart, Sharing::kInPlace, Sharing::kOneLine};
+
+TYPED_TEST(MultirateFilter, MatchesTheDefinitionExactlyForEveryPhase) {
+  for (int tapsLen : {1, 2, 3, 4, 5, 7, 9})
+    for (int up = 1; up <= 5; ++up)
+      for (int down = 1; down <= 5; ++down)
+        for (int upPhase = 0; upPhase < up; ++upPhase)
+          for (int downPhase = 0; downPhase < down; ++downPhase)
+            this->CheckStream(tapsLen, {up, upPhase, down, downPhase}, {1, 3, 17, 40}, true, kAllSharings);
+}
+
+TYPED_TEST(MultirateFilter, FiltersNoisyStreamsInUnevenCalls) {
+  for (int tapsLen : {5, 16, 33, 64, 101})
+    for (Rates rates : {Rates{1, 0, 4, 1}, Rates{4, 3, 1, 0}, Rates{3, 1, 2, 1}, Rates{2, 0, 3, 2}, Rates{5, 2, 7, 6},
+                        Rates{1, 0, 2, 0}, Rates{1, 0, 1, 0}})
+      this->CheckStream(tapsLen, rates, {1, 7, 300, 2, 1000, 41}, false, kAllSharings);
+}
+
+TYPED_TEST(MultirateFilter, RunsInPlaceOverSeveralBlocks) {
+  for (Rates rates : {Rates{3, 0, 2, 1}, Rates{2, 1, 3, 0}, Rates{1, 0, 1, 0}})
+    this->CheckStream(24, rates, {3000, 5000}, false, std::array{Sharing::kInPlace});
+}
+
+// Factors past the staging blocks: one iteration at a time.
+TYPED_TEST(MultirateFilter, TakesFactorsBeyondTheBlocks) {
+  for (Rates rates : {Rates{5000, 4321, 1, 0}, Rates{1, 0, 5000, 17}, Rates{3000, 1, 2100, 2}})
+    this->CheckStream(7, rates, {1, 2, 5}, true, kAllSharings);
+}
+
+TYPED_TEST(MultirateFilter, ChecksArgumentsInOrder) {
+  using K = TypeParam;
+  typename K::Tap tap{};
+  typename K::T sample{};
+  uint8_t byte = 0;
+  int size = -1;
+  EXPECT_EQ(K::GetSize(0, -1, 1, nullptr, nullptr), vekResultBadTapCount);
+  EXPECT_EQ(K::GetSize(1, -1, 1, nullptr, nullptr), vekResultBadMultirateFactor);
+  EXPECT_EQ(K::GetSize(1, 1, -1, nullptr, nullptr), vekResultBadMultirateFactor);
+  EXPECT_EQ(K::GetSize(1, 0, 1, &size, nullptr), vekResultNullPointer);
+  EXPECT_EQ(K::GetSize(1, 0, 1, &size, &size), vekResultBadMultirateFactor);
+  EXPECT_EQ(K::GetSize(1, 2, 0, &size, &size), vekResultBadMultirateFactor);
+  // The sizes are counted in 64 bits.
+  EXPECT_EQ(K::GetSize(INT_MAX / 2, 2, 1, &size, &size), vekResultSizeOverflow);
+  EXPECT_EQ(K::GetSize(5, 2, 1 << 29, &size, &size), vekResultSizeOverflow);
+  EXPECT_EQ(size, -1);
+
+  EXPECT_EQ(K::kInit(nullptr, 0, -1, 0, 1, 0, nullptr), vekResultBadTapCount);
+  EXPECT_EQ(K::kInit(nullptr, 1, 1, 0, -1, 0, nullptr), vekResultBadMultirateFactor);
+  EXPECT_EQ(K::kInit(nullptr, 1, 0, 0, 1, 0, nullptr), vekResultBadMultiratePhase);
+  EXPECT_EQ(K::kInit(nullptr, 1, 2, 2, 1, 0, nullptr), vekResultBadMultiratePhase);
+  EXPECT_EQ(K::kInit(nullptr, 1, 2, 0, 3, -1, nullptr), vekResultBadMultiratePhase);
+  EXPECT_EQ(K::kInit(&tap, 1, 2, 1, 3, 2, nullptr), vekResultNullPointer);
+  EXPECT_EQ(K::kInit(&tap, 1, 1 << 15, 0, 1 << 14, 0, &byte), vekResultIndexOverflow);
+  EXPECT_EQ(K::kInit(&tap, INT_MAX / 2, 2, 0, 1, 0, &byte), vekResultSizeOverflow);
+  EXPECT_EQ(byte, 0);
+
+  EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, nullptr), vekResultNullPointer);
+  EXPECT_EQ(K::kFilter(nullptr, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultNullPointer);
+  EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
+}
+
+TEST(MultirateFilterRecord, RejectsAnUnknownKernel) {
+  const float taps[5] = {1, 2, 3, 4, 5};
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(veksFIRMRGetSize(5, 3, 7, vekElementType32f, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+  ASSERT_EQ(veksFIRMRInit_32f(taps, 5, 3, 0, 7, 0, spec.data()), vekResultOk);
+  AlignUp<fir::VekFirMrSetup>(spec.data())->object->kernelSelector = 4;
+  float src[7] = {}, dst[3] = {-1, -1, -1};
+  EXPECT_EQ(veksFIRMR_32f(src, dst, 1, spec.data(), nullptr, nullptr, buffer.data()), vekResultRecordMismatch);
+  EXPECT_EQ(dst[0], -1);
+}
+
+// The object of a setup that Init built over caller memory of the queried size.
+template <class Tap, class T = Tap>
+class Built {
+ public:
+  Built(std::vector<Tap> taps, Rates rates) {
+    const int tapsLen = taps.size();
+    int bufferSize = 0;
+    if constexpr (std::same_as<Tap, T>) {
+      EXPECT_EQ(veksFIRMRGetSize(tapsLen, rates.up, rates.down, kTypeOf, &specSize, &bufferSize), vekResultOk);
+    } else {
+      EXPECT_EQ(veksFIRMRGetSize32f_32fc(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
+    }
+    bufferBytes = bufferSize;
+    memory_ = std::make_unique<GuardedBytes>(specSize, kWorstAlignment);
+    EXPECT_EQ(Init(taps.data(), tapsLen, rates, memory_->data()), vekResultOk);
+  }
+
+  const fir::PolyphaseFirObject& Object() const { return *AlignUp<fir::VekFirMrSetup>(memory_->data())->object; }
+  std::vector<int32_t> Table(int count) const { return {Object().offsetTable, Object().offsetTable + count}; }
+
+  int specSize = 0, bufferBytes = 0;
+
+ private:
+  static constexpr VekElementType kTypeOf = std::same_as<Tap, float>     ? vekElementType32f
+                                            : std::same_as<Tap, double>  ? vekElementType64f
+                                            : std::same_as<Tap, Vek32fc> ? vekElementType32fc
+                                                                         : vekElementType64fc;
+  static VekResult Init(const Tap* taps, int tapsLen, Rates r, uint8_t* spec) {
+    if constexpr (!std::same_as<Tap, T>)
+      return veksFIRMRInit32f_32fc(taps, tapsLen, r.up, r.upPhase, r.down, r.downPhase, spec);
+    if constexpr (std::same_as<Tap, float>)
+      return veksFIRMRInit_32f(taps, tapsLen, r.up, r.upPhase, r.down, r.downPhase, spec);
+    if constexpr (std::same_as<Tap, double>)
+      return veksFIRMRInit_64f(taps, tapsLen, r.up, r.upPhase, r.down, r.downPhase, spec);
+    if constexpr (std::same_as<Tap, Vek32fc>)
+      return veksFIRMRInit_32fc(taps, tapsLen, r.up, r.upPhase, r.down, r.downPhase, spec);
+    if constexpr (std::same_as<Tap, Vek64fc>)
+      return veksFIRMRInit_64fc(taps, tapsLen, r.up, r.upPhase, r.down, r.downPhase, spec);
+  }
+
+  std::unique_ptr<GuardedBytes> memory_;
+};
+
+std::vector<float> Ramp(int count) {
+  std::vector<float> ramp(count);
+  std::iota(ramp.begin(), ramp.end(), 0.0f);
+  return ramp;
+}
+
+TEST(MultirateSetup, HasTheSizesAndDenseTablesOfTheExample) {
+  const Built<float> real32(Ramp(10), {3, 0, 2, 0});
+  EXPECT_EQ(real32.specSize, 17279);
+  EXPECT_EQ(real32.bufferBytes, 66047);
+  const fir::PolyphaseFirObject& object = real32.Object();
+  EXPECT_EQ(object.kernelSelector, fir::kSelectorDense);
+  EXPECT_EQ(object.kernelTapCount, 6);
+  EXPECT_EQ(object.delayLength, 4);
+  EXPECT_EQ(object.bufferedInputs, 13);
+  EXPECT_EQ(object.bufferedOutputs, 12);
+  EXPECT_EQ(real32.Table(4), (std::vector<int32_t>{1, 3, 3, 1}));
+  // Block 0: tap i is i, and -1 stands for a zero.
+  const std::vector<float> block0{9, -1, -1, -1, 6, 8, -1, -1, 3, 5, 7, 9, 0, 2, 4, 6, -1, -1, 1, 3, -1, -1, -1, 0};
+  const auto* rows = static_cast<const float*>(object.tapBlocks);
+  for (int i = 0; i < 24; ++i)
+    EXPECT_EQ(rows[i], block0[i] < 0 ? 0 : block0[i]) << "row " << i / 4 << " lane " << i % 4;
+  const Built<double> real64(std::vector<double>(10, 1), {3, 0, 2, 0});
+  EXPECT_EQ(real64.specSize, 34111);
+  EXPECT_EQ(real64.bufferBytes, 66047);
+}
+
+TEST(MultirateSetup, HasTheSizesAndIndexTablesOfTheExample) {
+  const Built<float> setup(Ramp(5), {3, 0, 7, 0});
+  EXPECT_EQ(setup.specSize, 17599);
+  EXPECT_EQ(setup.bufferBytes, 66623);
+  const fir::PolyphaseFirObject& object = setup.Object();
+  EXPECT_EQ(object.kernelSelector, fir::kSelectorTable);
+  EXPECT_EQ(object.delayLength, 2);
+  EXPECT_EQ(object.bufferedInputs, 50);
+  EXPECT_EQ(object.bufferedOutputs, 12);
+  EXPECT_EQ(setup.Table(13), (std::vector<int32_t>{1, 3, 6, 8, 10, 13, 15, 17, 20, 22, 24, 27, 28}));
+}
+
+TEST(MultirateSetup, HasTheComplexTableOfTheExample) {
+  const Built<Vek32fc> setup(std::vector<Vek32fc>(5, {1, 2}), {2, 1, 3, 0});
+  EXPECT_EQ(setup.Object().delayLength, 3);
+  EXPECT_EQ(setup.Object().kernelTapCount, 4);
+  EXPECT_EQ(setup.Table(9), (std::vector<int32_t>{8, 8, 16, 8, 16, 8, 16, 8, 8}));
+}
+
+TEST(MultirateSetup, ChoosesTheDenseFormByTheShareOfTaps) {
+  EXPECT_EQ(Built<float>(Ramp(6), {1, 0, 2, 0}).Object().kernelSelector, fir::kSelectorStep);
+  EXPECT_EQ(Built<float>(Ramp(7), {1, 0, 2, 0}).Object().kernelSelector, fir::kSelectorDense);
+  // 9 / 30 is 0.3 exactly, and its single-precision value lies above the double 0.3.
+  EXPECT_EQ(Built<float>(Ramp(9), {2, 0, 7, 0}).Object().kernelSelector, fir::kSelectorDense);
+  EXPECT_EQ(Built<double>(std::vector<double>(9, 1), {2, 0, 7, 0}).Object().kernelSelector, fir::kSelectorTable);
+}
+
+TEST(MultirateSetup, GivesTheSingleRateSizesForFactorsOfOne) {
+  int specSize = 0, bufferSize = 0, singleSpec = 0, singleBuffer = 0;
+  ASSERT_EQ(veksFIRMRGetSize(5, 1, 1, vekElementType32f, &specSize, &bufferSize), vekResultOk);
+  ASSERT_EQ(veksFIRSRGetSize(5, vekElementType32f, &singleSpec, &singleBuffer), vekResultOk);
+  EXPECT_EQ(specSize, singleSpec);
+  EXPECT_EQ(bufferSize, singleBuffer);
+  EXPECT_EQ(veksFIRMRGetSize(5, 1, 1, vekElementType16s, &specSize, &bufferSize), vekResultBadElementType);
+}
+
+// With T < U a group may begin with an output that takes no tap; its window must still reach its lanes' samples.
+TEST(MultirateSetup, KeepsEveryTapOfADenseGroupWithFewerTapsThanPhases) {
+  const float taps[2] = {1, 10}, src[3] = {100, 1000, 10000};
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(veksFIRMRGetSize(2, 5, 1, vekElementType32f, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+  ASSERT_EQ(veksFIRMRInit_32f(taps, 2, 5, 0, 1, 0, spec.data()), vekResultOk);
+  ASSERT_EQ(AlignUp<fir::VekFirMrSetup>(spec.data())->object->kernelSelector, fir::kSelectorDense);
+  std::vector<float> dst(15);
+  ASSERT_EQ(veksFIRMR_32f(src, dst.data(), 3, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+  EXPECT_EQ(dst, (std::vector<float>{100, 1000, 0, 0, 0, 1000, 10000, 0, 0, 0, 10000, 100000, 0, 0, 0}));
+}
+
+TEST(MultirateFilterExample, PlacesImpulsesByPhase) {
+  const float taps[6] = {1, 2, 4, 8, 16, 32};
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(veksFIRMRGetSize(6, 3, 2, vekElementType32f, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+  ASSERT_EQ(veksFIRMRInit_32f(taps, 6, 3, 0, 2, 0, spec.data()), vekResultOk);
+  std::vector<float> first(8), second(8);
+  const float atZero[4] = {1, 0, 0, 0}, atOne[4] = {0, 1, 0, 0};
+  ASSERT_EQ(veksFIRMR_32f(atZero, first.data(), 2, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+  ASSERT_EQ(veksFIRMR_32f(atOne, second.data(), 2, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+  first.resize(6);
+  second.resize(6);
+  EXPECT_EQ(first, (std::vector<float>{1, 4, 16, 0, 0, 0}));
+  EXPECT_EQ(second, (std::vector<float>{0, 0, 2, 8, 32, 0}));
+}
+
+TEST(MultirateFilter16, RoundsHalfToEvenAndSaturates) {
+  const float taps[2] = {0.5f, 2};
+  int specSize = 0, bufferSize = 0;
+  ASSERT_EQ(veksFIRMRGetSize(2, 2, 1, vekElementType32f, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+  ASSERT_EQ(veksFIRMRInit_32f(taps, 2, 2, 0, 1, 0, spec.data()), vekResultOk);
+  const int16_t src[4] = {5, 7, 32767, -32768};
+  int16_t dst[8] = {};
+  ASSERT_EQ(veksFIRMR_16s(src, dst, 4, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+  EXPECT_EQ(std::vector<int16_t>(dst, dst + 8), (std::vector<int16_t>{2, 10, 4, 14, 16384, 32767, -16384, -32768}));
+}
+
+}  // namespace
+}  // namespace vek::test
