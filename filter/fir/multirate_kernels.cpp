@@ -212,8 +212,7 @@ int32_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count,
     const ptrdiff_t a = p + table[j] / ptrdiff_t{sizeof(T)}, b = a + table[j + 1] / ptrdiff_t{sizeof(T)};
     const std::array<const P*, 2> x{AsParts(src + a), AsParts(src + b)};
     const std::array<const P*, 2> t{first + 2 * j * even, first + 2 * (j + 1) * even};
-    // -0 leaves the first product as it is.
-    std::array<V, 2> re{Splat<V>(-0.0), Splat<V>(-0.0)}, im = re;
+    std::array<V, 2> re{}, im{};
     ptrdiff_t k = 0;
     for (; k + kPerRegister <= delay; k += kPerRegister) {
       Unroll<2>([&](auto m) VEK_INLINE_LAMBDA {

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/record_layout.h"
+#include "filter/fir/multirate_kernels.h"
 #include "tests/filter/fir/defining_sums.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
@@ -319,6 +320,125 @@ TEST(MultirateSetup, KeepsEveryTapOfADenseGroupWithFewerTapsThanPhases) {
   std::vector<float> dst(15);
   ASSERT_EQ(veksFIRMR_32f(src, dst.data(), 3, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
   EXPECT_EQ(dst, (std::vector<float>{100, 1000, 0, 0, 0, 1000, 10000, 0, 0, 0, 10000, 100000, 0, 0, 0}));
+}
+
+// The kernels' orders of summation, one output at a time in scalar arithmetic, as their contracts state them.
+template <class T>
+T DenseSum(const T* rows, int lane, const T* x, int window) {
+  const auto q = [&](int i) { return x[i] * rows[4 * i + lane]; };
+  const auto quad = [&](int i) { return (q(i) + q(i + 1)) + (q(i + 2) + q(i + 3)); };
+  T sum = 0;
+  int i = 0;
+  for (; i + 8 <= window; i += 8) sum = (sum + quad(i)) + quad(i + 4);
+  if (i + 4 <= window) sum = sum + quad(i), i += 4;
+  if (window - i == 1) return sum + q(i);
+  if (window - i == 2) return sum + (q(i) + q(i + 1));
+  if (window - i == 3 && std::same_as<T, float>) return (sum + q(i)) + (q(i + 1) + q(i + 2));
+  if (window - i == 3) return sum + ((q(i) + q(i + 1)) + q(i + 2));
+  return sum;
+}
+
+template <class T>
+T LaneSum(const T* t, const T* x, int delay, int lanes, std::array<int, 3> leftover) {
+  const auto q = [&](int i) { return x[i] * t[i]; };
+  if (delay < 4) return delay == 1 ? q(0) : delay == 2 ? q(0) + q(1) : (q(0) + q(1)) + q(2);
+  std::array<T, 4> lane{};
+  int i = 0;
+  for (; i + lanes <= delay; i += lanes)
+    for (int k = 0; k < lanes; ++k) lane[k] = i == 0 ? q(k) : lane[k] + q(i + k);
+  for (int r = 0; i + r < delay; ++r) lane[leftover[r]] = lane[leftover[r]] + q(i + r);
+  return lanes == 4 ? (lane[0] + lane[2]) + (lane[1] + lane[3]) : lane[0] + lane[1];
+}
+
+template <class T>
+T ComplexSum(const Part<T>* first, const Part<T>* second, const T* x, int delay, bool upIsOne) {
+  using P = Part<T>;
+  constexpr int kLanes = std::same_as<P, float> ? 4 : 2;
+  std::array<P, 4> re{}, im{};
+  for (int k = 0; k < delay; ++k) {
+    const bool odd = kLanes == 4 && k == delay - 1 && delay % 2 == 1;
+    const int lane = kLanes == 4 && k % 2 == 1 ? 2 : 0, reLane = odd && !upIsOne ? 2 : lane;
+    const P q[4] = {x[k].re * first[2 * k], x[k].im * first[2 * k + 1], x[k].re * second[2 * k],
+                    x[k].im * second[2 * k + 1]};
+    re[reLane] = re[reLane] + q[0];
+    re[reLane + 1] = re[reLane + 1] + q[1];
+    im[lane] = im[lane] + q[2];
+    im[lane + 1] = im[lane + 1] + q[3];
+  }
+  if (kLanes == 2) return {re[0] + re[1], im[0] + im[1]};
+  return {(re[0] + re[2]) + (re[1] + re[3]), (im[0] + im[2]) + (im[1] + im[3])};
+}
+
+template <class T>
+class PolyphaseKernel : public testing::Test {};
+using KernelTypes = testing::Types<float, double>;
+TYPED_TEST_SUITE(PolyphaseKernel, KernelTypes);
+
+// Several cycles from a start that is not 0, against the stated orders, to the bit.
+TYPED_TEST(PolyphaseKernel, SumInTheirStatedOrders) {
+  using T = TypeParam;
+  using C = Complex<T>;
+  constexpr int kCycles = 3, kStart = 5;
+  for (int tapsLen = 1; tapsLen <= 40; tapsLen += tapsLen < 12 ? 1 : 7) {
+    for (Rates rates : {Rates{1, 0, 1, 0}, Rates{1, 0, 3, 1}, Rates{1, 0, 40, 3}, Rates{2, 1, 1, 0}, Rates{3, 2, 2, 1},
+                        Rates{3, 0, 20, 7}}) {
+      if (rates.up == 1 && rates.down == 1) rates.down = 2;
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, up " << rates.up << ", down " << rates.down);
+      const int cycle = 4 * rates.up, count = kCycles * cycle;
+      const Built<T> real(Noise<T>(tapsLen, 3), rates);
+      const Built<C> complex(Noise<C>(tapsLen, 4), rates);
+      const fir::PolyphaseFirObject &object = real.Object(), &complexObject = complex.Object();
+      const int delay = object.delayLength, extent = kStart + kCycles * 4 * rates.down + 2 * object.kernelTapCount + 9;
+      const auto x = Noise<T>(extent, 5);
+      const auto z = Noise<C>(extent, 6);
+      const T* taps = static_cast<const T*>(object.tapBlocks);
+      const int32_t* table = object.offsetTable;
+      std::vector<T> got(count), want(count);
+      int32_t end = 0;
+      switch (object.kernelSelector) {
+        case fir::kSelectorDense:
+          end = fir::FirMrKernelDense(taps, x.data(), got.data(), count, table, table + rates.up, kStart,
+                                      object.kernelTapCount);
+          for (int m = 0, p = kStart; m < count; m += 4) {
+            const int g = m / 4 % rates.up;
+            p += table[g];
+            for (int r = 0; r < 4; ++r)
+              want[m + r] = DenseSum(taps + 4 * object.kernelTapCount * g, r, x.data() + p, object.kernelTapCount);
+            if (g == rates.up - 1) p += table[rates.up];
+          }
+          break;
+        case fir::kSelectorStep:
+          end = fir::FirMrKernelStep(taps, x.data() + table[0], got.data(), count, kStart, delay, table[1] - table[0]);
+          for (int m = 0; m < count; ++m)
+            want[m] = LaneSum(taps + (m % 4) * delay * (delay < 4), x.data() + table[0] + kStart + m * rates.down,
+                              delay, 16 / sizeof(T), {0, 1, 0});
+          break;
+        default:
+          end = fir::FirMrKernelTable(taps, x.data(), got.data(), count, table, table + cycle, kStart, delay);
+          for (int m = 0; m < count; ++m)
+            want[m] =
+                LaneSum(taps + (m % cycle) * delay, x.data() + kStart + m / cycle * table[cycle] + table[m % cycle],
+                        delay, 4, std::same_as<T, float> ? std::array{0, 1, 0} : std::array{0, 2, 0});
+      }
+      EXPECT_EQ(end, kStart + kCycles * 4 * rates.down);
+      EXPECT_TRUE(SameValues(got, want)) << "kernel " << object.kernelSelector;
+
+      std::vector<C> gotComplex(count), wantComplex(count);
+      const int even = complexObject.kernelTapCount;
+      const auto* first = static_cast<const T*>(complexObject.tapBlocks);
+      const T* second = first + 2 * cycle * even;
+      end = fir::FirMrKernelComplex(first, z.data(), gotComplex.data(), count, complexObject.offsetTable, rates.up,
+                                    kStart, delay, even);
+      for (int m = 0, p = kStart; m < count; ++m) {
+        const int j = m % cycle;
+        p += complexObject.offsetTable[j] / int{sizeof(C)};
+        wantComplex[m] = ComplexSum<C>(first + 2 * j * even, second + 2 * j * even, z.data() + p, delay, rates.up == 1);
+        if (j == cycle - 1) p += complexObject.offsetTable[cycle] / int{sizeof(C)};
+      }
+      EXPECT_EQ(end, kStart + kCycles * 4 * rates.down);
+      EXPECT_TRUE(SameValues(gotComplex, wantComplex));
+    }
+  }
 }
 
 TEST(MultirateFilterExample, PlacesImpulsesByPhase) {
