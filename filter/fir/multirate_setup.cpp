@@ -10,11 +10,11 @@
 #include "core/record_layout.h"
 #include "filter/fir/element_type.h"
 #include "filter/fir/multirate.h"
+#include "simd/memory.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
 
 namespace vek::fir {
-
 namespace {
 
 // What a setup's sizes and tables follow from, counted in 64 bits.
@@ -42,9 +42,6 @@ struct MrPlan {
   int64_t bufferedInputs, bufferedOutputs;
 };
 
-template <class Tap, class T>
-constexpr MrForm kFixedForm = ComplexElement<Tap> ? MrForm::kComplex : MrForm::kRealTaps;
-
 // The share of the dense rows that hold taps, T / (T + 3D), decides between the real forms. For 32f it is a
 // single-precision quotient, so that T = 9, D = 7 is dense for 32f but not for 64f.
 template <class Tap>
@@ -55,10 +52,13 @@ bool IsDense(int64_t tapsLen, int64_t up, int64_t down) {
 
 template <class Tap, class T>
 MrForm ChooseForm(int64_t tapsLen, int64_t up, int64_t down) {
-  if constexpr (std::same_as<Tap, T> && !ComplexElement<T>) {
+  if constexpr (ComplexElement<Tap>) {
+    return MrForm::kComplex;
+  } else if constexpr (ComplexElement<T>) {
+    return MrForm::kRealTaps;
+  } else {
     return IsDense<Tap>(tapsLen, up, down) ? MrForm::kDense : MrForm::kIndex;
   }
-  return kFixedForm<Tap, T>;
 }
 
 // The published sizes of the areas, which are generous in places: the tap area covers V (or V') rows, and the
@@ -175,7 +175,7 @@ class TapsOf {
 
   Tap operator()(int64_t j, int64_t p) const {
     const int64_t index = phases_.TapIndex(j, p);
-    return index >= 0 && index < len_ ? taps_[index] : Tap{};
+    return index >= 0 && index < len_ ? simd::Load<Tap>(taps_ + index) : Tap{};
   }
 
  private:
@@ -282,7 +282,7 @@ template <> constexpr char kTag<float, Vek32fc>[5] = "53IF";
 template <class Tap, class T>
 VekResult InitSingleRate(const Tap* taps, int tapsLen, uint8_t* spec) {
   if constexpr (!std::same_as<Tap, T>) return veksFIRSRInit32f_32fc(taps, tapsLen, vekComputeAuto, spec);
-  if constexpr (std::same_as<Tap, float>) return veksFIRSRInit_32f(taps, tapsLen, vekComputeAuto, spec);
+  if constexpr (std::same_as<T, float>) return veksFIRSRInit_32f(taps, tapsLen, vekComputeAuto, spec);
   if constexpr (std::same_as<Tap, double>) return veksFIRSRInit_64f(taps, tapsLen, vekComputeAuto, spec);
   if constexpr (std::same_as<Tap, Vek32fc>) return veksFIRSRInit_32fc(taps, tapsLen, vekComputeAuto, spec);
   if constexpr (std::same_as<Tap, Vek64fc>) return veksFIRSRInit_64fc(taps, tapsLen, vekComputeAuto, spec);
