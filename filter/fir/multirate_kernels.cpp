@@ -106,33 +106,46 @@ VEK_INLINE T ShortSum(const T* t, const T* x, ptrdiff_t delay) {
 }
 
 // Lane sums over the taps of each residue, in order, the first products setting them. The leftover taps join the
-// lanes that kLeftover names. Outputs that share their taps take them as t[0].
+// lanes that kLeftover names. Outputs that share their taps take them as t[0]. Where V is half a register, two outputs
+// share one, each in its own half.
 template <class V, std::array<int, 3> kLeftover, bool kSharedTaps, int kOutputs>
 VEK_INLINE std::array<simd::Lane<V>, kOutputs> LaneSums(const std::array<const simd::Lane<V>*, kOutputs>& t,
                                                         const std::array<const simd::Lane<V>*, kOutputs>& x,
                                                         ptrdiff_t delay) {
   using T = simd::Lane<V>;
-  constexpr int kLanes = simd::kLanes<V>;
+  constexpr int kLanes = simd::kLanes<V>, kPack = sizeof(V) < simd::kRegisterBytes ? 2 : 1;
+  constexpr int kRegisters = kOutputs / kPack;
+  static_assert(kOutputs % kPack == 0);
+  using Packed = Vec<T, kLanes * kPack>;
   const auto taps = [&](int m) VEK_INLINE_LAMBDA { return t[kSharedTaps ? 0 : m]; };
-  std::array<V, kOutputs> sums;
-  Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA { sums[m] = Load<V>(x[m]) * Load<V>(taps(m)); });
+  const auto load = [&](auto pointers, int r, ptrdiff_t i) VEK_INLINE_LAMBDA {
+    if constexpr (kPack == 1) {
+      return Load<Packed>(pointers(r) + i);
+    } else {
+      return simd::Join(Load<V>(pointers(2 * r) + i), Load<V>(pointers(2 * r + 1) + i));
+    }
+  };
+  const auto samples = [&](int m) VEK_INLINE_LAMBDA { return x[m]; };
+  std::array<Packed, kRegisters> sums;
+  Unroll<kRegisters>([&](auto r) VEK_INLINE_LAMBDA { sums[r] = load(samples, r, 0) * load(taps, r, 0); });
   ptrdiff_t i = kLanes;
   for (; i + kLanes <= delay; i += kLanes) {
-    std::array<V, kOutputs> h;
-    Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
-      h[m] = kSharedTaps && m > 0 ? h[0] : Load<V>(taps(m) + i);
-      sums[m] = sums[m] + Load<V>(x[m] + i) * h[m];
+    std::array<Packed, kRegisters> h;
+    Unroll<kRegisters>([&](auto r) VEK_INLINE_LAMBDA {
+      h[r] = kSharedTaps && r > 0 ? h[0] : load(taps, r, i);
+      sums[r] = sums[r] + load(samples, r, i) * h[r];
     });
   }
+  std::array<T, kOutputs * kLanes> lanes;
+  Unroll<kRegisters>([&](auto r) VEK_INLINE_LAMBDA { Store(lanes.data() + r * kPack * kLanes, sums[r]); });
   std::array<T, kOutputs> outputs;
   Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
-    std::array<T, kLanes> lanes;
-    Store(lanes.data(), sums[m]);
+    T* own = lanes.data() + m * kLanes;
     for (ptrdiff_t k = i; k < delay; ++k) {
-      T& lane = lanes[kLeftover[k - i]];
+      T& lane = own[kLeftover[k - i]];
       lane = lane + Load<T>(taps(m) + k) * Load<T>(x[m] + k);
     }
-    outputs[m] = FoldLanes(Load<V>(lanes.data()));
+    outputs[m] = FoldLanes(Load<V>(own));
   });
   return outputs;
 }
@@ -187,61 +200,91 @@ int32_t FirMrKernelTable(const T* blocks, const T* src, T* dst, size_t count, co
         Store(dst + done + j, ShortSum(blocks + j * delay, src + b + table[j], delay));
       continue;
     }
-    // Two outputs at a time, each in its own order, so that their chains overlap.
-    for (ptrdiff_t j = 0; j < outputs; j += 2) {
-      const std::array<T, 2> sums = LaneSums<Four<T>, kLeftover, false, 2>(
-          {blocks + j * delay, blocks + (j + 1) * delay}, {src + b + table[j], src + b + table[j + 1]}, delay);
-      Store(dst + done + j, sums);
+    // Four outputs at a time, each in its own order, so that their chains overlap.
+    for (ptrdiff_t j = 0; j < outputs; j += 4) {
+      std::array<const T*, 4> taps, x;
+      Unroll<4>([&](auto m) VEK_INLINE_LAMBDA {
+        taps[m] = blocks + (j + m) * delay;
+        x[m] = src + b + table[j + m];
+      });
+      Store(dst + done + j, LaneSums<Four<T>, kLeftover, false, 4>(taps, x, delay));
     }
   }
   return b;
 }
 
-template <class T>
-int32_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
-                           int32_t start, int32_t delay, int32_t even) {
+namespace {
+
+// With U = 1 every output takes block 0, which then serves all four outputs of a pass.
+template <bool kOneBlock, class T>
+int32_t ComplexSums(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
+                    int32_t start, int32_t delay, int32_t even) {
   using P = Part<T>;
   using V = Narrow<T>;
-  constexpr int kPerRegister = sizeof(V) / sizeof(T), kLanes = simd::kLanes<V>;
+  // Four outputs to a pass, two to a register: the chains of additions are as long as the taps, so that only
+  // independent outputs overlap.
+  constexpr int kOutputs = 4, kLanes = simd::kLanes<V>, kPerRegister = sizeof(V) / sizeof(T);
+  using Packed = Vec<P, 2 * kLanes>;
   const P* const first = static_cast<const P*>(taps);
   const ptrdiff_t outputs = 4 * ptrdiff_t{up}, second = 2 * outputs * even;
   // Where an odd last tap joins the real sum.
-  const int lastLane = up == 1 ? 0 : 2;
+  constexpr int kLastLane = kOneBlock ? 0 : 2;
   ptrdiff_t p = start, j = 0;
-  for (size_t done = 0; done < count; done += 2) {
-    const ptrdiff_t a = p + table[j] / ptrdiff_t{sizeof(T)}, b = a + table[j + 1] / ptrdiff_t{sizeof(T)};
-    const std::array<const P*, 2> x{AsParts(src + a), AsParts(src + b)};
-    const std::array<const P*, 2> t{first + 2 * j * even, first + 2 * (j + 1) * even};
-    std::array<V, 2> re{}, im{};
+  for (size_t done = 0; done < count; done += kOutputs) {
+    std::array<const P*, kOutputs> x, t;
+    Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
+      p += table[j + m] / ptrdiff_t{sizeof(T)};
+      x[m] = AsParts(src + p);
+      t[m] = kOneBlock ? first : first + 2 * (j + m) * even;
+    });
+    const auto pair = [&](int r, ptrdiff_t k) VEK_INLINE_LAMBDA {
+      return simd::Join(Load<V>(x[2 * r] + 2 * k), Load<V>(x[2 * r + 1] + 2 * k));
+    };
+    const auto tapPair = [&](int r, ptrdiff_t offset, ptrdiff_t k) VEK_INLINE_LAMBDA {
+      return simd::Join(Load<V>(t[2 * r] + offset + 2 * k), Load<V>(t[2 * r + 1] + offset + 2 * k));
+    };
+    std::array<Packed, kOutputs / 2> re{}, im{};
     ptrdiff_t k = 0;
     for (; k + kPerRegister <= delay; k += kPerRegister) {
-      Unroll<2>([&](auto m) VEK_INLINE_LAMBDA {
-        const V samples = Load<V>(x[m] + 2 * k);
-        re[m] = re[m] + samples * Load<V>(t[m] + 2 * k);
-        im[m] = im[m] + samples * Load<V>(t[m] + second + 2 * k);
+      Unroll<kOutputs / 2>([&](auto r) VEK_INLINE_LAMBDA {
+        const Packed samples = pair(r, k);
+        re[r] = re[r] + samples * tapPair(r, 0, k);
+        im[r] = im[r] + samples * tapPair(r, second, k);
       });
     }
-    Unroll<2>([&](auto m) VEK_INLINE_LAMBDA {
-      std::array<P, kLanes> reLanes, imLanes;
-      Store(reLanes.data(), re[m]);
-      Store(imLanes.data(), im[m]);
+    std::array<P, kOutputs * kLanes> reLanes, imLanes;
+    Unroll<kOutputs / 2>([&](auto r) VEK_INLINE_LAMBDA {
+      Store(reLanes.data() + 2 * r * kLanes, re[r]);
+      Store(imLanes.data() + 2 * r * kLanes, im[r]);
+    });
+    Unroll<kOutputs>([&](auto m) VEK_INLINE_LAMBDA {
+      P* const reOwn = reLanes.data() + m * kLanes;
+      P* const imOwn = imLanes.data() + m * kLanes;
       if (k < delay) {
         const P xr = Load<P>(x[m] + 2 * k), xi = Load<P>(x[m] + 2 * k + 1);
-        reLanes[lastLane] = reLanes[lastLane] + xr * Load<P>(t[m] + 2 * k);
-        reLanes[lastLane + 1] = reLanes[lastLane + 1] + xi * Load<P>(t[m] + 2 * k + 1);
-        imLanes[0] = imLanes[0] + xr * Load<P>(t[m] + second + 2 * k);
-        imLanes[1] = imLanes[1] + xi * Load<P>(t[m] + second + 2 * k + 1);
+        reOwn[kLastLane] = reOwn[kLastLane] + xr * Load<P>(t[m] + 2 * k);
+        reOwn[kLastLane + 1] = reOwn[kLastLane + 1] + xi * Load<P>(t[m] + 2 * k + 1);
+        imOwn[0] = imOwn[0] + xr * Load<P>(t[m] + second + 2 * k);
+        imOwn[1] = imOwn[1] + xi * Load<P>(t[m] + second + 2 * k + 1);
       }
-      Store(dst + done + m, T{FoldLanes(Load<V>(reLanes.data())), FoldLanes(Load<V>(imLanes.data()))});
+      Store(dst + done + m, T{FoldLanes(Load<V>(reOwn)), FoldLanes(Load<V>(imOwn))});
     });
-    p = b;
-    j += 2;
+    j += kOutputs;
     if (j == outputs) {
       p += table[outputs] / ptrdiff_t{sizeof(T)};
       j = 0;
     }
   }
   return p;
+}
+
+}  // namespace
+
+template <class T>
+int32_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
+                           int32_t start, int32_t delay, int32_t even) {
+  const auto sums = up == 1 ? ComplexSums<true, T> : ComplexSums<false, T>;
+  return sums(taps, src, dst, count, table, up, start, delay, even);
 }
 
 int32_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* dst, size_t count, const int32_t* table,
