@@ -24,43 +24,79 @@ using Four = Vec<T, 4>;
 template <class T>
 using Narrow = Vec<Part<T>, 16 / sizeof(Part<T>)>;
 
-// The running sum of dense windows, kGroups at a time so that their chains of additions overlap.
-template <class T, int kGroups>
-VEK_INLINE void DenseSums(const std::array<const T*, kGroups>& rows, const std::array<const T*, kGroups>& x,
-                          ptrdiff_t window, std::array<Four<T>, kGroups>& sums) {
-  const auto q = [&](int g, ptrdiff_t i)
-                     VEK_INLINE_LAMBDA { return Splat<Four<T>>(Load<T>(x[g] + i)) * Load<Four<T>>(rows[g] + 4 * i); };
-  const auto quad = [&](int g, ptrdiff_t i)
-                        VEK_INLINE_LAMBDA { return (q(g, i) + q(g, i + 1)) + (q(g, i + 2) + q(g, i + 3)); };
-  Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA { sums[g] = Four<T>{}; });
+// The sums over a dense window of the products q(c, i) of its rows i, lane by lane, for kChains windows at a time so
+// that their chains of additions overlap.
+template <class V, int kChains, class Product>
+VEK_INLINE std::array<V, kChains> DenseSums(Product q, ptrdiff_t window) {
+  const auto quad = [&](int c, ptrdiff_t i)
+                        VEK_INLINE_LAMBDA { return (q(c, i) + q(c, i + 1)) + (q(c, i + 2) + q(c, i + 3)); };
+  std::array<V, kChains> sums{};
   ptrdiff_t i = 0;
   for (; i + 8 <= window; i += 8) {
-    Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA {
-      sums[g] = sums[g] + quad(g, i);
-      sums[g] = sums[g] + quad(g, i + 4);
+    Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA {
+      sums[c] = sums[c] + quad(c, i);
+      sums[c] = sums[c] + quad(c, i + 4);
     });
   }
   if (i + 4 <= window) {
-    Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA { sums[g] = sums[g] + quad(g, i); });
+    Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { sums[c] = sums[c] + quad(c, i); });
     i += 4;
   }
-  Unroll<kGroups>([&](auto g) VEK_INLINE_LAMBDA {
+  Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA {
     switch (window - i) {
       case 1:
-        sums[g] = sums[g] + q(g, i);
+        sums[c] = sums[c] + q(c, i);
         break;
       case 2:
-        sums[g] = sums[g] + (q(g, i) + q(g, i + 1));
+        sums[c] = sums[c] + (q(c, i) + q(c, i + 1));
         break;
       case 3:
-        if constexpr (std::same_as<T, float>) {
-          sums[g] = (sums[g] + q(g, i)) + (q(g, i + 1) + q(g, i + 2));
+        if constexpr (std::same_as<simd::Lane<V>, float>) {
+          sums[c] = (sums[c] + q(c, i)) + (q(c, i + 1) + q(c, i + 2));
         } else {
-          sums[g] = sums[g] + ((q(g, i) + q(g, i + 1)) + q(g, i + 2));
+          sums[c] = sums[c] + ((q(c, i) + q(c, i + 1)) + q(c, i + 2));
         }
         break;
     }
   });
+  return sums;
+}
+
+// The cycles of the dense form two at a time: group g of both takes the same rows, which are loaded once. In single
+// precision one register holds both groups, the first cycle's in its low half. Returns the outputs done.
+template <class T>
+size_t DenseCyclePairs(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table, ptrdiff_t groups,
+                       ptrdiff_t& base, ptrdiff_t window) {
+  const size_t cycle = 4 * groups;
+  ptrdiff_t advance = 0;
+  for (ptrdiff_t g = 0; g <= groups; ++g) advance += table[g];
+  size_t done = 0;
+  for (; done + 2 * cycle <= count; done += 2 * cycle, base += 2 * advance) {
+    ptrdiff_t p = base;
+    for (ptrdiff_t g = 0; g < groups; ++g) {
+      p += table[g];
+      const T *rows = blocks + 4 * window * g, *x = src + p;
+      T* const first = dst + done + 4 * g;
+      if constexpr (std::same_as<T, float>) {
+        using Eight = Vec<float, 8>;
+        const auto q = [&](int, ptrdiff_t i) VEK_INLINE_LAMBDA {
+          const Eight samples = _mm256_blend_ps(_mm256_broadcast_ss(x + i), _mm256_broadcast_ss(x + advance + i), 0xf0);
+          return samples * Eight(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(rows + 4 * i)));
+        };
+        const Eight sums = DenseSums<Eight, 1>(q, window)[0];
+        Store(first, simd::LowHalf(sums));
+        Store(first + cycle, simd::HighHalf(sums));
+      } else {
+        const auto q = [&](int c, ptrdiff_t i) VEK_INLINE_LAMBDA {
+          return Splat<Four<T>>(Load<T>(x + c * advance + i)) * Load<Four<T>>(rows + 4 * i);
+        };
+        const std::array<Four<T>, 2> sums = DenseSums<Four<T>, 2>(q, window);
+        Store(first, sums[0]);
+        Store(first + cycle, sums[1]);
+      }
+    }
+  }
+  return done;
 }
 
 // The groups of the dense form in order, across cycles.
@@ -155,21 +191,25 @@ VEK_INLINE std::array<simd::Lane<V>, kOutputs> LaneSums(const std::array<const s
 template <class T>
 int32_t FirMrKernelDense(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
                          const int32_t* tableEnd, int32_t start, int32_t window) {
-  DenseGroups<T> groups(blocks, table, tableEnd, start, window);
-  size_t done = 0;
+  ptrdiff_t base = start;
+  size_t done = DenseCyclePairs(blocks, src, dst, count, table, tableEnd - table, base, window);
+  // Two groups at a time, each in a register of its own.
+  DenseGroups<T> groups(blocks, table, tableEnd, base, window);
+  const auto product = [&](const std::array<std::pair<ptrdiff_t, const T*>, 2>& at) VEK_INLINE_LAMBDA {
+    return [&](int c, ptrdiff_t i) VEK_INLINE_LAMBDA {
+      return Splat<Four<T>>(Load<T>(src + at[c].first + i)) * Load<Four<T>>(at[c].second + 4 * i);
+    };
+  };
   for (; done + 8 <= count; done += 8) {
-    const auto [x0, rows0] = groups.Next();
-    const auto [x1, rows1] = groups.Next();
-    std::array<Four<T>, 2> sums;
-    DenseSums<T, 2>({rows0, rows1}, {src + x0, src + x1}, window, sums);
+    const std::array at{groups.Next(), groups.Next()};
+    const std::array<Four<T>, 2> sums = DenseSums<Four<T>, 2>(product(at), window);
     Store(dst + done, sums[0]);
     Store(dst + done + 4, sums[1]);
   }
   if (done < count) {
-    const auto [x, rows] = groups.Next();
-    std::array<Four<T>, 1> sums;
-    DenseSums<T, 1>({rows}, {src + x}, window, sums);
-    Store(dst + done, sums[0]);
+    const auto next = groups.Next();
+    const std::array at{next, next};
+    Store(dst + done, DenseSums<Four<T>, 1>(product(at), window)[0]);
   }
   return groups.Position();
 }
