@@ -152,28 +152,48 @@ void Drive(const PolyphaseFirObject& object, const T* src, T* dst, T* work, T* d
   Tail<Tap, T>(object, base).Run(src, inputs, dst + buffered + direct, outputs - buffered - direct);
 }
 
-// The kernels and the tail sum in different orders; an in-place block runs through the scratch area.
+// Where a call in blocks reads and writes. In place, when the outputs outgrow the inputs, what is left to read moves
+// out of the way of each block's outputs before they are written.
+template <class Sample>
+class Blocks {
+ public:
+  Blocks(const Sample* src, Sample* dst, const PolyphaseFirObject& object)
+      : in(src), out(dst), up_(object.up), down_(object.down), moves_(src == dst && up_ > down_) {}
+
+  // After the inputs of a block of iters have been read, with left iterations after it.
+  void Read(int64_t iters, int64_t left) {
+    if (moves_) {
+      Move(in + down_ * iters, out + up_ * iters, down_ * left);
+      in = out + up_ * iters;
+    } else {
+      in += down_ * iters;
+    }
+  }
+
+  void Written(int64_t iters) { out += up_ * iters; }
+
+  const Sample* in;
+  Sample* out;
+
+ private:
+  int64_t up_, down_;
+  bool moves_;
+};
+
+// An in-place call stages each block's outputs in the setup's scratch area, which holds max(4096, U) samples.
 template <class Tap, class T>
 void DriveInPlace(const PolyphaseFirObject& object, T* srcDst, T* work, T* delayOut, int64_t numIters) {
-  const int64_t up = object.up, down = object.down, delay = object.delayLength;
-  const int64_t blockIters = std::max<int64_t>(kStagedSamples / up, 1);
+  const int64_t up = object.up, blockIters = std::max<int64_t>(kStagedSamples / up, 1);
   T* staged = static_cast<T*>(object.scratch);
-  const T* in = srcDst;
-  T* out = srcDst;
+  Blocks<T> blocks(srcDst, srcDst, object);
   for (int64_t left = numIters; left > 0;) {
     const int64_t iters = std::min(blockIters, left);
-    Drive<Tap>(object, in, staged, work, delayOut, iters);
-    if (delayOut != work) Copy(delayOut, work, delay);
     left -= iters;
-    if (up > down) {
-      // The outputs outgrow the inputs: what is left to read moves out of their way.
-      Move(in + down * iters, out + up * iters, down * left);
-      in = out + up * iters;
-    } else {
-      in += down * iters;
-    }
-    Copy(staged, out, up * iters);
-    out += up * iters;
+    Drive<Tap>(object, blocks.in, staged, work, delayOut, iters);
+    if (delayOut != work) Copy(delayOut, work, object.delayLength);
+    blocks.Read(iters, left);
+    Copy(staged, blocks.out, up * iters);
+    blocks.Written(iters);
   }
 }
 
@@ -257,39 +277,29 @@ VekResult Filter16(const Sample* src, Sample* dst, int numIters, uint8_t* spec, 
   const auto narrow = [](const T* from, Sample* to, int64_t count) {
     veksConvert_32f16s_Sfs(AsParts(from), AsParts(to), count * kParts<T>, vekRoundingNearestEven, 0);
   };
-  // In place, the outputs may outgrow the inputs: what is left to read moves out of their way.
-  const Sample* in = src;
-  Sample* out = dst;
-  const auto advance = [&](int64_t iters, int64_t left) {
-    if (src == dst && up > down) {
-      Move(in + down * iters, out + up * iters, down * left);
-      in = out + up * iters;
-    } else {
-      in += down * iters;
-    }
-  };
+  Blocks<Sample> blocks(src, dst, *object);
   const int64_t blockIters = kBlock / std::max(up, down);
   for (int64_t left = numIters; left > 0;) {
     const int64_t iters = blockIters > 0 ? std::min(blockIters, left) : 1;
     left -= iters;
     if (blockIters > 0) {
-      widen(in, inputs, down * iters);
-      advance(iters, left);
+      widen(blocks.in, inputs, down * iters);
+      blocks.Read(iters, left);
       Drive<T>(*object, inputs, outputs, work, work, iters);
-      narrow(outputs, out, up * iters);
+      narrow(outputs, blocks.out, up * iters);
     } else {
       // A factor beyond the block: the inputs of one iteration fit the work area, and all its outputs are the tail's.
-      widen(in, work + delay, down);
-      advance(1, left);
+      widen(blocks.in, work + delay, down);
+      blocks.Read(1, left);
       Tail<T, T> tail(*object, 0);
       for (int64_t done = 0; done < up; done += kBlock) {
         const int64_t count = std::min(kBlock, up - done);
         tail.Run(work, delay + down, outputs, count);
-        narrow(outputs, out + done, count);
+        narrow(outputs, blocks.out + done, count);
       }
       Move(work + down, work, delay);
     }
-    out += up * iters;
+    blocks.Written(iters);
   }
   if (dlyDst) narrow(work, dlyDst, delay);
   return vekResultOk;
