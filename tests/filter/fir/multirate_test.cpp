@@ -248,7 +248,7 @@ class Built {
 
 std::vector<float> Ramp(int count) {
   std::vector<float> ramp(count);
-  std::iota(ramp.begin(), ramp.end(), 0.0f);
+  std::iota(ramp.begin(), ramp.end(), 1.0f);
   return ramp;
 }
 
@@ -263,11 +263,10 @@ TEST(MultirateSetup, HasTheSizesAndDenseTablesOfTheExample) {
   EXPECT_EQ(object.bufferedInputs, 13);
   EXPECT_EQ(object.bufferedOutputs, 12);
   EXPECT_EQ(real32.Table(4), (std::vector<int32_t>{1, 3, 3, 1}));
-  // Block 0: tap i is i, and -1 stands for a zero.
-  const std::vector<float> block0{9, -1, -1, -1, 6, 8, -1, -1, 3, 5, 7, 9, 0, 2, 4, 6, -1, -1, 1, 3, -1, -1, -1, 0};
+  // Block 0, with h[i] = i + 1 and 0 for no tap: rows (h9, -, -, -), (h6, h8, -, -), ... (-, -, -, h0).
+  const std::vector<float> block0{10, 0, 0, 0, 7, 9, 0, 0, 4, 6, 8, 10, 1, 3, 5, 7, 0, 0, 2, 4, 0, 0, 0, 1};
   const auto* rows = static_cast<const float*>(object.tapBlocks);
-  for (int i = 0; i < 24; ++i)
-    EXPECT_EQ(rows[i], block0[i] < 0 ? 0 : block0[i]) << "row " << i / 4 << " lane " << i % 4;
+  EXPECT_EQ(std::vector<float>(rows, rows + 24), block0);
   const Built<double> real64(std::vector<double>(10, 1), {3, 0, 2, 0});
   EXPECT_EQ(real64.specSize, 34111);
   EXPECT_EQ(real64.bufferBytes, 66047);
