@@ -159,6 +159,27 @@ TYPED_TEST(MultirateFilter, TakesFactorsBeyondTheBlocks) {
     this->CheckStream(7, rates, {1, 2, 5}, true, kAllSharings);
 }
 
+TYPED_TEST(MultirateFilter, TakesNullDelayLinesAsZerosAndAsUnwanted) {
+  using K = TypeParam;
+  using T = typename K::T;
+  for (Rates rates : {Rates{3, 1, 2, 0}, Rates{1, 0, 1, 0}}) {
+    const int tapsLen = 11, iters = 50, delay = DelayLength(tapsLen, rates.up);
+    const auto taps = Noise<typename K::Tap>(tapsLen);
+    const auto src = Generate(iters * rates.down, Uniform<T>(-100, 100));
+    int specSize = 0, bufferSize = 0;
+    ASSERT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
+    GuardedBytes spec(specSize, kAtPageEnd), buffer(bufferSize, kAtPageEnd);
+    ASSERT_EQ(K::kInit(taps.data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
+              vekResultOk);
+    GuardedArray<T> zeros{std::vector<T>(delay)}, withLine(iters * rates.up), withNull(iters * rates.up);
+    ASSERT_EQ(K::kFilter(src.data(), withLine.data(), iters, spec.data(), zeros.data(), nullptr, buffer.data()),
+              vekResultOk);
+    ASSERT_EQ(K::kFilter(src.data(), withNull.data(), iters, spec.data(), nullptr, nullptr, buffer.data()),
+              vekResultOk);
+    EXPECT_TRUE(SameValues(withNull.Values(), withLine.Values()));
+  }
+}
+
 TYPED_TEST(MultirateFilter, ChecksArgumentsInOrder) {
   using K = TypeParam;
   typename K::Tap tap{};
