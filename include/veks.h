@@ -32,6 +32,7 @@
 #include "veks/fir.h"
 #include "veks/fir_design.h"
 #include "veks/fir_lms.h"
+#include "veks/fir_multirate.h"
 #include "veks/fir_sparse.h"
 #include "veks/generate.h"
 #include "veks/goertzel.h"
