@@ -193,6 +193,30 @@ TEST(ThresholdInverse, Complex) {
   SweepInverse(veksThreshold_LTInv_64fc, veksThreshold_LTInv_64fc_I, Spread<Vek64fc>(-300, 300), {0, 1e-50});
 }
 
+// Two small elements whose product is subnormal, beside two large ones that bring the product of all four back into
+// range: a shared division must not take them, wherever they fall among its groups.
+template <class T>
+void ExpectSharedDivisionsApart(auto inPlace, T small, T large) {
+  const auto close = Within<T>(16 * DBL_EPSILON);
+  for (int smallOnes : {0b0011, 0b0101, 0b1001, 0b0110, 0b1010, 0b1100}) {
+    for (int spread : {1, 2}) {
+      for (int shift = 0; shift < 8; ++shift) {
+        SCOPED_TRACE(testing::Message() << "small at " << smallOnes << ", spread " << spread << ", shift " << shift);
+        std::vector<T> src(29);
+        for (size_t n = 0; n < src.size(); ++n) src[n] = smallOnes >> ((n + shift) / spread % 4) & 1 ? small : large;
+        const GuardedArray<T> x(src, AtOffset(shift % 4 * sizeof(double)));
+        ASSERT_EQ(inPlace(x.data(), x.size(), 0), vekResultOk);
+        for (size_t n = 0; n < src.size(); ++n) EXPECT_PRED2(close, x[n], Inverse(src[n], 0)) << n;
+      }
+    }
+  }
+}
+
+TEST(ThresholdInverse, SubnormalPartialProducts) {
+  ExpectSharedDivisionsApart<double>(veksThreshold_LTInv_64f_I, 1e-160, -1e100);
+  ExpectSharedDivisionsApart<Vek64fc>(veksThreshold_LTInv_64fc_I, {0, -1e-80}, {1e50, 1});
+}
+
 TEST(ThresholdInverse, LeavesTheCallersRegister) {
   for (const uint32_t word : {mxcsr::kDefault, mxcsr::kPrecisionMask | mxcsr::kDenormalsAreZero | mxcsr::kUpward}) {
     float floats[] = {0, 3, INFINITY};

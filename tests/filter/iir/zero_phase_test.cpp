@@ -66,7 +66,11 @@ void CheckZeroPhase(const ZeroPhaseApi<T, Data>& api, double error) {
       }
     }
     Data x{};
+    T t{};
     EXPECT_EQ(api.outOfPlace(nullptr, &x, 0, state), vekResultNullPointer);
+    EXPECT_EQ(api.getLine(state, nullptr), vekResultNullPointer);
+    EXPECT_EQ(api.getLine(nullptr, &t), vekResultNullPointer);
+    EXPECT_EQ(api.setLine(nullptr, &t), vekResultNullPointer);
     EXPECT_EQ(api.inPlace(&x, 3 * order, state), vekResultSignalTooShort);
   }
   EXPECT_EQ(Built(api.getSize, api.init, std::vector<T>{1, 1, 0, 1}, 1).result, vekResultZeroDivisor);
