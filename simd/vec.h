@@ -213,7 +213,7 @@ VEK_INLINE Vec<double, 4> MulAdd(Vec<double, 4> a, Vec<double, 4> b, Vec<double,
 }
 // clang-format on
 
-// a·b - c, c - a·b and -a·b - c, each with one rounding. The signs fold into the instruction.
+// a·b - c and c - a·b, each with one rounding. The signs fold into the instruction.
 template <class V>
 VEK_INLINE V MulSub(V a, V b, V c) {
   return MulAdd(a, b, -c);
@@ -224,10 +224,6 @@ VEK_INLINE V NegMulAdd(V a, V b, V c) {
   if constexpr (std::same_as<V, Vec<float>>) return _mm256_fnmadd_ps(a, b, c);
   if constexpr (std::same_as<V, Vec<double>>) return _mm256_fnmadd_pd(a, b, c);
   return MulAdd(-a, b, c);
-}
-template <class V>
-VEK_INLINE V NegMulSub(V a, V b, V c) {
-  return MulAdd(-a, b, -c);
 }
 
 // Bit i is the top bit of lane i.
