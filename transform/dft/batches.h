@@ -57,4 +57,11 @@ VEK_INLINE bool WithRadix(int radix, Kernel kernel) {
   return ((radix == kRadices && (kernel(Index<kRadices>{}), true)) || ...);
 }
 
+// Calls body(Index<n>{}) if n is one of kValues, and body(n) otherwise, so that the loops of the usual small counts
+// unroll.
+template <int... kValues, class Body>
+VEK_INLINE void WithCount(ptrdiff_t n, Body body) {
+  if (!((n == kValues && (body(Index<kValues>{}), true)) || ...)) body(n);
+}
+
 }  // namespace vek::dft

@@ -42,25 +42,28 @@ template <int kRadix, Direction kDir, class T, class Source>
 VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) {
   constexpr bool kHasReduced = kRadix > 4 && std::is_same_v<Source, Interleaved<const double>>;
   const DftStage<T>& stage = plan.stages[plan.lastStage];
-  const ptrdiff_t perBlock = stage.radix, stride = stage.stride, legStep = FirstPassLegStep(plan);
-  const ptrdiff_t reduced = kHasReduced ? perBlock & ~1 : 0;
+  const ptrdiff_t stride = stage.stride, legStep = FirstPassLegStep(plan);
   if constexpr (kHasReduced && kRadix == 16)
-    RunSideBySide<kRadix>(plan, src, dst.parts, reduced,
+    RunSideBySide<kRadix>(plan, src, dst.parts, stage.radix & ~1,
                           [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
 
-  for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
-    const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
-      for (ptrdiff_t i = begin; i < end; ++i) {
-        auto y = butterfly([&](int j) VEK_INLINE_LAMBDA { return RepeatAt(src + (first + i * stride + j * legStep)); });
-        Unroll<kRadix / kBlockWidth<T>>(
-            [&](int b) VEK_INLINE_LAMBDA { StoreAt(dst + (i * kRadix + b * kBlockWidth<T>), y[b]); });
-      }
-    };
-    if constexpr (kHasReduced && kRadix == 8)
-      run(0, reduced, [](auto in) VEK_INLINE_LAMBDA { return ReducedBlocks<kDir>(in); });
-    run(reduced, perBlock, [](auto in) VEK_INLINE_LAMBDA { return ProductBlocks<kRadix, kDir>(in); });
-    dst = dst + perBlock * kRadix;
-  }
+  WithCount<3, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
+    const auto reduced = kHasReduced ? perBlock & ~1 : 0;
+    for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
+      const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
+        for (ptrdiff_t i = begin; i < end; ++i) {
+          const Source row = src + first + i * stride;
+          auto y = butterfly([&](int j) VEK_INLINE_LAMBDA { return RepeatAt(row + j * legStep); });
+          Unroll<kRadix / kBlockWidth<T>>(
+              [&](int b) VEK_INLINE_LAMBDA { StoreAt(dst + (i * kRadix + b * kBlockWidth<T>), y[b]); });
+        }
+      };
+      if constexpr (kHasReduced && kRadix == 8)
+        run(0, reduced, [](auto in) VEK_INLINE_LAMBDA { return ReducedBlocks<kDir>(in); });
+      run(reduced, perBlock, [](auto in) VEK_INLINE_LAMBDA { return ProductBlocks<kRadix, kDir>(in); });
+      dst = dst + perBlock * kRadix;
+    }
+  });
 }
 
 template <class T, Direction kDir, int kRadix, class Source>
