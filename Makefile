@@ -2,7 +2,7 @@
 
 JOBS ?= $(shell nproc)
 NEED := cmake/need-packages.sh g++ cmake ninja-build
-TEST_PACKAGES := libgtest-dev libmpfr-dev pkgconf
+TEST_PACKAGES := libgtest-dev libmpfr-dev pkgconf python3-numpy
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.h' -o -name '*.c' -o -name '*.cpp' \) -print)
 
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS)
