@@ -1,4 +1,4 @@
-// Element-wise families: copying and conversion, arithmetic, the vector functions, tones and windows.
+// Element-wise families: copying and conversion, arithmetic, the vector functions, reductions, tones and windows.
 #include <immintrin.h>
 #include <sleef.h>
 #include <volk/volk.h>
@@ -56,6 +56,7 @@ void RegisterElementwise() {
        *zc = reinterpret_cast<lv_32fc_t*>(z);
   const auto *vx = reinterpret_cast<const Vek32fc*>(x), *vy = reinterpret_cast<const Vek32fc*>(y);
   auto* vz = reinterpret_cast<Vek32fc*>(z);
+  auto* index = Zeros<uint32_t>(1);
   const auto f = [](const float* p) { return _mm256_loadu_ps(p); };
   const auto d = [](const double* p) { return _mm256_loadu_pd(p); };
 
@@ -108,6 +109,20 @@ void RegisterElementwise() {
     Register(
         "Magnitude_32fc", n, z, n, [=] { return veksMagnitude_32fc(vx, z, n); },
         BENCH_VOLK(32fc_magnitude_32f, z, xc, n));
+
+    // Reductions. The dot products are of positive values, whose sums cannot cancel.
+    Register(
+        "Sum_32f", n, z, 1, [=] { return veksSum_32f(y, n, z, vekHintSpeed); },
+        BENCH_VOLK(32f_accumulator_s32f, z, y, n));
+    Register(
+        "DotProd_32f", n, z, 1, [=] { return veksDotProd_32f(y, y + n, n, z); },
+        BENCH_VOLK(32f_x2_dot_prod_32f, z, y, y + n, n));
+    Register(
+        "DotProd_32fc", n, z, 2, [=] { return veksDotProd_32fc(vy, vy + n / 2, n / 2, vz); },
+        BENCH_VOLK(32fc_x2_dot_prod_32fc, zc, yc, yc + n / 2, n / 2), 1e-3);
+    Register(
+        "MaxIndx_32f", n, index, 1, [=] { return veksMaxIndx_32f(x, n, z, reinterpret_cast<int*>(index)); },
+        BENCH_VOLK(32f_index_max_32u, index, x, n), 0);
 
     Register(
         "Tone_32f", n, z, n,

@@ -1,4 +1,4 @@
-// FIR and IIR filters beside liquid-dsp's.
+// FIR filters, single-rate and multirate, and IIR filters, beside liquid-dsp's.
 #include <complex>  // before liquid's header, which then uses std::complex
 // clang-format off
 #include <liquid/liquid.h>
@@ -67,12 +67,39 @@ void Iir(int len) {
       1e-3);
 }
 
+// Polyphase decimation and interpolation by 4 with 64 taps; len counts the outputs of the one, the inputs of the
+// other.
+void Multirate(int len) {
+  constexpr int kTaps = 64, kFactor = 4;
+  float *taps = Noise<float>(kTaps), *in = Noise<float>(len * kFactor), *out = Zeros<float>(len * kFactor);
+  const auto ours = [=](int up, int down, int iterations) -> std::function<VekResult()> {
+    int setupSize = 0, bufferSize = 0;
+    if (veksFIRMRGetSize(kTaps, up, down, vekElementType32f, &setupSize, &bufferSize) < 0) std::abort();
+    uint8_t *setup = Zeros<uint8_t>(setupSize), *buffer = Zeros<uint8_t>(bufferSize);
+    if (veksFIRMRInit_32f(taps, kTaps, up, 0, down, 0, setup) < 0) std::abort();
+    return [=] { return veksFIRMR_32f(in, out, iterations, setup, nullptr, nullptr, buffer); };
+  };
+  firdecim_rrrf decimator = firdecim_rrrf_create(kFactor, taps, kTaps);
+  firinterp_rrrf interpolator = firinterp_rrrf_create(kFactor, taps, kTaps);
+  Register("FIRMR_32f down 4", len, out, len, ours(1, kFactor, len), {{"liquid firdecim", [=] {
+                                                                         firdecim_rrrf_reset(decimator);
+                                                                         firdecim_rrrf_execute_block(decimator, in, len,
+                                                                                                     out);
+                                                                       }}});
+  Register("FIRMR_32f up 4", len, out, len * kFactor, ours(kFactor, 1, len), {{"liquid firinterp", [=] {
+                                                                                 firinterp_rrrf_reset(interpolator);
+                                                                                 firinterp_rrrf_execute_block(
+                                                                                     interpolator, in, len, out);
+                                                                               }}});
+}
+
 }  // namespace
 
 void RegisterFilters() {
   for (int tapsLen : {16, 64, 1024})
     for (int len : {1 << 12, 1 << 16, 1 << 20}) Fir(tapsLen, len);
   for (int len : Lengths()) Iir(len);
+  for (int len : {1 << 10, 1 << 14, 1 << 18}) Multirate(len);
 }
 
 }  // namespace bench

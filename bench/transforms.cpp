@@ -1,7 +1,9 @@
-// Fourier transforms: the power-of-two FFT and the DFT of any length, complex and real, beside FFTW's measured plans.
+// Fourier transforms: the power-of-two FFT and the DFT of any length, complex and real, and the DCT, beside FFTW's
+// measured plans.
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,30 +25,36 @@ void Check(VekResult result) {
   if (result < 0) std::abort();
 }
 
-// FFTW's forward transform of `length` points, complex (interleaved) or real to half complex. Measuring a plan
-// overwrites its arrays, so the plan is made on the first call, which then fills the input with `fill`.
-template <class T>
-std::function<void()> Fftw(bool real, int length, T* in, T* out, std::function<void()> fill) {
-  const auto plan = [=]() -> std::function<void()> {
-    if constexpr (sizeof(T) == 4) {
-      auto* c = reinterpret_cast<fftwf_complex*>(out);
-      const fftwf_plan plan =
-          real ? fftwf_plan_dft_r2c_1d(length, in, c, FFTW_MEASURE)
-               : fftwf_plan_dft_1d(length, reinterpret_cast<fftwf_complex*>(in), c, FFTW_FORWARD, FFTW_MEASURE);
-      return [plan] { fftwf_execute(plan); };
-    } else {
-      auto* c = reinterpret_cast<fftw_complex*>(out);
-      const fftw_plan plan =
-          real ? fftw_plan_dft_r2c_1d(length, in, c, FFTW_MEASURE)
-               : fftw_plan_dft_1d(length, reinterpret_cast<fftw_complex*>(in), c, FFTW_FORWARD, FFTW_MEASURE);
-      return [plan] { fftw_execute(plan); };
-    }
-  };
+// Measuring an FFTW plan overwrites its arrays, so a peer's plan is made on its first call, which then fills the
+// input with `fill`.
+std::function<void()> PlannedOnFirstCall(std::function<std::function<void()>()> plan, std::function<void()> fill) {
   auto execute = std::make_shared<std::function<void()>>();
   return [=] {
     if (!*execute) *execute = plan(), fill();
     (*execute)();
   };
+}
+
+// FFTW's forward transform of `length` points, complex (interleaved) or real to half complex.
+template <class T>
+std::function<void()> Fftw(bool real, int length, T* in, T* out, std::function<void()> fill) {
+  return PlannedOnFirstCall(
+      [=]() -> std::function<void()> {
+        if constexpr (sizeof(T) == 4) {
+          auto* c = reinterpret_cast<fftwf_complex*>(out);
+          const fftwf_plan plan =
+              real ? fftwf_plan_dft_r2c_1d(length, in, c, FFTW_MEASURE)
+                   : fftwf_plan_dft_1d(length, reinterpret_cast<fftwf_complex*>(in), c, FFTW_FORWARD, FFTW_MEASURE);
+          return [plan] { fftwf_execute(plan); };
+        } else {
+          auto* c = reinterpret_cast<fftw_complex*>(out);
+          const fftw_plan plan =
+              real ? fftw_plan_dft_r2c_1d(length, in, c, FFTW_MEASURE)
+                   : fftw_plan_dft_1d(length, reinterpret_cast<fftw_complex*>(in), c, FFTW_FORWARD, FFTW_MEASURE);
+          return [plan] { fftw_execute(plan); };
+        }
+      },
+      fill);
 }
 
 using Query = std::function<VekResult(int*, int*, int*)>;
@@ -145,6 +153,30 @@ void DftFamilies(int n) {
       });
 }
 
+// The orthonormal DCT of type II. FFTW's leaves out the factors s(k)/2, which its peer applies after it, as a caller
+// would.
+void Dct(int n) {
+  float *in = Zeros<float>(n), *out = Zeros<float>(n);
+  const float* noise = Noise<float>(n);
+  const auto fftw = PlannedOnFirstCall(
+      [=]() -> std::function<void()> {
+        const fftwf_plan plan = fftwf_plan_r2r_1d(n, in, out, FFTW_REDFT10, FFTW_MEASURE);
+        const float scale = std::sqrt(0.5f / n), first = scale * std::sqrt(0.5f);
+        return [=] {
+          fftwf_execute(plan);
+          out[0] *= first;
+          for (int k = 1; k < n; ++k) out[k] *= scale;
+        };
+      },
+      [=] { std::copy_n(noise, n, in); });
+  int setupSize, initSize, workSize;
+  Check(veksDCTFwdGetSize_32f(n, kHint, &setupSize, &initSize, &workSize));
+  const Areas areas = AreasOf(setupSize, initSize, workSize);
+  VekDctSetup* setup = nullptr;
+  Check(veksDCTFwdInit_32f(&setup, n, kHint, areas.setup, areas.init));
+  Register("DCTFwd_32f", n, out, n, [=] { return veksDCTFwd_32f(in, out, setup, areas.work); }, {{"FFTW", fftw}});
+}
+
 }  // namespace
 
 void RegisterTransforms() {
@@ -152,6 +184,7 @@ void RegisterTransforms() {
   for (int order : {6, 10, 14, 18, 22}) FftFamilies(order);
   // Small factors, a prime, a mix of radices, and the length of a second of sound.
   for (int length : {60, 1000, 1009, 3000, 44100, 1000000}) DftFamilies(length);
+  for (int length : {64, 1000, 1024, 44100, 1 << 16, 1 << 20}) Dct(length);
 }
 
 }  // namespace bench
