@@ -2,13 +2,14 @@
 
 JOBS ?= $(shell nproc)
 NEED := cmake/need-packages.sh g++ cmake ninja-build
-TEST_PACKAGES := libgtest-dev libmpfr-dev pkgconf
+TEST_PACKAGES := libgtest-dev libmpfr-dev pkgconf python3-numpy
+BENCH_PACKAGES := libbenchmark-dev libfftw3-dev libvolk2-dev libsleef-dev libliquid-dev pkgconf
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.h' -o -name '*.c' -o -name '*.cpp' \) -print)
 
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS)
 check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS)
 
-.PHONY: all demo test test-sanitize test-clang format check-format clean
+.PHONY: all demo test test-sanitize test-clang bench bench-build format check-format clean
 
 all:
 	@$(NEED)
@@ -28,6 +29,17 @@ test-sanitize:
 test-clang:
 	@$(NEED) $(TEST_PACKAGES) clang-16
 	$(call check,clang)
+
+# The benchmarks take some minutes, and mean something only on an otherwise idle machine. Arguments for Google
+# Benchmark go in BENCH_ARGS, for example BENCH_ARGS=--benchmark_filter=FFT.
+BENCH_ARGS ?= --benchmark_min_time=0.1
+
+bench: bench-build
+	build/bench/bench/bench_veks $(BENCH_ARGS)
+
+bench-build:
+	@$(NEED) $(BENCH_PACKAGES)
+	$(call build,bench)
 
 format:
 	@$(NEED) clang-format-16

@@ -1,4 +1,7 @@
-/* The design of linear-phase FIR filters by the window method. Frequencies are fractions of the sampling rate. */
+/* The design of linear-phase FIR filters by the window method. Frequencies are fractions of the sampling rate.
+ *
+ * The taps are double precision; veksConvert_64f32f turns them into the taps of a single-precision filter, such as
+ * veksFIRSRInit_32f (veks/fir.h). */
 #ifndef VEKS_FIR_DESIGN_H
 #define VEKS_FIR_DESIGN_H
 

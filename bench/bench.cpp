@@ -1,0 +1,156 @@
+// The registration behind every family, and the report that ends in a table of ratios.
+#include "bench/bench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+void* Allocate(size_t bytes) {
+  static size_t offset;
+  offset = (offset + 448) % 4096;
+  const size_t padded = (bytes + offset + 4095) / 4096 * 4096;
+  void* block = std::aligned_alloc(4096, padded);
+  if (!block) std::abort();
+  return static_cast<char*>(std::memset(block, 0, padded)) + offset;
+}
+
+template <class T>
+T* Noise(size_t count, double low, double high) {
+  static std::mt19937_64 engine(2020);
+  std::uniform_real_distribution<double> uniform(low, high);
+  T* data = Zeros<T>(count);
+  std::generate_n(data, count, [&] { return static_cast<T>(uniform(engine)); });
+  return data;
+}
+template float* Noise(size_t, double, double);
+template double* Noise(size_t, double, double);
+template int16_t* Noise(size_t, double, double);
+
+const std::vector<int>& Lengths() {
+  static const std::vector<int> lengths{1 << 10, 1 << 14, 1 << 18, 1 << 22};
+  return lengths;
+}
+
+namespace {
+
+// Every "family/size" in the order registered, and why its ratio cannot be trusted, if it cannot.
+std::vector<std::string> keys;
+std::map<std::string, std::string> doubts;
+
+// `first`, if given, runs once before the first timing.
+void Add(const std::string& name, std::function<void()> run, std::function<void()> first = {}) {
+  benchmark::RegisterBenchmark(name.c_str(), [run, first](benchmark::State& state) {
+    if (first) first();
+    for (auto _ : state) {
+      run();
+      benchmark::ClobberMemory();
+    }
+  });
+}
+
+}  // namespace
+
+template <class T>
+void Register(const std::string& family, long size, T* out, size_t count, std::function<VekResult()> ours,
+              const Contenders& peers, double tolerance) {
+  const std::string key = family + "/" + std::to_string(size);
+  keys.push_back(key);
+  // The check runs with ours, and only if ours runs: a peer may take long to prepare (FFTW measures its plans).
+  auto checked = std::make_shared<bool>(false);
+  const auto check = [=] {
+    if (*checked) return;
+    *checked = true;
+    peers.front().run();
+    const std::vector<T> want(out, out + count);
+    std::fill_n(out, count, T{});
+    const VekResult result = ours();
+    double error = 0, norm = 0;
+    for (size_t i = 0; i < count; ++i) {
+      error += std::pow(double(out[i]) - double(want[i]), 2);
+      norm += std::pow(double(want[i]), 2);
+    }
+    if (result < 0)
+      doubts[key] = "ours returned " + std::to_string(result);
+    else if (!(error <= tolerance * tolerance * norm))
+      doubts[key] = "results differ from " + peers.front().name;
+  };
+  Add(
+      key + "/ours", [ours] { benchmark::DoNotOptimize(ours()); }, check);
+  for (const Contender& peer : peers) Add(key + "/" + peer.name, peer.run);
+}
+template void Register(const std::string&, long, float*, size_t, std::function<VekResult()>, const Contenders&, double);
+template void Register(const std::string&, long, double*, size_t, std::function<VekResult()>, const Contenders&,
+                       double);
+template void Register(const std::string&, long, int16_t*, size_t, std::function<VekResult()>, const Contenders&,
+                       double);
+template void Register(const std::string&, long, uint32_t*, size_t, std::function<VekResult()>, const Contenders&,
+                       double);
+
+namespace {
+
+// The console's report, followed by one line for each family and size: the fastest peer's time over ours, so that a
+// ratio above 1 means that ours is ahead.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      const std::string& name = run.run_name.function_name;
+      const size_t cut = name.find('/', name.find('/') + 1);
+      const double seconds = run.real_accumulated_time / double(run.iterations);
+      auto& best = times_[name.substr(0, cut)][name.substr(cut + 1)];
+      best = best > 0 ? std::min(best, seconds) : seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-34s %-24s %12s %12s %7s\n", "family/size", "fastest peer", "peer ns", "ours ns", "ratio");
+    double logSum = 0;
+    int count = 0;
+    for (const std::string& key : keys) {
+      const auto& contenders = times_[key];
+      const auto ours = contenders.find("ours");
+      if (ours == contenders.end() || contenders.size() < 2) continue;
+      auto rival = contenders.end();
+      for (auto c = contenders.begin(); c != contenders.end(); ++c)
+        if (c != ours && (rival == contenders.end() || c->second < rival->second)) rival = c;
+      const double ratio = rival->second / ours->second;
+      const auto doubt = doubts.find(key);
+      std::printf("%-34s %-24s %12.0f %12.0f %7.2f%s\n", key.c_str(), rival->first.c_str(), rival->second * 1e9,
+                  ours->second * 1e9, ratio, doubt == doubts.end() ? "" : ("  (" + doubt->second + ")").c_str());
+      logSum += std::log(ratio), ++count;
+    }
+    if (count) std::printf("geometric mean of %d ratios: %.2f\n", count, std::exp(logSum / count));
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  bench::RegisterElementwise();
+  bench::RegisterTransforms();
+  bench::RegisterFilters();
+  bench::RegisterSorting();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
