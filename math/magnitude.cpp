@@ -51,7 +51,14 @@ void MagnitudeKernel(float* dst, ptrdiff_t len, const Vek32fc* src) {
     const auto flush = [](Floats x) VEK_INLINE_LAMBDA { return AsUnsigned(x) < kSmallestNormalBits ? Floats{} : x; };
     return RootsMendingSubnormals(EachVector(SumsOf(z, FusedPower{}), flush));
   };
-  const auto groups = [](auto z) VEK_INLINE_LAMBDA { return RootsOfSums(SumsOf(z, RoundedPower{})); };
+  // The roots are taken lane by lane, so the sums can stay in the order of their halves until the roots are stored.
+  const auto groups = [](auto z) VEK_INLINE_LAMBDA {
+    const auto sums = [](std::array<Floats, 2> pair) VEK_INLINE_LAMBDA {
+      auto parts = SplitInHalves(pair);
+      return RoundedPower{}(parts.re, parts.im);
+    };
+    return EachVector(RootsOfSums(SumsOf(z, sums)), [](Floats x) VEK_INLINE_LAMBDA { return InOrder(x); });
+  };
   const auto unaligned = [](auto z) VEK_INLINE_LAMBDA { return ExactRoots(SumsOf(z, FusedPower{})); };
   MapInGroups(dst, len, ends, groups, unaligned, src);
 }
