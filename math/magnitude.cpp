@@ -18,27 +18,48 @@ using Doubles = Vec<double>;
 
 constexpr uint32_t kFlagsThatStay = mxcsr::kOverflowFlag | mxcsr::kPrecisionFlag;
 
-template <size_t kVectors>
-VEK_INLINE RootGroup<kVectors> RootsOfSums(RootGroup<kVectors> sums) {
+// The roots of consecutive groups of kPerGroup vectors, each group all approximated or all correctly rounded. One test
+// serves all the groups unless one of them fails it.
+template <size_t kPerGroup, size_t kVectors>
+VEK_INLINE RootGroup<kVectors> RootsOfGroups(RootGroup<kVectors> sums) {
   constexpr int32_t kSmallestApproximatedBits = 0x00d9c7dd;  // 2e-38
   if (AllFiniteFrom(kSmallestApproximatedBits, sums)) [[likely]]
     return ApproximateRoots(sums);
-  return ExactRoots(sums);
+  if constexpr (kVectors == kPerGroup) {
+    return ExactRoots(sums);
+  } else {
+    constexpr size_t kHalf = kVectors / 2;
+    RootGroup<kHalf> first, second;
+    std::copy_n(sums.begin(), kHalf, first.begin());
+    std::copy_n(sums.begin() + kHalf, kHalf, second.begin());
+    first = RootsOfGroups<kPerGroup>(first);
+    second = RootsOfGroups<kPerGroup>(second);
+    std::copy_n(first.begin(), kHalf, sums.begin());
+    std::copy_n(second.begin(), kHalf, sums.begin() + kHalf);
+    return sums;
+  }
 }
 
-// The sums of squares of 16 interleaved numbers.
-template <class Power>
-VEK_INLINE RootGroup<2> SumsOf(std::array<Floats, 4> z, Power power) {
-  return {power(std::array{z[0], z[1]}), power(std::array{z[2], z[3]})};
+// The sums of squares of 8 interleaved numbers per vector of sums.
+template <size_t kVectors, class Power>
+VEK_INLINE RootGroup<kVectors / 2> SumsOf(std::array<Floats, kVectors> z, Power power) {
+  RootGroup<kVectors / 2> sums;
+  Unroll<kVectors / 2>([&](auto i) VEK_INLINE_LAMBDA { sums[i] = power(std::array{z[2 * i], z[2 * i + 1]}); });
+  return sums;
 }
 
-// Runs `ends` on the head and on the tail and `groups` on the groups of 16 between. If the destination can never be
-// aligned, `unaligned` takes everything after the head.
-template <class Ends, class Groups, class Unaligned, class... Sources>
+// Runs `ends` on the head and on the tail and `groups` on the groups of 16 between, kPerCall elements a call where
+// there are enough, else 16. If the destination can never be aligned, `unaligned` takes everything after the head.
+template <int kPerCall, class Ends, class Groups, class Unaligned, class... Sources>
 void MapInGroups(float* dst, ptrdiff_t len, Ends ends, Groups groups, Unaligned unaligned, Sources... sources) {
+  static_assert(kPerCall == 16 || kPerCall == 32);
   RunRootKernel(kFlagsThatStay, [=] {
     const auto mapEnd = [=](ptrdiff_t i, ptrdiff_t count) { Map<16, 1>(dst + i, count, ends, sources + i...); };
-    const auto mapGroups = [=](ptrdiff_t i, ptrdiff_t count) { Map<16, 2>(dst + i, count, groups, sources + i...); };
+    const auto mapGroups = [=](ptrdiff_t i, ptrdiff_t count) {
+      const ptrdiff_t whole = count - count % kPerCall;
+      Map<kPerCall, 32 / kPerCall>(dst + i, whole, groups, sources + i...);
+      if constexpr (kPerCall > 16) Map<16, 1>(dst + i + whole, count - whole, groups, sources + i + whole...);
+    };
     const ptrdiff_t head = HeadOfFloats(dst, len);
     if (IsAligned(dst, sizeof(float))) return ForHeadGroupsTail(len, head, 16, mapEnd, mapGroups);
     mapEnd(0, head);
@@ -51,16 +72,17 @@ void MagnitudeKernel(float* dst, ptrdiff_t len, const Vek32fc* src) {
     const auto flush = [](Floats x) VEK_INLINE_LAMBDA { return AsUnsigned(x) < kSmallestNormalBits ? Floats{} : x; };
     return RootsMendingSubnormals(EachVector(SumsOf(z, FusedPower{}), flush));
   };
-  // The roots are taken lane by lane, so the sums can stay in the order of their halves until the roots are stored.
+  // Two groups a call where there are two. The roots are taken lane by lane, so the sums can stay in the order of their
+  // halves until the roots are stored.
   const auto groups = [](auto z) VEK_INLINE_LAMBDA {
     const auto sums = [](std::array<Floats, 2> pair) VEK_INLINE_LAMBDA {
       auto parts = SplitInHalves(pair);
       return RoundedPower{}(parts.re, parts.im);
     };
-    return EachVector(RootsOfSums(SumsOf(z, sums)), [](Floats x) VEK_INLINE_LAMBDA { return InOrder(x); });
+    return EachVector(RootsOfGroups<2>(SumsOf(z, sums)), [](Floats x) VEK_INLINE_LAMBDA { return InOrder(x); });
   };
   const auto unaligned = [](auto z) VEK_INLINE_LAMBDA { return ExactRoots(SumsOf(z, FusedPower{})); };
-  MapInGroups(dst, len, ends, groups, unaligned, src);
+  MapInGroups<32>(dst, len, ends, groups, unaligned, src);
 }
 
 VEK_INLINE Floats FusedPowerOf(ShortPairs z) {
@@ -80,14 +102,14 @@ void MagnitudeKernel(float* dst, ptrdiff_t len, const int16_t* srcRe, const int1
     return RootGroup<2>{root(FusedPowerOf(z[0])), root(FusedPowerOf(z[1]))};
   };
   const auto unaligned = [=](auto re, auto im) VEK_INLINE_LAMBDA { return ExactRoots(exactSums(re, im)); };
-  MapInGroups(dst, len, ends, groups, unaligned, srcRe, srcIm);
+  MapInGroups<16>(dst, len, ends, groups, unaligned, srcRe, srcIm);
 }
 
 void MagnitudeKernel(float* dst, ptrdiff_t len, const float* srcRe, const float* srcIm) {
   RunRootKernel(kFlagsThatStay, [=] {
     const auto sums = [](Floats re, Floats im) VEK_INLINE_LAMBDA { return RootGroup<1>{FusedPower{}(re, im)}; };
     const auto end = [=](Floats re, Floats im) VEK_INLINE_LAMBDA { return RootsMendingSubnormals(sums(re, im))[0]; };
-    const auto group = [=](Floats re, Floats im) VEK_INLINE_LAMBDA { return RootsOfSums(sums(re, im))[0]; };
+    const auto group = [=](Floats re, Floats im) VEK_INLINE_LAMBDA { return RootsOfGroups<1>(sums(re, im))[0]; };
     const auto ends = [=](ptrdiff_t i, ptrdiff_t count) { Map<8, 1>(dst + i, count, end, srcRe + i, srcIm + i); };
     const auto groups = [=](ptrdiff_t i, ptrdiff_t count) { Map(dst + i, count, group, srcRe + i, srcIm + i); };
     ForHeadGroupsTail(len, IsAligned(dst, 32) ? 0 : 8 - Misalignment(dst, 32) / 4, 8, ends, groups);
