@@ -1,3 +1,5 @@
+#include <immintrin.h>
+
 #include "math/kernels.h"
 #include "tests/math/oracles.h"
 
@@ -33,6 +35,30 @@ TEST(Magnitude, SubnormalSumsVanishOnlyInHeadAndTail) {
   veksMagnitude_32fc(src.data(), dst.data(), kLen);
   std::vector<float> want(kLen);
   std::fill_n(&want[kHead], 32, kUnguardedMagnitude(src[0]));
+  EXPECT_TRUE(SameValues(dst, want));
+}
+
+// Zeros in the second and third of five groups of 16 send those two groups, and only those, to the correctly rounded
+// roots; the others keep the estimate refined by the second-order correction.
+TEST(Magnitude, OnlyTheGroupsThatNeedThemGetCorrectlyRoundedRoots) {
+  constexpr int kGroup = 16, kLen = 5 * kGroup;
+  std::vector<Vek32fc> src = Noise<Vek32fc>(kLen);
+  src[kGroup + 3] = src[2 * kGroup + 9] = {0, 0};
+  const GuardedArray<float> dst(kLen, AtOffset(0));
+  veksMagnitude_32fc(src.data(), dst.data(), kLen);
+  const auto approximated = [](float x) {
+    const float y = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    const float e = std::fma(-y, y * x, 1.0f);
+    return x * std::fma(std::fma(0.375f, e, 0.5f), y * e, y);
+  };
+  std::vector<float> want(kLen);
+  std::array<bool, kLen / kGroup> telling{};
+  for (int i = 0; i < kLen; ++i) {
+    const float x = kRoundedPower(src[i]);
+    want[i] = i / kGroup == 1 || i / kGroup == 2 ? std::sqrt(x) : approximated(x);
+    telling[i / kGroup] |= approximated(x) != std::sqrt(x);
+  }
+  ASSERT_EQ(telling, (std::array<bool, kLen / kGroup>{true, true, true, true, true}));
   EXPECT_TRUE(SameValues(dst, want));
 }
 
