@@ -6,8 +6,9 @@
 
 VEK_BEGIN_DECLARATIONS
 
-/* The bytes of a setup and of a work buffer, for any method. Both may lie at any address, though a buffer aligned to 64
- * bytes is fastest. dataType is 32f, 32fc, 64f or 64fc; the 16s and 16sc filters use the sizes of 32f and 32fc.
+/* The bytes of a setup and of a work buffer, for any method. Both are at least 1, so neither may be null. Both may lie
+ * at any address, though a buffer aligned to 64 bytes is fastest. dataType is 32f, 32fc, 64f or 64fc; the 16s and 16sc
+ * filters use the sizes of 32f and 32fc.
  *
  * Returns, in this order: vekResultBadLength for tapsLen < 1; vekResultBadElementType; vekResultNullPointer;
  * vekResultBadFftOrder or vekResultSizeOverflow if there are too many taps. */

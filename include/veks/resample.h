@@ -5,8 +5,9 @@
  * resampling calls only read it, so one record may serve several streams and threads at once. A stream's state is the
  * caller's: the position *pTime of its next output, counted in input samples from src[0], and the samples around it.
  * Each call reads history before src and look-ahead past src[len - 1], as stated below, and moves *pTime on to the next
- * output; when the caller moves its buffer, it shifts *pTime with it. 16-bit outputs are rounded half away from zero
- * and saturated. */
+ * output; when the caller moves its buffer, it shifts *pTime with it (a stream that hands each block at the same
+ * place subtracts len after each call). The sinc is centred on each output's position, so resampling adds no delay.
+ * 16-bit outputs are rounded half away from zero and saturated. */
 #ifndef VEKS_RESAMPLE_H
 #define VEKS_RESAMPLE_H
 
