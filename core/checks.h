@@ -22,17 +22,17 @@ template <class... Operands>
   return vekResultOk;
 }
 
-[[nodiscard]] constexpr VekResult CheckLength(int64_t len) {
-  if (len < 1) [[unlikely]]
+[[nodiscard]] constexpr VekResult CheckLength(int64_t len, int64_t shortest = 1) {
+  if (len < shortest) [[unlikely]]
     return vekResultBadLength;
   return vekResultOk;
 }
 
-// The usual order: the pointers, then the length.
-template <class... Operands>
+// The usual order: the pointers, then the length, which must be kShortest or more.
+template <int kShortest = 1, class... Operands>
 [[nodiscard]] constexpr VekResult CheckVectors(int64_t len, Operands... operands) {
   if (VekResult error = CheckPointers(operands...)) return error;
-  return CheckLength(len);
+  return CheckLength(len, kShortest);
 }
 
 }  // namespace vek
