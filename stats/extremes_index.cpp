@@ -22,7 +22,7 @@ Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
 
 template <Extreme kWhich, class T>
 VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
-  if (VekResult error = CheckReduction(len, src, value)) return error;
+  if (VekResult error = CheckVectors(len, src, value)) return error;
   if (!index) {
     *value = ExtremeValue<kWhich>(src, len);
     return vekResultOk;
@@ -45,7 +45,7 @@ std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
 
 template <class T>
 VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int* maxIndex) {
-  if (VekResult error = CheckReduction(len, src, min, max, minIndex, maxIndex)) return error;
+  if (VekResult error = CheckVectors(len, src, min, max, minIndex, maxIndex)) return error;
   if constexpr (sizeof(T) == 4 && std::integral<T>) {
     // Lanes of these are wide enough for an index: one sequential scan carries both extremes.
     const auto [low, high] = SearchExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);

@@ -1,5 +1,5 @@
-// What the reductions share: the check of their arguments, the peel to a boundary, loads that pad a short block, the
-// folds of a register's lanes, and the steps and loops of the extremes.
+// What the reductions share: the peel to a boundary, loads that pad a short block, the folds of a register's lanes,
+// and the steps and loops of the extremes.
 //
 // A floating-point reduction's last bits depend on which lanes its elements meet in, so each family fixes its own
 // lanes and folds; the folds here are named for their order, and a family picks the one its result needs.
@@ -26,15 +26,6 @@ namespace vek {
 template <class T>
 VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {
   return simd::Load<std::remove_const_t<T>>(array + i);
-}
-
-// The sources and the results are checked for null, in the order given; then the length must be kShortest or more.
-template <int kShortest = 1, class... Pointers>
-[[nodiscard]] constexpr VekResult CheckReduction(int64_t len, Pointers... pointers) {
-  if (VekResult error = CheckPointers(pointers...)) return error;
-  if (len < kShortest) [[unlikely]]
-    return vekResultBadLength;
-  return vekResultOk;
 }
 
 // The elements before the first one at a multiple of `alignment` bytes, at most len; 0 when src is on the boundary,

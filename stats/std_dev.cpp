@@ -181,32 +181,32 @@ float Deviation32(Moments m, double n) {
 using vek::ScaleToInt32;
 
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
   *stdDev = ScaleToInt32(vek::Deviation(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
   return vekResultOk;
 }
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
   int32_t wide;
-  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
   veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor);
   *stdDev = static_cast<int16_t>(std::min(wide, 32767));
   return vekResultOk;
 }
 VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
   const vek::Moments m = hint == vekHintSpeed ? vek::Moments32Blocked(src, len) : vek::Moments32Fused(src, len);
   *stdDev = vek::Deviation32(m, len);
   return vekResultOk;
 }
 VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
   *stdDev = vek::Deviation(vek::Moments64(src, len), len);
   return vekResultOk;
 }
 
 // The mean is written first, so that the deviation remains when both point to one place.
 VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::ExactMoments(src, len);
   *mean = ScaleToInt32(m.s1 / len, scaleFactor, INT32_MIN, INT32_MAX);
   *stdDev = ScaleToInt32(vek::Deviation(m, len), scaleFactor, 0, INT32_MAX);
@@ -214,21 +214,21 @@ VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, 
 }
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
   int32_t wideMean, wideStdDev;
-  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor);
   *mean = vek::simd::Saturate<int16_t>(wideMean);
   *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
   return vekResultOk;
 }
 VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::Moments32(src, len);
   *mean = static_cast<float>(m.s1 / len);
   *stdDev = static_cast<float>(vek::Deviation(m, len));
   return vekResultOk;
 }
 VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* stdDev) {
-  if (VekResult error = vek::CheckReduction<2>(len, src, mean, stdDev)) return error;
+  if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::Moments64(src, len);
   *mean = m.s1 / len;
   *stdDev = vek::Deviation(m, len);

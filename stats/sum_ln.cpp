@@ -270,7 +270,7 @@ VekResult Finish(BlockStatus status, double total, Result* sum) {
 // Blocks of 512 from the start; the first that meets a special value ends the walk.
 template <class T, class Result, class Kernel>
 VekResult SumLn(const T* src, int len, Result* sum, Kernel kernel) {
-  if (VekResult error = CheckReduction(len, src, sum)) return error;
+  if (VekResult error = CheckVectors(len, src, sum)) return error;
   double total = 0;
   for (ptrdiff_t start = 0; start < len;) {
     const ptrdiff_t count = kernel.Count(len - start);

@@ -176,7 +176,7 @@ std::array<double, 2> SumKernel(const Complex<P>* src, ptrdiff_t len, int hint =
 
 template <class T, class Finish>
 VekResult Sum(const T* src, int len, T* result, Finish finish) {
-  if (VekResult error = CheckReduction(len, src, result)) return error;
+  if (VekResult error = CheckVectors(len, src, result)) return error;
   finish(result);
   return vekResultOk;
 }

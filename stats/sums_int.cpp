@@ -64,11 +64,6 @@ int32_t ScaledMean(int64_t total, int64_t len, int scaleFactor) {
   return signedValue(Exact{RoundedQuotient(total, len)} << n);
 }
 
-template <class T, class R>
-VekResult Checked(const T* src, int len, R* result) {
-  return CheckReduction(len, src, result);
-}
-
 }  // namespace
 }  // namespace vek
 
@@ -76,19 +71,19 @@ using vek::ExactSums;
 using vek::ScaleToInt32;
 
 VekResult veksSum_16s32s_Sfs(const int16_t* src, int len, int32_t* sum, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
   *sum = ScaleToInt32(ExactSums<1>(src, len)[0], scaleFactor, vek::kInt32Low, vek::kInt32High);
   return vekResultOk;
 }
 VekResult veksSum_16s_Sfs(const int16_t* src, int len, int16_t* sum, int scaleFactor) {
   int32_t wide;
-  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
   veksSum_16s32s_Sfs(src, len, &wide, scaleFactor);
   *sum = vek::simd::Saturate<int16_t>(wide);
   return vekResultOk;
 }
 VekResult veksSum_16sc32sc_Sfs(const Vek16sc* src, int len, Vek32sc* sum, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
   const auto [re, im] = ExactSums<2>(vek::AsParts(src), 2 * int64_t{len});
   *sum = {ScaleToInt32(re, scaleFactor, vek::kInt32Low, vek::kInt32High),
           ScaleToInt32(im, scaleFactor, vek::kInt32Low, vek::kInt32High)};
@@ -96,26 +91,26 @@ VekResult veksSum_16sc32sc_Sfs(const Vek16sc* src, int len, Vek32sc* sum, int sc
 }
 VekResult veksSum_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* sum, int scaleFactor) {
   Vek32sc wide;
-  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
   veksSum_16sc32sc_Sfs(src, len, &wide, scaleFactor);
   *sum = {vek::simd::Saturate<int16_t>(wide.re), vek::simd::Saturate<int16_t>(wide.im)};
   return vekResultOk;
 }
 VekResult veksSum_32s_Sfs(const int32_t* src, int len, int32_t* sum, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, sum)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
   *sum = vek::ScaledSum(vek::ExactSum(src, len), scaleFactor);
   return vekResultOk;
 }
 
 VekResult veksMean_16s_Sfs(const int16_t* src, int len, int16_t* mean, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, mean)) return error;
   const double sum = ExactSums<1>(src, len)[0];
   *mean = static_cast<int16_t>(ScaleToInt32(sum / len, scaleFactor, vek::kInt16Low, vek::kInt16High));
   return vekResultOk;
 }
 // Here the factor multiplies the sum before the division by len.
 VekResult veksMean_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* mean, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, mean)) return error;
   const auto sums = ExactSums<2>(vek::AsParts(src), 2 * int64_t{len});
   const double factor = vek::ScaleFactorPower(scaleFactor);
   const auto part = [&](int64_t s) {
@@ -126,7 +121,7 @@ VekResult veksMean_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* mean, int scal
   return vekResultOk;
 }
 VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scaleFactor) {
-  if (VekResult error = vek::Checked(src, len, mean)) return error;
+  if (VekResult error = vek::CheckVectors(len, src, mean)) return error;
   *mean = vek::ScaledMean(vek::ExactSum(src, len), len, scaleFactor);
   return vekResultOk;
 }
