@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/fp_env.h"
 #include "simd/memory.h"
+#include "stats/integer_sums.h"
 #include "stats/pair_sums.h"
 #include "stats/reduction.h"
 #include "veks/dot.h"
@@ -71,20 +72,6 @@ Vek64sc DotProdKernel_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, ptrdiff
     im += int64_t{a.re} * b.im + int64_t{a.im} * b.re;
   }
   return {re, im};
-}
-
-int32_t SaturateToInt32(int64_t s) { return static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX)); }
-
-// S·2^-scaleFactor, rounded half to even and saturated; every factor beyond 31 on either side acts as 31.
-int32_t ScaleDotProduct(int64_t s, int scaleFactor) {
-  if (scaleFactor > 0) {
-    const int k = std::min(scaleFactor, 31);
-    return SaturateToInt32((s + (int64_t{1} << (k - 1)) - 1 + ((s >> k) & 1)) >> k);
-  }
-  const int k = scaleFactor < -31 ? 31 : -scaleFactor;
-  if (s > 0 && s > (int64_t{INT32_MAX} >> k)) return INT32_MAX;
-  if (s < 0 && s < -(int64_t{1} << (31 - k))) return INT32_MIN;
-  return static_cast<int32_t>(s * (int64_t{1} << k));
 }
 
 // ---- Double-precision sums of products, rounded to nearest whatever the caller's mode ----
@@ -175,7 +162,8 @@ VekResult veksDotProd_16s32f(const int16_t* src1, const int16_t* src2, int len, 
 }
 VekResult veksDotProd_16s32s_Sfs(const int16_t* src1, const int16_t* src2, int len, int32_t* dst, int scaleFactor) {
   return DotProdExact(src1, src2, len, dst, [=](int n) {
-    return vek::ScaleDotProduct(vek::DotProdKernel_16s64s(src1, src2, n), scaleFactor);
+    // Every factor beyond 31 on either side acts as 31.
+    return vek::ShiftedToInt32<31>(vek::DotProdKernel_16s64s(src1, src2, n), scaleFactor);
   });
 }
 VekResult veksDotProd_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, int len, Vek64sc* dst) {

@@ -1,11 +1,14 @@
-// Exact sums of 16-bit integers, and the scaled conversion of the 16-bit sums, means and deviations.
+// Exact sums of 16-bit integers, and the scaled conversion of exact sums, means and deviations.
 #pragma once
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
+#include "simd/convert.h"
+#include "simd/scale.h"
 #include "stats/reduction.h"
 
 namespace vek {
@@ -25,6 +28,18 @@ inline int32_t LimitAndRound(double w, double low, double high) {
 
 inline int32_t ScaleToInt32(double v, int scaleFactor, double low, double high) {
   return LimitAndRound(v == 0 ? 0 : v * ScaleFactorPower(scaleFactor), low, high);
+}
+
+// exact·2^-scaleFactor as an int32: rounded half to even, then saturated. A factor above kLongestShift acts as that
+// one, and a factor below -31 as -31, where every value but 0 saturates.
+template <int kLongestShift>
+int32_t ShiftedToInt32(int64_t exact, int scaleFactor) {
+  if (scaleFactor > 0)
+    return simd::Saturate<int32_t>(simd::ShiftRightRounded(exact, std::min(scaleFactor, kLongestShift)));
+  const int count = -std::max(scaleFactor, -31);
+  if (exact > (INT32_MAX >> count)) return INT32_MAX;
+  if (exact < (INT32_MIN >> count)) return INT32_MIN;
+  return static_cast<int32_t>(exact * (int64_t{1} << count));
 }
 
 // The exact sums of 16-bit parts, count of them: one for real data, and for complex data the sums of the even (real)

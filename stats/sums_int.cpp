@@ -22,20 +22,6 @@ int64_t ExactSum(const int32_t* src, ptrdiff_t len) {
   return FoldHalves(Reduce<Padding::kZero>(len, Wide{}, step, std::plus<>(), src), std::plus<>());
 }
 
-int32_t Saturated32(Exact v) { return static_cast<int32_t>(std::clamp<Exact>(v, INT32_MIN, INT32_MAX)); }
-
-// total·2^-scaleFactor: half to even on the right, saturating on the left.
-int32_t ScaledSum(int64_t total, int scaleFactor) {
-  if (scaleFactor > 0) {
-    const int s = std::min(scaleFactor, 63);
-    return Saturated32((Exact{total} + (Exact{1} << (s - 1)) - 1 + ((total >> s) & 1)) >> s);
-  }
-  const int n = scaleFactor < -31 ? 31 : -scaleFactor;
-  if (total > (INT32_MAX >> n)) return INT32_MAX;
-  if (total < (INT32_MIN >> n)) return INT32_MIN;
-  return static_cast<int32_t>(total * (int64_t{1} << n));
-}
-
 // |numerator| / len, rounded half to even on the remainder.
 uint64_t RoundedQuotient(Exact numerator, int64_t len) {
   const Exact magnitude = numerator < 0 ? -numerator : numerator;
@@ -49,7 +35,7 @@ uint64_t RoundedQuotient(Exact numerator, int64_t len) {
 // one the sum is shifted first if it fits 32 bits, and the rounded mean otherwise.
 int32_t ScaledMean(int64_t total, int64_t len, int scaleFactor) {
   const bool negative = total < 0;
-  const auto signedValue = [&](Exact magnitude) { return Saturated32(negative ? -magnitude : magnitude); };
+  const auto signedValue = [&](Exact magnitude) { return Saturate<int32_t>(negative ? -magnitude : magnitude); };
   if (scaleFactor >= 0) {
     Exact q = RoundedQuotient(total, len);
     if (scaleFactor > 0) q = scaleFactor > 63 ? 0 : (q + (Exact{1} << (scaleFactor - 1))) >> scaleFactor;
@@ -98,7 +84,7 @@ VekResult veksSum_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* sum, int scaleF
 }
 VekResult veksSum_32s_Sfs(const int32_t* src, int len, int32_t* sum, int scaleFactor) {
   if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
-  *sum = vek::ScaledSum(vek::ExactSum(src, len), scaleFactor);
+  *sum = vek::ShiftedToInt32<63>(vek::ExactSum(src, len), scaleFactor);
   return vekResultOk;
 }
 
