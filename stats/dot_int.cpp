@@ -1,9 +1,9 @@
 // Dot products of integer vectors: exact 64-bit sums of 16-bit products, and double-precision sums of 32-bit ones.
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "core/checks.h"
+#include "core/convert_scaling.h"
 #include "core/fp_env.h"
 #include "simd/memory.h"
 #include "stats/integer_sums.h"
@@ -127,14 +127,12 @@ int32_t DotProdKernel_16s32s32s_Sfs(const int16_t* src1, const int32_t* src2, pt
   return ScaledToInt32((a[0] + b[0]) + (a[1] + b[1]), *scale);
 }
 
-// 2^-scaleFactor, with factors beyond -31 and 93 acting as those.
-double ScaleOfFactor(int scaleFactor) { return std::ldexp(1.0, -std::clamp(scaleFactor, -31, 93)); }
-
 template <class Kernel, class T>
 VekResult DotProdScaledInDouble(Kernel kernel, const T* src1, const int32_t* src2, int len, int32_t* dst,
                                 int scaleFactor) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  const double scale = ScaleOfFactor(scaleFactor);
+  // Factors beyond -31 and 93 act as those.
+  const double scale = NormalPowerOfTwo<double>(-std::clamp(scaleFactor, -31, 93));
   *dst = RunGuarded<Restore::kWholeWordIfChanged>(mxcsr::kNearest, mxcsr::kRounding,
                                                   [=] { return kernel(src1, src2, len, &scale); });
   return vekResultOk;
