@@ -2,7 +2,6 @@
 #include "veks/extremes_abs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -78,21 +77,6 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
 
 // ---- First indices ----
 
-// The first index below len at which mask(vector of elements) holds, or -1.
-template <class T, class Mask>
-ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Mask mask) {
-  using V = Vec<T>;
-  constexpr int kLanes = simd::kWidth<T>;
-  ptrdiff_t i = 0;
-  for (; i + kLanes <= len; i += kLanes)
-    if (const uint32_t bits = simd::MaskBits(mask(simd::Load<V>(src + i)))) return i + std::countr_zero(bits);
-  if (i < len) {
-    const uint32_t bits = simd::MaskBits(mask(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1);
-    if (bits) return i + std::countr_zero(bits);
-  }
-  return -1;
-}
-
 // The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
 template <Extreme kWhich, class T>
 std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
@@ -116,7 +100,8 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
       return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max())) == static_cast<U>(best);
     }
   };
-  return {best, static_cast<int>(std::max<ptrdiff_t>(FindFirstWhere(src, len, holds), 0))};
+  const ptrdiff_t first = FindFirstWhere(src, len, holds);
+  return {best, static_cast<int>(first < len ? first : 0)};
 }
 
 template <Extreme kWhich, class T>

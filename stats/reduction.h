@@ -135,25 +135,31 @@ VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {
   return std::array<Lane<V>, sizeof...(kWhich)>{CombineLanes<kWhich>(sums[i++])...};
 }
 
-// The first n with src[n] == value (ordered, so +0 and -0 are equal and a NaN is never found), or len.
-template <class T>
-VEK_INLINE ptrdiff_t FindFirst(const T* src, ptrdiff_t len, T value) {
+// The first n at which the mask holds(register of elements) holds for src[n], or len.
+template <class T, class Holds>
+VEK_INLINE ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Holds holds) {
   using namespace simd;
   using V = Vec<T>;
   constexpr int kStep = kWidth<T>;
-  const V wanted = Splat<V>(value);
   ptrdiff_t i = 0;
   for (; i + 2 * kStep <= len; i += 2 * kStep) {
-    const uint64_t hits = MaskBits(Load<V>(src + i) == wanted) | uint64_t{MaskBits(Load<V>(src + i + kStep) == wanted)}
-                                                                     << kStep;
+    const uint64_t hits = MaskBits(holds(Load<V>(src + i))) | uint64_t{MaskBits(holds(Load<V>(src + i + kStep)))}
+                                                                  << kStep;
     if (hits) return i + std::countr_zero(hits);
   }
   for (; i < len; i += kStep) {
     const ptrdiff_t count = std::min<ptrdiff_t>(kStep, len - i);
-    const uint32_t hits = MaskBits(LoadPartial<V>(src + i, count) == wanted) & (~0u >> (32 - count));
+    const uint32_t hits = MaskBits(holds(LoadPartial<V>(src + i, count))) & (~0u >> (32 - count));
     if (hits) return i + std::countr_zero(hits);
   }
   return len;
+}
+
+// The first n with src[n] == value (ordered, so +0 and -0 are equal and a NaN is never found), or len.
+template <class T>
+VEK_INLINE ptrdiff_t FindFirst(const T* src, ptrdiff_t len, T value) {
+  const simd::Vec<T> wanted = simd::Splat<simd::Vec<T>>(value);
+  return FindFirstWhere(src, len, [wanted](simd::Vec<T> x) VEK_INLINE_LAMBDA { return x == wanted; });
 }
 
 // An extreme and the first index at which it occurs.
