@@ -25,10 +25,8 @@ VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float*
     ((rows[r] = Combine<kWhich>(rows[r], x), ++r), ...);
   };
   const auto placePadded = [](std::array<V, kCount>& rows, const float* from, ptrdiff_t count) VEK_INLINE_LAMBDA {
-    const V x = LoadPartial<V>(from, count);
-    const auto real = Iota<Vec<int32_t>>() < static_cast<int32_t>(count);
     int r = 0;
-    ((rows[r] = Combine<kWhich>(rows[r], real ? x : Splat<V>(Worst<kWhich, float>())), ++r), ...);
+    ((rows[r] = Combine<kWhich>(rows[r], LoadPadded<V>(from, count, Worst<kWhich, float>())), ++r), ...);
   };
 
   ptrdiff_t i = 0;
