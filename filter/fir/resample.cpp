@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <numeric>
 #include <type_traits>
@@ -19,6 +20,7 @@
 #include "core/copy.h"
 #include "core/record_layout.h"
 #include "simd/memory.h"
+#include "simd/shuffle.h"
 #include "veks/dot.h"
 #include "veks/extremes.h"
 #include "veks/mul.h"
@@ -99,10 +101,8 @@ void RoundToShorts(const void* values, int64_t count, void* shorts) {
   for (; i < count; ++i) Write(to, i, RoundHalfAway(Read<double>(from, i)));
 }
 
-double Total(__m256d v) {
-  const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
-  return _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
-}
+// (v0 + v2) + (v1 + v3).
+VEK_INLINE double Total(simd::Vec<double> v) { return simd::FoldHalves(v, std::plus<>()); }
 
 // Arbitrary factor.
 
@@ -471,31 +471,10 @@ VekResult InitFixed(int inRate, int outRate, int len, float rollf, float alpha, 
 
 // The dot products of a run of samples with a row, whose taps may lie at any address.
 
-// The exact sum of 16-bit products. The pair sums of madd are exact but for one: two products of -32768·-32768 give
-// 2^31, which reads as -2^31, so those are counted apart and added back as 2^32 each.
+// The exact sum of 16-bit products.
 int64_t DotShorts(const int16_t* x, const void* taps, int64_t n) {
-  const auto tap = static_cast<const byte*>(taps);
-  __m256i sums = _mm256_setzero_si256(), wrapped = _mm256_setzero_si256();
-  const __m256i lowest = _mm256_set1_epi32(INT_MIN);
-  int64_t i = 0;
-  const auto add = [&](__m256i pairs) VEK_INLINE_LAMBDA {
-    wrapped = _mm256_sub_epi32(wrapped, _mm256_cmpeq_epi32(pairs, lowest));
-    sums = _mm256_add_epi64(sums, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(pairs)));
-    sums = _mm256_add_epi64(sums, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(pairs, 1)));
-  };
-  for (; i + 16 <= n; i += 16)
-    add(_mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i)),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap + 2 * i))));
-  for (; i + 4 <= n; i += 4)
-    add(_mm256_castsi128_si256(_mm_madd_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + i)),
-                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tap + 2 * i)))));
-  alignas(32) int64_t lanes[4];
-  alignas(32) int32_t counts[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(counts), wrapped);
-  int64_t sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-  for (int32_t count : counts) sum += int64_t{count} << 32;
-  for (; i < n; ++i) sum += int32_t{x[i]} * Read<int16_t>(tap, i);
+  int64_t sum = 0;
+  veksDotProd_16s64s(x, static_cast<const int16_t*>(taps), static_cast<int>(n), &sum);
   return sum;
 }
 
