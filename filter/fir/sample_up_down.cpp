@@ -26,24 +26,9 @@ VEK_INLINE void MoveElement(const byte* src, byte* dst) {
   simd::Store(dst, simd::Load<Element<kBytes>>(src));
 }
 
-VEK_INLINE __m256i Load256(const byte* src) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)); }
-VEK_INLINE void Store256(byte* dst, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v); }
-
-// The even elements of the 64 bytes a, b: 32 bytes.
+// A register of elements of kBytes, for kBytes below 16.
 template <int kBytes>
-VEK_INLINE __m256i EvenElements(__m256i a, __m256i b) {
-  __m256i packed;
-  if constexpr (kBytes == 2) {
-    // Each 32-bit word keeps its low half, which the unsigned saturation of the pack then leaves as it is.
-    const __m256i low = _mm256_set1_epi32(0xffff);
-    packed = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
-  } else if constexpr (kBytes == 4) {
-    packed = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
-  } else {
-    packed = _mm256_unpacklo_epi64(a, b);
-  }
-  return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-}
+using Lanes = simd::Vec<simd::IntOfSize<kBytes>>;
 
 // The 32 bytes of elements at from, from + stride, from + 2·stride, ..., each loaded on its own.
 template <int kBytes>
@@ -77,11 +62,12 @@ void SampleDownKernel(const byte* src, int64_t srcLen, byte* dst, int* dstLen, i
     if constexpr (kFactor == 2) {
       for (; srcLen - at >= 2 * kBlock; at += 2 * kBlock, written += kBlock) {
         const byte* from = src + at * kBytes;
-        Store256(dst + written * kBytes, EvenElements<kBytes>(Load256(from), Load256(from + 32)));
+        using V = Lanes<kBytes>;
+        simd::Store(dst + written * kBytes, simd::Deinterleave(simd::Load<V>(from), simd::Load<V>(from + 32))[0]);
       }
     } else {
       for (; srcLen - at > (kBlock - 1) * factor; at += kBlock * factor, written += kBlock)
-        Store256(dst + written * kBytes, StridedElements<kBytes>(src + at * kBytes, factor * kBytes));
+        simd::Store(dst + written * kBytes, StridedElements<kBytes>(src + at * kBytes, factor * kBytes));
     }
   }
   for (; at < srcLen; at += factor, ++written) MoveElement<kBytes>(src + at * kBytes, dst + written * kBytes);
@@ -117,20 +103,12 @@ void SampleUpByTwoKernel(const byte* src, int64_t count, byte* dst, int phase) {
   constexpr int kBlock = 32 / kBytes;
   int64_t k = 0;
   if constexpr (kBytes < 16) {
-    const __m256i zero = _mm256_setzero_si256();
+    using V = Lanes<kBytes>;
     for (; k + kBlock <= count; k += kBlock) {
-      const __m256i v = Load256(src + k * kBytes);
-      const __m256i a = phase ? zero : v, b = phase ? v : zero;
-      __m256i low, high;
-      if constexpr (kBytes == 2) {
-        low = _mm256_unpacklo_epi16(a, b), high = _mm256_unpackhi_epi16(a, b);
-      } else if constexpr (kBytes == 4) {
-        low = _mm256_unpacklo_epi32(a, b), high = _mm256_unpackhi_epi32(a, b);
-      } else {
-        low = _mm256_unpacklo_epi64(a, b), high = _mm256_unpackhi_epi64(a, b);
-      }
-      Store256(dst + 2 * k * kBytes, _mm256_permute2x128_si256(low, high, 0x20));
-      Store256(dst + 2 * k * kBytes + 32, _mm256_permute2x128_si256(low, high, 0x31));
+      const V v = simd::Load<V>(src + k * kBytes);
+      const auto pairs = phase ? simd::Interleave(V{}, v) : simd::Interleave(v, V{});
+      simd::Store(dst + 2 * k * kBytes, pairs[0]);
+      simd::Store(dst + 2 * k * kBytes + 32, pairs[1]);
     }
   }
   for (; k < count; ++k) {
