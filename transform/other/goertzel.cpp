@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "core/checks.h"
+#include "core/convert_scaling.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
 #include "vecmath/dispatch.h"
@@ -154,8 +155,8 @@ int16_t ScaledPart(float x, float factor) {
 }
 
 Vek16sc Scaled(Vek32fc x, int scaleFactor) {
-  scaleFactor = std::clamp(scaleFactor, -127, 126);
-  const float factor = std::bit_cast<float>(static_cast<int32_t>(0x3f800000 - scaleFactor * (1 << 23)));
+  // Factors beyond -127 and 126 act as those.
+  const float factor = NormalPowerOfTwo<float>(-std::clamp(scaleFactor, -127, 126));
   return {ScaledPart(x.re, factor), ScaledPart(x.im, factor)};
 }
 
