@@ -5,6 +5,7 @@
 #include <complex>
 #include <vector>
 
+#include "tests/support/fourier.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 #include "veks/dct.h"
@@ -45,16 +46,6 @@ std::vector<long double> Definition(const std::vector<T>& in, const std::vector<
     out.push_back(kInverse ? sum : scale(o) * sum);
   }
   return out;
-}
-
-template <class T>
-long double RelativeError(const std::vector<T>& got, const std::vector<long double>& want) {
-  long double error = 0, norm = 0;
-  for (size_t i = 0; i < want.size(); ++i) {
-    error += (got[i] - want[i]) * (got[i] - want[i]);
-    norm += want[i] * want[i];
-  }
-  return std::sqrt(error / norm);
 }
 
 template <class T>
@@ -116,7 +107,7 @@ TYPED_TEST(Dct, FollowsTheDefinition) {
     const std::vector<T> out = built.Run(in);
     std::vector<size_t> all(len);
     for (int i = 0; i < len; ++i) all[i] = i;
-    EXPECT_LE(RelativeError(out, Definition<K::kInverse>(in, all)), kTolerance<T>);
+    EXPECT_LE(RelativeError(ToSignal(out), ToSignal(Definition<K::kInverse>(in, all))), kTolerance<T>);
 
     // In place gives the same bits, and with a spoiled work buffer too.
     GuardedArray<T> both(in, AtOffset(sizeof(T)));
@@ -138,7 +129,7 @@ TYPED_TEST(Dct, FollowsTheDefinitionAtALargePowerOfTwo) {
   for (size_t k : {size_t{1}, size_t(len / 2), size_t(len - 1)}) sampled.push_back(k);
   std::vector<T> got;
   for (size_t k : sampled) got.push_back(out[k]);
-  EXPECT_LE(RelativeError(got, Definition<K::kInverse>(in, sampled)), 4 * kTolerance<T>);
+  EXPECT_LE(RelativeError(ToSignal(got), ToSignal(Definition<K::kInverse>(in, sampled))), 4 * kTolerance<T>);
 }
 
 // The forward of each precision undone by its inverse.
@@ -151,7 +142,7 @@ void CheckRoundTrip() {
     Built<Inverse> inverse(len);
     const std::vector<T> in = Noise<T>(len, 7);
     const std::vector<T> back = inverse.Run(forward.Run(in));
-    EXPECT_LE(RelativeError(back, std::vector<long double>(in.begin(), in.end())), 2 * kTolerance<T>);
+    EXPECT_LE(RelativeError(ToSignal(back), ToSignal(in)), 2 * kTolerance<T>);
   }
 }
 
@@ -532,7 +523,7 @@ TEST(LargeDct, BuildsTheLongestChirpLengths) {
   const std::vector<size_t> sampled = {0, 1, 2, 12345, size_t(len / 2), size_t(len - 1)};
   std::vector<double> got;
   for (size_t k : sampled) got.push_back(out[k]);
-  EXPECT_LE(RelativeError(got, SampledForward(in, sampled)), 1e-11L);
+  EXPECT_LE(RelativeError(ToSignal(got), ToSignal(SampledForward(in, sampled))), 1e-11L);
 }
 
 TEST(DctErrors, ComeInOrder) {
