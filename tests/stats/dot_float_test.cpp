@@ -62,8 +62,8 @@ void CheckDot(VekResult (*dot)(const T*, const U*, int, R*), const char* name, i
       const Exact e = ExactDot(xs, ys);
       for (Placement px : Placements(whole ? 1 : 4)) {
         const Placement py = px.anchor == Placement::kEnd ? px : AtOffset((px.offset * 7 + 3) % 64);
-        const Placed<T> src1(xs, px);
-        const Placed<U> src2(ys, py);
+        const GuardedArray<T> src1(xs, px);
+        const GuardedArray<U> src2(ys, py);
         R result;
         ASSERT_EQ(dot(src1.data(), src2.data(), len, &result), vekResultOk);
         const long double bound = whole ? 0 : len * eps;
@@ -122,7 +122,7 @@ TEST(DotProdFloat, SingleLanesAndTheirFold) {
       {{1, 3}, kBig + 2}, {{1, 2}, kBig}, {{8, 9}, kBig}, {{4, 12}, kBig + 2}, {{4, 8}, kBig}, {{5, 7}, kBig + 2}};
   for (const auto& [ones, want] : cases) {
     const Absorption a(16, ones);
-    const Placed<float> src1(a.unit, AtOffset(0)), src2(a.values, AtOffset(0));
+    const GuardedArray<float> src1(a.unit, AtOffset(0)), src2(a.values, AtOffset(0));
     float result;
     ASSERT_EQ(veksDotProd_32f(src1.data(), src2.data(), 16, &result), vekResultOk);
     EXPECT_EQ(result, want) << ones[0] << ", " << ones[1];
@@ -136,9 +136,9 @@ TEST(DotProdFloat, SingleLanesAndTheirFold) {
 
 TEST(DotProdFloat, LongVectorsAlignTheSecondSource) {
   const Absorption a(64, {1, 3});
-  const Placed<float> unit(a.unit, AtOffset(0));
+  const GuardedArray<float> unit(a.unit, AtOffset(0));
   const auto dot = [&](int offset) {
-    const Placed<float> src2(a.values, AtOffset(offset));
+    const GuardedArray<float> src2(a.values, AtOffset(offset));
     float result;
     EXPECT_EQ(veksDotProd_32f(unit.data(), src2.data(), 64, &result), vekResultOk);
     return result;
@@ -158,8 +158,8 @@ R DoubleOrder(VekResult (*dot)(const T*, const U*, int, R*), int len, const std:
   U one{};
   *AsParts(&one) = 1;
   const std::vector<U> y(len, one);
-  const Placed<T> src1(x, AtOffset(0));
-  const Placed<U> src2(y, AtOffset(0));
+  const GuardedArray<T> src1(x, AtOffset(0));
+  const GuardedArray<U> src2(y, AtOffset(0));
   R result;
   EXPECT_EQ(dot(src1.data(), src2.data(), len, &result), vekResultOk);
   return result;

@@ -41,8 +41,8 @@ void Sweep(const std::vector<T>& x, const std::vector<U>& y, std::vector<int> le
     const auto exact = ExactDot(xs, ys);
     for (Placement px : Placements(len > 1000 ? 31 : 1)) {
       const Placement py = px.anchor == Placement::kEnd ? px : AtOffset((px.offset * 5 + 1) % 64);
-      const Placed<T> src1(xs, px);
-      const Placed<U> src2(ys, py);
+      const GuardedArray<T> src1(xs, px);
+      const GuardedArray<U> src2(ys, py);
       const auto got = call(src1.data(), src2.data(), len);
       ASSERT_TRUE(SameValue(got, want(exact))) << Describe(got) << ", not " << Describe(want(exact)) << ", len " << len
                                                << ", " << px.Describe() << ", " << py.Describe();

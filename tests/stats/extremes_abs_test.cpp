@@ -113,7 +113,7 @@ void CheckExtremes(ValueForm<T> maxAbs, ValueForm<T> minAbs, IndexForm<T> maxInd
     for (bool max : {true, false}) {
       const auto [value, index] = Scan(xs, max);
       for (Placement p : Placements(len > 5000 ? 17 : step)) {
-        const Placed<T> src(xs, p);
+        const GuardedArray<T> src(xs, p);
         T got, gotWithIndex;
         int gotIndex;
         ASSERT_EQ((max ? maxIndx : minIndx)(src.data(), len, &gotWithIndex, &gotIndex), vekResultOk);
@@ -204,7 +204,7 @@ TEST(ExtremesAbs, Cases) {
 TEST(ExtremesAbs, NansOfTheValueForms) {
   const float nan = NAN;
   const auto value = [](ValueForm<float> form, std::vector<float> x, int offset) {
-    const Placed<float> src(x, AtOffset(offset));
+    const GuardedArray<float> src(x, AtOffset(offset));
     float r;
     EXPECT_EQ(form(src.data(), static_cast<int>(x.size()), &r), vekResultOk);
     return r;
@@ -223,10 +223,10 @@ TEST(ExtremesAbs, NansOfTheValueForms) {
   std::vector<double> y(32, 2);
   y[31] = nan;
   double r;
-  const Placed<double> unaligned(y, AtOffset(4));
+  const GuardedArray<double> unaligned(y, AtOffset(4));
   ASSERT_EQ(veksMinAbs_64f(unaligned.data(), 32, &r), vekResultOk);
   EXPECT_TRUE(std::isnan(r));
-  const Placed<double> aligned(y, AtOffset(0));
+  const GuardedArray<double> aligned(y, AtOffset(0));
   ASSERT_EQ(veksMinAbs_64f(aligned.data(), 32, &r), vekResultOk);
   EXPECT_EQ(r, 2);
 }

@@ -23,7 +23,7 @@ TEST(CountInRange, AgainstAScan) {
       int want = 0;
       for (int i = 0; i < len; ++i) want += lower < x[i] && x[i] < upper;
       for (Placement p : Placements(4)) {
-        const Placed<int32_t> src(std::vector<int32_t>(x.begin(), x.begin() + len), p);
+        const GuardedArray<int32_t> src(std::vector<int32_t>(x.begin(), x.begin() + len), p);
         int count = -1;
         ASSERT_EQ(veksCountInRange_32s(src.data(), len, &count, lower, upper), vekResultOk);
         ASSERT_EQ(count, want) << "len " << len << ", " << lower << " to " << upper << ", " << p.Describe();
@@ -110,7 +110,7 @@ float ZeroCrossing(const std::vector<T>& x, VekZeroCrossingType type) {
 
 template <class T>
 float Measure(const std::vector<T>& x, VekZeroCrossingType type, Placement p = kAtPageEnd) {
-  const Placed<T> src(x, p);
+  const GuardedArray<T> src(x, p);
   float r;
   VekResult result;
   if constexpr (std::same_as<T, float>) result = veksZeroCrossing_32f(src.data(), x.size(), &r, type);
@@ -185,8 +185,9 @@ TEST(PatternMatch, AgainstBitCounts) {
   for (int size : {1, 7, 8, 9, 15, 16, 17, 100}) {
     for (auto [srcStep, patternStep] : {std::pair{size, size}, {1, size + 3}, {size + 5, 2}}) {
       const int srcCount = 3, patternCount = 2;
-      const Placed<uint8_t> src(std::vector<uint8_t>(bytes.begin(), bytes.begin() + srcStep * 2 + size), kAtPageEnd);
-      const Placed<uint8_t> pattern(
+      const GuardedArray<uint8_t> src(std::vector<uint8_t>(bytes.begin(), bytes.begin() + srcStep * 2 + size),
+                                      kAtPageEnd);
+      const GuardedArray<uint8_t> pattern(
           std::vector<uint8_t>(bytes.begin() + 1000, bytes.begin() + 1000 + patternStep + size), kAtPageEnd);
       std::vector<uint16_t> dst(6);
       ASSERT_EQ(veksPatternMatch_8u16u(src.data(), srcStep, srcCount, pattern.data(), patternStep, patternCount, size,

@@ -47,7 +47,7 @@ void CheckComplex(Kind kind, Norm norm, Diff diff, int maxLen) {
         if (kind == kInf) bound = exact * eps;  // The square root rounds.
         const std::vector<T> xs(x.begin(), x.begin() + len), ys(y.begin(), y.begin() + len);
         for (Placement p : Placements(whole ? 2 : 8)) {
-          const Placed<T> src1(xs, p), src2(ys, p.anchor == Placement::kEnd ? p : AtOffset((p.offset + 24) % 64));
+          const GuardedArray<T> src1(xs, p), src2(ys, p.anchor == Placement::kEnd ? p : AtOffset((p.offset + 24) % 64));
           R r;
           ASSERT_EQ(difference ? diff(src1.data(), src2.data(), len, &r) : norm(src1.data(), len, &r), vekResultOk);
           ASSERT_LE(std::fabs(r - exact), bound) << "len " << len << (difference ? ", diff, " : ", ") << p.Describe();

@@ -38,7 +38,7 @@ void Sweep(const std::vector<T>& x, const std::vector<T>& y, const std::vector<i
     const std::vector<T> xs(x.begin(), x.begin() + len), ys(y.begin(), y.begin() + len);
     for (Placement px : Placements(len > 1000 ? 21 : 1)) {
       const Placement py = px.anchor == Placement::kEnd ? px : AtOffset((px.offset * 5 + 2) % 64);
-      const Placed<T> src1(xs, px), src2(ys, py);
+      const GuardedArray<T> src1(xs, px), src2(ys, py);
       const auto got = call(src1.data(), src2.data(), len);
       const auto expected = want(xs, ys);
       ASSERT_TRUE(SameValue(got, expected)) << Describe(got) << ", not " << Describe(expected) << ", len " << len
@@ -183,7 +183,7 @@ void CheckFloat(Kind kind, Norm norm, Diff diff) {
         if (kind == kL2) exact = std::sqrt(exact);
         for (Placement p : Placements(whole ? 1 : 4)) {
           const std::vector<T> xs(x.begin(), x.begin() + len), ys(y.begin(), y.begin() + len);
-          const Placed<T> src1(xs, p), src2(ys, p.anchor == Placement::kEnd ? p : AtOffset((p.offset + 8) % 64));
+          const GuardedArray<T> src1(xs, p), src2(ys, p.anchor == Placement::kEnd ? p : AtOffset((p.offset + 8) % 64));
           T r;
           ASSERT_EQ(difference ? diff(src1.data(), src2.data(), len, &r) : norm(src1.data(), len, &r), vekResultOk);
           // A rounded square root moves by at most half an ulp more.
@@ -207,7 +207,7 @@ TEST(NormReal, FloatAgainstLongDouble) {
 
 template <class T, class Norm>
 T NormAt(Norm norm, const std::vector<T>& values, int offset) {
-  const Placed<T> src(values, AtOffset(offset));
+  const GuardedArray<T> src(values, AtOffset(offset));
   T r;
   EXPECT_EQ(norm(src.data(), static_cast<int>(values.size()), &r), vekResultOk);
   return r;

@@ -2,7 +2,6 @@
 // at the end of a page.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,19 +11,6 @@
 #include "tests/support/guarded.h"
 
 namespace vek::test {
-
-// A copy of values in guarded memory. Read it through data(), which may be at an address that is no multiple of T.
-template <class T>
-class Placed {
- public:
-  Placed(const std::vector<T>& values, Placement placement) : bytes_(values.size() * sizeof(T), placement) {
-    if (!values.empty()) std::memcpy(bytes_.data(), values.data(), values.size() * sizeof(T));
-  }
-  T* data() const { return reinterpret_cast<T*>(bytes_.data()); }
-
- private:
-  GuardedBytes bytes_;
-};
 
 // The end of a page, then byte offsets 0 to 63 in steps of `step`. A step of 1 reaches addresses that are no
 // multiple of the element size.
@@ -38,7 +24,7 @@ inline std::vector<Placement> Placements(size_t step) {
 template <class T, class Check>
 void AtEveryPlacement(const std::vector<T>& values, const Check& check, size_t unit = sizeof(Part<T>)) {
   for (const Placement placement : Placements(unit)) {
-    const Placed<T> placed(values, placement);
+    const GuardedArray<T> placed(values, placement);
     SCOPED_TRACE(placement.Describe() + ", " + std::to_string(values.size()) + " elements");
     check(static_cast<const T*>(placed.data()));
   }
