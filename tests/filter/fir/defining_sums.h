@@ -4,26 +4,11 @@
 #include <complex>
 #include <span>
 
+#include "tests/support/fourier.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
-
-using Precise = std::complex<long double>;
-using Signal = std::vector<Precise>;
-
-template <class T>
-Signal ToSignal(const std::vector<T>& values) {
-  Signal signal;
-  for (const T& value : values) {
-    if constexpr (ComplexElement<T>) {
-      signal.emplace_back(value.re, value.im);
-    } else {
-      signal.emplace_back(value);
-    }
-  }
-  return signal;
-}
 
 inline Signal Convolution(const Signal& a, const Signal& b) {
   Signal sums(a.size() + b.size() - 1);
