@@ -7,6 +7,7 @@
 #include "core/checks.h"
 #include "simd/memory.h"
 #include "simd/scale.h"
+#include "simd/shuffle.h"
 #include "veks/wavelet.h"
 
 namespace vek {
@@ -17,42 +18,22 @@ namespace {
 template <class T>
 struct HaarLanes;
 
-template <>
-struct HaarLanes<float> {
-  using V = simd::Vec<float>;
-  static constexpr int kPairs = 8;
+template <std::floating_point T>
+struct HaarLanes<T> {
+  using V = simd::Vec<T>;
+  static constexpr int kPairs = simd::kWidth<T>;
 
-  static __m256 InOrder(__m256 v) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xd8)); }
-  static std::pair<V, V> LoadPairs(const float* src) {
-    const __m256 a = simd::Load<V>(src), b = simd::Load<V>(src + 8);
-    return {InOrder(_mm256_shuffle_ps(a, b, 0x88)), InOrder(_mm256_shuffle_ps(a, b, 0xdd))};
+  static std::pair<V, V> LoadPairs(const T* src) {
+    const auto parts = simd::Deinterleave(simd::Load<V>(src), simd::Load<V>(src + kPairs));
+    return {parts[0], parts[1]};
   }
-  static void StorePairs(float* dst, V even, V odd) {
-    const __m256 low = _mm256_unpacklo_ps(even, odd), high = _mm256_unpackhi_ps(even, odd);
-    simd::Store(dst, V(_mm256_permute2f128_ps(low, high, 0x20)));
-    simd::Store(dst + 8, V(_mm256_permute2f128_ps(low, high, 0x31)));
+  static void StorePairs(T* dst, V even, V odd) {
+    const auto pairs = simd::Interleave(even, odd);
+    simd::Store(dst, pairs[0]);
+    simd::Store(dst + kPairs, pairs[1]);
   }
-  static V LoadBand(const float* src) { return simd::Load<V>(src); }
-  static void StoreBand(float* dst, V v) { simd::Store(dst, v); }
-};
-
-template <>
-struct HaarLanes<double> {
-  using V = simd::Vec<double>;
-  static constexpr int kPairs = 4;
-
-  static std::pair<V, V> LoadPairs(const double* src) {
-    const __m256d a = simd::Load<V>(src), b = simd::Load<V>(src + 4);
-    return {_mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8),
-            _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), 0xd8)};
-  }
-  static void StorePairs(double* dst, V even, V odd) {
-    const __m256d low = _mm256_unpacklo_pd(even, odd), high = _mm256_unpackhi_pd(even, odd);
-    simd::Store(dst, V(_mm256_permute2f128_pd(low, high, 0x20)));
-    simd::Store(dst + 4, V(_mm256_permute2f128_pd(low, high, 0x31)));
-  }
-  static V LoadBand(const double* src) { return simd::Load<V>(src); }
-  static void StoreBand(double* dst, V v) { simd::Store(dst, v); }
+  static V LoadBand(const T* src) { return simd::Load<V>(src); }
+  static void StoreBand(T* dst, V v) { simd::Store(dst, v); }
 };
 
 template <>
