@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "simd/vec.h"
 
@@ -142,6 +143,12 @@ VEK_INLINE auto FoldHalves(V v, Combine combine) {
   } else {
     return FoldHalves<kUnit>(combine(LowHalf(v), HighHalf(v)), combine);
   }
+}
+
+// The sum of the lanes, halves first: (v0 + v2) + (v1 + v3).
+template <Vector V>
+VEK_INLINE Lane<V> SumOfHalves(V v) {
+  return FoldHalves(v, std::plus<>());
 }
 
 }  // namespace vek::simd

@@ -73,7 +73,7 @@ VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, f
     a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
     b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   }
-  *dst = OneByOne(SumOfHalves(a + b), src1, src2, main.end, n);
+  *dst = OneByOne(simd::SumOfHalves(a + b), src1, src2, main.end, n);
   return vekResultOk;
 }
 

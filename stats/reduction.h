@@ -49,12 +49,6 @@ VEK_INLINE simd::Vec<double> LoadWidened(const float* src) {
 }
 VEK_INLINE simd::Vec<double> LoadWidened(const double* src) { return simd::Load<simd::Vec<double>>(src); }
 
-// (v0 + v2) + (v1 + v3): the halves of the register are added, then the halves of that.
-template <simd::Vector V>
-VEK_INLINE simd::Lane<V> SumOfHalves(V v) {
-  return simd::FoldHalves(v, std::plus<>());
-}
-
 // (v0 + v1) + (v2 + v3): neighbours first.
 template <simd::Vector V>
   requires(simd::kLanes<V> == 4)

@@ -33,7 +33,7 @@ float Groups(const T* src, ptrdiff_t from, ptrdiff_t to, float s) {
     a += Convert<float>(Load<Vec<T, 8>>(src + k));
     b += Convert<float>(Load<Vec<T, 8>>(src + k + 8));
   }
-  return SumOfHalves(a + b);
+  return simd::SumOfHalves(a + b);
 }
 
 template <class T>

@@ -27,7 +27,7 @@ double OrderG(const P* x, ptrdiff_t j, ptrdiff_t len, double s) {
   if (len - j >= 4) {
     Doubles v{s, 0, 0, 0};
     for (; j + 4 <= len; j += 4) v += LoadWidened(x + j);
-    s = SumOfHalves(v);
+    s = simd::SumOfHalves(v);
   }
   for (; j < len; ++j) s += Load<P>(x + j);
   return s;
@@ -45,7 +45,7 @@ VEK_INLINE std::array<Doubles, 4> Groups16(const P* x, ptrdiff_t j, ptrdiff_t m,
 template <class P>
 double OrderM(const P* x, ptrdiff_t j, ptrdiff_t m, double s) {
   const auto a = Groups16(x, j, m, Doubles{s, 0, 0, 0});
-  return SumOfHalves((a[0] + a[1]) + (a[2] + a[3]));
+  return simd::SumOfHalves((a[0] + a[1]) + (a[2] + a[3]));
 }
 
 // The peel of orders B and F: the values before the 32-byte boundary, added one at a time from +0 in Sum's precision.
