@@ -125,13 +125,6 @@ class DenseGroups {
   ptrdiff_t groups_, window_, position_, group_ = 0;
 };
 
-// The sum of the lanes of one output, as (l0 + l2) + (l1 + l3) or l0 + l1.
-template <class V>
-VEK_INLINE simd::Lane<V> FoldLanes(V v) {
-  if constexpr (simd::kLanes<V> == 4) return (v[0] + v[2]) + (v[1] + v[3]);
-  if constexpr (simd::kLanes<V> == 2) return v[0] + v[1];
-}
-
 // q0, q0 + q1 or (q0 + q1) + q2 of the taps t and the window x, for L < 4.
 template <class T>
 VEK_INLINE T ShortSum(const T* t, const T* x, ptrdiff_t delay) {
@@ -181,7 +174,7 @@ VEK_INLINE std::array<simd::Lane<V>, kOutputs> LaneSums(const std::array<const s
       T& lane = own[kLeftover[k - i]];
       lane = lane + Load<T>(taps(m) + k) * Load<T>(x[m] + k);
     }
-    outputs[m] = FoldLanes(Load<V>(own));
+    outputs[m] = simd::SumOfHalves(Load<V>(own));
   });
   return outputs;
 }
@@ -307,7 +300,7 @@ int32_t ComplexSums(const void* taps, const T* src, T* dst, size_t count, const 
         imOwn[0] = imOwn[0] + xr * Load<P>(t[m] + second + 2 * k);
         imOwn[1] = imOwn[1] + xi * Load<P>(t[m] + second + 2 * k + 1);
       }
-      Store(dst + done + m, T{FoldLanes(Load<V>(reOwn)), FoldLanes(Load<V>(imOwn))});
+      Store(dst + done + m, T{simd::SumOfHalves(Load<V>(reOwn)), simd::SumOfHalves(Load<V>(imOwn))});
     });
     j += kOutputs;
     if (j == outputs) {

@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
 #include <numeric>
 #include <type_traits>
@@ -100,9 +99,6 @@ void RoundToShorts(const void* values, int64_t count, void* shorts) {
   }
   for (; i < count; ++i) Write(to, i, RoundHalfAway(Read<double>(from, i)));
 }
-
-// (v0 + v2) + (v1 + v3).
-VEK_INLINE double Total(simd::Vec<double> v) { return simd::FoldHalves(v, std::plus<>()); }
 
 // Arbitrary factor.
 
@@ -241,7 +237,7 @@ VEK_INLINE double SideAtWholeSteps(const Sample* nearest, const Tap* table, int6
     GatherPairs(table, m, first, second);
     sums += FourSamples<kDirection>(nearest + kDirection * k) * (first * keeps + second * takes);
   }
-  double sum = Total(sums);
+  double sum = simd::SumOfHalves(simd::Vec<double>(sums));
   for (int64_t e = j + k * nStep; e < tableLen; ++k, e += nStep)
     sum += nearest[kDirection * k] * (Read<Tap>(table, e) * keep + Read<Tap>(table, e + 1) * w);
   return sum;
@@ -264,7 +260,7 @@ VEK_INLINE double SideAtFractions(const Sample* nearest, const Tap* table, doubl
         FourSamples<kDirection>(nearest + kDirection * k) * (first + (at - _mm256_cvtepi32_pd(m)) * (second - first));
     x = x3 + s;
   }
-  double sum = Total(sums);
+  double sum = simd::SumOfHalves(simd::Vec<double>(sums));
   for (; x < end; x += s, ++k) {
     const int32_t m = Truncate(x);
     const double tap = Read<Tap>(table, m);
@@ -490,7 +486,7 @@ double DotShortsWithFloats(const int16_t* x, const void* taps, int64_t n) {
     const __m256 products = _mm256_mul_ps(samples, _mm256_loadu_ps(reinterpret_cast<const float*>(tap + 4 * i)));
     sums += _mm256_cvtps_pd(_mm256_castps256_ps128(products)) + _mm256_cvtps_pd(_mm256_extractf128_ps(products, 1));
   }
-  double sum = Total(sums);
+  double sum = simd::SumOfHalves(simd::Vec<double>(sums));
   for (; i < n - n % 2; ++i) sum += static_cast<float>(x[i]) * Read<float>(tap, i);
   if (n % 2) sum += x[i] * static_cast<double>(Read<float>(tap, i));
   return sum;

@@ -8,6 +8,7 @@
 
 #include "core/checks.h"
 #include "core/record_layout.h"
+#include "simd/shuffle.h"
 #include "veks/copy.h"
 
 namespace vek::wavelet {
@@ -38,14 +39,12 @@ float StartupDot(const float* taps, const float* w, ptrdiff_t count) {
       low = _mm256_add_pd(low, products(i + 8));
       high = _mm256_add_pd(high, products(i + 12));
     }
-    const simd::Vec<double, 4> s = _mm256_add_pd(low, high);
-    sum = (s[0] + s[2]) + (s[1] + s[3]);
+    sum = simd::SumOfHalves(simd::Vec<double>(_mm256_add_pd(low, high)));
   }
   if (count - i >= 4) {
     __m256d partial = _mm256_set_pd(0, 0, 0, sum);
     for (; count - i >= 4; i += 4) partial = _mm256_add_pd(partial, products(i));
-    const simd::Vec<double, 4> s = partial;
-    sum = (s[0] + s[2]) + (s[1] + s[3]);
+    sum = simd::SumOfHalves(simd::Vec<double>(partial));
   }
   for (; i < count; ++i) sum += product(i);
   return static_cast<float>(sum);
