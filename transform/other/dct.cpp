@@ -94,12 +94,12 @@ VEK_INLINE Vec<T> Select(Indices<T> mask, Vec<T> yes, Vec<T> no) {
   return __builtin_convertvector(mask, simd::Signed<Vec<T>>) ? yes : no;
 }
 
-// Stores the first `count` lanes of v from p onwards, or backwards.
+// Stores the first `count` lanes of v from p backwards: lane i at p - i.
 template <class T, class V>
-VEK_INLINE void StoreSome(T* p, V v, ptrdiff_t count, bool backwards) {
+VEK_INLINE void StoreSomeBehind(T* p, V v, ptrdiff_t count) {
   alignas(32) T lanes[simd::kWidth<T>];
   simd::Store(lanes, v);
-  for (ptrdiff_t i = 0; i < count; ++i) *(backwards ? p - i : p + i) = lanes[i];
+  for (ptrdiff_t i = 0; i < count; ++i) p[-i] = lanes[i];
 }
 
 // X[k] = Σ x[n]·c[(2n+1)·k mod 4N], scaled, for every k at once in each lane. Mirrored samples are folded first, into
@@ -128,7 +128,7 @@ void DirectForward(const Record<T>& record, const T* x, T* y, T* w) {
     if (count == kLanes) {
       simd::Store(y + first, acc * scale);
     } else {
-      StoreSome(y + first, acc * scale, count, false);
+      simd::StorePartial(y + first, acc * scale, count);
     }
   }
   if (odd) {
@@ -189,8 +189,8 @@ void DirectInverse(const Record<T>& record, const T* y, T* x) {
       StoreAhead(x + first, even + odd);
       StoreBehind(x + len - 1 - first, even - odd);
     } else {
-      StoreSome(x + first, even + odd, count, false);
-      StoreSome(x + len - 1 - first, even - odd, count, true);
+      simd::StorePartial(x + first, even + odd, count);
+      StoreSomeBehind(x + len - 1 - first, even - odd, count);
     }
   }
   if (len % 2) x[half] = MiddleOutput(y, len);
