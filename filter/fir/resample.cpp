@@ -143,8 +143,7 @@ ArbitraryLayout LayOutArbitrary(int64_t lastTap, int tapBytes, const void* base 
 bool FloatTaps(bool shortSamples, VekHint hint) { return !shortSamples || hint == vekHintPrecision; }
 
 VekResult ArbitrarySize(float window, int nStep, int* size, bool floatTaps) {
-  if (VekResult error = CheckPointers(size)) return error;
-  if (nStep < 1) return vekResultBadLength;
+  if (VekResult error = CheckVectors(nStep, size)) return error;
   if (WindowTooShort(window, nStep)) return vekResultBadArgument;
   const int64_t lastTap = LastTap(window, nStep);
   if (lastTap < 0) return vekResultBadArgument;
@@ -152,8 +151,7 @@ VekResult ArbitrarySize(float window, int nStep, int* size, bool floatTaps) {
 }
 
 VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void* spec, bool floatTaps, uint32_t flags) {
-  if (VekResult error = CheckPointers(spec)) return error;
-  if (nStep < 1) return vekResultBadLength;
+  if (VekResult error = CheckVectors(nStep, spec)) return error;
   if (WindowTooShort(window, nStep) || rollf <= 0 || rollf > 1) return vekResultBadArgument;
   if (alpha < 1 || !(alpha <= kLargestAlpha)) return vekResultBadArgument;
   const int64_t n = LastTap(window, nStep);
@@ -537,8 +535,7 @@ VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, dou
 template <class Sample>
 VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, double* time, int* outLen,
                         const void* spec) {
-  if (VekResult error = CheckPointers(spec, src, dst, outLen, time)) return error;
-  if (len < 1) return vekResultBadLength;
+  if (VekResult error = CheckVectors(len, spec, src, dst, outLen, time)) return error;
   if (!(*time > -1 && *time < 0x1p31)) return vekResultBadArgument;
   const bool flag = Read<FixedRecord>(spec).flags & 1;
   if constexpr (std::is_same_v<Sample, int16_t>) {
