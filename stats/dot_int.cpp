@@ -22,7 +22,8 @@ using simd::Vec;
 int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t n) {
   PairSums sums;
   ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16) sums.Add(_mm256_madd_epi16(LoadBits(src1 + i), LoadBits(src2 + i)));
+  for (; i + 16 <= n; i += 16)
+    sums.Add(_mm256_madd_epi16(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i)));
   // Then fours in half a register, so that a length that is a multiple of four has no scalar tail.
   const auto four = [](const int16_t* x) VEK_INLINE_LAMBDA { return _mm_cvtsi64_si128(simd::Load<int64_t>(x)); };
   for (; i + 4 <= n; i += 4) sums.Add(_mm256_zextsi128_si256(_mm_madd_epi16(four(src1 + i), four(src2 + i))));
@@ -41,7 +42,7 @@ Vek64sc DotProdKernel_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, ptrd
   ptrdiff_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i a = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(simd::Load<__m128i>(src1 + i)), twice);
-    sums.Add(_mm256_madd_epi16(a, _mm256_shuffle_epi8(LoadBits(src2 + i), parted)));
+    sums.Add(_mm256_madd_epi16(a, _mm256_shuffle_epi8(simd::Load<__m256i>(src2 + i), parted)));
   }
   const Vek64sc total = sums.Alternating();
   int64_t re = total.re, im = total.im;
@@ -62,8 +63,8 @@ Vek64sc DotProdKernel_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, ptrdiff
   PairSums straight, crossed;
   ptrdiff_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i a = _mm256_shuffle_epi8(LoadBits(src1 + i), parted);
-    const __m256i b = _mm256_shuffle_epi8(LoadBits(src2 + i), parted);
+    const __m256i a = _mm256_shuffle_epi8(simd::Load<__m256i>(src1 + i), parted);
+    const __m256i b = _mm256_shuffle_epi8(simd::Load<__m256i>(src2 + i), parted);
     straight.Add(_mm256_madd_epi16(a, b));
     crossed.Add(_mm256_madd_epi16(a, _mm256_shuffle_epi32(b, 0xb1)));
   }

@@ -100,7 +100,7 @@ using Bits = __m256i;
 struct Magnitudes16 {
   const int16_t* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
-  VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(LoadBits(src + i)); }
+  VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(simd::Load<__m256i>(src + i)); }
   VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src, i)}); }
 };
 // |src1 - src2|, 0 to 65535, as unsigned 16-bit lanes.
@@ -108,7 +108,7 @@ struct DifferenceMagnitudes16 {
   const int16_t *src1, *src2;
   VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const {
-    const Bits a = LoadBits(src1 + i), b = LoadBits(src2 + i);
+    const Bits a = simd::Load<__m256i>(src1 + i), b = simd::Load<__m256i>(src2 + i);
     return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b));
   }
   VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src1, i)} - At(src2, i)); }
@@ -160,7 +160,7 @@ int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
   PairSums sums;
   ptrdiff_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const Bits x = LoadBits(magnitudes.src + i);
+    const Bits x = simd::Load<__m256i>(magnitudes.src + i);
     sums.Add(_mm256_madd_epi16(x, x));
   }
   int64_t s = sums.Total();

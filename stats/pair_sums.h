@@ -3,16 +3,10 @@
 
 #include <cstdint>
 
-#include "simd/memory.h"
+#include "simd/vec.h"
 #include "veks/types.h"
 
 namespace vek {
-
-// 32 bytes from anywhere, as the integer intrinsics take them.
-template <class T>
-VEK_INLINE __m256i LoadBits(const T* src) {
-  return simd::Load<__m256i>(src);
-}
 
 // Each lane of a pairwise multiply-add lies in [-2^31 + 2^16, 2^31]: only two products of -32768 by -32768 overflow.
 // Less one, every pair sum fits, and the ones come back at the end.
