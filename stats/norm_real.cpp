@@ -119,10 +119,7 @@ VEK_INLINE Bits AddWidened(Bits sum, Bits u) {
   return _mm256_add_epi64(
       sum, _mm256_add_epi64(_mm256_and_si256(u, _mm256_set1_epi64x(0xffffffff)), _mm256_srli_epi64(u, 32)));
 }
-VEK_INLINE uint64_t LaneTotal(Bits sum) {
-  const auto lanes = simd::As<Vec<uint64_t>>(sum);
-  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-}
+VEK_INLINE uint64_t LaneTotal(Bits sum) { return SumOfNeighbours(simd::As<Vec<uint64_t>>(sum)); }
 
 template <class Magnitudes>
 int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
