@@ -12,7 +12,8 @@ VekResult veksCountInRange_32s(const int32_t* src, int len, int* count, int32_t 
 
 /* FindNearestOne: the entry of table nearest to value, and its index. table holds tableLen entries in ascending order,
  * which is not tested. At equal distances the lower entry wins; of equal entries, the last that is not above the
- * value, unless the value is at or below the first entry. FindNearest does the same for each of len values.
+ * value, unless the value is at or below the first entry. FindNearest does the same for each of len values; its
+ * outputs must not overlap its inputs or each other.
  *
  * Both return vekResultNullPointer for a null array, then vekResultBadLength for len < 1 or tableLen < 1. */
 VekResult veksFindNearestOne_16u(uint16_t value, uint16_t* outValue, int* outIndex, const uint16_t* table,

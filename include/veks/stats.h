@@ -94,8 +94,8 @@ VekResult veksSumLn_16s32f(const int16_t* src, int len, float* sum);
 /* SumWindow: dst[i] = src[i] + src[i + 1] + ... + src[i + maskSize - 1] for i < len, in single precision; src holds
  * len + maskSize - 1 elements, and no others are read. The first window is summed (from 16 elements in two 8-float
  * registers, for 16s windows of 1905 and more from the 32-byte boundary); each later one adds the element that enters
- * less the one that leaves, so past 2^24 the sums carry the rounding of every step. maskSize < 1 gives
- * vekResultBadMaskSize, after the pointers and the length. */
+ * less the one that leaves, so past 2^24 the sums carry the rounding of every step. dst must not overlap src.
+ * maskSize < 1 gives vekResultBadMaskSize, after the pointers and the length. */
 VekResult veksSumWindow_8u32f(const uint8_t* src, float* dst, int len, int maskSize);
 VekResult veksSumWindow_16s32f(const int16_t* src, float* dst, int len, int maskSize);
 
