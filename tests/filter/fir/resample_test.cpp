@@ -5,6 +5,7 @@
 #include <numbers>
 #include <numeric>
 
+#include "tests/filter/fir/defining_sums.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 
@@ -40,15 +41,6 @@ std::vector<T> Samples(size_t count, uint64_t seed) {
   } else {
     return Noise<float>(count, seed);
   }
-}
-
-template <class T>
-testing::AssertionResult Near(const std::vector<T>& got, const std::vector<Long>& want, Long tolerance) {
-  if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " outputs, not " << want.size();
-  for (size_t i = 0; i < want.size(); ++i)
-    if (!(std::abs(got[i] - want[i]) <= tolerance))
-      return testing::AssertionFailure() << "output " << i << " is " << Describe(got[i]) << ", not " << want[i];
-  return testing::AssertionSuccess();
 }
 
 // Any factor.
@@ -158,7 +150,7 @@ void CheckArbitraryStream(const ArbitraryForm<T>& form, const ArbitraryCase& c, 
       EXPECT_EQ(time, next);
       auto got = dst.Values();
       got.resize(outLen);
-      EXPECT_TRUE(Near(got, expected, std::is_same_v<T, int16_t> ? 0.6L : 1e-5L))
+      EXPECT_TRUE(Near(got, ToSignal(expected), std::is_same_v<T, int16_t> ? 0.6L : 1e-5L))
           << "factor " << factor << " window " << c.window << " nStep " << c.nStep << " block at " << first;
     }
     t = next + first;
@@ -276,7 +268,7 @@ TEST(ResamplePolyphase, RunsPastTheIntRange) {
   for (int64_t k = 0; k < len; ++k)
     want.push_back(ArbitraryOutput(table, c.nStep, 1, start + k + 0.5,
                                    [&](int64_t i) -> Long { return samples.at(i - start + history); }));
-  EXPECT_TRUE(Near(dst, want, 1e-5L));
+  EXPECT_TRUE(Near(dst, ToSignal(want), 1e-5L));
 }
 
 // Fixed ratio.
@@ -399,7 +391,8 @@ void CheckFixedStream(const FixedForm<T>& form, const FixedCase& c, const Bank& 
       auto got = dst.Values();
       got.resize(outLen);
       const Long tolerance = holding ? 0 : std::is_same_v<T, int16_t> ? 0.6L : 1e-5L;
-      EXPECT_TRUE(Near(got, expected, tolerance)) << c.inRate << " to " << c.outRate << ", block at " << first;
+      EXPECT_TRUE(Near(got, ToSignal(expected), tolerance))
+          << c.inRate << " to " << c.outRate << ", block at " << first;
     }
     t = time + first;
     first += len;
@@ -603,7 +596,7 @@ TEST(ResamplePolyphaseFixed, RunsPastTheIntRange) {
     want.push_back(FixedOutput(bank, start + grid / 3, grid % 3,
                                [&](int64_t i) -> Long { return samples.at(i - start + reach); }));
   dst.resize(outLen);
-  EXPECT_TRUE(Near(dst, want, 1e-5L));
+  EXPECT_TRUE(Near(dst, ToSignal(want), 1e-5L));
 }
 
 // A constant stream far beyond the 16-bit range at whole positions, where the taps sum to 1: the outputs saturate.
