@@ -64,9 +64,6 @@ VEK_INLINE simd::Vec<double> WidenedHalves(simd::Vec<float> v) {
 // The extremes.
 enum class Extreme { kMax, kMin };
 
-template <Extreme kWhich>
-inline constexpr Extreme kOpposite = kWhich == Extreme::kMax ? Extreme::kMin : Extreme::kMax;
-
 // The combining step: a where it lies strictly beyond b, otherwise b. So a NaN on either side gives b, and so does a
 // tie, +0 against -0 included. It is the processor's own max or min with a first; std::max and std::min are not.
 template <Extreme kWhich, class V>
