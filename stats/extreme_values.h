@@ -5,6 +5,7 @@
 // comes out when NaNs or zeros of both signs are present, and are part of each form's contract.
 #pragma once
 
+#include "stats/extreme_steps.h"
 #include "stats/reduction.h"
 
 namespace vek {

@@ -8,7 +8,7 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
-#include "stats/reduction.h"
+#include "stats/extreme_steps.h"
 
 namespace vek {
 namespace {

@@ -1,7 +1,7 @@
 // Element-wise extremes of two vectors.
 #include "core/checks.h"
 #include "simd/loop.h"
-#include "stats/reduction.h"
+#include "stats/extreme_steps.h"
 #include "veks/extremes_abs.h"
 
 namespace vek {

@@ -4,6 +4,7 @@
 #include "simd/memory.h"
 #include "simd/shuffle.h"
 #include "stats/norm_terms.h"
+#include "stats/reduction.h"
 #include "veks/norm.h"
 
 namespace vek {

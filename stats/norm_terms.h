@@ -2,7 +2,7 @@
 // terms.
 #pragma once
 
-#include "stats/reduction.h"
+#include "stats/extreme_steps.h"
 
 namespace vek {
 
