@@ -56,6 +56,19 @@ Signal Multirate(const Signal& taps, const Signal& x, int delay, Rates rates, in
 
 int DelayLength(int tapsLen, int up) { return (tapsLen + up - 1) / up; }
 
+// A setup over memory of exactly the queried size, at the worst alignment; bufferSize gets the work buffer's size.
+template <class K>
+GuardedBytes BuildSetup(const std::vector<typename K::Tap>& taps, Rates rates, int& bufferSize) {
+  const int tapsLen = taps.size();
+  int specSize = 0;
+  EXPECT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kWorstAlignment);
+  EXPECT_EQ(
+      K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
+      vekResultOk);
+  return spec;
+}
+
 // How a call shares its arrays.
 enum class Sharing { kApart, kInPlace, kOneLine };
 
@@ -79,12 +92,9 @@ class MultirateFilter : public testing::Test {
     const long double tolerance = exact ? 0 : kInteger ? 0.6 : Tolerance<T>(want);
     for (Precise& z : want) z = {Saturate(z.real()), Saturate(z.imag())};
 
-    int specSize = 0, bufferSize = 0;
-    ASSERT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
-    GuardedBytes spec(specSize, kWorstAlignment);
-    ASSERT_EQ(
-        K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
-        vekResultOk);
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(taps, rates, bufferSize);
+    if (testing::Test::HasFailure()) return;
     int64_t at = 0, turn = 0;
     for (int count : calls) {
       const Sharing sharing = sharings[turn++ % sharings.size()];
@@ -198,12 +208,9 @@ TYPED_TEST(MultirateComplexFilter, ReadsNoSamplePastAnOddWindow) {
     const int tapsLen = 3 * rates.up + (rates.up == 1 ? 2 : 0), delay = DelayLength(tapsLen, rates.up);
     ASSERT_EQ(delay % 2, 1);
     const auto taps = Noise<typename K::Tap>(tapsLen, 8);
-    int specSize = 0, bufferSize = 0;
-    ASSERT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
-    GuardedBytes spec(specSize, kWorstAlignment);
-    ASSERT_EQ(
-        K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
-        vekResultOk);
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(taps, rates, bufferSize);
+    if (testing::Test::HasFailure()) return;
     // Early inputs go through the buffered work area, later ones are read in place.
     for (int at : {2, 3, 4, 5, 150, 151, 152, 153}) {
       SCOPED_TRACE(testing::Message() << "up " << rates.up << ", down " << rates.down << ", infinity at " << at);
