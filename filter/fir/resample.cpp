@@ -510,9 +510,11 @@ VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, dou
   const double t = *time;
   const int64_t m0 = static_cast<int64_t>(t);
   const double frac = t - m0;
-  const int64_t q0 = static_cast<int64_t>(std::fma(static_cast<double>(up), frac, 0.5));
+  // The nearest grid point, also for a time just below 0 (floor and truncation differ only there).
+  const int64_t q0 = static_cast<int64_t>(std::floor(std::fma(static_cast<double>(up), frac, 0.5)));
   int64_t c = m0 * up + q0;
-  // A position rounded up to the grid leaves the next one a little below the next block's start, which rounds to 0.
+  // A position rounded up to the grid leaves the next one a little below the next block's start, which rounds to 0;
+  // a time nearer a grid point before 0 is refused.
   if (c < 0) return vekResultBadArgument;
   const int64_t limit = (len + m0) * up;
   if (limit - c > int64_t{INT_MAX} * down) return vekResultSizeOverflow;

@@ -121,6 +121,21 @@ TEST(ExtremesIndex, NullIndexIsTheValueForm) {
   ASSERT_EQ(veksMinIndx_64f(values.data(), 50, &got, nullptr), vekResultOk);
   ASSERT_EQ(veksMin_64f(values.data(), 50, &want), vekResultOk);
   EXPECT_TRUE(SameBits(got, want));
+  ASSERT_EQ(veksMaxIndx_64f(values.data(), 50, &got, nullptr), vekResultOk);
+  ASSERT_EQ(veksMax_64f(values.data(), 50, &want), vekResultOk);
+  EXPECT_TRUE(SameBits(got, want));
+  const int16_t shorts[5] = {3, -32768, 32767, 0, 32767};
+  const int32_t ints[5] = {INT32_MIN, 7, INT32_MAX, -1, INT32_MIN};
+  int16_t s = 0;
+  int32_t i = 0;
+  ASSERT_EQ(veksMaxIndx_16s(shorts, 5, &s, nullptr), vekResultOk);
+  EXPECT_EQ(s, 32767);
+  ASSERT_EQ(veksMinIndx_16s(shorts, 5, &s, nullptr), vekResultOk);
+  EXPECT_EQ(s, -32768);
+  ASSERT_EQ(veksMaxIndx_32s(ints, 5, &i, nullptr), vekResultOk);
+  EXPECT_EQ(i, INT32_MAX);
+  ASSERT_EQ(veksMinIndx_32s(ints, 5, &i, nullptr), vekResultOk);
+  EXPECT_EQ(i, INT32_MIN);
 }
 
 // Each index is the first element equal to its value.

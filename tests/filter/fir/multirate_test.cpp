@@ -1,6 +1,8 @@
 #include "filter/fir/multirate.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "core/record_layout.h"
@@ -54,6 +56,19 @@ Signal Multirate(const Signal& taps, const Signal& x, int delay, Rates rates, in
 
 int DelayLength(int tapsLen, int up) { return (tapsLen + up - 1) / up; }
 
+// A setup over memory of exactly the queried size, at the worst alignment; bufferSize gets the work buffer's size.
+template <class K>
+GuardedBytes BuildSetup(const std::vector<typename K::Tap>& taps, Rates rates, int& bufferSize) {
+  const int tapsLen = taps.size();
+  int specSize = 0;
+  EXPECT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
+  GuardedBytes spec(specSize, kWorstAlignment);
+  EXPECT_EQ(
+      K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
+      vekResultOk);
+  return spec;
+}
+
 // How a call shares its arrays.
 enum class Sharing { kApart, kInPlace, kOneLine };
 
@@ -77,12 +92,9 @@ class MultirateFilter : public testing::Test {
     const long double tolerance = exact ? 0 : kInteger ? 0.6 : Tolerance<T>(want);
     for (Precise& z : want) z = {Saturate(z.real()), Saturate(z.imag())};
 
-    int specSize = 0, bufferSize = 0;
-    ASSERT_EQ(K::GetSize(tapsLen, rates.up, rates.down, &specSize, &bufferSize), vekResultOk);
-    GuardedBytes spec(specSize, kWorstAlignment);
-    ASSERT_EQ(
-        K::kInit(GuardedArray(taps).data(), tapsLen, rates.up, rates.upPhase, rates.down, rates.downPhase, spec.data()),
-        vekResultOk);
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(taps, rates, bufferSize);
+    if (testing::Test::HasFailure()) return;
     int64_t at = 0, turn = 0;
     for (int count : calls) {
       const Sharing sharing = sharings[turn++ % sharings.size()];
@@ -177,6 +189,43 @@ TYPED_TEST(MultirateFilter, TakesNullDelayLinesAsZerosAndAsUnwanted) {
     ASSERT_EQ(K::kFilter(src.data(), withNull.data(), iters, spec.data(), nullptr, nullptr, buffer.data()),
               vekResultOk);
     EXPECT_TRUE(SameValues(withNull.Values(), withLine.Values()));
+  }
+}
+
+// With an odd delay length the complex kernels pad each window to an even count with a zero tap. An infinity just
+// past a window must leave that output finite: only the outputs whose windows hold it are not.
+template <class K>
+class MultirateComplexFilter : public testing::Test {};
+using ComplexKinds = testing::Types<Complex32, Complex64, RealTaps>;
+TYPED_TEST_SUITE(MultirateComplexFilter, ComplexKinds);
+
+TYPED_TEST(MultirateComplexFilter, ReadsNoSamplePastAnOddWindow) {
+  using K = TypeParam;
+  using T = typename K::T;
+  constexpr int kIters = 200;
+  // T = U·L, so that every position of a window takes a tap.
+  for (Rates rates : {Rates{1, 0, 2, 1}, Rates{3, 1, 2, 0}, Rates{5, 2, 3, 1}}) {
+    const int tapsLen = 3 * rates.up + (rates.up == 1 ? 2 : 0), delay = DelayLength(tapsLen, rates.up);
+    ASSERT_EQ(delay % 2, 1);
+    const auto taps = Noise<typename K::Tap>(tapsLen, 8);
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(taps, rates, bufferSize);
+    if (testing::Test::HasFailure()) return;
+    // Early inputs go through the buffered work area, later ones are read in place.
+    for (int at : {2, 3, 4, 5, 150, 151, 152, 153}) {
+      SCOPED_TRACE(testing::Message() << "up " << rates.up << ", down " << rates.down << ", infinity at " << at);
+      auto input = Generate(kIters * rates.down, Uniform<T>(-1, 1), at);
+      input[at] = T{std::numeric_limits<Part<T>>::infinity(), 0};
+      const Signal want = Multirate(ToSignal(taps), ToSignal(input), 0, rates, int64_t{kIters} * rates.up);
+      GuardedBytes buffer(bufferSize, kWorstAlignment);
+      GuardedArray<T> src(input), dst(kIters * rates.up);
+      ASSERT_EQ(K::kFilter(src.data(), dst.data(), kIters, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+      const std::vector<T> got = dst.Values();
+      for (size_t j = 0; j < got.size(); ++j) {
+        const bool finite = std::isfinite(got[j].re) && std::isfinite(got[j].im);
+        ASSERT_EQ(finite, std::isfinite(want[j].real()) && std::isfinite(want[j].imag())) << "output " << j;
+      }
+    }
   }
 }
 

@@ -558,6 +558,14 @@ TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
   // Just below 0 rounds to the grid point 0, unlike the -0.8 above.
   EXPECT_EQ(resample(1, -0.2), vekResultOk);
   EXPECT_EQ(outLen, 2);
+  // With U = 1 the grid points are whole: -0.7 lies nearer -1, -0.3 nearer 0.
+  ASSERT_EQ(veksResamplePolyphaseFixedInit_32f(3, 1, 8, 0.9f, 5, spec, vekHintDefault), vekResultOk);
+  outLen = -3;
+  EXPECT_EQ(resample(1, -0.7), vekResultBadArgument);
+  EXPECT_EQ(outLen, -3);
+  EXPECT_EQ(resample(1, -0.3), vekResultOk);
+  EXPECT_EQ(outLen, 1);
+  ASSERT_EQ(veksResamplePolyphaseFixedInit_32f(1, 2, 8, 0.9f, 5, spec, vekHintDefault), vekResultOk);
 
   std::vector<float> rows(4 * 12, 5);
   EXPECT_EQ(veksResamplePolyphaseGetFixedFilter_32f(nullptr, 12, 1, spec), vekResultNullPointer);

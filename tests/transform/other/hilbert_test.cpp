@@ -1,5 +1,6 @@
 #include "veks/hilbert.h"
 
+#include <climits>
 #include <vector>
 
 #include "tests/support/fourier.h"
@@ -74,6 +75,19 @@ TEST(Hilbert, SizesAreThoseOfItsDfts) {
     EXPECT_EQ(spec, specC + specR + 48);
     EXPECT_EQ(buffer, std::max({initC, workC, initR, workR}) + 16);
   }
+}
+
+// Two DFT setups that each fit an int can pass INT_MAX together; the query then writes nothing.
+TEST(Hilbert, RefusesASizeBeyondInt) {
+  const int len = (1 << 25) + 3;
+  int specC, initC, workC, specR, initR, workR;
+  ASSERT_EQ(veksDFTGetSize_C_32fc(len, vekFftScaleInvByN, vekHintDefault, &specC, &initC, &workC), vekResultOk);
+  ASSERT_EQ(veksDFTGetSize_R_32f(len, vekFftScaleInvByN, vekHintDefault, &specR, &initR, &workR), vekResultOk);
+  ASSERT_GT(int64_t{specC} + specR, INT_MAX);
+  int spec = -1, buffer = -1;
+  EXPECT_EQ(veksHilbertGetSize_32f32fc(len, vekHintDefault, &spec, &buffer), vekResultSizeOverflow);
+  EXPECT_EQ(spec, -1);
+  EXPECT_EQ(buffer, -1);
 }
 
 TEST(Hilbert, ChecksArgumentsInOrder) {

@@ -135,10 +135,15 @@ void ExpectDelayLines(const Member& member, int (*lineLength)(const BandSpec&)) 
 }
 
 TEST(WaveletState, DelayLines) {
+  // Every member, since each export checks its own identifier.
   ExpectDelayLines(kFwd32f, FwdLineLength);
   ExpectDelayLines(kFwd8u, FwdLineLength);
+  ExpectDelayLines(kFwd16u, FwdLineLength);
+  ExpectDelayLines(kFwd16s, FwdLineLength);
   ExpectDelayLines(kInv32f, InvLineLength);
+  ExpectDelayLines(kInv8u, InvLineLength);
   ExpectDelayLines(kInv16u, InvLineLength);
+  ExpectDelayLines(kInv16s, InvLineLength);
   // The lengths the documentation gives.
   EXPECT_EQ(FwdLineLength({std::vector<float>(5), 2}), 6);
   EXPECT_EQ(FwdLineLength({std::vector<float>(3), -1}), 1);
