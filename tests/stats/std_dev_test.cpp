@@ -39,37 +39,60 @@ std::vector<int> Lengths() {
   return lengths;
 }
 
+// The four 16-bit forms of one vector against the formula from exact sums, at each factor.
+void ExpectScaledMoments(const std::vector<int16_t>& values, const std::vector<int>& factors) {
+  const int len = values.size();
+  const Exacts m = ExactMoments(values);
+  for (int sf : factors) {
+    SCOPED_TRACE(testing::Message() << "scale factor " << sf);
+    const double deviation = Deviation(m, len), scale = std::ldexp(1.0, -std::clamp(sf, -1100, 1100));
+    const auto round = [](double v, double low, double high) {
+      return static_cast<int32_t>(std::nearbyint(std::clamp(v, low, high)));
+    };
+    const int32_t wantDeviation = deviation == 0 ? 0 : round(deviation * scale, 0, INT32_MAX);
+    const double mean = static_cast<double>(m.s1) / len;
+    const int32_t wantMean = mean == 0 ? 0 : round(mean * scale, INT32_MIN, INT32_MAX);
+    AtEveryPlacement(
+        values,
+        [&](const int16_t* src) {
+          int32_t wideMean = 7, wideDeviation = 7;
+          int16_t narrowMean = 7, narrowDeviation = 7;
+          ASSERT_EQ(veksStdDev_16s32s_Sfs(src, len, &wideDeviation, sf), vekResultOk);
+          ASSERT_EQ(wideDeviation, wantDeviation);
+          ASSERT_EQ(veksStdDev_16s_Sfs(src, len, &narrowDeviation, sf), vekResultOk);
+          ASSERT_EQ(narrowDeviation, std::min(wantDeviation, 32767));
+          ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideDeviation, sf), vekResultOk);
+          ASSERT_EQ(wideMean, wantMean);
+          ASSERT_EQ(wideDeviation, wantDeviation);
+          ASSERT_EQ(veksMeanStdDev_16s_Sfs(src, len, &narrowMean, &narrowDeviation, sf), vekResultOk);
+          ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
+          ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
+        },
+        len < 40 ? 2 : len < 100000 ? 32 : 64);
+  }
+}
+
 TEST(StdDev, ScaledIntegers) {
   for (int len : Lengths()) {
-    const auto values = Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len);
-    const Exacts m = ExactMoments(values);
-    for (int sf : ScaleFactors(16, 32)) {
-      const double deviation = Deviation(m, len), scale = std::ldexp(1.0, -std::clamp(sf, -1100, 1100));
-      const auto round = [](double v, double low, double high) {
-        return static_cast<int32_t>(std::nearbyint(std::clamp(v, low, high)));
-      };
-      const int32_t wantDeviation = deviation == 0 ? 0 : round(deviation * scale, 0, INT32_MAX);
-      const double mean = static_cast<double>(m.s1) / len;
-      const int32_t wantMean = mean == 0 ? 0 : round(mean * scale, INT32_MIN, INT32_MAX);
-      AtEveryPlacement(
-          values,
-          [&](const int16_t* src) {
-            int32_t wideMean = 7, wideDeviation = 7;
-            int16_t narrowMean = 7, narrowDeviation = 7;
-            ASSERT_EQ(veksStdDev_16s32s_Sfs(src, len, &wideDeviation, sf), vekResultOk);
-            ASSERT_EQ(wideDeviation, wantDeviation);
-            ASSERT_EQ(veksStdDev_16s_Sfs(src, len, &narrowDeviation, sf), vekResultOk);
-            ASSERT_EQ(narrowDeviation, std::min(wantDeviation, 32767));
-            ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideDeviation, sf), vekResultOk);
-            ASSERT_EQ(wideMean, wantMean);
-            ASSERT_EQ(wideDeviation, wantDeviation);
-            ASSERT_EQ(veksMeanStdDev_16s_Sfs(src, len, &narrowMean, &narrowDeviation, sf), vekResultOk);
-            ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
-            ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
-          },
-          len < 40 ? 2 : 32);
-    }
+    SCOPED_TRACE(testing::Message() << len << " elements");
+    ExpectScaledMoments(Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len),
+                        ScaleFactors(16, 32));
   }
+}
+
+// The elements gather in 32-bit lanes, which 2^16 of -32768 fill: 2^19 elements in all. At that length, one more and
+// twice as many, the sums are still exact, and a constant vector still has the deviation 0.
+TEST(StdDev, ExactWhereTheLanesFill) {
+  constexpr int kFull = 1 << 19;
+  const std::vector<int> factors = {-3, 0, 4};
+  for (const int len : {kFull, kFull + 1, 2 * kFull, 2 * kFull + 1}) {
+    SCOPED_TRACE(testing::Message() << len << " elements");
+    for (const int16_t v : {INT16_MIN, INT16_MAX}) ExpectScaledMoments(std::vector<int16_t>(len, v), factors);
+    std::vector<int16_t> alternating(len, INT16_MIN);
+    for (int i = 1; i < len; i += 2) alternating[i] = INT16_MAX;
+    ExpectScaledMoments(alternating, factors);
+  }
+  ExpectScaledMoments(Generate<int16_t>(2 * kFull + 3, Mixed<int16_t>, 5), factors);
 }
 
 // Whole numbers make S1 and S2 exact in every lane order, so the results are those of the formula at any address.

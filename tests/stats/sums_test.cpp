@@ -62,9 +62,30 @@ std::vector<std::vector<T>> IntegerVectors() {
   return vectors;
 }
 
+// The pairs of 16-bit parts gather in 32-bit lanes, which 2^16 parts of -32768 fill: 2^19 real elements, or 2^18
+// complex ones. At that length, one more and twice as many, every sum and mean is still exact.
+template <class T>
+std::vector<std::vector<T>> LanesFilled() {
+  constexpr int kFull = ComplexElement<T> ? 1 << 18 : 1 << 19;
+  std::vector<std::vector<T>> vectors;
+  for (const int len : {kFull, kFull + 1, 2 * kFull, 2 * kFull + 1}) {
+    for (const int16_t v : {INT16_MIN, INT16_MAX}) {
+      if constexpr (ComplexElement<T>) {
+        vectors.push_back(std::vector<T>(len, T{v, v}));
+        vectors.push_back(std::vector<T>(len, T{static_cast<int16_t>(-1 - v), v}));
+      } else {
+        vectors.push_back(std::vector<T>(len, v));
+      }
+    }
+  }
+  vectors.push_back(Generate<T>(2 * kFull + 3, Mixed<T>, 3));
+  return vectors;
+}
+
 template <class T, class R, class Oracle>
-void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vector<int>& factors, Oracle oracle) {
-  for (const auto& values : IntegerVectors<T>()) {
+void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vector<std::vector<T>>& vectors,
+                  const std::vector<int>& factors, Oracle oracle) {
+  for (const auto& values : vectors) {
     const int len = values.size();
     const auto sums = ExactSums(values);
     for (int scaleFactor : factors) {
@@ -82,23 +103,39 @@ void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vect
             ASSERT_EQ(function(src, len, &got, scaleFactor), vekResultOk);
             ASSERT_TRUE(SameValue(got, want)) << Describe(got) << ", not " << Describe(want);
           },
-          len < 70 ? 1 : 16);
+          len < 70 ? 1 : len < 100000 ? 16 : 64);
     }
   }
 }
 
+const auto kSum32 = [](Exact s, Exact, int sf) { return Scaled<int32_t>(s, sf); };
+const auto kSum16 = [](Exact s, Exact, int sf) { return Saturated<int16_t>(Scaled<int32_t>(s, sf)); };
+
 TEST(SumsInt, AgainstExactArithmetic) {
   const auto factors16 = ScaleFactors(16, 48), factors32 = ScaleFactors(32, 63);
-  const auto sum32 = [](Exact s, Exact, int sf) { return Scaled<int32_t>(s, sf); };
-  const auto sum16 = [](Exact s, Exact, int sf) { return Saturated<int16_t>(Scaled<int32_t>(s, sf)); };
-  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, factors16, sum32);
-  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, factors16, sum16);
-  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, factors16, sum32);
-  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, factors16, sum16);
-  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, factors32, sum32);
-  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, factors16, ScaledMean<int16_t>);
-  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, factors16, ScaledMean<int16_t>);
-  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, factors32, Mean32);
+  const auto real16 = IntegerVectors<int16_t>();
+  const auto real32 = IntegerVectors<int32_t>();
+  const auto complex16 = IntegerVectors<Vek16sc>();
+  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, real16, factors16, kSum32);
+  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, real16, factors16, kSum16);
+  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, complex16, factors16, kSum32);
+  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex16, factors16, kSum16);
+  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, real32, factors32, kSum32);
+  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real16, factors16, ScaledMean<int16_t>);
+  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex16, factors16, ScaledMean<int16_t>);
+  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, real32, factors32, Mean32);
+}
+
+TEST(SumsInt, ExactWhereTheLanesFill) {
+  const std::vector<int> factors = {-1, 0, 1, 5, 16, 20, 37};
+  const auto real = LanesFilled<int16_t>();
+  const auto complex = LanesFilled<Vek16sc>();
+  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, real, factors, kSum32);
+  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, real, factors, kSum16);
+  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, complex, factors, kSum32);
+  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex, factors, kSum16);
+  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real, factors, ScaledMean<int16_t>);
+  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex, factors, ScaledMean<int16_t>);
 }
 
 TEST(SumsInt, Examples) {
