@@ -7,6 +7,7 @@
 #include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
 
@@ -68,7 +69,9 @@ void ExpectScaledMoments(const std::vector<int16_t>& values, const std::vector<i
           ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
           ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
         },
-        len < 40 ? 2 : len < 100000 ? 32 : 64);
+        len < 40       ? 2
+        : len < 100000 ? 32
+                       : 64);
   }
 }
 
@@ -93,6 +96,28 @@ TEST(StdDev, ExactWhereTheLanesFill) {
     ExpectScaledMoments(alternating, factors);
   }
   ExpectScaledMoments(Generate<int16_t>(2 * kFull + 3, Mixed<int16_t>, 5), factors);
+}
+
+// INT_MAX elements of a pattern of extreme values: the most that any lane or run can take.
+TEST(LargeStdDev, ExactAtTheLongestLength) {
+  const int len = INT_MAX;
+  const std::vector<std::vector<int16_t>> patterns = {{INT16_MIN}, {INT16_MAX}, {INT16_MIN, INT16_MAX}};
+  for (const auto& pattern : patterns) {
+    const RepeatedArray<int16_t> src(pattern, len);
+    std::vector<int16_t> rest(pattern);
+    rest.resize(len % pattern.size());
+    Exacts m = ExactMoments(rest);
+    const Exacts whole = ExactMoments(pattern);
+    m.s1 += whole.s1 * (len / pattern.size()), m.s2 += whole.s2 * (len / pattern.size());
+    const double deviation = Deviation(m, len), mean = static_cast<double>(m.s1) / len;
+    SCOPED_TRACE(testing::Message() << "mean " << mean << ", deviation " << deviation);
+    int32_t gotMean = 7, gotDeviation = 7, alone = 7;
+    ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src.data(), len, &gotMean, &gotDeviation, -8), vekResultOk);
+    ASSERT_EQ(veksStdDev_16s32s_Sfs(src.data(), len, &alone, -8), vekResultOk);
+    EXPECT_EQ(gotMean, std::nearbyint(mean * 256));
+    EXPECT_EQ(gotDeviation, std::nearbyint(deviation * 256));
+    EXPECT_EQ(alone, gotDeviation);
+  }
 }
 
 // Whole numbers make S1 and S2 exact in every lane order, so the results are those of the formula at any address.

@@ -7,6 +7,7 @@
 #include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
 
@@ -103,7 +104,9 @@ void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vect
             ASSERT_EQ(function(src, len, &got, scaleFactor), vekResultOk);
             ASSERT_TRUE(SameValue(got, want)) << Describe(got) << ", not " << Describe(want);
           },
-          len < 70 ? 1 : len < 100000 ? 16 : 64);
+          len < 70       ? 1
+          : len < 100000 ? 16
+                         : 64);
     }
   }
 }
@@ -136,6 +139,45 @@ TEST(SumsInt, ExactWhereTheLanesFill) {
   ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex, factors, kSum16);
   ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real, factors, ScaledMean<int16_t>);
   ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex, factors, ScaledMean<int16_t>);
+}
+
+// INT_MAX elements, and so the most that any lane or run can take, of a pattern of extreme values.
+template <class T>
+void ExpectExactAtTheLongestLength(const std::vector<T>& pattern) {
+  const int len = INT_MAX;
+  const RepeatedArray<T> src(pattern, len);
+  std::vector<T> values(pattern);
+  values.resize(len % pattern.size());
+  auto sums = ExactSums(values), whole = ExactSums(pattern);
+  for (size_t k = 0; k < sums.size(); ++k) sums[k] += whole[k] * (len / pattern.size());
+  SCOPED_TRACE(testing::Message() << "sum " << static_cast<double>(sums[0]));
+  const auto expect = [&]<class R>(VekResult (*function)(const T*, int, R*, int), auto oracle, int sf) {
+    R got{}, want;
+    if constexpr (ComplexElement<R>) {
+      want = {oracle(sums[0], len, sf), oracle(sums[1], len, sf)};
+    } else {
+      want = oracle(sums[0], len, sf);
+    }
+    ASSERT_EQ(function(src.data(), len, &got, sf), vekResultOk);
+    EXPECT_TRUE(SameValue(got, want)) << Describe(got) << ", not " << Describe(want) << " at scale factor " << sf;
+  };
+  if constexpr (ComplexElement<T>) {
+    for (const int sf : {0, 16, 31}) expect(veksSum_16sc32sc_Sfs, kSum32, sf);
+    expect(veksSum_16sc_Sfs, kSum16, 31);
+    expect(veksMean_16sc_Sfs, ScaledMean<int16_t>, 0);
+  } else {
+    for (const int sf : {0, 16, 31}) expect(veksSum_16s32s_Sfs, kSum32, sf);
+    expect(veksSum_16s_Sfs, kSum16, 31);
+    expect(veksMean_16s_Sfs, ScaledMean<int16_t>, 0);
+  }
+}
+
+TEST(LargeSumsInt, ExactAtTheLongestLength) {
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MIN});
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MAX});
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MIN, INT16_MAX, INT16_MIN, INT16_MIN});
+  ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MIN, INT16_MIN}});
+  ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MAX, INT16_MIN}});
 }
 
 TEST(SumsInt, Examples) {
