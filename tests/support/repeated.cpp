@@ -30,7 +30,8 @@ RepeatedBytes::RepeatedBytes(const void* pattern, size_t patternBytes, size_t si
   if (region == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<uint8_t*>(region);
   for (size_t at = 0; at < mapped_; at += kChunk)
-    if (mmap(data_ + at, kChunk, PROT_READ, MAP_SHARED | MAP_FIXED, file_, 0) == MAP_FAILED) throw std::bad_alloc();
+    if (mmap(data_ + at, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file_, 0) == MAP_FAILED)
+      throw std::bad_alloc();
 }
 
 RepeatedBytes::~RepeatedBytes() {

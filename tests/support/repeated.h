@@ -1,5 +1,6 @@
 // A long array that repeats a short pattern, for the accumulators that only the longest vectors fill. Its pages are a
-// few megabytes mapped again and again, so that INT_MAX elements of any size cost little memory. It is read-only.
+// few megabytes mapped again and again, so that INT_MAX elements of any size cost little memory. An element may be
+// changed, which copies its own page alone.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ class RepeatedBytes {
   RepeatedBytes& operator=(const RepeatedBytes&) = delete;
   ~RepeatedBytes();
 
-  const uint8_t* data() const { return data_; }
+  uint8_t* data() const { return data_; }
 
  private:
   uint8_t* data_;
@@ -31,7 +32,8 @@ class RepeatedArray {
   RepeatedArray(const std::vector<T>& pattern, size_t count)
       : bytes_(pattern.data(), pattern.size() * sizeof(T), count * sizeof(T)) {}
 
-  const T* data() const { return reinterpret_cast<const T*>(bytes_.data()); }
+  T* data() const { return reinterpret_cast<T*>(bytes_.data()); }
+  T& operator[](size_t i) const { return data()[i]; }
 
  private:
   RepeatedBytes bytes_;
