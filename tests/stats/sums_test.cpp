@@ -165,6 +165,9 @@ void ExpectExactAtTheLongestLength(const std::vector<T>& pattern) {
     for (const int sf : {0, 16, 31}) expect(veksSum_16sc32sc_Sfs, kSum32, sf);
     expect(veksSum_16sc_Sfs, kSum16, 31);
     expect(veksMean_16sc_Sfs, ScaledMean<int16_t>, 0);
+  } else if constexpr (sizeof(T) == 4) {
+    for (const int sf : {0, 31, 32}) expect(veksSum_32s_Sfs, kSum32, sf);
+    expect(veksMean_32s_Sfs, Mean32, 0);
   } else {
     for (const int sf : {0, 16, 31}) expect(veksSum_16s32s_Sfs, kSum32, sf);
     expect(veksSum_16s_Sfs, kSum16, 31);
@@ -178,6 +181,8 @@ TEST(LargeSumsInt, ExactAtTheLongestLength) {
   ExpectExactAtTheLongestLength<int16_t>({INT16_MIN, INT16_MAX, INT16_MIN, INT16_MIN});
   ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MIN, INT16_MIN}});
   ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MAX, INT16_MIN}});
+  ExpectExactAtTheLongestLength<int32_t>({INT32_MIN});
+  ExpectExactAtTheLongestLength<int32_t>({INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX});
 }
 
 TEST(SumsInt, Examples) {
