@@ -114,31 +114,27 @@ void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vect
 const auto kSum32 = [](Exact s, Exact, int sf) { return Scaled<int32_t>(s, sf); };
 const auto kSum16 = [](Exact s, Exact, int sf) { return Saturated<int16_t>(Scaled<int32_t>(s, sf)); };
 
-TEST(SumsInt, AgainstExactArithmetic) {
-  const auto factors16 = ScaleFactors(16, 48), factors32 = ScaleFactors(32, 63);
-  const auto real16 = IntegerVectors<int16_t>();
-  const auto real32 = IntegerVectors<int32_t>();
-  const auto complex16 = IntegerVectors<Vek16sc>();
-  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, real16, factors16, kSum32);
-  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, real16, factors16, kSum16);
-  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, complex16, factors16, kSum32);
-  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex16, factors16, kSum16);
-  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, real32, factors32, kSum32);
-  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real16, factors16, ScaledMean<int16_t>);
-  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex16, factors16, ScaledMean<int16_t>);
-  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, real32, factors32, Mean32);
-}
-
-TEST(SumsInt, ExactWhereTheLanesFill) {
-  const std::vector<int> factors = {-1, 0, 1, 5, 16, 20, 37};
-  const auto real = LanesFilled<int16_t>();
-  const auto complex = LanesFilled<Vek16sc>();
+// The six 16-bit forms over real and complex vectors at each factor.
+void ExpectSixteenBitForms(const std::vector<std::vector<int16_t>>& real,
+                           const std::vector<std::vector<Vek16sc>>& complex, const std::vector<int>& factors) {
   ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, real, factors, kSum32);
   ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, real, factors, kSum16);
   ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, complex, factors, kSum32);
   ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex, factors, kSum16);
   ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real, factors, ScaledMean<int16_t>);
   ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex, factors, ScaledMean<int16_t>);
+}
+
+TEST(SumsInt, AgainstExactArithmetic) {
+  ExpectSixteenBitForms(IntegerVectors<int16_t>(), IntegerVectors<Vek16sc>(), ScaleFactors(16, 48));
+  const auto real32 = IntegerVectors<int32_t>();
+  const auto factors32 = ScaleFactors(32, 63);
+  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, real32, factors32, kSum32);
+  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, real32, factors32, Mean32);
+}
+
+TEST(SumsInt, ExactWhereTheLanesFill) {
+  ExpectSixteenBitForms(LanesFilled<int16_t>(), LanesFilled<Vek16sc>(), {-1, 0, 1, 5, 16, 20, 37});
 }
 
 // INT_MAX elements, and so the most that any lane or run can take, of a pattern of extreme values.
