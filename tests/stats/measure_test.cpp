@@ -241,10 +241,13 @@ TEST(ZeroCrossing, ExtremesWhereTheLanesWouldWrap) {
 TEST(LargeMeasure, CountsAtTheLongestLength) {
   const int len = INT_MAX;
   const RepeatedArray<int16_t> alternating({INT16_MIN, INT16_MAX}, len);
+  const RepeatedArray<float> alternatingFloats({-1, 1}, len);
   for (auto type : {vekZeroCrossingProduct, vekZeroCrossingSignBit, vekZeroCrossingHalfStep}) {
-    float r = 0;
+    float r = 0, f = 0;
     ASSERT_EQ(veksZeroCrossing_16s32f(alternating.data(), len, &r, type), vekResultOk);
     EXPECT_EQ(r, static_cast<float>(len - 1)) << "type " << type;
+    ASSERT_EQ(veksZeroCrossing_32f(alternatingFloats.data(), len, &f, type), vekResultOk);
+    EXPECT_EQ(f, static_cast<float>(len - 1)) << "type " << type;
   }
   const RepeatedArray<int32_t> inside({-5, 7, 0, 1}, len);
   int count = 0;
