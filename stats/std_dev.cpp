@@ -187,7 +187,7 @@ VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, in
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
   int32_t wide;
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor);
+  if (VekResult error = veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor)) return error;
   *stdDev = static_cast<int16_t>(std::min(wide, 32767));
   return vekResultOk;
 }
@@ -214,7 +214,7 @@ VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, 
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
   int32_t wideMean, wideStdDev;
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor);
+  if (VekResult error = veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor)) return error;
   *mean = vek::simd::Saturate<int16_t>(wideMean);
   *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
   return vekResultOk;
