@@ -1,7 +1,9 @@
 // Loads and stores. None asks for any alignment, not even that of its elements, unless it says so.
 #pragma once
 
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 
 #include "simd/element.h"
 #include "simd/shuffle.h"
@@ -77,20 +79,42 @@ VEK_INLINE Words WholeWords(ptrdiff_t bytes) { return Iota<Words>() < static_cas
 
 }  // namespace partial
 
-// Loads count elements, 1 or more, and reads no further. The spare lanes repeat real elements, chosen by count alone,
-// so that arithmetic on them raises no flag that the real lanes do not.
-template <Vector V, class T>
-VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count) {
+// What the lanes past a partial load's count hold.
+namespace spare {
+// Real elements, chosen by count alone, so that arithmetic on them raises no flag that the real lanes do not.
+struct Real {};
+// Zeros. Only here may count be 0, and the elements must be 4 bytes or more.
+struct Zero {};
+// One value, converted to the lane type.
+template <class T>
+struct Fill {
+  T value;
+};
+}  // namespace spare
+
+// Loads count elements, 1 to the lanes of V, and reads no further; the lanes above hold what `spare` says.
+template <Vector V, class T, class Spare = spare::Real>
+VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   using partial::Words;
-  Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
-  if constexpr (sizeof(T) == 1) {
-    // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
-    const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
-    rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
-  }
   const Words whole = partial::WholeWords(count * sizeof(T));
-  return partial::Front<V>(As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole))) |
-                           (rest & ~whole));
+  const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
+  if constexpr (std::same_as<Spare, spare::Zero>) {
+    static_assert(sizeof(T) >= 4, "a zero-padded load moves whole words");
+    return partial::Front<V>(loaded);
+  } else {
+    Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
+    if constexpr (sizeof(T) == 1) {
+      // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
+      const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
+      rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
+    }
+    const V v = partial::Front<V>(loaded | (rest & ~whole));
+    if constexpr (std::same_as<Spare, spare::Real>) {
+      return v;
+    } else {
+      return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(count) ? v : Splat<V>(static_cast<Lane<V>>(spare.value));
+    }
+  }
 }
 
 // Stores the first count elements of v, and writes no further.
@@ -105,6 +129,12 @@ VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
     if (bytes & 2) Store(end - (bytes & 3), static_cast<uint16_t>(rest));
     if (bytes & 1) Store(end - 1, static_cast<uint8_t>(rest >> (bytes & 2) * 8));
   }
+}
+
+// Element i of an array that may lie at an address that is no multiple of the element's size.
+template <class T>
+VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {
+  return Load<std::remove_const_t<T>>(array + i);
 }
 
 // How far an address lies past a multiple of alignment, and how far before the next.

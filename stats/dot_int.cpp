@@ -14,6 +14,7 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
 // ---- Exact sums of 16-bit products ----

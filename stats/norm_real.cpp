@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "core/checks.h"
 #include "simd/memory.h"
@@ -16,18 +15,12 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
 // ---- Floating-point data ----
 
 // The first count elements of the source, or of the difference of the sources, in the low lanes of V; zeros above.
-template <class V, class T>
-VEK_INLINE V LoadFirst(const T* src, int count) {
-  V v{};
-  std::memcpy(&v, src, count * sizeof(T));
-  return v;
-}
-
 template <class T>
 struct OneSource {
   const T* src;
@@ -35,7 +28,7 @@ struct OneSource {
   VEK_INLINE const void* Address() const { return src; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
-    return LoadFirst<V>(src + i, count);
+    return simd::LoadPartial<V>(src + i, count, simd::spare::Zero{});
   }
 };
 template <class T>
@@ -45,7 +38,8 @@ struct Difference {
   VEK_INLINE const void* Address() const { return src1; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
-    return LoadFirst<V>(src1 + i, count) - LoadFirst<V>(src2 + i, count);
+    return simd::LoadPartial<V>(src1 + i, count, simd::spare::Zero{}) -
+           simd::LoadPartial<V>(src2 + i, count, simd::spare::Zero{});
   }
 };
 

@@ -85,9 +85,9 @@ BlockLog SumLnBlock32(const float* src, ptrdiff_t len) {
   Words exponents{}, min = Splat<Words>(0x7f7fffff), max = min;
   for (ptrdiff_t k = 0; k < len; k += 16) {
     const ptrdiff_t count = std::min<ptrdiff_t>(16, len - k);
-    const Floats low = count >= 8 ? Load<Floats>(src + k) : LoadPadded<Floats>(src + k, count, 1.0f);
+    const Floats low = count >= 8 ? Load<Floats>(src + k) : LoadPartial<Floats>(src + k, count, spare::Fill{1.0f});
     const Floats high = count == 16 ? Load<Floats>(src + k + 8)
-                        : count > 8 ? LoadPadded<Floats>(src + k + 8, count - 8, 1.0f)
+                        : count > 8 ? LoadPartial<Floats>(src + k + 8, count - 8, spare::Fill{1.0f})
                                     : Splat<Floats>(1.0f);
     min = Min(Min(min, AsSigned(low)), AsSigned(high));
     max = Max(Max(max, AsSigned(low)), AsSigned(high));

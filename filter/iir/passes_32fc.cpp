@@ -81,7 +81,7 @@ void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, 
         work, y, len, rows, order, output,
         [=](const T* w, auto q) VEK_INLINE_LAMBDA { return RecursionStep(w, q, rows + order, order); },
         [=](Value<T> w, auto q, const T* next) VEK_INLINE_LAMBDA {
-          if (order == 1) return rows[0].OfReal(At(next, -1)) + (w + rows[0].OfImag(At(next, -1)));
+          if (order == 1) return rows[0].OfReal(ValueAt(next, -1)) + (w + rows[0].OfImag(ValueAt(next, -1)));
           if (order == 2) return (q(1) + w) + q(2);
           return OldestFirst(q, order) + w;
         });
