@@ -1,5 +1,6 @@
 // Every call that takes a record refuses one of another family, wherever it lies, having read no more of it than its
 // identifier.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace {
 struct Call {
   std::string name;
   std::function<VekResult(void* record)> run;
+  // The bytes from the caller's pointer to the end of the identifier. A DFT's setup is the caller's block, and its
+  // record begins at the first multiple of 64 in it.
+  int reach = 4;
 };
 
 TEST(ForeignRecord, RefusedAtAnyAddress) {
@@ -26,7 +30,7 @@ TEST(ForeignRecord, RefusedAtAnyAddress) {
   uint8_t* const w = work.data();
   const std::vector<Call> calls = {
       {"FFT", [&](void* r) { return veksFFTFwd_CToC_32fc(z, z, static_cast<VekFftSetup*>(r), w); }},
-      {"DFT", [&](void* r) { return veksDFTFwd_CToC_32fc(z, z, static_cast<VekDftSetup*>(r), w); }},
+      {"DFT", [&](void* r) { return veksDFTFwd_CToC_32fc(z, z, static_cast<VekDftSetup*>(r), w); }, 64 + 3},
       {"DCT", [&](void* r) { return veksDCTFwd_32f(x, x, static_cast<VekDctSetup*>(r), w); }},
       {"Hilbert", [&](void* r) { return veksHilbert_32f32fc(x, z, static_cast<VekHilbertSetup*>(r), w); }},
       {"WTFwd", [&](void* r) { return veksWTFwd_32f(x, x + 64, x + 128, 8, static_cast<VekWtFwdSetup*>(r)); }},
@@ -46,17 +50,22 @@ TEST(ForeignRecord, RefusedAtAnyAddress) {
   };
 
   // A generator of 64f values is of another family or type for each call. It holds no pointers, so Init builds a whole
-  // one at any address, and a call that reads past it is caught by the guards.
+  // one at any address. The bytes up to the identifier alone are all that a call may read of it, and the guards catch
+  // any more.
   int size = 0;
   ASSERT_EQ(veksRandUniformGetSize_64f(&size), vekResultOk);
-  for (int offset : {1, 2, 3}) {
-    const GuardedBytes record(size, AtOffset(offset));
-    auto* const generator = reinterpret_cast<VekRandUniformGenerator*>(record.data());
-    ASSERT_EQ(veksRandUniformInit_64f(generator, 0, 1, 7), vekResultOk);
-    const std::vector<uint8_t> before(record.data(), record.data() + size);
-    for (const Call& call : calls) {
-      EXPECT_EQ(call.run(record.data()), vekResultRecordMismatch) << call.name << " at offset " << offset;
-      EXPECT_EQ(std::vector(record.data(), record.data() + size), before) << call.name << " at offset " << offset;
+  for (const Call& call : calls) {
+    for (int bytes : {size, call.reach}) {
+      for (int offset : {1, 2, 3}) {
+        const GuardedBytes generator(size, AtOffset(offset)), record(bytes, AtOffset(offset));
+        ASSERT_EQ(veksRandUniformInit_64f(reinterpret_cast<VekRandUniformGenerator*>(generator.data()), 0, 1, 7),
+                  vekResultOk);
+        std::memcpy(record.data(), generator.data(), bytes);
+        const std::string where =
+            call.name + " on " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset);
+        EXPECT_EQ(call.run(record.data()), vekResultRecordMismatch) << where;
+        EXPECT_EQ(std::memcmp(record.data(), generator.data(), bytes), 0) << where;
+      }
     }
   }
 }
