@@ -50,19 +50,18 @@ TEST(ForeignRecord, RefusedAtAnyAddress) {
   };
 
   // A generator of 64f values is of another family or type for each call. It holds no pointers, so Init builds a whole
-  // one at any address. The bytes up to the identifier alone are all that a call may read of it, and the guards catch
-  // any more.
+  // one at any address. The bytes up to the identifier alone are all that a call may read of it: the guards catch any
+  // more, and so does the unreadable page after the last placement even without the sanitizers.
   int size = 0;
   ASSERT_EQ(veksRandUniformGetSize_64f(&size), vekResultOk);
   for (const Call& call : calls) {
     for (int bytes : {size, call.reach}) {
-      for (int offset : {1, 2, 3}) {
-        const GuardedBytes generator(size, AtOffset(offset)), record(bytes, AtOffset(offset));
+      for (Placement placement : {AtOffset(1), AtOffset(2), AtOffset(3), kAtPageEnd}) {
+        const GuardedBytes generator(size, placement), record(bytes, placement);
         ASSERT_EQ(veksRandUniformInit_64f(reinterpret_cast<VekRandUniformGenerator*>(generator.data()), 0, 1, 7),
                   vekResultOk);
         std::memcpy(record.data(), generator.data(), bytes);
-        const std::string where =
-            call.name + " on " + std::to_string(bytes) + " bytes at offset " + std::to_string(offset);
+        const std::string where = call.name + " on " + std::to_string(bytes) + " bytes " + placement.Describe();
         EXPECT_EQ(call.run(record.data()), vekResultRecordMismatch) << where;
         EXPECT_EQ(std::memcmp(record.data(), generator.data(), bytes), 0) << where;
       }
