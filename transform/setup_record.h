@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "simd/memory.h"
+#include "core/record_layout.h"
 #include "transform/descriptor.h"
 #include "transform/dft/setup.h"
 #include "transform/one_dim_backend.h"
@@ -38,7 +38,7 @@ VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, V
 [[nodiscard]] VEK_INLINE VekResult CheckSetup(const SetupRecord* setup, uint32_t identifier) {
   if (!setup) [[unlikely]]
     return vekResultNullPointer;
-  if (simd::Load<uint32_t>(setup) != identifier) [[unlikely]]
+  if (IdentifierOf(setup) != identifier) [[unlikely]]
     return vekResultRecordMismatch;
   return vekResultOk;
 }
@@ -47,7 +47,7 @@ VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, V
 template <class K>
 VEK_INLINE const TransformHandles<K>* HandlesOf(const TransformDescriptor* desc) {
   const void* const record = desc->backendRecord;
-  return record && simd::Load<uint32_t>(record) == K::kTag ? static_cast<const TransformHandles<K>*>(record) : nullptr;
+  return record && IdentifierOf(record) == K::kTag ? static_cast<const TransformHandles<K>*>(record) : nullptr;
 }
 
 // The way to any other backend. The arrays are those of a driver.

@@ -89,8 +89,8 @@ VekResult Init(int len, VekHint hint, VekHilbertSetup* spec, uint8_t* buffer) {
 // stay as they are.
 VekResult Transform(const float* src, Vek32fc* dst, VekHilbertSetup* spec, uint8_t* buffer) {
   if (VekResult error = CheckPointers(src, dst, spec, buffer)) return error;
+  if (IdentifierOf(spec) != kTag) return vekResultRecordMismatch;
   const Header header = ReadHeader(spec);
-  if (header.tag != kTag) return vekResultRecordMismatch;
   const int len = header.length;
   if (len < 3) {
     JoinParts(src, 0.0f, dst, len);
