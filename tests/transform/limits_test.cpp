@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -53,6 +54,40 @@ TEST(Limits, InitRefusesWhatTheSizeQueryRefuses) {
     for (int length = LastAccepted(kind) + 1; length <= kLongestLength; ++length)
       ExpectInitRefusesLikeTheQuery(kind, length, vekFftScaleNone);
     ExpectInitRefusesLikeTheQuery(kind, kLongestLength + 2, vekFftScaleNone);
+  }
+}
+
+// A transform takes a null work buffer where the query reports none, and the real ones up to order 7 also where it
+// reports some, as their plans need none; it then gives the bits that it gives with a buffer.
+TEST(Limits, NullWorkWhereTheTransformNeedsNone) {
+  for (const ExportedKind& kind : ExportedKinds()) {
+    if (!kind.isFft) continue;
+    for (int order = 0; order <= 12; ++order) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", order " << order);
+      int spec, init, work;
+      ASSERT_EQ(kind.getSize(order, vekFftScaleNone, vekHintDefault, &spec, &init, &work), vekResultOk);
+      std::vector<uint8_t> specMem(spec), initMem(init + 1), workMem(work + 1);
+      void* setup = nullptr;
+      ASSERT_EQ(kind.init(&setup, order, vekFftScaleNone, specMem.data(), initMem.data()), vekResultOk);
+      const bool mayBeNull = work == 0 || (kind.layout == Layout::kReal && order <= 7);
+      const size_t values = 4 << order;
+      const std::vector<double> input = Noise<double>(4 * values, order);
+      for (const Export& function : kind.exports) {
+        std::vector<double> withNull(input), withWork(input);
+        const auto arrays = [&](std::vector<double>& data) {
+          std::vector<void*> pointers;
+          for (int i = 0; i < 4; ++i) pointers.push_back(&data[i * values]);
+          return pointers;
+        };
+        EXPECT_EQ(function.call(arrays(withNull).data(), setup, nullptr),
+                  mayBeNull ? vekResultOk : vekResultNullPointer)
+            << function.name;
+        ASSERT_EQ(function.call(arrays(withWork).data(), setup, workMem.data()), vekResultOk) << function.name;
+        if (mayBeNull) {
+          EXPECT_EQ(std::memcmp(withNull.data(), withWork.data(), 8 * input.size()), 0) << function.name;
+        }
+      }
+    }
   }
 }
 
