@@ -2,6 +2,7 @@
 #include <cfloat>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "core/convert_scaling.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
@@ -90,10 +91,25 @@ void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
   });
 }
 
+}  // namespace
+
+template <class Src, class Dst>
+void ConvertToInteger(const Src* src, Dst* dst, ptrdiff_t count, VekRoundingMode mode, int scaleFactor) {
+  WithRounding(mode, [=](auto rounding) { RoundToInteger<rounding.value>(src, dst, count, scaleFactor); });
+}
+
+// The conversions that the rest of the library uses.
+template void ConvertToInteger(const float*, uint8_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const float*, uint16_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const float*, int16_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const double*, int32_t*, ptrdiff_t, VekRoundingMode, int);
+
+namespace {
+
 template <class Src, class Dst>
 VekResult ToInteger(const Src* src, Dst* dst, int len, VekRoundingMode mode, int scaleFactor) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  WithRounding(mode, [=](auto rounding) { RoundToInteger<rounding.value>(src, dst, len, scaleFactor); });
+  ConvertToInteger(src, dst, len, mode, scaleFactor);
   return vekResultOk;
 }
 

@@ -8,9 +8,8 @@
 
 #include "core/checks.h"
 #include "core/complex_parts.h"
+#include "core/fill.h"
 #include "core/record_layout.h"
-#include "veks/add.h"
-#include "veks/copy.h"
 #include "veks/dft.h"
 
 namespace vek::hilbert {
@@ -108,8 +107,10 @@ VekResult Transform(const float* src, Vek32fc* dst, VekHilbertSetup* spec, uint8
   uint8_t* const work = AlignUp<uint8_t>(buffer, kBufferAlignment);
   if (VekResult error = veksDFTFwd_RToCCS_32f(src, AsParts(dst), header.realSetup, work)) return error;
   const int half = len / 2, doubled = half + len % 2 - 1;
-  veksAdd_32fc_I(dst + 1, dst + 1, doubled);
-  veksZero_32fc(dst + half + 1, doubled);
+  float* const positive = AsParts(dst + 1);
+  simd::Map(
+      positive, 2 * doubled, [](auto x) VEK_INLINE_LAMBDA { return x + x; }, positive);
+  Zero(dst + half + 1, doubled);
   return veksDFTInv_CToC_32fc(dst, dst, header.complexSetup, work);
 }
 
