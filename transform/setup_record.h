@@ -31,7 +31,11 @@ inline constexpr SetupKind kSetupKind{DescCreateOfKind<K>, K::kSplit ? StorageSp
 VekResult SetupGetSize(SetupKind kind, int length, int flag, VekHint hint, int workSlack, int* specSize, int* initSize,
                        int* workSize);
 
-// Runs the build pass. The identifier is written whatever happens, and the descriptor's address unless the flag is bad.
+// What the size query refuses for a length and flag, with its code; an Init asks this before it writes anything, since
+// its caller's memory holds no more than the query reported.
+[[nodiscard]] VekResult SetupRefusal(SetupKind kind, int length, int flag, VekHint hint);
+
+// Runs the build pass, for a case that SetupRefusal accepts. The identifier is written whatever happens.
 VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, VekHint hint, SetupRecord* setup,
                     uint8_t* initMem);
 
