@@ -63,7 +63,7 @@ bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
 template <bool kClamped>
 bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
   constexpr uint32_t kMasked = mxcsr::kMasks & ~mxcsr::kPrecisionMask;
-  return RunGuarded<Restore::kAllButPrecision>(kMasked, kMasked, [=] {
+  return RunGuarded<Restore::kPrecisionIfAlone>(kMasked, kMasked, [=] {
     bool zeroMet = false;
     const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= Any(v == 0), 1 / v; };
     ForEachGroup<8>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {

@@ -226,5 +226,17 @@ TEST(ThresholdInverse, LeavesTheCallersRegister) {
   }
 }
 
+// Double precision drops every flag that the call raised, unless it had to change nothing and the precision flag is
+// the only one: 1/0 raises divide-by-zero, 1/3 the precision flag, and 0x1f00 does not mask denormal operands.
+TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
+  const struct {
+    uint32_t before;
+    std::vector<double> x;
+    uint32_t after;
+  } cases[] = {{0x5f80, {0, 3}, 0x5f80}, {0x1f80, {0, 3}, 0x1f80}, {0x1f80, {3}, 0x1fa0}, {0x1f00, {3}, 0x1f00}};
+  for (auto [before, x, after] : cases)
+    EXPECT_EQ(MxcsrAfter(before, [&] { veksThreshold_LTInv_64f_I(x.data(), x.size(), 0); }), after) << std::hex << before;
+}
+
 }  // namespace
 }  // namespace vek::test
