@@ -238,5 +238,21 @@ TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
     EXPECT_EQ(MxcsrAfter(before, [&] { veksThreshold_LTInv_64f_I(x.data(), x.size(), 0); }), after) << std::hex << before;
 }
 
+// Under denormals-are-zero a subnormal level compares equal to 0, but it is a level all the same: the path that
+// clamps never warns.
+TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
+  float floats[] = {0, 5, 5, 5, 5};
+  double doubles[] = {0, 5, 5, 5, 5};
+  VekResult single = vekResultOk, twice = vekResultOk;
+  MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
+    single = veksThreshold_LTInv_32f_I(floats, 5, 1e-40f);
+    twice = veksThreshold_LTInv_64f_I(doubles, 5, 1e-310);
+  });
+  EXPECT_EQ(single, vekResultOk);
+  EXPECT_EQ(twice, vekResultOk);
+  for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<float>(4 * FLT_EPSILON), floats[n], 0.2f) << n;
+  for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<double>(4 * DBL_EPSILON), doubles[n], 0.2) << n;
+}
+
 }  // namespace
 }  // namespace vek::test
