@@ -80,13 +80,20 @@ struct RestoreRule {
 
 constexpr RestoreRule RuleOf(Restore policy) {
   switch (policy) {
-    case Restore::kControl: return {false, 0, mxcsr::kFlags};
-    case Restore::kControlAndInvalid: return {false, 0, mxcsr::kFlags & ~mxcsr::kInvalidFlag};
-    case Restore::kControlUnlessInvalid: return {false, mxcsr::kInvalidFlag, mxcsr::kFlags};
-    case Restore::kWholeWordIfChanged: return {true, 0, mxcsr::kFlags};
-    case Restore::kWholeWordIfChangedOrInvalid: return {true, mxcsr::kInvalidFlag, mxcsr::kFlags};
-    case Restore::kPrecisionIfAlone: return {true, mxcsr::kFlags & ~mxcsr::kPrecisionFlag, mxcsr::kFlags};
-    case Restore::kWholeWord: break;
+    case Restore::kControl:
+      return {false, 0, mxcsr::kFlags};
+    case Restore::kControlAndInvalid:
+      return {false, 0, mxcsr::kFlags & ~mxcsr::kInvalidFlag};
+    case Restore::kControlUnlessInvalid:
+      return {false, mxcsr::kInvalidFlag, mxcsr::kFlags};
+    case Restore::kWholeWordIfChanged:
+      return {true, 0, mxcsr::kFlags};
+    case Restore::kWholeWordIfChangedOrInvalid:
+      return {true, mxcsr::kInvalidFlag, mxcsr::kFlags};
+    case Restore::kPrecisionIfAlone:
+      return {true, mxcsr::kFlags & ~mxcsr::kPrecisionFlag, mxcsr::kFlags};
+    case Restore::kWholeWord:
+      break;
   }
   return {true, mxcsr::kFlags, 0};
 }

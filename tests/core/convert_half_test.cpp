@@ -118,7 +118,8 @@ TEST(ConvertHalf, FlagsRaisedInTheCall) {
                {false, false, 0x1f00, 0x1f20}};
   for (auto [soft, nearest, before, after] : cases) {
     const auto convert = [&] { soft ? ConvertSoft(&x, &n, 1, nearest, 0) : ConvertF16c(&x, &n, 1, nearest, 0); };
-    EXPECT_EQ(MxcsrAfter(before, convert), after) << (soft ? "software, " : "hardware, ") << nearest << ", " << std::hex << before;
+    EXPECT_EQ(MxcsrAfter(before, convert), after)
+        << (soft ? "software, " : "hardware, ") << nearest << ", " << std::hex << before;
     EXPECT_EQ(n, 2);
   }
 }

@@ -141,14 +141,18 @@ TEST(Convert, FlagsRaisedInTheCall) {
        [&] { veksConvert_32f8u_Sfs(floats, unsignedBytes, 1, vekRoundingHalfAwayFromZero, 0); }},
       {"32f8u half away NaN", 0x5f80, 0x5f80,
        [&] { veksConvert_32f8u_Sfs(floats, unsignedBytes, 2, vekRoundingHalfAwayFromZero, 0); }},
-      {"64f16s nearest", 0x5f80, 0x5f80, [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
-      {"64f16s nearest", 0x1f80, 0x1fa0, [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"64f16s nearest", 0x5f80, 0x5f80,
+       [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"64f16s nearest", 0x1f80, 0x1fa0,
+       [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
       {"64f16s half away", 0x1f80, 0x1f80,
        [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingHalfAwayFromZero, 0); }},
       {"64f64s NaN", 0x5f80, 0x5f80, [&] { veksConvert_64f64s_Sfs(doubles + 1, longs, 1, vekRoundingNearestEven, 0); }},
-      {"64f64s unmasked", 0x1f00, 0x1f00, [&] { veksConvert_64f64s_Sfs(doubles, longs, 1, vekRoundingNearestEven, 0); }},
+      {"64f64s unmasked", 0x1f00, 0x1f00,
+       [&] { veksConvert_64f64s_Sfs(doubles, longs, 1, vekRoundingNearestEven, 0); }},
   };
-  for (const auto& c : cases) EXPECT_EQ(MxcsrAfter(c.before, c.convert), c.after) << c.call << " from " << std::hex << c.before;
+  for (const auto& c : cases)
+    EXPECT_EQ(MxcsrAfter(c.before, c.convert), c.after) << c.call << " from " << std::hex << c.before;
 }
 
 // Half of the values have their low bits cleared, which makes ties.

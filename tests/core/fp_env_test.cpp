@@ -49,9 +49,8 @@ TEST(FpEnv, RestorePolicies) {
 // The same for work that raises the flags given; 0x7f80 makes the guard change the rounding field.
 template <Restore kPolicy>
 uint32_t AfterRaising(uint32_t before, uint32_t raised) {
-  return MxcsrAfter(before, [=] {
-    RunGuarded<kPolicy>(mxcsr::kNearest, mxcsr::kRounding, [=] { SetMxcsrBits(raised, raised); });
-  });
+  return MxcsrAfter(
+      before, [=] { RunGuarded<kPolicy>(mxcsr::kNearest, mxcsr::kRounding, [=] { SetMxcsrBits(raised, raised); }); });
 }
 
 TEST(FpEnv, PoliciesThatDropEveryFlagForSome) {

@@ -235,7 +235,8 @@ TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
     uint32_t after;
   } cases[] = {{0x5f80, {0, 3}, 0x5f80}, {0x1f80, {0, 3}, 0x1f80}, {0x1f80, {3}, 0x1fa0}, {0x1f00, {3}, 0x1f00}};
   for (auto [before, x, after] : cases)
-    EXPECT_EQ(MxcsrAfter(before, [&] { veksThreshold_LTInv_64f_I(x.data(), x.size(), 0); }), after) << std::hex << before;
+    EXPECT_EQ(MxcsrAfter(before, [&] { veksThreshold_LTInv_64f_I(x.data(), x.size(), 0); }), after)
+        << std::hex << before;
 }
 
 // Under denormals-are-zero a subnormal level compares equal to 0, but it is a level all the same: the path that
