@@ -170,12 +170,13 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
 template <class T>
 VekResult Invert(const T* src, T* dst, int len, Part<T> level) {
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
-  // A NaN level makes every single-precision result a NaN. In double precision it counts as 0. The bits decide, since
-  // under denormals-are-zero a subnormal level compares equal to 0, and it is still a level.
+  // A NaN level makes every single-precision result a NaN. In double precision it counts as 0. The bits decide the
+  // rest: under denormals-are-zero a subnormal level compares equal to 0, but a positive one is still a level, and a
+  // negative one has passed the test of the sign as -0 does.
   using Bits = Signed<Part<T>>;
-  const Bits magnitude = As<Bits>(level) & std::numeric_limits<Bits>::max();
-  const bool isNan = magnitude > As<Bits>(std::numeric_limits<Part<T>>::infinity());
-  const bool clamped = magnitude != 0 && (std::same_as<Part<T>, float> || !isNan);
+  const Bits bits = As<Bits>(level);
+  const bool isNan = (bits & std::numeric_limits<Bits>::max()) > As<Bits>(std::numeric_limits<Part<T>>::infinity());
+  const bool clamped = isNan ? std::same_as<Part<T>, float> : bits > 0;
   const bool zeroMet = clamped ? InvertKernel<true>(src, dst, len, level) : InvertKernel<false>(src, dst, len, level);
   return zeroMet ? vekResultZeroInverted : vekResultOk;
 }

@@ -239,20 +239,26 @@ TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
         << std::hex << before;
 }
 
-// Under denormals-are-zero a subnormal level compares equal to 0, but it is a level all the same: the path that
-// clamps never warns.
+// Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
+// path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
 TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
-  float floats[] = {0, 5, 5, 5, 5};
-  double doubles[] = {0, 5, 5, 5, 5};
-  VekResult single = vekResultOk, twice = vekResultOk;
-  MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
-    single = veksThreshold_LTInv_32f_I(floats, 5, 1e-40f);
-    twice = veksThreshold_LTInv_64f_I(doubles, 5, 1e-310);
-  });
-  EXPECT_EQ(single, vekResultOk);
-  EXPECT_EQ(twice, vekResultOk);
-  for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<float>(4 * FLT_EPSILON), floats[n], 0.2f) << n;
-  for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<double>(4 * DBL_EPSILON), doubles[n], 0.2) << n;
+  for (const int sign : {1, -1}) {
+    float floats[] = {0, 5, 5, 5, 5};
+    double doubles[] = {0, 5, 5, 5, 5};
+    // Formed here, where denormals are not zero.
+    const float level = sign * 1e-40f;
+    const double doubleLevel = sign * 1e-310;
+    VekResult single = vekResultOk, twice = vekResultOk;
+    MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
+      single = veksThreshold_LTInv_32f_I(floats, 5, level);
+      twice = veksThreshold_LTInv_64f_I(doubles, 5, doubleLevel);
+    });
+    const VekResult want = sign > 0 ? vekResultOk : vekResultZeroInverted;
+    EXPECT_EQ(single, want) << sign;
+    EXPECT_EQ(twice, want) << sign;
+    for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<float>(4 * FLT_EPSILON), floats[n], 0.2f) << n;
+    for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<double>(4 * DBL_EPSILON), doubles[n], 0.2) << n;
+  }
 }
 
 }  // namespace
