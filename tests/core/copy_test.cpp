@@ -90,6 +90,11 @@ template <class Call>
 // The string instructions go upward whatever the caller's direction flag, and leave it set. Below each array lie as
 // many bytes as it holds, which a downward copy or fill would overwrite, or read.
 TEST(Copy, StringPathsIgnoreTheDirectionFlag) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer clears the shadow of a frame by string stores that take the flag to be clear, as the calling
+  // convention has it; the library's frames return under the caller's flag.
+  GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
   constexpr int kBytes = (2 << 20) + 64;
   auto memory = Generate<uint8_t>(6 * kBytes + 3 * 4096, Uniform<uint8_t>(0, 255));
   const auto pageAbove = [](uint8_t* p) { return p + (-std::bit_cast<uintptr_t>(p) & 4095); };
