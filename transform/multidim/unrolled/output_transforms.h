@@ -69,6 +69,21 @@ constexpr Values OutputPrimeFactor(const Sums& x) {
   return out;
 }
 
+// n = 2·m with m odd, the m-point blocks first: the sums at the indices of each parity mod 2 form a column with the
+// symmetry of a transform of its own, so that each block takes its sums as they come, and 2-point blocks end.
+template <OutputBlock kBlock>
+constexpr Values OutputHalvesFirst(const Sums& x) {
+  const int n = x.size, m = n / 2;
+  Sums even{m}, odd{m};
+  for (int s = 0; 2 * s <= m; ++s)
+    even.half[s] = x(FromResidues(s, m, 0, 2)), odd.half[s] = x(FromResidues(s, m, 1, 2));
+  const Values fromEven = kBlock(even), fromOdd = kBlock(odd);
+  Values out{n};
+  for (int d = 0; d < m; ++d)
+    out[2 * d % n] = fromEven[d] + fromOdd[d], out[(2 * d + m) % n] = fromEven[d] - fromOdd[d];
+  return out;
+}
+
 // n = 3·p by decimation in frequency. The rotated columns are those of kFirstMember and the indices that follow it.
 template <int kFirstMember>
 constexpr Values OutputTwiddled(const Sums& x) {

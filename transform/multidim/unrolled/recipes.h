@@ -59,16 +59,18 @@ template <const RaderKernel& kKernel>
 inline constexpr Block kRader31 =
     Rader<OddPlan<kKernel, kOutputThreeByPrime>, PrimeFactorStep<15, kThreeByPrime, Prime>>;
 
+// The cosines' 9-point blocks come first, so that the spectrum constants of 6 and 12 are taken into 3-point sines.
 inline constexpr Block kRader37 =
-    Rader<RaderPlan<kComputed<2>, OutputPrimeFactor<2, OutputTwiddled<2>>, OutputRotated<kNine<2>>>,
+    Rader<RaderPlan<kComputed<2>, OutputHalvesFirst<OutputTwiddled<2>>, OutputRotated<kNine<2>>>,
           PrimeFactorStep<4, kFour, kNine<4>>>;
 
 inline constexpr Block kRader41 =
     Rader<RaderPlan<kComputed<6>, OutputRadixTwo<kOutputTwoByPrime>, OutputRotated<kTwoByPrime>>,
           PrimeFactorStep<5, QuarterFive, kEight>>;
 
+// The cosines' 7-point blocks come first, so that no spectrum constant of theirs is taken into a 3-point sine.
 inline constexpr Block kRader43 =
-    Rader<RaderPlan<kComputed<3>, kOutputThreeByPrime, OutputAlternated<OutputTwiddled<8>>>,
+    Rader<RaderPlan<kComputed<3>, OutputPrimeFactor<7, OutputPrime>, OutputAlternated<OutputTwiddled<8>>>,
           PrimeFactorStep<2, Prime, PrimeFactorStep<7, Prime, Prime>>>;
 
 inline constexpr Block kRader47 = Rader<OddPlan<kComputed<5>, kOutputOddRader<kComputed<5>, kOutputRader11<2>>>,
