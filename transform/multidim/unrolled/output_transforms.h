@@ -101,13 +101,14 @@ constexpr Values OutputTwiddled(const Sums& x) {
   return out;
 }
 
-// n a multiple of 4, by decimation in frequency.
+// n even, by decimation in frequency: the even outputs from the sums x(s) + x(s + n/2), the odd ones from the
+// differences rotated by 2πs/n.
 template <OutputBlock kHalf>
 constexpr Values OutputRadixTwo(const Sums& x) {
   const int m = x.size / 2;
   Sums even{m}, odd{m};
   for (int s = 0; 2 * s < m; ++s) even.half[s] = x(s) + x(s + m), odd.half[s] = Rotate(x(s) - x(s + m), s, 2 * m);
-  even.half[m / 2].cos = x(m / 2).cos, odd.half[m / 2].cos = -x(m / 2).sin;
+  if (m % 2 == 0) even.half[m / 2].cos = x(m / 2).cos, odd.half[m / 2].cos = -x(m / 2).sin;
 
   const Values evenOut = kHalf(even), oddOut = kHalf(odd);
   Values out{2 * m};

@@ -34,6 +34,10 @@ inline constexpr Block kRader7 = Rader<OddPlan<kComputed<3, 5>, OutputPrime>, kT
 template <const RaderKernel& kKernel>
 inline constexpr Block kRader13 = Rader<ParityPlan<kKernel>, kTwelve>;
 
+// Length 13 itself returns by a twiddled 2 x 6 over the bins, whose even differences are rotated as the odd ones are.
+inline constexpr Block kRader13Twiddled =
+    Rader<RaderPlan<kComputed<2>, OutputRadixTwo<OutputPrime>, OutputByParity<OutputPrime>>, kTwelve>;
+
 template <const RaderKernel& kKernel, Block kTransform = Halves<kEight, NegacyclicSplit<kNegacyclicFour>>>
 inline constexpr Block kRader17 =
     Rader<RaderPlan<kKernel, OutputRadixTwo<kOutputFour>, OutputRotated<kFour>>, kTransform>;
@@ -113,7 +117,7 @@ constexpr Transform Recipe(int n) {
     case 9: return kDft9;
     case 10: return PrimeFactor<5, kDftQuarterFive, kDftPrime>;
     case 12: return PrimeFactor<3, kDftPrime, kDft4>;
-    case 13: return Paired<kRader13<kComputed<2>>>;
+    case 13: return Paired<kRader13Twiddled>;
     case 15: return PrimeFactor<5, kDftPrime, kDftPrime>;
     case 16: return kDft16;
     case 17: return Paired<kRader17<kComputed<3>>>;
