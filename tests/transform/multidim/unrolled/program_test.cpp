@@ -96,6 +96,25 @@ class Listed {
     }
     return *this;
   }
+  // The constants of a p-point Rader block in cosine and sine form with generator g and multiplier mu: 1/(p-1), the
+  // Nyquist constant, and the parts of c(F) = (2/M)·Σ k_t·exp(-πi·tF/M) for 0 < F < M, where k_t is the cosine of
+  // 2π·mu·g^t/p for even F (c_s at F = 2s) and its sine for odd F (c'_f); those of the listed F also times √3/2.
+  Listed& Spectrum(int p, int g, int mu, std::initializer_list<int> alsoTimesHalfRootThree = {}) {
+    const int M = (p - 1) / 2;
+    std::vector<long double> cosines, sines;
+    for (int t = 0, power = mu; t < M; ++t, power = power * g % p)
+      cosines.push_back(std::cos(2 * kPi * power / p)), sines.push_back(std::sin(2 * kPi * power / p));
+    long double nyquist = 0;
+    for (int t = 0; t < M; ++t) nyquist += (t % 2 ? -1 : 1) * (M % 2 ? sines[t] : cosines[t]) / M;
+    Values({1.0L / (p - 1), nyquist});
+    for (int F = 1; F < M; ++F) {
+      std::complex<long double> c = 0;
+      for (int t = 0; t < M; ++t) c += std::polar(2.0L / M * (F % 2 ? sines[t] : cosines[t]), -kPi * t * F / M);
+      Values({c.real(), c.imag()});
+      if (std::ranges::count(alsoTimesHalfRootThree, F)) TimesHalfRootThree({c.real(), c.imag()});
+    }
+    return *this;
+  }
   Listed& TimesHalfRootThree(std::initializer_list<long double> values) {
     for (long double v : values) values_.push_back(std::abs(double(kHalfRootThree) * double(v)));
     return *this;
@@ -236,6 +255,39 @@ Listed ListedFor(int n) {
       sevens();
       for (int e : {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 15, 18}) l.CosSin(e, 49);
       return l;
+    case 50:
+      fives();
+      for (int e : {2, 4, 6, 8, 12, 16}) l.CosSin(e, 25);
+      return l.Values({0.25L, std::sqrt(5.0L) / 4});
+    case 51:
+      return l.Halves().CosSin(1, 16).Values({rootHalf}).Spectrum(17, 3, 5);
+    case 54:
+      for (int e = 2; e <= 16; e += 2) l.CosSin(e, 27);
+      return l.Halves();
+    case 55:
+      elevens();
+      fives();
+      return l;
+    case 56:
+      sevens();
+      return l.Values({rootHalf});
+    case 57:
+      return l.Halves().CosSin(1, 9, true).CosSin(2, 9, true).CosSin(4, 9, true).Spectrum(19, 2, 3, {3, 6});
+    case 58:
+      sevens();
+      return l.Spectrum(29, 2, 2);
+    case 60:
+      fives();
+      return l.Halves().Values({0.25L, std::sqrt(5.0L) / 4});
+    case 62:
+      fives();
+      return l.Halves().Spectrum(31, 3, 2, {5, 10});
+    case 63:
+      sevens();
+      return l.Halves().CosSin(2, 9).CosSin(4, 9);
+    case 64:
+      for (int m = 1; m <= 8; ++m) l.CosSin(m, 64);
+      return l;
     case 52:
       return l.Values({0.5, 0.8660254037844386, 0.08333333333333333, 0.3004626062886658, 0.0077058589030923885,
                        0.6008758031820524, 0.5794400189009605, 0.1592494132082302, 0.6007253775544542,
@@ -284,19 +336,23 @@ std::vector<double> HeldBy(int n) {
   return held;
 }
 
-// Equal to within two units in the last place: the values below 50 are the nearest doubles of their formulas.
-bool Near(long double a, long double b) { return std::abs(a - b) <= 2 * std::numeric_limits<double>::epsilon() * b; }
+// The values below 50 are the nearest doubles of their formulas, within two units in the last place; those from 50 on
+// are stored, and lie within 3e-16 of their formulas where none is given digit for digit.
+bool Near(int n, long double a, long double b) {
+  return std::abs(a - b) <= (n < kFirstStoredLength ? 2 * std::numeric_limits<double>::epsilon() * b : 3e-16L);
+}
 
 TEST(UnrolledProgram, ConstantsAreTheListedSets) {
   for (int n = UnrolledDftTables::kMinLength; n <= UnrolledDftTables::kMaxLength; ++n) {
-    if (n >= kFirstStoredLength && n != 52 && n != 53) continue;
+    if (n == 59 || n == 61) continue;
     SCOPED_TRACE(testing::Message() << "length " << n);
     const std::vector<long double> listed = ListedFor(n).values();
     const std::vector<double> held = HeldBy(n);
     for (double c : held)
-      EXPECT_TRUE(std::ranges::any_of(listed, [&](long double v) { return Near(c, v); })) << "held, not listed: " << c;
+      EXPECT_TRUE(std::ranges::any_of(listed, [&](long double v) { return Near(n, c, v); }))
+          << "held, not listed: " << c;
     for (long double v : listed)
-      EXPECT_TRUE(std::ranges::any_of(held, [&](double c) { return Near(c, v); }))
+      EXPECT_TRUE(std::ranges::any_of(held, [&](double c) { return Near(n, c, v); }))
           << "listed, not held: " << static_cast<double>(v);
   }
 }
