@@ -157,8 +157,9 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
   constexpr double kFrequencyLimit = ComplexElement<T> ? 1 : 0.5;
   if (VekResult error = CheckPointers(phase)) return error;
   const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, simd::Load<Real<T>>(phase)};
-  if (magn <= 0) return vekResultBadToneMagnitude;
-  if (rFreq < 0 || rFreq >= kFrequencyLimit) return vekResultBadToneFrequency;
+  // Each test fails for a NaN.
+  if (!(magn > 0)) return vekResultBadToneMagnitude;
+  if (!(rFreq >= 0 && rFreq < kFrequencyLimit)) return vekResultBadToneFrequency;
   if (IsPhaseOutOfRange(tone.phase)) return vekResultBadTonePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
 

@@ -62,7 +62,7 @@ VekFirLmsState LayOut(RecordLayout& layout, int tapsLen) {
 template <class T, class... Pointers>
 VekResult CheckState(const VekFirLmsState* state, Pointers... pointers) {
   if (VekResult error = CheckPointers(state, pointers...)) return error;
-  return state->id == Variant<T>::kId ? vekResultOk : vekResultRecordMismatch;
+  return IdentifierOf(state) == Variant<T>::kId ? vekResultOk : vekResultRecordMismatch;
 }
 
 // Between the caller's samples and the delay area. All are exact.

@@ -60,7 +60,7 @@ VekResult SetDf1Line(VekIirState* handle, const int32_t* line) {
 }
 
 VekResult InitDf1(VekIirState** handle, const double* taps, int numBq, const int32_t* line, uint8_t* buffer) {
-  if (VekResult error = CheckCount(numBq, taps, handle, buffer)) return error;
+  if (VekResult error = CheckInit(numBq, StateBytes<double>(kDf1On32s, numBq), taps, handle, buffer)) return error;
   auto& state = LayOut<Df1State, double>(kDf1On32s, numBq, buffer);
   *handle = reinterpret_cast<VekIirState*>(&state);
   SetDf1Line(*handle, line);

@@ -273,7 +273,7 @@ bool IsWholeBand(const WtBandState<Filter>& band) {
 template <class Filter>
 bool WtStateCheck(const void* state, uint32_t id) {
   // Only a record of the family is read further than its identifier.
-  if (simd::Load<uint32_t>(state) != id) return false;
+  if (IdentifierOf(state) != id) return false;
   const WtHeader<Filter> header = HeaderOf<Filter>(state);
   return header.lowBand && header.highBand && IsWholeBand(*header.lowBand) && IsWholeBand(*header.highBand) &&
          header.convLength >= 0 && (header.convArea != nullptr) == (header.convLength != 0);
