@@ -2,6 +2,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -145,5 +146,27 @@ VEK_INLINE ptrdiff_t BytesToAlignment(const void* address, size_t alignment) {
   return -reinterpret_cast<uintptr_t>(address) % alignment;
 }
 VEK_INLINE bool IsAligned(const void* address, size_t alignment) { return Misalignment(address, alignment) == 0; }
+
+// What the head is when an array lies at no multiple of its element size, so that no element is ever aligned.
+enum class Unaligned {
+  kNoHead,        // There is none.
+  kAllHead,       // It never ends: the whole array is head.
+  kRoundDown,     // It is that of the address rounded down to a multiple of the element size.
+  kPastBoundary,  // It ends before the first element that begins past the boundary.
+};
+
+// How many elements lie before the first one at a multiple of alignment, which is a multiple of the element size.
+// This may be more than the array holds.
+template <Unaligned kUnaligned = Unaligned::kNoHead, class T>
+VEK_INLINE ptrdiff_t HeadToAlignment(const T* array, size_t alignment = kRegisterBytes) {
+  constexpr ptrdiff_t kSize = sizeof(T);
+  const ptrdiff_t bytes = BytesToAlignment(array, alignment);
+  if (IsAligned(array, kSize)) return bytes / kSize;
+  if constexpr (kUnaligned == Unaligned::kNoHead) return 0;
+  if constexpr (kUnaligned == Unaligned::kAllHead) return PTRDIFF_MAX;
+  if constexpr (kUnaligned == Unaligned::kRoundDown)
+    return -(reinterpret_cast<uintptr_t>(array) / kSize) % (alignment / kSize);
+  if constexpr (kUnaligned == Unaligned::kPastBoundary) return (bytes + kSize - 1) / kSize;
+}
 
 }  // namespace vek::simd

@@ -36,9 +36,8 @@ VEK_INLINE MainPart FindMainPart(const T* aligned, ptrdiff_t n, ptrdiff_t kFrom,
   if (n < kBlock) return {};
   ptrdiff_t p = 0;
   if (n >= kFrom) {
-    const ptrdiff_t r = simd::Misalignment(aligned, 32);
-    if (r % sizeof(T) != 0) return {};
-    p = simd::BytesToAlignment(aligned, 32) / sizeof(T);
+    if (!simd::IsAligned(aligned, sizeof(T))) return {};
+    p = simd::HeadToAlignment(aligned);
     if (n < p + kBlock) return {};
   }
   return {p, n - (n - p) % kBlock};

@@ -25,7 +25,7 @@ template <class T>
 struct OneSource {
   const T* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
-  VEK_INLINE const void* Address() const { return src; }
+  VEK_INLINE const T* Address() const { return src; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
     return simd::LoadPartial<V>(src + i, count, simd::spare::Zero{});
@@ -35,7 +35,7 @@ template <class T>
 struct Difference {
   const T *src1, *src2;
   VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
-  VEK_INLINE const void* Address() const { return src1; }
+  VEK_INLINE const T* Address() const { return src1; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
     return simd::LoadPartial<V>(src1 + i, count, simd::spare::Zero{}) -
@@ -55,14 +55,11 @@ T NormKernelReal(Source source, ptrdiff_t len) {
     a = NormStep<kKind>(a, Term<kKind>(source.template Load<Half>(i, count)));
   };
   ptrdiff_t i = 0;
-  const ptrdiff_t misalignment = simd::Misalignment(source.Address(), 16);
-  if (misalignment % sizeof(T) == 0 && misalignment != 0) {
-    const ptrdiff_t head = std::min<ptrdiff_t>(len, (16 - misalignment) / sizeof(T));
-    if constexpr (kLanes == 4) {
-      if (head >= 2) step(i, 2), i += 2;
-    }
-    if (i < head) step(i, 1), ++i;
+  const ptrdiff_t head = std::min(len, simd::HeadToAlignment(source.Address(), 16));
+  if constexpr (kLanes == 4) {
+    if (head >= 2) step(i, 2), i += 2;
   }
+  if (i < head) step(i, 1), ++i;
   Whole ab = simd::Join(a, Half{});
   for (; i + 2 * kLanes <= len; i += 2 * kLanes)
     ab = NormStep<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));

@@ -229,9 +229,8 @@ BlockLog SumLnShort16(const int16_t* src, ptrdiff_t len) {
     f = Four{f[1], f[2], f[3], f[0]};
     return kLogDelivered;
   };
-  const ptrdiff_t offset = Misalignment(src, 16);
-  if (len >= 16 && offset % 2 == 0 && offset != 0)
-    for (const ptrdiff_t head = (16 - offset) / 2; k < head; ++k)
+  if (len >= 16)
+    for (const ptrdiff_t head = HeadToAlignment(src, 16); k < head; ++k)
       if (const BlockStatus status = single(k)) return {status};
   for (; k + 16 <= len; k += 16) {
     const Eight z0 = Load<Eight>(src + k), z1 = Load<Eight>(src + k + 8);
