@@ -152,7 +152,7 @@ VekResult ArbitrarySize(float window, int nStep, int* size, bool floatTaps) {
 
 VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void* spec, bool floatTaps, uint32_t flags) {
   if (VekResult error = CheckVectors(nStep, spec)) return error;
-  if (WindowTooShort(window, nStep) || rollf <= 0 || rollf > 1) return vekResultBadArgument;
+  if (WindowTooShort(window, nStep) || !(rollf > 0 && rollf <= 1)) return vekResultBadArgument;
   if (alpha < 1 || !(alpha <= kLargestAlpha)) return vekResultBadArgument;
   const int64_t n = LastTap(window, nStep);
   if (n < 0) return vekResultBadArgument;
@@ -303,7 +303,8 @@ VekResult ResampleArbitrary(const Sample* src, int len, Sample* dst, double fact
   const double t = *time, limit = len + std::trunc(t), step = 1 / factor;
   // The outputs must fit an int, each position must move the next one on, and the history must fit an int.
   const double farthest = std::max(std::abs(t), std::abs(limit));
-  if (!std::isfinite(factor) || (limit - t) * factor >= INT_MAX || std::nextafter(farthest, INFINITY) - farthest > step)
+  if (!std::isfinite(factor) || !((limit - t) * factor < INT_MAX) ||
+      !(std::nextafter(farthest, INFINITY) - farthest <= step))
     return vekResultBadLength;
   if (factor < 1 && record.tableLen / (factor * record.nStep) >= INT_MAX) return vekResultBadLength;
 
@@ -391,7 +392,7 @@ VekResult InitFixed(int inRate, int outRate, int len, float rollf, float alpha, 
                     uint32_t flags) {
   if (VekResult error = CheckPointers(spec)) return error;
   if (inRate < 1 || outRate < 1 || len < 1) return vekResultBadLength;
-  if (rollf <= 0 || rollf > 1 || alpha < 1 || !(alpha <= kLargestAlpha)) return vekResultBadArgument;
+  if (!(rollf > 0 && rollf <= 1) || alpha < 1 || !(alpha <= kLargestAlpha)) return vekResultBadArgument;
   const FixedLayout layout = LayOutFixed(inRate, outRate, len, floatTaps, spec);
   if (layout.size - (floatTaps ? 8 : 10) > kFixedSizeLimit) return vekResultBadArgument;
 
