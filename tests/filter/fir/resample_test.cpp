@@ -249,6 +249,39 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
   EXPECT_EQ(outLen, -3);
 }
 
+// Both records lie at any address in exactly the queried size, which leaves room to align their scratch and their
+// single-precision rows; a write past either end fails when the block goes.
+TEST(ResamplePolyphase, BuildsInTheQueriedSizeAtAnyAddress) {
+  for (int offset = 0; offset < 8; ++offset)
+    for (VekHint hint : {vekHintDefault, vekHintPrecision}) {
+      int size = 0, filterLen = 0, height = 0;
+      for (const auto& [window, nStep] : {std::pair{16.0f, 32}, std::pair{2.2f, 7}}) {
+        ASSERT_EQ(veksResamplePolyphaseGetSize_16s(window, nStep, &size, hint), vekResultOk);
+        GuardedBytes shorts(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseInit_16s(window, nStep, 0.9f, 6,
+                                                reinterpret_cast<VekResamplePolyphaseSetup*>(shorts.data()), hint),
+                  vekResultOk);
+        ASSERT_EQ(veksResamplePolyphaseGetSize_32f(window, nStep, &size), vekResultOk);
+        GuardedBytes floats(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseInit_32f(window, nStep, 0.9f, 6,
+                                                reinterpret_cast<VekResamplePolyphaseSetup*>(floats.data()), hint),
+                  vekResultOk);
+      }
+      for (const auto& [in, out] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 2}}) {
+        ASSERT_EQ(veksResamplePolyphaseFixedGetSize_16s(in, out, 8, &size, &filterLen, &height, hint), vekResultOk);
+        GuardedBytes shorts(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseFixedInit_16s(
+                      in, out, 8, 0.9f, 6, reinterpret_cast<VekResamplePolyphaseFixedSetup*>(shorts.data()), hint),
+                  vekResultOk);
+        ASSERT_EQ(veksResamplePolyphaseFixedGetSize_32f(in, out, 8, &size, &filterLen, &height), vekResultOk);
+        GuardedBytes floats(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(
+                      in, out, 8, 0.9f, 6, reinterpret_cast<VekResamplePolyphaseFixedSetup*>(floats.data()), hint),
+                  vekResultOk);
+      }
+    }
+}
+
 // The limit len + trunc(*pTime) passes INT_MAX.
 TEST(ResamplePolyphase, RunsPastTheIntRange) {
   const ArbitraryCase c{8, 16, 0.9f, 6};
