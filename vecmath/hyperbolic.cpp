@@ -17,8 +17,8 @@ namespace {
 
 using Bits = Vec<uint64_t>;
 
-constexpr HiLo<double> kLn2{0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
-constexpr HiLo<double> kShortLn2{0x1.62e42fefcp-1, -0x1.c610ca86c3899p-37};
+constexpr HiLo<double> kSplitLn2{0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
+constexpr HiLo<double> kShortSplitLn2{0x1.62e42fefcp-1, -0x1.c610ca86c3899p-37};
 
 // From here on the smallest number that a kernel scales down would leave the normal range.
 constexpr double kKernelLimit = 707.7001953125, kSinhHiLimit = 669.775390625;
@@ -55,7 +55,7 @@ constexpr double kCoshSquareTerm = 0x1.ffffffffffdbdp-2, kCoshFourthTerm = 0x1.5
 
 VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<128> u(a, kLn2);
+  Reduced<128> u(a, kSplitLn2);
   auto [sinhRow, falling] = LookUp(SinhFastExpTable_64f.data(), u.row);
   const Doubles sinhU = u.Up(sinhRow) + (u.Up(falling) - u.Down(falling));
   const Doubles coshU = u.Up(sinhRow) + (u.Up(falling) + u.Down(falling));
@@ -68,7 +68,7 @@ VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   using Grid = Reduced<16>;
   // The first step is left to the polynomial: there sinh u and sinh r would cancel.
   const Doubles a = Abs(x), shifted = Grid::Shifted(a);
-  Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kLn2);
+  Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kSplitLn2);
   HalfPowers<Doubles> row = LookUpRows(SinhHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles fallingLo = Abs(row.fallingLo) < As<Doubles>(u.exponent) ? Doubles{} : u.Down(row.fallingLo);
@@ -82,7 +82,7 @@ VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
 
 VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<256> u(a, kShortLn2);
+  Reduced<256> u(a, kShortSplitLn2);
   const Doubles rising = u.Up(LookUp(CoshStdExpTable_64f.data(), u.row));
   const Doubles falling = u.Down(LookUp(CoshStdExpTable_64f.data(), 256 - u.row) * 0.5);
   const Doubles coshU = rising + falling, odd = (rising - falling) * u.Sinh(0x1.5555570813e14p-3);
@@ -91,7 +91,7 @@ VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
 
 VEK_INLINE Computed<Doubles> CoshHi(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<128> u(a, kLn2);
+  Reduced<128> u(a, kSplitLn2);
   HalfPowers<Doubles> row = LookUpRows(CoshHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles even =
@@ -111,7 +111,7 @@ double HalfExp(double a) {
                                         0x1.6c16a1c2a3ffdp-10};
 
   const double steps = (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kRound) : a * kRowsPerUnit + kRound) - kRound;
-  const double r = NegMulAdd(steps, kLn2.hi / kRows, a) - steps * (kLn2.lo / kRows);
+  const double r = NegMulAdd(steps, kSplitLn2.hi / kRows, a) - steps * (kSplitLn2.lo / kRows);
   const int k = static_cast<int>(steps);
   const auto [hi, lo] = ExpHiTable_64f[k % kRows];
   // The power of two may itself be just out of range, so it is applied in two steps.

@@ -63,13 +63,11 @@ VEK_INLINE Seeded Seed(Doubles x) {
 
 // ((1 - e)^(-1/2) - 1)/e, and (1 - e)^(-1/2) itself to 3.3e-18 and to 3.1e-11.
 VEK_INLINE Doubles Slope(Doubles e) {
-  return Horner(e, std::array{DoubleOf(0x3fdffffffffffe71), DoubleOf(0x3fd80000000000f6), DoubleOf(0x3fd40000b13001d9),
-                              DoubleOf(0x3fd1800032338cbb)});
+  return Horner(e, std::array{0x1.ffffffffffe71p-2, 0x1.80000000000f6p-2, 0x1.40000b13001d9p-2, 0x1.1800032338cbbp-2});
 }
 VEK_INLINE Doubles StdCorrection(Doubles e) { return MulAdd(e, Slope(e), Splat<Doubles>(1)); }
 VEK_INLINE Doubles FastCorrection(Doubles e) {
-  return Horner(e,
-                std::array{DoubleOf(0x3fefffffffffff4f), DoubleOf(0x3fe000004379adb7), DoubleOf(0x3fd80000c4cd9197)});
+  return Horner(e, std::array{0x1.fffffffffff4fp-1, 0x1.000004379adb7p-1, 0x1.80000c4cd9197p-2});
 }
 
 VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, 0x1p-1022, 0x1p1022); }
@@ -159,10 +157,9 @@ double SqrtByTable(double x) {
 
 // y·(1 + e/2 + e²·series(e)), with e = 1 - a·y² and the term e/2 each carried in two parts.
 double InvSqrtByTable(double x) {
-  constexpr std::array kSeries = {DoubleOf(0x3fd8000000000001), DoubleOf(0x3fd400000000138b),
-                                  DoubleOf(0x3fd17ffffffe2a26), DoubleOf(0x3fcf7fffec1426e4),
-                                  DoubleOf(0x3fcce000c07a3b3e), DoubleOf(0x3fcad28a9e3226df),
-                                  DoubleOf(0x3fc91a80bfbf8b2a)};
+  constexpr std::array kSeries = {0x1.8000000000001p-2, 0x1.400000000138bp-2, 0x1.17ffffffe2a26p-2,
+                                  0x1.f7fffec1426e4p-3, 0x1.ce000c07a3b3ep-3, 0x1.ad28a9e3226dfp-3,
+                                  0x1.91a80bfbf8b2ap-3};
   const auto [m, parity, half] = HalveExponent(x);
   const double y = InvSqrtSpecialTable_64f[kIntervals * parity + NearestStep(m, kIntervals)];
   const HiLo<double> a = SplitBy(m * (1 + parity), 0x1p27);
@@ -177,12 +174,12 @@ double InvSqrtByTable(double x) {
 double Pow3o2ByTable(double x) {
   constexpr std::array kSeries = {1.5,
                                   0.375,
-                                  DoubleOf(0xbfb000000000024e),
-                                  DoubleOf(0x3f980000000016f2),
-                                  DoubleOf(0xbf87fffffa12d892),
-                                  DoubleOf(0x3f7bffffed69dbfd),
-                                  DoubleOf(0xbf720126fdb2336d),
-                                  DoubleOf(0x3f68c275dde58dde)};
+                                  -0x1.000000000024ep-4,
+                                  0x1.80000000016f2p-6,
+                                  -0x1.7fffffa12d892p-7,
+                                  0x1.bffffed69dbfdp-8,
+                                  -0x1.20126fdb2336dp-8,
+                                  0x1.8c275dde58ddep-9};
   const auto [m, parity, half] = HalveExponent(x);
   const size_t row = IntervalRow(m, parity);
   const auto [reciprocal, power] = Pow3o2Table_64f[row];
@@ -203,7 +200,7 @@ VecMathErrorClass InvSqrtSpecial(double x, double& result) {
 
 // Overflow and underflow are silent, and a NaN passes untouched.
 VecMathErrorClass Pow3o2Special(double x, double& result) {
-  constexpr double kFirstNonzero = DoubleOf(0x132ff00000000000), kLastFinite = DoubleOf(0x6a9965fea53d6e3c);
+  constexpr double kFirstNonzero = 0x1.ffp-717, kLastFinite = 0x1.965fea53d6e3cp682;
   if (x < 0) return GiveDomainError(result);
   if (std::isnan(x)) return Give(result, x);
   return Give(result, x < kFirstNonzero || x > kLastFinite ? x * x : Pow3o2ByTable(x));
