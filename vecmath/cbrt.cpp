@@ -34,7 +34,8 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> q) {
   return {kThirds % 2 ? simd::Or(y, simd::SignBit(x)) : y, NotPositiveNormal(Abs(x))};
 }
 
-// x^(kThirds/3), where the series is that of ((1 + r)^p - 1)/r.
+// x^(kThirds/3), where the series is that of ((1 + r)^p - 1)/r, on |r| <= 1/65: the offset of m from the centre of its
+// interval, of 32 to a binade, over the centre.
 template <int kThirds, class V, size_t kTerms>
 VEK_INLINE Computed<V> ByIntervals(V x, const CubeTable<Lane<V>>& table, const std::array<Lane<V>, kTerms>& series) {
   const Reduced<V> a = Reduce(x, table);
@@ -45,35 +46,35 @@ constexpr std::array<float, 4> kCbrtSeries_32f = {1.0f / 3, -1.0f / 9, 5.0f / 81
 constexpr std::array<double, 8> kPow2o3Series = {2.0 / 3,    -1.0 / 9,     4.0 / 81,      -7.0 / 243,
                                                  14.0 / 729, -91.0 / 6561, 208.0 / 19683, -494.0 / 59049};
 
-// Within 3.2 ulp.
+// In degree 1. Bound: VecMathCbrtStdBound_32f.
 VEK_INLINE Computed<Floats> CbrtStd_32f(Floats x) {
   return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{0x1.555922p-2f, -0x1.c752c4p-4f});
 }
 
-// Within 0.57 ulp.
+// The binomial series in degree 3. Bound: VecMathCbrtHiBound_32f.
 VEK_INLINE Computed<Floats> CbrtHi_32f(Floats x) {
   const Reduced<Floats> a = Reduce(x, CbrtMidRootTable_32f);
   const Floats rest = LookUp(CbrtMidRootTails_32f.data(), a.row) + Horner(a.r, kCbrtSeries_32f) * (a.r * a.power);
   return Finish<1>(x, a.power + rest, a.q);
 }
 
-// Within 3e-5, relative.
+// In degree 0. Bound: VecMathCbrtFastBound_32f.
 VEK_INLINE Computed<Floats> CbrtFast_32f(Floats x) {
   return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{kCbrtSeries_32f[0]});
 }
 
-// Within 2.5e-9, relative.
+// The binomial series in degree 2. Bound: VecMathCbrtFastBound_64f.
 VEK_INLINE Computed<Doubles> CbrtFast_64f(Doubles x) {
   return ByIntervals<1>(x, CbrtMidRootTable_64f, std::array{1.0 / 3, -1.0 / 9, 5.0 / 81});
 }
 
-// Within 1.2e-10, relative.
+// In degree 3. Bound: VecMathInvCbrtFastBound_64f.
 VEK_INLINE Computed<Doubles> InvCbrtFast_64f(Doubles x) {
   return ByIntervals<-1>(x, InvCbrtMidRootTable_64f,
                          std::array{-1.0 / 3, 2.0 / 9, -0x1.61f9add3c0ca3p-3, 0x1.26fabb85d0196p-3});
 }
 
-// Within 1.87e-9, relative.
+// The binomial series in degree 2. Bound: VecMathPow2o3FastBound_64f.
 VEK_INLINE Computed<Doubles> Pow2o3Fast_64f(Doubles x) {
   return ByIntervals<2>(x, Pow2o3Table_64f, std::array{kPow2o3Series[0], kPow2o3Series[1], kPow2o3Series[2]});
 }

@@ -48,7 +48,7 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> exponent) {
   return {AddToExponent(y, exponent), Reaches(x, kKernelLimit<Lane<V>>)};
 }
 
-// Within 2.9 ulp.
+// e^r on |r| <= (ln 2)/2, in degree 5. Bound: VecMathExpStdBound_32f.
 VEK_INLINE Computed<Floats> ExpStd_32f(Floats x) {
   constexpr std::array kSeries = {1.0f, 0x1.fffffcp-1f, 0x1.fffe68p-2f, 0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
   const Reduced<Floats> a = Reduce<1>(x, kStepOf1);
@@ -62,7 +62,7 @@ constexpr Floats Twice(std::array<float, 4> values) {
 constexpr HiLo<Floats> ExpHiTable_32f = {Twice({0x1p0f, 0x1.306fep0f, 0x1.6a09e6p0f, 0x1.ae89fap0f}),
                                          Twice({0x0p+0f, 0x1.125002p-25f, 0x1.26055cp-26f, -0x1.f9c304p-27f})};
 
-// Within 1 ulp.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2. Bound: VecMathExpHiBound_32f.
 VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
   constexpr std::array kSeries = {0x1.fffffep-2f, 0x1.557624p-3f, 0x1.557624p-5f};
   const Reduced<Floats> a = Reduce<4>(x, kStepOf4);
@@ -72,21 +72,21 @@ VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
   return {MulAdd(a.r + MulAdd(Horner(a.r, kSeries), a.r * a.r, lo), power, power), special};
 }
 
-// Within 2e-4, relative.
+// e^r on |r| <= (ln 2)/2, in degree 3. Bound: VecMathExpFastBound_32f.
 VEK_INLINE Computed<Floats> ExpFast_32f(Floats x) {
   constexpr std::array kSeries = {1.0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
   const Reduced<Floats> a = Reduce<1>(x, kLn2<float>);
   return Finish(x, Horner(a.r, kSeries), a.exponent);
 }
 
-// Within 3.4 ulp.
+// e^r on |r| <= (ln 2)/2048, in degree 3. Bound: VecMathExpStdBound_64f.
 VEK_INLINE Computed<Doubles> ExpStd_64f(Doubles x) {
   constexpr std::array kSeries = {1.0, 1.0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
   const Reduced<Doubles> a = Reduce<1024>(x, kStepOf1024);
   return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
 }
 
-// Within 1 ulp.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3. Bound: VecMathExpHiBound_64f.
 VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
   constexpr std::array kSeries = {0x1.fffffffffdb3bp-2, 0x1.555555555653ep-3, 0x1.555573f218b93p-5,
                                   0x1.111112d9f549bp-7};
@@ -96,7 +96,7 @@ VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
   return Finish(x, hi + MulAdd(growth, hi, lo), a.exponent);
 }
 
-// Within 1e-8, relative.
+// e^r on |r| <= (ln 2)/256, in degree 2. Bound: VecMathExpFastBound_64f.
 VEK_INLINE Computed<Doubles> ExpFast_64f(Doubles x) {
   constexpr std::array kSeries = {1.0, 1.0, 0x1.ffffc2808f7e8p-2};
   const Reduced<Doubles> a = Reduce<128>(x, kLn2<double> / 128);

@@ -1,8 +1,6 @@
-// The hyperbolic sine and cosine, by the addition formulas at |x| = u + r, where e^u and e^-u come from a table.
-//
-//   worst error   standard and fast   high
-//   sinh          1.9 ulp             0.87 ulp
-//   cosh          1.5 ulp             0.75 ulp
+// The hyperbolic sine and cosine, by the addition formulas at |x| = u + r, where e^u and e^-u come from a table, and
+// sinh r = r + r³·P(r²), cosh r = 1 + r²·Q(r²). The fast routines are the standard ones. Each kernel names its bound,
+// which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 #include <numbers>
 
@@ -53,6 +51,7 @@ struct Reduced {
 
 constexpr double kCoshSquareTerm = 0x1.ffffffffffdbdp-2, kCoshFourthTerm = 0x1.55555cf16d299p-5;
 
+// On |r| <= (ln 2)/256, P of degree 1 and Q of degree 1. Bound: VecMathSinhStdBound_64f.
 VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   const Doubles a = Abs(x);
   Reduced<128> u(a, kSplitLn2);
@@ -64,6 +63,7 @@ VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   return {simd::Or(value, simd::SignBit(x)), Reaches(x, kKernelLimit)};
 }
 
+// On |r| <= 3·(ln 2)/32, P of degree 2 and Q of degree 3. Bound: VecMathSinhHiBound_64f.
 VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   using Grid = Reduced<16>;
   // The first step is left to the polynomial: there sinh u and sinh r would cancel.
@@ -80,6 +80,7 @@ VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   return {simd::Or(value, simd::SignBit(x)), Reaches(x, kSinhHiLimit)};
 }
 
+// On |r| <= (ln 2)/512, P of degree 0 and Q of degree 1. Bound: VecMathCoshStdBound_64f.
 VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
   const Doubles a = Abs(x);
   Reduced<256> u(a, kShortSplitLn2);
@@ -89,6 +90,7 @@ VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
   return {coshU + MulAdd(u.CoshTail(kCoshSquareTerm, kCoshFourthTerm), coshU, odd), Reaches(x, kKernelLimit)};
 }
 
+// On |r| <= (ln 2)/256, P of degree 1 and Q of degree 1. Bound: VecMathCoshHiBound_64f.
 VEK_INLINE Computed<Doubles> CoshHi(Doubles x) {
   const Doubles a = Abs(x);
   Reduced<128> u(a, kSplitLn2);

@@ -28,13 +28,13 @@ VEK_INLINE Computed<Floats> LnBySeries(Floats x, const std::array<float, kTerms>
   return {MulAdd(e, Splat<Floats>(kLn2<float>), y), NotPositiveNormal(x)};
 }
 
-// Within 4.3 ulp.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 6. Bound: VecMathLnStdBound_32f.
 VEK_INLINE Computed<Floats> LnStd_32f(Floats x) {
   return LnBySeries(x, std::array{-0.5f, 0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f, -0x1.5126bp-3f,
                                   0x1.5b70d6p-3f, -0x1.36d444p-3f});
 }
 
-// Within 1 ulp.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 8. Bound: VecMathLnHiBound_32f.
 VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
   constexpr std::array kSeries = {-0.5f,          0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
                                   0x1.1ed718p-3f, -0x1.f3113cp-4f, 0x1.1e66bap-3f, -0x1.08059p-3f};
@@ -43,15 +43,16 @@ VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
           NotPositiveNormal(x)};
 }
 
-// Within 1.65e-4, relative.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 3. Bound: VecMathLnFastBound_32f.
 VEK_INLINE Computed<Floats> LnFast_32f(Floats x) {
   return LnBySeries(x, std::array{-0.5f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f});
 }
 
-// Within 1.76 ulp.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnStdBound_64f.
 VEK_INLINE Computed<Doubles> LnStd_64f(Doubles x) { return {FoldedLn<LnSeries>(x), NotPositiveNormal(x)}; }
 
-// Within 0.82 ulp. The sum of the high parts is exact, so there is no need to fold.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnHiBound_64f. The sum of the high parts is
+// exact, so there is no need to fold.
 VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
   const auto [c, r, index] = ReduceForLn(x);
   const auto [hi, lo] = LookUp(LnTableHi_64f.data(), index);
@@ -60,7 +61,7 @@ VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
   return {sum + MulAdd(r * r, LnSeries(r), MulAdd(e, Splat<Doubles>(kLnHiLn2.lo), lo) + error), NotPositiveNormal(x)};
 }
 
-// Within 3.7e-10, relative.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 1. Bound: VecMathLnFastBound_64f.
 VEK_INLINE Computed<Doubles> LnFast_64f(Doubles x) { return {FoldedLn<LnShortSeries>(x), NotPositiveNormal(x)}; }
 
 // For any positive finite x, in doubles. Every product and sum in `hi` is exact; the two types differ in what they

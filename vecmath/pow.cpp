@@ -52,18 +52,19 @@ VEK_INLINE Reduced Reduce(Doubles x, Doubles c) {
           BeyondKernel(x, c, hi, 1022 - 0x1p-11)};
 }
 
-// (2^r - 1)/r.
+// (2^r - 1)/r on |r| <= 1/256, where c·log2 x less the nearest multiple of 1/128 leaves it, in degree 4.
 constexpr std::array<double, 5> kExp2Series = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58ep-3, 0x1.c6b08d704a0bfp-5,
                                                0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
 
-// Within about 1 ulp; 1.46 for a huge c, or a result near 2^-1022.
+// Bounds: VecMathPowxStdBound_64f, and VecMathPowxStdLargeBound_64f for a huge c or a result near 2^-1022.
 VEK_INLINE Computed<Doubles> PowxStd(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const Doubles power = AddToExponent(LookUp(PowxExp2Table_64f.data(), a.index).hi, a.exponent);
   return {MulAdd(Horner(a.r, kExp2Series), a.r * power, power), a.special};
 }
 
-// Within about 0.51 ulp; 0.87 for a huge c. The terms are added from the smallest up.
+// Bounds: VecMathPowxHiBound_64f, and VecMathPowxHiLargeBound_64f for a huge c. The terms are added from the smallest
+// up.
 VEK_INLINE Computed<Doubles> PowxHi(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const auto [hi, lo] = LookUp(PowxExp2Table_64f.data(), a.index);
@@ -73,7 +74,8 @@ VEK_INLINE Computed<Doubles> PowxHi(Doubles x, Doubles c) {
   return {AddToExponent(hi + MulAdd(first, hi, MulAdd(middle, hi, MulAdd(last, hi, lo))), a.exponent), a.special};
 }
 
-// Within 1.5e-8 + |c|·1e-12, relative: e^(c·ln x), along straight lines between the points of a table.
+// e^(c·ln x), along straight lines between the points of a table. Bound: VecMathPowxFastBound_64f, which grows
+// with |c|.
 VEK_INLINE Computed<Doubles> PowxFast(Doubles x, Doubles c) {
   constexpr unsigned kSteps = PowxFastExp2Table_64f.size();
   constexpr double kStepsPerUnit = 0x1.71547652b82fep11, kGrowthPerStep = 0x1.62f3904051fa1p-12;

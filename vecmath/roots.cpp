@@ -25,7 +25,8 @@ VEK_INLINE Doubles Widened(Bits estimate, Bits n) {
   return AddToExponent(As<Doubles>(estimate << kExtraBits), n + kExtraBias);
 }
 
-// 1/x = y·(1 + e + e² + ...) with e = 1 - x·y. With four terms it is within 0.57 ulp, and with two 6e-11, relative.
+// 1/x = y·(1 + e + e² + ...) with e = 1 - x·y, |e| <= 1.5·2^-12 where the estimate leaves it: four terms for the
+// standard routine and two for the fast. Bounds: VecMathInvStdBound_64f and VecMathInvFastBound_64f.
 template <int kTerms>
 VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
   constexpr uint32_t kLowBits = 7;  // Argument and estimate are cut to 20 bits.
@@ -37,7 +38,7 @@ VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
   return {MulAdd(y, series, y), Outside(Abs(x), 0x1p-1021, 0x1p1022)};
 }
 
-// Correctly rounded.
+// Correctly rounded. Bound: VecMathInvHiBound_64f.
 VEK_INLINE Computed<Doubles> InvHi(Doubles x) { return {1 / x, x == 0}; }
 
 VecMathErrorClass InvSpecial(double x, double& result) {
@@ -61,7 +62,8 @@ VEK_INLINE Seeded Seed(Doubles x) {
   return {y, NegMulAdd(x, y * y, Splat<Doubles>(1))};
 }
 
-// ((1 - e)^(-1/2) - 1)/e, and (1 - e)^(-1/2) itself to 3.3e-18 and to 3.1e-11.
+// On |e| <= 3·2^-12: ((1 - e)^(-1/2) - 1)/e in degree 3, and (1 - e)^(-1/2) itself to 3.3e-18 and, in degree 2, to
+// 3.1e-11.
 VEK_INLINE Doubles Slope(Doubles e) {
   return Horner(e, std::array{0x1.ffffffffffe71p-2, 0x1.80000000000f6p-2, 0x1.40000b13001d9p-2, 0x1.1800032338cbbp-2});
 }
@@ -72,27 +74,27 @@ VEK_INLINE Doubles FastCorrection(Doubles e) {
 
 VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, 0x1p-1022, 0x1p1022); }
 
-// Within 2.6 ulp, or 3.1e-11.
+// Bounds: VecMathSqrtStdBound_64f and VecMathSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * (x * kCorrection(e)), OutsideSqrtKernel(x)};
 }
 
-// Within 0.54 ulp, and exact where the root is a double.
+// Exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> SqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(y, x, x * (y * (e * Slope(e)))), OutsideSqrtKernel(x)};
 }
 
-// Within 1.76 ulp, or 3.4e-11.
+// Bounds: VecMathInvSqrtStdBound_64f and VecMathInvSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedInvSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * kCorrection(e), Outside(x, 0x1p-1020, 0x1p1022)};
 }
 
-// Within 0.58 ulp.
+// Bound: VecMathInvSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> InvSqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(e * Slope(e), y, y), Outside(x, 0x1p-970, 0x1p1022)};
@@ -119,13 +121,14 @@ VEK_INLINE RootPair FineRoot(Doubles x) {
 
 VEK_INLINE Signed<Doubles> OutsidePow3o2Kernel(Doubles x) { return Outside(x, 0x1p-680, 0x1.00001p681); }
 
-// Within 2.5 ulp from the fine root, and 1.23e-10 from the rough one.
+// x·√x from the fine root and from the rough one. Bounds: VecMathPow3o2StdBound_64f and VecMathPow3o2FastBound_64f.
 template <RootPair kRoot(Doubles)>
 VEK_INLINE Computed<Doubles> TimesRoot(Doubles x) {
   return {x * kRoot(x).g, OutsidePow3o2Kernel(x)};
 }
 
-// Correctly rounded but for the closest of ties. Below 2^-650 the correction is subnormal: within 0.6 ulp.
+// Correctly rounded but for the closest of ties; below 2^-650 the correction is subnormal. Bounds:
+// VecMathPow3o2HiBound_64f, and VecMathPow3o2HiEdgeBound_64f near the kernel's ends.
 VEK_INLINE Computed<Doubles> Pow3o2Hi(Doubles x) {
   const auto [g, h] = FineRoot(x);
   return {MulAdd(x, g, NegMulAdd(g, g, x) * (x * h)), OutsidePow3o2Kernel(x)};

@@ -3,11 +3,7 @@
 // An ordinary argument is reduced by a multiple of π, or for the cosine of π/2, and the sine of the rest is an odd
 // polynomial. Larger ones go by the table of a turn, or in the fast double routines one by one, and are within 1 ulp.
 // The routines of one accuracy differ slightly in their coefficients, limits and order of products, and so in their
-// last bits.
-//
-//   worst error   standard   high       fast
-//   float         2.8 ulp    0.61 ulp   1.9e-4, relative
-//   double        3.3 ulp    0.51 ulp   6.9e-9, relative
+// last bits. Each names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -45,6 +41,10 @@ constexpr std::array<float, 2> kShortPi_32f{kPi_32f[0], kPi_32f[1]};
 constexpr std::array<double, 2> kShortPi_64f{kPi_64f[0], kPi_64f[1]};
 constexpr float kLimit_32f = 10000;
 
+// sin r on |r| <= π/2, as linear·r + tail(r²)·r³: in degree 9 for the standard floats and the widened ones of the high
+// accuracy, 5 for the fast floats, 15 for the standard doubles and 9 for the fast ones. Bounds:
+// VecMath{Sin,Cos,SinCos}{Std,Hi,Fast}Bound_32f, and the same _64f but for the high doubles, which go by the turn
+// table.
 constexpr Scheme kSinStd_32f{kPi_32f, 1.0f,
                              std::array{-0x1.55554cp-3f, 0x1.110eccp-7f, -0x1.9f6ffep-13f, 0x1.5dbdfp-19f}, kTailFirst,
                              kLimit_32f};
@@ -213,6 +213,8 @@ VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
   return {k.bits, hi, less(less(exact - hi, 1), 2)};
 }
 
+// sin r and cos r on |r| <= π/512 by the polynomials of vecmath/turn.h. Bounds: VecMathSinHiBound_64f,
+// VecMathCosHiBound_64f and VecMathSinCosHiBound_64f.
 template <Wave kWave>
 VEK_INLINE auto Tabulated(Doubles x) {
   constexpr double kLimit = 0x1.000000e4db24cp16;  // The first multiple of the step above 2^16.
