@@ -50,7 +50,8 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> exponent) {
 
 // e^r on |r| <= (ln 2)/2, in degree 5. Bound: VecMathExpStdBound_32f.
 VEK_INLINE Computed<Floats> ExpStd_32f(Floats x) {
-  constexpr std::array kSeries = {1.0f, 0x1.fffffcp-1f, 0x1.fffe68p-2f, 0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
+  constexpr std::array kSeries = {0x1p0f,         0x1.fffffcp-1f, 0x1.fffe68p-2f,
+                                  0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
   const Reduced<Floats> a = Reduce<1>(x, kStepOf1);
   return Finish(x, Horner(a.r, kSeries), a.exponent);
 }
@@ -74,14 +75,14 @@ VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
 
 // e^r on |r| <= (ln 2)/2, in degree 3. Bound: VecMathExpFastBound_32f.
 VEK_INLINE Computed<Floats> ExpFast_32f(Floats x) {
-  constexpr std::array kSeries = {1.0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
+  constexpr std::array kSeries = {0x1p0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
   const Reduced<Floats> a = Reduce<1>(x, kLn2<float>);
   return Finish(x, Horner(a.r, kSeries), a.exponent);
 }
 
 // e^r on |r| <= (ln 2)/2048, in degree 3. Bound: VecMathExpStdBound_64f.
 VEK_INLINE Computed<Doubles> ExpStd_64f(Doubles x) {
-  constexpr std::array kSeries = {1.0, 1.0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
+  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
   const Reduced<Doubles> a = Reduce<1024>(x, kStepOf1024);
   return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
 }
@@ -98,7 +99,7 @@ VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
 
 // e^r on |r| <= (ln 2)/256, in degree 2. Bound: VecMathExpFastBound_64f.
 VEK_INLINE Computed<Doubles> ExpFast_64f(Doubles x) {
-  constexpr std::array kSeries = {1.0, 1.0, 0x1.ffffc2808f7e8p-2};
+  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.ffffc2808f7e8p-2};
   const Reduced<Doubles> a = Reduce<128>(x, kLn2<double> / 128);
   return Finish(x, LookUp(ExpFastTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
 }
@@ -125,7 +126,7 @@ double ScaleToSubnormal(double hi, double lo, int n) {
 // In doubles, with N = 64. For a float the reduction and the last step of the series are fused.
 template <class T>
 T ExpByTable(T x, bool subnormal) {
-  constexpr std::array kSeries = {0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
+  constexpr std::array kSeries = {0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
                                   0x1.6c16a1c2a3ffdp-10};
   const auto mulAdd = [](double a, double b, double c) { return std::same_as<T, float> ? MulAdd(a, b, c) : a * b + c; };
   const double n = (x * (64 * kLog2E<double>)+kShifter<double>)-kShifter<double>;

@@ -75,7 +75,7 @@ VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
 
   const Doubles sinhU = rising - falling, sinhULo = (u.Up(row.risingLo) - (falling + (sinhU - rising))) - fallingLo;
   const Doubles sinhR = u.Sinh(0x1.5555555555ca6p-3, 0x1.111110edc6edap-7, 0x1.a026d06015ec6p-13);
-  const Doubles coshTail = u.CoshTail(0.5, 0x1.5555555554b4cp-5, 0x1.6c16c1902580bp-10, 0x1.a01ac1b806259p-16);
+  const Doubles coshTail = u.CoshTail(0x1p-1, 0x1.5555555554b4cp-5, 0x1.6c16c1902580bp-10, 0x1.a01ac1b806259p-16);
   const Doubles value = sinhU + MulAdd(sinhR, rising + falling, MulAdd(coshTail, sinhU, sinhULo));
   return {simd::Or(value, simd::SignBit(x)), Reaches(x, kSinhHiLimit)};
 }
@@ -109,7 +109,7 @@ template <Function kFunction>
 double HalfExp(double a) {
   constexpr int kRows = 64;
   constexpr double kRowsPerUnit = kRows * std::numbers::log2e, kRound = kShifter<double>;
-  constexpr std::array<double, 5> kTail{0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
+  constexpr std::array<double, 5> kTail{0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
                                         0x1.6c16a1c2a3ffdp-10};
 
   const double steps = (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kRound) : a * kRowsPerUnit + kRound) - kRound;

@@ -30,13 +30,13 @@ VEK_INLINE Computed<Floats> LnBySeries(Floats x, const std::array<float, kTerms>
 
 // (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 6. Bound: VecMathLnStdBound_32f.
 VEK_INLINE Computed<Floats> LnStd_32f(Floats x) {
-  return LnBySeries(x, std::array{-0.5f, 0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f, -0x1.5126bp-3f,
+  return LnBySeries(x, std::array{-0x1p-1f, 0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f, -0x1.5126bp-3f,
                                   0x1.5b70d6p-3f, -0x1.36d444p-3f});
 }
 
 // (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 8. Bound: VecMathLnHiBound_32f.
 VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
-  constexpr std::array kSeries = {-0.5f,          0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
+  constexpr std::array kSeries = {-0x1p-1f,       0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
                                   0x1.1ed718p-3f, -0x1.f3113cp-4f, 0x1.1e66bap-3f, -0x1.08059p-3f};
   const auto [e, y] = LnOfParts(x, kSeries);
   return {MulAdd(e, Splat<Floats>(kLn2Split_32f.hi), MulAdd(e, Splat<Floats>(kLn2Split_32f.lo), y)),
@@ -45,7 +45,7 @@ VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
 
 // (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 3. Bound: VecMathLnFastBound_32f.
 VEK_INLINE Computed<Floats> LnFast_32f(Floats x) {
-  return LnBySeries(x, std::array{-0.5f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f});
+  return LnBySeries(x, std::array{-0x1p-1f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f});
 }
 
 // (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnStdBound_64f.
