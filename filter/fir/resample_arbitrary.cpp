@@ -115,8 +115,8 @@ struct Pairs {
 };
 VEK_INLINE Pairs GatherPairs(const float* table, Vec<int32_t, 4> m) {
   const auto pairs = simd::As<Vec<float>>(_mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), Raw(m), 4));
-  const auto [first, second] = simd::Deinterleave(simd::LowHalf(pairs), simd::HighHalf(pairs));
-  return {simd::Convert<double>(first), simd::Convert<double>(second)};
+  const Vec<float> split = _mm256_permutevar8x32_ps(pairs, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+  return {simd::Convert<double>(simd::LowHalf(split)), simd::Convert<double>(simd::HighHalf(split))};
 }
 VEK_INLINE Pairs GatherPairs(const int16_t* table, Vec<int32_t, 4> m) {
   const auto pairs = simd::As<Vec<int32_t, 4>>(_mm_i32gather_epi32(reinterpret_cast<const int*>(table), Raw(m), 2));
@@ -126,36 +126,38 @@ VEK_INLINE Pairs GatherPairs(const int16_t* table, Vec<int32_t, 4> m) {
 // nearest[0], nearest[kDirection], nearest[2·kDirection] and nearest[3·kDirection], as doubles.
 template <int kDirection, class Sample>
 VEK_INLINE Vec<double> FourSamples(const Sample* nearest) {
-  const Vec<double> v = simd::Convert<double>(simd::Load<Vec<Sample, 4>>(kDirection > 0 ? nearest : nearest - 3));
+  const Sample* first = kDirection > 0 ? nearest : nearest - 3;
+  Vec<double> v;
+  if constexpr (std::is_same_v<Sample, int16_t>) {
+    // Widened in half a register: the generic conversion would fill a whole one first.
+    v = simd::Convert<double>(
+        simd::As<Vec<int32_t, 4>>(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(simd::Load<int64_t>(first)))));
+  } else {
+    v = simd::Convert<double>(simd::Load<Vec<Sample, 4>>(first));
+  }
   return kDirection > 0 ? v : simd::Reverse(v);
 }
 
 // One side of an output with factor >= 1: the samples nearest[k·kDirection] against the table at j + k·nStep, each
-// tap interpolated with the weight w of the next entry, for every k with j + k·nStep < tableLen.
+// tap interpolated with the weight w of the next entry, for every k with j + k·nStep < tableLen. The loop runs to the
+// table's end rather than to a count, which would take a division for each side of each output.
 template <int kDirection, class Sample, class Tap>
 VEK_INLINE double SideAtWholeSteps(const Sample* nearest, const Tap* table, int64_t j, int64_t nStep, int64_t tableLen,
                                    double w) {
   const double keep = 1 - w;
-  const int64_t count = j < tableLen ? (tableLen - 1 - j) / nStep + 1 : 0;
-  double sum = 0;
-  simd::ForHeadGroupsTail(
-      count, 0, 4,
-      [&](int64_t first, int64_t rest) VEK_INLINE_LAMBDA {
-        for (int64_t k = first, e = j + k * nStep; k < first + rest; ++k, e += nStep)
-          sum += nearest[kDirection * k] * (simd::Load<Tap>(table + e) * keep + simd::Load<Tap>(table + e + 1) * w);
-      },
-      [&](int64_t, int64_t groups) VEK_INLINE_LAMBDA {
-        // The indices of the lanes not yet taken may pass 2^31; they wrap, and are never read.
-        const auto index = [](int64_t e) { return static_cast<uint32_t>(e); };
-        Vec<uint32_t, 4> m{index(j), index(j + nStep), index(j + 2 * nStep), index(j + 3 * nStep)};
-        const Vec<uint32_t, 4> advance = simd::Splat<Vec<uint32_t, 4>>(index(4 * nStep));
-        Vec<double> sums{};
-        for (int64_t k = 0; k < groups; k += 4, m += advance) {
-          const Pairs taps = GatherPairs(table, simd::As<Vec<int32_t, 4>>(m));
-          sums += FourSamples<kDirection>(nearest + kDirection * k) * (taps.first * keep + taps.second * w);
-        }
-        sum = simd::SumOfHalves(sums);
-      });
+  // The indices of the lanes not yet taken may pass 2^31; they wrap, and are never read.
+  const auto index = [](int64_t e) { return static_cast<uint32_t>(e); };
+  Vec<uint32_t, 4> m{index(j), index(j + nStep), index(j + 2 * nStep), index(j + 3 * nStep)};
+  const Vec<uint32_t, 4> advance = simd::Splat<Vec<uint32_t, 4>>(index(4 * nStep));
+  Vec<double> sums{};
+  int64_t k = 0;
+  for (; j + (k + 3) * nStep < tableLen; k += 4, m += advance) {
+    const Pairs taps = GatherPairs(table, simd::As<Vec<int32_t, 4>>(m));
+    sums += FourSamples<kDirection>(nearest + kDirection * k) * (taps.first * keep + taps.second * w);
+  }
+  double sum = simd::SumOfHalves(sums);
+  for (int64_t e = j + k * nStep; e < tableLen; ++k, e += nStep)
+    sum += nearest[kDirection * k] * (simd::Load<Tap>(table + e) * keep + simd::Load<Tap>(table + e + 1) * w);
   return sum;
 }
 
