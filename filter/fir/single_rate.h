@@ -39,7 +39,7 @@ inline constexpr size_t kSingleRateOffset = 24;
 static_assert(sizeof(VekFirSrSetup) <= kFirSetupHeaderBytes);
 static_assert(offsetof(VekFirSrSetup, tapsLen) == 0 && offsetof(VekFirSrSetup, singleRate) == kSingleRateOffset);
 
-// dst[n] = src[offset + n], or zeros if src is null. A len below 1 writes nothing and gives vekResultBadLength.
-VekResult DelayLine16sTo32f(const int16_t* src, int offset, float* dst, int len);
+// dst[n] = src[offset + n], or zeros if src is null.
+void DelayLine16sTo32f(const int16_t* src, ptrdiff_t offset, float* dst, ptrdiff_t len);
 
 }  // namespace vek
