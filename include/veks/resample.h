@@ -37,10 +37,10 @@ typedef struct VekResamplePolyphaseFixedSetup VekResamplePolyphaseFixedSetup;
  * The size query returns vekResultNullPointer, then vekResultBadLength for nStep < 1, vekResultBadArgument for
  * window < 2 / nStep or a table of more than 268435454 entries (a NaN window too), and vekResultSizeOverflow if the
  * size passes INT_MAX. Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for the window,
- * for rollf outside (0, 1], for alpha outside [1, 713] and for the table's size, in this order. The resampling calls
- * return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and finite, for len < 1, and
- * for a factor so large or small that the outputs, or the history, would not fit in an int or the positions would not
- * advance. Nothing is written on an error. */
+ * for rollf outside (0, 1], for alpha outside [1, 713] (a NaN lies in neither) and for the table's size, in this order.
+ * The resampling calls return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and
+ * finite, for len < 1, and for a factor so large or small, or a *pTime so far out or not finite, that the outputs, or
+ * the history, would not fit in an int or the positions would not advance. Nothing is written on an error. */
 VekResult veksResamplePolyphaseGetSize_16s(float window, int nStep, int* pSize, VekHint hint);
 VekResult veksResamplePolyphaseGetSize_32f(float window, int nStep, int* pSize);
 VekResult veksResamplePolyphaseInit_16s(float window, int nStep, float rollf, float alpha,
