@@ -78,6 +78,8 @@ VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void*
   if (WindowTooShort(window, nStep) || !TakesFilter(rollf, alpha)) return vekResultBadArgument;
   const int64_t n = LastTap(window, nStep);
   if (n < 0) return vekResultBadArgument;
+  // The caller had no size for a block that the query refuses.
+  if (ArbitraryBytes(n, floatTaps ? 4 : 2) > INT_MAX) return vekResultSizeOverflow;
 
   const ArbitraryAreas areas = LayOutArbitrary(n, floatTaps ? 4 : 2, spec);
   double* h = areas.scratch;

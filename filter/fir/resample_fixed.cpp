@@ -90,13 +90,17 @@ FixedAreas LayOutFixed(const FixedShape& shape, bool floatTaps, void* memory) {
   return areas;
 }
 
+// Whether the query gives a size. Init refuses the rest too, for the caller had no size for them.
+bool Fits(const FixedShape& shape, bool floatTaps) {
+  return FixedBytes(shape, floatTaps) <= kSizeLimit && 2 * shape.half <= INT_MAX;
+}
+
 VekResult FixedSize(int inRate, int outRate, int len, int* size, int* filterLen, int* height, bool floatTaps) {
   if (VekResult error = CheckPointers(size, filterLen, height)) return error;
   if (inRate < 1 || outRate < 1 || len < 1) return vekResultBadLength;
   const FixedShape shape(inRate, outRate, len);
-  const int64_t bytes = FixedBytes(shape, floatTaps);
-  if (bytes > kSizeLimit || 2 * shape.half > INT_MAX) return vekResultBadArgument;
-  *size = static_cast<int>(bytes);
+  if (!Fits(shape, floatTaps)) return vekResultBadArgument;
+  *size = static_cast<int>(FixedBytes(shape, floatTaps));
   *filterLen = static_cast<int>(2 * shape.half);
   *height = static_cast<int>(shape.up);
   return vekResultOk;
@@ -127,7 +131,7 @@ VekResult InitFixed(int inRate, int outRate, int len, float rollf, float alpha, 
   if (inRate < 1 || outRate < 1 || len < 1) return vekResultBadLength;
   if (!TakesFilter(rollf, alpha)) return vekResultBadArgument;
   const FixedShape shape(inRate, outRate, len);
-  if (FixedBytes(shape, floatTaps) - (floatTaps ? 8 : 10) > kSizeLimit) return vekResultBadArgument;
+  if (!Fits(shape, floatTaps)) return vekResultBadArgument;
 
   const FixedAreas areas = LayOutFixed(shape, floatTaps, spec);
   const int64_t down = shape.down, up = shape.up, half = shape.half, last = shape.prototypeLen - 1;
