@@ -19,6 +19,11 @@ struct Case {
   std::function<VekResult(uint8_t* block)> init;
 };
 
+template <class Setup>
+Setup* Spec(uint8_t* block) {
+  return reinterpret_cast<Setup*>(block);
+}
+
 TEST(FirInit, RefusesWhatTheSizeQueryRefuses) {
   const std::vector<float> taps32(64);
   const std::vector<double> taps64(64);
@@ -55,6 +60,24 @@ TEST(FirInit, RefusesWhatTheSizeQueryRefuses) {
        [&](uint8_t* block) {
          VekFirLmsState* state;
          return veksFIRLMSInit_32f(&state, taps32.data(), 1 << 28, nullptr, 0, block);
+       }},
+      // Tables past INT_MAX bytes; the query cannot hand on their size.
+      {"arbitrary resampler 32f", [&] { return veksResamplePolyphaseGetSize_32f(1000, 400000, &size); },
+       [&](uint8_t* block) {
+         return veksResamplePolyphaseInit_32f(1000, 400000, 0.95f, 9, Spec<VekResamplePolyphaseSetup>(block),
+                                              vekHintDefault);
+       }},
+      {"arbitrary resampler 16s", [&] { return veksResamplePolyphaseGetSize_16s(1000, 480000, &size, vekHintDefault); },
+       [&](uint8_t* block) {
+         return veksResamplePolyphaseInit_16s(1000, 480000, 0.95f, 9, Spec<VekResamplePolyphaseSetup>(block),
+                                              vekHintDefault);
+       }},
+      // A bank of 16-bit rows whose size passes the limit by less than the bytes its rows share with the scratch.
+      {"fixed-ratio resampler 16s",
+       [&] { return veksResamplePolyphaseFixedGetSize_16s(1, 2, 153391680, &size, &other, &other, vekHintDefault); },
+       [&](uint8_t* block) {
+         return veksResamplePolyphaseFixedInit_16s(1, 2, 153391680, 0.95f, 9,
+                                                   Spec<VekResamplePolyphaseFixedSetup>(block), vekHintDefault);
        }},
   };
   for (const Case& c : cases) {
