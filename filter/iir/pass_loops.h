@@ -6,12 +6,6 @@
 
 namespace vek::iir {
 
-// Calls body(order), with the order as an Index if it is one of kOrders: those get straight-line code.
-template <int... kOrders, class Body>
-VEK_INLINE void WithOrder(int order, Body body) {
-  if (!((order == kOrders && (body(simd::Index<kOrders>{}), true)) || ...)) body(order);
-}
-
 // The terms of the feed-forward sums of kCount consecutive outputs. Term 0 has the oldest input.
 template <class T, int kCount, class Data>
 struct FirTerms {

@@ -62,7 +62,7 @@ VEK_INLINE Four RecursionStep(const T* w, Terms q, const RecRow<T>* feedRows, in
 template <class Data>
 void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   const bool aligned = !std::same_as<Data, T> || simd::IsAligned(src, 32);
-  WithOrder<1, 2, 3>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<T, Data> pass{src, work, taps + order};
     const auto parts = [=](auto t) VEK_INLINE_LAMBDA { return SumOfParts(t, order + 1); };
     if (aligned) {
@@ -76,7 +76,7 @@ void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<
 
 template <class Data>
 void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int anyOrder, Output<T, Data> output) {
-  WithOrder<1, 2>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     RunRecursion(
         work, y, len, rows, order, output,
         [=](const T* w, auto q) VEK_INLINE_LAMBDA { return RecursionStep(w, q, rows + order, order); },

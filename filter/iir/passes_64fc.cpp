@@ -95,7 +95,7 @@ template <class Data>
 void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   if constexpr (std::same_as<Data, T>) {
     const int groupSize = simd::IsAligned(work, 16) ? 8 : 4;
-    WithOrder<2>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+    simd::WithConstant<2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
       FirPass<T, T> pass{src, work, taps + order};
       pass.template Run<2>(len, [=](auto p) VEK_INLINE_LAMBDA {
         return order == 2 ? GroupSum(p, 0, 3) : SumInGroups(p, order + 1, groupSize);
@@ -110,7 +110,8 @@ void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, i
     const auto input = [](auto p) VEK_INLINE_LAMBDA { return p.Input(0); };
     widening.template Run<2>(len + anyOrder, input);
     widening.template Run<1>(len + anyOrder, input);
-    WithOrder<2, 3, 4, 5, 6, 7>(anyOrder, [&](auto order) { SumInOrder<T>(work, work, len, taps, order); });
+    simd::WithConstant<2, 3, 4, 5, 6, 7>(simd::kOrAsItIs, anyOrder,
+                                         [&](auto order) { SumInOrder<T>(work, work, len, taps, order); });
   }
 }
 
