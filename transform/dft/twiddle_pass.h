@@ -32,30 +32,40 @@ VEK_INLINE void TwiddledButterfly(In in, Twiddle twiddle, Out out) {
   StreamButterfly<kRadix, kDir>(leg, out);
 }
 
-// A register takes one Block of columns.
+// A register takes one Block of columns. A blocked sink is the source itself, and the two share their addresses.
 template <class T, Direction kDir, int kRadix, class Sink>
 [[gnu::noinline]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
   constexpr int kColumns = kBlockWidth<T>, kLegs = kRadix - 1;
-  const ptrdiff_t m = stage.subLength, length = stage.blockCount * kRadix * m;
+  const ptrdiff_t m = stage.subLength, blockLength = kRadix * m;
   const Blocked<const T> table{stage.twiddles};
-  const auto step = [&](ptrdiff_t at, auto twiddle) VEK_INLINE_LAMBDA {
-    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(src + (at + j * m)); }, twiddle,
-                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(dst + (at + k * m), y); });
+  const auto step = [&](Blocked<const T> from, auto to, auto twiddle) VEK_INLINE_LAMBDA {
+    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(from + j * m); }, twiddle,
+                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(to + k * m, y); });
   };
   const auto twiddlesOf = [&](ptrdiff_t column) VEK_INLINE_LAMBDA {
     return [first = table + column * kLegs](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
   };
 
-  if (!std::is_same_v<Sink, Blocked<T>> || length == kRadix * m) {
-    for (ptrdiff_t column = 0; column < m; column += kColumns) step(column, twiddlesOf(column));
-    return;
+  if constexpr (std::is_same_v<Sink, Blocked<T>>) {
+    if (stage.blockCount > 1) {
+      // The blocks share their twiddles, which stay in registers.
+      const T* const end = src.parts + 2 * stage.blockCount * blockLength;
+      for (ptrdiff_t column = 0; column < m; column += kColumns) {
+        auto twiddles = Collect<kLegs>(twiddlesOf(column));
+        Sink at = dst + column;
+        do step(Blocked<const T>{at.parts}, at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
+        while ((at = at + blockLength).parts < end);
+      }
+      return;
+    }
   }
-  // The blocks share their twiddles, which stay in registers.
   for (ptrdiff_t column = 0; column < m; column += kColumns) {
-    auto twiddles = Collect<kLegs>(twiddlesOf(column));
-    ptrdiff_t at = column;
-    do step(at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
-    while ((at += kRadix * m) < length);
+    const Sink to = dst + column;
+    if constexpr (std::is_same_v<Sink, Blocked<T>>) {
+      step(Blocked<const T>{to.parts}, to, twiddlesOf(column));
+    } else {
+      step(src + column, to, twiddlesOf(column));
+    }
   }
 }
 
