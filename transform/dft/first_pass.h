@@ -47,7 +47,7 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
     RunSideBySide<kRadix>(plan, src, dst.parts, stage.radix & ~1,
                           [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
 
-  WithCount<3, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
+  WithCount<3, 4, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
     const auto reduced = kHasReduced ? perBlock & ~1 : 0;
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {

@@ -42,30 +42,30 @@ template <class T, Direction kDir, int kRadix, class Sink>
     TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(from + j * m); }, twiddle,
                                     [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(to + k * m, y); });
   };
-  const auto twiddlesOf = [&](ptrdiff_t column) VEK_INLINE_LAMBDA {
-    return [first = table + column * kLegs](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
+  const auto twiddlesAt = [&](Blocked<const T> first) VEK_INLINE_LAMBDA {
+    return [=](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
   };
 
   if constexpr (std::is_same_v<Sink, Blocked<T>>) {
-    if (stage.blockCount > 1) {
-      // The blocks share their twiddles, which stay in registers.
-      const T* const end = src.parts + 2 * stage.blockCount * blockLength;
-      for (ptrdiff_t column = 0; column < m; column += kColumns) {
-        auto twiddles = Collect<kLegs>(twiddlesOf(column));
-        Sink at = dst + column;
-        do step(Blocked<const T>{at.parts}, at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
-        while ((at = at + blockLength).parts < end);
-      }
+    const T* const columnsEnd = dst.parts + 2 * m;
+    Blocked<const T> twiddles = table;
+    if (stage.blockCount == 1) {
+      for (Sink at = dst; at.parts < columnsEnd; at = at + kColumns, twiddles = twiddles + kColumns * kLegs)
+        step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
       return;
     }
-  }
-  for (ptrdiff_t column = 0; column < m; column += kColumns) {
-    const Sink to = dst + column;
-    if constexpr (std::is_same_v<Sink, Blocked<T>>) {
-      step(Blocked<const T>{to.parts}, to, twiddlesOf(column));
-    } else {
-      step(src + column, to, twiddlesOf(column));
+    // The blocks share their twiddles, which stay in registers.
+    const T* const end = dst.parts + 2 * stage.blockCount * blockLength;
+    for (Sink column = dst; column.parts < columnsEnd;
+         column = column + kColumns, twiddles = twiddles + kColumns * kLegs) {
+      auto w = Collect<kLegs>(twiddlesAt(twiddles));
+      Sink at = column;
+      do step(Blocked<const T>{at.parts}, at, [&](int i) VEK_INLINE_LAMBDA { return w[i]; });
+      while ((at = at + blockLength).parts < end);
     }
+  } else {
+    for (ptrdiff_t column = 0; column < m; column += kColumns)
+      step(src + column, dst + column, twiddlesAt(table + column * kLegs));
   }
 }
 
