@@ -154,9 +154,9 @@ VEK_INLINE bool TryRadixPass(const DftStage<T>& stage, const T* src, BlockedSink
   });
 }
 
+// The generic radices, kept out of the passes above so that choosing one of those costs no more than a jump.
 template <class T, Direction kDir>
-void InnerPass(const DftStage<T>& stage, T* data, T* scratch) {
-  if (TryRadixPass<T, kDir>(stage, data, Blocked<T>{data}, Interleaved<T>{data})) return;
+[[gnu::noinline]] void GenericInnerPass(const DftStage<T>& stage, T* data, T* scratch) {
   for (ptrdiff_t b = 0; b < stage.blockCount; ++b) {
     const Interleaved<T> block = Interleaved<T>{data} + b * BlockLength(stage);
     GenericPass<T, kDir>(stage, block.parts, block, scratch);
@@ -171,11 +171,21 @@ void DftMixedUnblock(T* data, ptrdiff_t n) {
 }
 
 template <class T, Direction kDir, class Sink>
-void LastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
-  if (TryRadixPass<T, kDir>(stage, src, dst, dst)) return;
+[[gnu::noinline]] void GenericLastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
   GenericPass<T, kDir>(stage, src, dst, scratch);
   if constexpr (std::is_same_v<Sink, Interleaved<T>>)
     if (IsBlocked<T>(stage.subLength)) DftMixedUnblock(dst.parts, BlockLength(stage));
+}
+
+template <class T, Direction kDir>
+void InnerPass(const DftStage<T>& stage, T* data, T* scratch) {
+  if (!TryRadixPass<T, kDir>(stage, data, Blocked<T>{data}, Interleaved<T>{data}))
+    GenericInnerPass<T, kDir>(stage, data, scratch);
+}
+
+template <class T, Direction kDir, class Sink>
+void LastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
+  if (!TryRadixPass<T, kDir>(stage, src, dst, dst)) GenericLastPass<T, kDir>(stage, src, dst, scratch);
 }
 
 }  // namespace vek::dft
