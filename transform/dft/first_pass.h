@@ -51,8 +51,8 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
     const auto reduced = kHasReduced ? perBlock & ~1 : 0;
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
-        for (ptrdiff_t i = begin; i < end; ++i) {
-          const Source row = src + first + i * stride;
+        Source row = src + first + begin * stride;
+        for (ptrdiff_t i = begin; i < end; ++i, row = row + stride) {
           auto y = butterfly([&](int j) VEK_INLINE_LAMBDA { return RepeatAt(row + j * legStep); });
           Unroll<kRadix / kBlockWidth<T>>(
               [&](int b) VEK_INLINE_LAMBDA { StoreAt(dst + (i * kRadix + b * kBlockWidth<T>), y[b]); });
