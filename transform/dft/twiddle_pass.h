@@ -64,8 +64,11 @@ template <class T, Direction kDir, int kRadix, class Sink>
       while ((at = at + blockLength).parts < end);
     }
   } else {
-    for (ptrdiff_t column = 0; column < m; column += kColumns)
-      step(src + column, dst + column, twiddlesAt(table + column * kLegs));
+    Sink to = dst;
+    Blocked<const T> twiddles = table;
+    for (Blocked<const T> from = src; from.parts < src.parts + 2 * m;
+         from = from + kColumns, to = to + kColumns, twiddles = twiddles + kColumns * kLegs)
+      step(from, to, twiddlesAt(twiddles));
   }
 }
 
