@@ -50,8 +50,14 @@ template <class T, Direction kDir, int kRadix, class Sink>
     const T* const columnsEnd = dst.parts + 2 * m;
     Blocked<const T> twiddles = table;
     if (stage.blockCount == 1) {
-      for (Sink at = dst; at.parts < columnsEnd; at = at + kColumns, twiddles = twiddles + kColumns * kLegs)
+      // Two groups of columns at a time, then the one that may be left.
+      Sink at = dst;
+      for (; at.parts + 4 * kColumns <= columnsEnd;
+           at = at + 2 * kColumns, twiddles = twiddles + 2 * kColumns * kLegs) {
         step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
+        step(Blocked<const T>{(at + kColumns).parts}, at + kColumns, twiddlesAt(twiddles + kColumns * kLegs));
+      }
+      if (at.parts < columnsEnd) step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
       return;
     }
     // The blocks share their twiddles, which stay in registers.
