@@ -1,8 +1,8 @@
-// Every bit that the exported DFT writes, summed up in one hash for each export, kept as the code gave it when its
-// speed work began. The accuracy tests hold the results to independent oracles; this one holds the loops, addressing
-// and dispatch to the rounding that those results had, so that a faster pass cannot round one value differently.
-#include <bit>
-#include <cstring>
+// Every bit that the exported DFT writes, in one hash for each export and placement, as the passes gave them before
+// their loops were tuned. The accuracy tests hold the results to independent oracles; this one holds any change to the
+// loops, the addressing or the dispatch to the roundings that those results had.
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ struct Hash {
   }
 };
 
-// Every length from 17 to 800, then some longer ones: many factors, a few primes, a power of two and a prime square.
+// Every length from 17 to 800, then longer ones: of many factors, a power of two, a prime and the cube of one.
 std::vector<int> ShortLengths() {
   std::vector<int> lengths;
   for (int n = 17; n <= 800; ++n) lengths.push_back(n);
@@ -32,7 +32,7 @@ std::vector<int> ShortLengths() {
 }
 const std::vector<int> kLongLengths = {960, 1000, 1024, 1536, 2310, 3000, 4913, 6000, 10007, 30030, 44100, 48000};
 
-// Values of every bit pattern in [-1, 1), the same on every platform.
+// Values in [-1, 1) with all their fraction bits in play, the same with every standard library.
 template <class T>
 void Fill(std::vector<T>& values, std::mt19937_64& random) {
   for (T& value : values) value = static_cast<T>(static_cast<double>(random() >> 11) * 0x1p-52 - 1);
