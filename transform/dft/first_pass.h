@@ -61,12 +61,12 @@ VEK_INLINE void RunInPairs(const DftPlan<double>& plan, Interleaved<const double
         const Interleaved<const double> low{Opaque(row.parts)}, high{Opaque((row + stride).parts)};
         const Interleaved<const double> lowLate{Opaque((row + kRadix / 2 * legStep).parts)},
             highLate{Opaque((row + stride + kRadix / 2 * legStep).parts)};
-        auto x = Collect<kRadix>([&](int j) VEK_INLINE_LAMBDA {
+        const auto in = [&](int j) VEK_INLINE_LAMBDA {
           const ptrdiff_t at = (j % (kRadix / 2)) * legStep;
           return j < kRadix / 2 ? LoadHalves((low + at).parts, (high + at).parts)
                                 : LoadHalves((lowLate + at).parts, (highLate + at).parts);
-        });
-        StoreSpectra(block + 2 * kRadix * i, spectra, butterfly(x));
+        };
+        StoreSpectra(block + 2 * kRadix * i, spectra, butterfly(in));
       }
       block += 2 * kRadix * stage.radix;
     }
@@ -81,7 +81,7 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
   const ptrdiff_t stride = stage.stride, legStep = FirstPassLegStep(plan);
   if constexpr (kHasReduced && kRadix == 16)
     RunInPairs<kRadix>(plan, src, dst.parts, stage.radix & ~1,
-                       [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
+                       [](auto in) VEK_INLINE_LAMBDA { return ReducedSixteen<kDir>(in); });
 
   WithCount<3, 4, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
     const auto reduced = kHasReduced ? perBlock & ~1 : 0;
