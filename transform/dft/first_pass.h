@@ -45,8 +45,9 @@ VEK_INLINE const T* Opaque(const T* p) {
   return p;
 }
 
-// The same for an even count of interleaved double butterflies: two neighbours share a register, their inputs stride
-// apart. The legs from the middle on are addressed from a second pair of pointers.
+// The first `count` butterflies of each block, for interleaved doubles and an even count: two neighbours share a
+// register, and their inputs lie stride apart. The legs from the middle on are addressed from a second pair of
+// pointers.
 template <int kRadix, class Kernel>
 VEK_INLINE void RunInPairs(const DftPlan<double>& plan, Interleaved<const double> src, double* dst, ptrdiff_t count,
                            Kernel butterfly) {
