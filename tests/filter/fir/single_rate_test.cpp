@@ -1,4 +1,5 @@
 #include <climits>
+#include <cstring>
 #include <numeric>
 
 #include "tests/filter/fir/defining_sums.h"
@@ -96,6 +97,35 @@ TYPED_TEST(SingleRate, ChecksArgumentsInOrder) {
   EXPECT_EQ(K::kInit(&tap, INT_MAX, vekComputeFft, &byte), vekResultBadFftOrder);
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, nullptr), vekResultNullPointer);
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
+}
+
+// The header, from the aligned start: tapsLen at 0, the taps pointer at 8, then two words. The real kinds keep their
+// tap layout in the first and the method in the second; the kinds with complex data keep the method in the first and
+// leave the second as it was.
+TYPED_TEST(SingleRate, KeepsTheMethodInTheFieldOfItsKind) {
+  using K = TypeParam;
+  constexpr uint32_t kJunk = 0xa5a5a5a5;
+  const auto taps = Noise<typename K::Tap>(40, 3);
+  int setupSize = 0, bufferSize = 0;
+  ASSERT_EQ(K::GetSize(40, &setupSize, &bufferSize), vekResultOk);
+  std::vector<uint8_t> memory(setupSize);
+  uint8_t* start = memory.data() + (-reinterpret_cast<uintptr_t>(memory.data()) & 63);
+  const auto word = [&](int offset) {
+    uint32_t value;
+    std::memcpy(&value, start + offset, sizeof value);
+    return value;
+  };
+  for (VekComputeMethod method : kMethods) {
+    std::fill(memory.begin(), memory.end(), 0xa5);
+    ASSERT_EQ(K::kInit(taps.data(), 40, method, memory.data()), vekResultOk);
+    if (kParts<typename K::T> == 2) {
+      EXPECT_EQ(word(16), uint32_t(method));
+      EXPECT_EQ(word(20), kJunk);
+    } else {
+      EXPECT_EQ(word(16), 1u);  // 40 taps are shifted rows in either precision.
+      EXPECT_EQ(word(20), uint32_t(method));
+    }
+  }
 }
 
 TEST(SingleRateSizes, ContainThoseOfTheFft) {
