@@ -2,6 +2,7 @@
 #include "filter/fir/multirate.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/checks.h"
 #include "core/copy.h"
@@ -133,7 +134,10 @@ void Drive(const PolyphaseFirObject& object, const T* src, T* dst, T* work, T* d
   const int64_t delay = object.delayLength, cycle = 4 * int64_t{object.up};
   const int64_t inputs = numIters * object.down, outputs = numIters * object.up;
   if (inputs <= object.bufferedInputs) {
+    // The last windows reach past the inputs, where the taps are zero; a call in blocks may have left inputs of an
+    // earlier block there, and a zero tap times an infinity would spoil the output.
     Copy(src, work + delay, inputs);
+    Zero(work + delay + inputs, object.bufferedInputs - inputs + 1);
     const int64_t whole = outputs - outputs % cycle;
     const int64_t base = RunKernel<Tap>(object, work, dst, whole, 0);
     Tail<Tap, T>(object, base).Run(work, delay + inputs, dst + whole, outputs - whole);
@@ -229,6 +233,8 @@ std::pair<const PolyphaseFirObject*, VekResult> Open(const Sample* src, Sample* 
     return {nullptr,
             FilterSingleRate(SingleRateFilter<Tap, Sample>(), src, dst, numIters, spec, dlySrc, dlyDst, buffer)};
   const PolyphaseFirObject& object = *setup.object;
+  // The call reads numIters·D inputs and writes numIters·U outputs, both of which must be counts of an int.
+  if (int64_t{numIters} * std::max(object.up, object.down) > INT_MAX) return {nullptr, vekResultSizeOverflow};
   const bool known = ComplexElement<Tap> || ComplexElement<Sample> ||
                      (object.kernelSelector >= kSelectorDense && object.kernelSelector <= kSelectorTable);
   if (!known) return {nullptr, vekResultRecordMismatch};

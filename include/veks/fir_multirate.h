@@ -53,6 +53,7 @@ VekResult veksFIRMRInit32f_32fc(const float* taps, int tapsLen, int up, int upPh
  * output whose tap at its position is zero.
  *
  * Returns vekResultNullPointer for a null spec, src, dst or buffer, then vekResultBadLength for numIters < 1, then
+ * vekResultSizeOverflow, before writing anything, if numIters·up or numIters·down passes INT_MAX, then
  * vekResultRecordMismatch if the setup names a kernel that no Init chooses. Nothing else checks that the setup is one
  * that an Init completed. With up = down = 1 the single-rate filter's result. */
 VekResult veksFIRMR_32f(const float* src, float* dst, int numIters, uint8_t* spec, const float* dlySrc, float* dlyDst,
