@@ -12,6 +12,7 @@
 #include "core/record_layout.h"
 #include "filter/fir/multirate_kernels.h"
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/in_place.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
 
@@ -318,6 +319,41 @@ TYPED_TEST(MultirateFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
               vekResultOk);
     EXPECT_TRUE(SameValues(std::vector{apart[4103]}, std::vector{OfReal<T>(3)}));
     EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
+  }
+}
+
+// A stream with an infinity early in it, cut unevenly, gives the same outputs and lines in place as out of place, also
+// where an in-place call works in blocks. With up = down = 1 the single-rate filter runs, whose own test covers it.
+TYPED_TEST(MultirateFilter, GivesTheSameBitsInPlace) {
+  using K = TypeParam;
+  using T = typename K::T;
+  for (Rates rates : {Rates{3, 0, 2, 0}, Rates{2, 1, 5, 3}, Rates{1, 0, 3, 2}, Rates{5, 4, 1, 0}, Rates{4100, 7, 3, 1},
+                      Rates{1500, 0, 1, 0}}) {
+    for (int tapsLen : {10, 37}) {
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, up " << rates.up << ", down " << rates.down);
+      int bufferSize = 0;
+      const GuardedBytes spec = BuildSetup<K>(Noise<typename K::Tap>(tapsLen, 3), rates, bufferSize);
+      const int delay = DelayLength(tapsLen, rates.up);
+      std::vector<T> lines[2] = {std::vector<T>(delay), std::vector<T>(delay)};
+      const auto call = [&](const std::vector<T>& input, bool inPlace) {
+        const int count = input.size() / rates.down, outputs = count * rates.up;
+        std::vector<T> in = input;
+        in.resize(std::max<size_t>(in.size(), outputs));
+        GuardedArray<T> src(in), apart(outputs), line(lines[inPlace]);
+        GuardedBytes buffer(bufferSize, kWorstAlignment);
+        const auto& dst = inPlace ? src : apart;
+        EXPECT_EQ(K::kFilter(src.data(), dst.data(), count, spec.data(), line.data(), line.data(), buffer.data()),
+                  vekResultOk);
+        lines[inPlace] = line.Values();
+        std::vector<T> got = dst.Values();
+        got.resize(outputs);
+        got.insert(got.end(), lines[inPlace].begin(), lines[inPlace].end());
+        return got;
+      };
+      const int calls = rates.up > 4096 ? 4 : std::size(kUnevenCalls);
+      const auto stream = StreamWithInfinity<T>(rates.down * 20000, 3, std::integral<Part<T>> ? 8000 : 1);
+      EXPECT_TRUE(SameInPlace(stream, std::span(kUnevenCalls, calls), rates.down, call));
+    }
   }
 }
 
