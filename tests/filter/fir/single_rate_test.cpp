@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/in_place.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
 
@@ -79,6 +80,62 @@ TYPED_TEST(SingleRate, FiltersStreamsCutIntoUnevenCalls) {
 
 TYPED_TEST(SingleRate, FiltersCallsLongerThanABlock) {
   for (int tapsLen : {5, 53}) this->CheckStream(tapsLen, {8300, 8193, 3}, std::array{kAtPageEnd});
+}
+
+// In place the last bits may differ from out of place, as the header says, and an infinity may spoil up to seven
+// outputs beside those it belongs to, and through the FFT its block. Elsewhere the two agree to the rounding of the
+// sums, and their delay lines are the same.
+TYPED_TEST(SingleRate, InPlaceKeepsWhatTheHeaderPromises) {
+  using K = TypeParam;
+  using T = typename K::T;
+  constexpr bool kInteger = std::integral<Part<T>>;
+  constexpr int64_t kInfinity = 3;
+  for (int tapsLen : {10, 60}) {
+    for (VekComputeMethod method : kMethods) {
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, method " << method);
+      const int delay = tapsLen - 1;
+      const auto taps = Noise<typename K::Tap>(tapsLen, 4);
+      int setupSize = 0, bufferSize = 0;
+      ASSERT_EQ(K::GetSize(tapsLen, &setupSize, &bufferSize), vekResultOk);
+      GuardedBytes setup(setupSize, kWorstAlignment);
+      ASSERT_EQ(K::kInit(taps.data(), tapsLen, method, setup.data()), vekResultOk);
+      std::vector<T> lines[2] = {std::vector<T>(delay), std::vector<T>(delay)};
+      const auto call = [&](const std::vector<T>& input, bool inPlace) {
+        GuardedArray<T> src(input), apart(input.size()), line(lines[inPlace]);
+        GuardedBytes buffer(bufferSize, kWorstAlignment);
+        const auto& dst = inPlace ? src : apart;
+        EXPECT_EQ(
+            K::kFilter(src.data(), dst.data(), input.size(), setup.data(), line.data(), line.data(), buffer.data()),
+            vekResultOk);
+        lines[inPlace] = line.Values();
+        std::vector<T> got = dst.Values();
+        got.insert(got.end(), lines[inPlace].begin(), lines[inPlace].end());
+        return got;
+      };
+      long double reach = 0;
+      for (Precise tap : ToSignal(taps)) reach += std::abs(tap.real()) + std::abs(tap.imag());
+      const long double tolerance = kInteger ? 1 : (std::same_as<Part<T>, float> ? 1e-6L : 1e-15L) * 2 * reach;
+      // An FFT block is at most 8·tapsLen samples.
+      const int64_t spoiled = method == vekComputeDirect ? kInfinity + delay + 7 : kInfinity + delay + 16 * tapsLen;
+      const auto compare = [&](const std::vector<T>& inPlace, const std::vector<T>& apart,
+                               size_t at) -> testing::AssertionResult {
+        const Signal a = ToSignal(apart), b = ToSignal(inPlace);
+        const size_t outputs = a.size() - delay;
+        for (size_t i = 0; i < a.size(); ++i) {
+          const bool finite = std::isfinite(std::abs(a[i])) && std::isfinite(std::abs(b[i]));
+          const int64_t n = at + i;
+          if (i >= outputs ? !SameValue(inPlace[i], apart[i])
+              : finite     ? std::abs(a[i] - b[i]) > tolerance
+                           : n < kInfinity - 7 || n > spoiled)
+            return testing::AssertionFailure()
+                   << "element " << i << " is " << Describe(inPlace[i]) << ", not " << Describe(apart[i]);
+        }
+        return testing::AssertionSuccess();
+      };
+      const auto stream = StreamWithInfinity<T>(20000, kInfinity, kInteger ? 8000 : 1);
+      EXPECT_TRUE(SameInPlace(stream, kUnevenCalls, 1, call, compare));
+    }
+  }
 }
 
 TYPED_TEST(SingleRate, ChecksArgumentsInOrder) {
