@@ -1,18 +1,16 @@
 #include "filter/fir/multirate.h"
 
-#include <sys/mman.h>
-
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <new>
 #include <numeric>
 
 #include "core/record_layout.h"
 #include "filter/fir/multirate_kernels.h"
 #include "tests/filter/fir/defining_sums.h"
 #include "tests/support/in_place.h"
+#include "tests/support/zero_pages.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
 
@@ -356,26 +354,6 @@ TYPED_TEST(MultirateFilter, GivesTheSameBitsInPlace) {
     }
   }
 }
-
-// Memory whose pages read as zeros until they are written, so that a call may read gigabytes of them.
-class ZeroPages {
- public:
-  explicit ZeroPages(size_t bytes) : bytes_(bytes) {
-    memory_ = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory_ == MAP_FAILED) throw std::bad_alloc();
-  }
-  ZeroPages(const ZeroPages&) = delete;
-  ~ZeroPages() { munmap(memory_, bytes_); }
-
-  template <class T>
-  T* As() const {
-    return static_cast<T*>(memory_);
-  }
-
- private:
-  void* memory_;
-  size_t bytes_;
-};
 
 // Output j of the defining sum, over inputs of which only those that `at` holds are not zero.
 template <class T>
