@@ -66,12 +66,17 @@ void CheckType(Filters<T> filters) {
   }
 }
 
+template <class Check>
+void ForEachType(Check check) {
+  check(Filters<uint8_t>{vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
+  check(Filters<int16_t>{vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
+  check(Filters<int32_t>{vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
+  check(Filters<float>{vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
+  check(Filters<double>{vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+}
+
 TEST(Median, EveryType) {
-  CheckType<uint8_t>({vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
-  CheckType<int16_t>({vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
-  CheckType<int32_t>({vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
-  CheckType<float>({vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
-  CheckType<double>({vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+  ForEachType([](auto filters) { CheckType(filters); });
 }
 
 // A stream cut unevenly, with an infinity early in it, gives the same outputs and delay lines in place.
@@ -101,11 +106,7 @@ void CheckInPlace(Filters<T> filters) {
 }
 
 TEST(Median, InPlaceGivesTheSameBits) {
-  CheckInPlace<uint8_t>({vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
-  CheckInPlace<int16_t>({vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
-  CheckInPlace<int32_t>({vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
-  CheckInPlace<float>({vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
-  CheckInPlace<double>({vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+  ForEachType([](auto filters) { CheckInPlace(filters); });
 }
 
 TEST(Median, NanInAWindowOfThree) {

@@ -117,28 +117,26 @@ void CheckInPlace(const ZeroPhaseApi<T, Data>& api, double error) {
   }
 }
 
+// Each form, with the error allowed in its outputs.
+template <class Check>
+void ForEachForm(Check check) {
+  check(ZeroPhaseApi<float, float>{veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
+                                   veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
+        2e-5);
+  check(ZeroPhaseApi<double, float>{veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
+                                    veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
+        1e-6);
+  check(ZeroPhaseApi<double, double>{veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
+                                     veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
+        1e-12);
+}
+
 TEST(IirZeroPhase, InPlaceKeepsWhatTheHeaderPromises) {
-  CheckInPlace<float, float>({veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
-                              veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
-                             2e-5);
-  CheckInPlace<double, float>({veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
-                               veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
-                              1e-6);
-  CheckInPlace<double, double>({veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
-                                veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
-                               1e-12);
+  ForEachForm([](const auto& api, double error) { CheckInPlace(api, error); });
 }
 
 TEST(IirZeroPhase, IsTwoPassesOverTheReflectedSignal) {
-  CheckZeroPhase<float, float>({veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
-                                veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
-                               2e-5);
-  CheckZeroPhase<double, float>({veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
-                                 veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
-                                1e-6);
-  CheckZeroPhase<double, double>({veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
-                                  veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
-                                 1e-12);
+  ForEachForm([](const auto& api, double error) { CheckZeroPhase(api, error); });
 }
 
 const std::vector<double> kUnitGain{0.6, 0.6, 2, -0.8};
