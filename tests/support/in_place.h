@@ -16,7 +16,7 @@ template <class T>
 std::vector<T> StreamWithInfinity(size_t count, size_t at, double reach, uint64_t seed = 1) {
   std::vector<T> stream = Generate(count, Uniform<T>(-reach, reach), seed);
   const Part<T> huge = std::numeric_limits<Part<T>>::has_infinity ? std::numeric_limits<Part<T>>::infinity()
-                                                                   : std::numeric_limits<Part<T>>::max();
+                                                                  : std::numeric_limits<Part<T>>::max();
   if constexpr (ComplexElement<T>) {
     stream[at] = {huge, 0};
   } else {
@@ -46,9 +46,8 @@ testing::AssertionResult SameInPlace(const std::vector<T>& stream, std::span<con
 
 template <class T, class Call>
 testing::AssertionResult SameInPlace(const std::vector<T>& stream, std::span<const int> calls, int step, Call call) {
-  return SameInPlace(stream, calls, step, call, [](const auto& inPlace, const auto& apart, size_t) {
-    return SameValues(inPlace, apart);
-  });
+  return SameInPlace(stream, calls, step, call,
+                     [](const auto& inPlace, const auto& apart, size_t) { return SameValues(inPlace, apart); });
 }
 
 }  // namespace vek::test
