@@ -36,19 +36,23 @@ class Phases {
     return object_.kernelSelector == kSelectorDense ? object_.kernelTapCount : object_.delayLength;
   }
 
-  // Tap i of output j.
-  Tap At(int64_t j, int64_t i) const {
+  // The taps of output j: tap i is first[i·stride], or for complex taps (first[i·stride], -first[i·stride + 1]).
+  struct Column {
+    const Part<Tap>* first;
+    ptrdiff_t stride;
+  };
+  Column TapsOf(int64_t j) const {
     const int64_t delay = object_.delayLength;
     if constexpr (ComplexElement<Tap>) {
-      const auto* pair = static_cast<const Part<Tap>*>(object_.tapBlocks) + 2 * (j * object_.kernelTapCount + i);
-      return {pair[0], -pair[1]};
+      return {static_cast<const Part<Tap>*>(object_.tapBlocks) + 2 * j * object_.kernelTapCount, 2};
     } else if constexpr (ComplexElement<T>) {
-      const auto* area = static_cast<const Vek32fc*>(object_.tapBlocks);
-      return object_.up == 1 ? area[i].re : area[((j / 4) * delay + i) * 4 + j % 4].re;
+      const float* area = AsParts(static_cast<const Vek32fc*>(object_.tapBlocks));
+      if (object_.up == 1) return {area, 2};
+      return {area + 2 * ((j / 4) * delay * 4 + j % 4), 8};
     } else {
       const Tap* blocks = static_cast<const Tap*>(object_.tapBlocks);
-      if (object_.kernelSelector == kSelectorDense) return blocks[((j / 4) * object_.kernelTapCount + i) * 4 + j % 4];
-      return blocks[j * delay + i];
+      if (object_.kernelSelector == kSelectorDense) return {blocks + (j / 4) * object_.kernelTapCount * 4 + j % 4, 4};
+      return {blocks + j * delay, 1};
     }
   }
 
@@ -178,26 +182,26 @@ class Tail {
   // Output j_ from its window at x, of which `readable` samples lie in the signal.
   T Output(const T* x, int64_t readable) const {
     const int64_t length = phases_.Length();
+    const auto [t, stride] = phases_.TapsOf(j_);
     const auto sample = [&](int64_t i) { return i < readable ? simd::Load<T>(x + i) : T{}; };
     if constexpr (ComplexElement<Tap>) {
       using P = Part<Tap>;
       const auto products = [&](int64_t i) {
-        const Tap t = phases_.At(j_, i);
+        const P re = t[i * stride], im = -t[i * stride + 1];
         const T z = sample(i);
-        return std::array<P, 4>{z.re * t.re, z.im * -t.im, z.re * t.im, z.im * t.re};
+        return std::array<P, 4>{z.re * re, z.im * -im, z.re * im, z.im * re};
       };
       const auto [re, im] = ComplexSum<P>(products, length, object_.up == 1 ? 0 : 2);
       return {re, im};
     } else if constexpr (ComplexElement<T>) {
       const auto products = [&](int64_t i) {
-        const Tap t = phases_.At(j_, i);
         const T z = sample(i);
-        return std::array<float, 2>{z.re * t, z.im * t};
+        return std::array<float, 2>{z.re * t[i * stride], z.im * t[i * stride]};
       };
       const auto [re, im] = RealTapsSum(products, length, object_.up == 1);
       return {re, im};
     } else {
-      const auto q = [&](int64_t i) { return sample(i) * phases_.At(j_, i); };
+      const auto q = [&](int64_t i) { return sample(i) * t[i * stride]; };
       if (object_.kernelSelector == kSelectorDense) return DenseSum<T>(q, length);
       if (object_.kernelSelector == kSelectorStep) return LaneSum<16 / sizeof(T), T>(q, length, {0, 1, 0});
       return LaneSum<4, T>(q, length, std::same_as<T, float> ? std::array{0, 1, 0} : std::array{0, 2, 0});
@@ -240,10 +244,7 @@ void Drive(const PolyphaseFirObject& object, const T* src, T* dst, T* work, T* d
   const int64_t delay = object.delayLength, cycle = 4 * int64_t{object.up};
   const int64_t inputs = numIters * object.down, outputs = numIters * object.up;
   if (inputs <= object.bufferedInputs) {
-    // The last windows reach past the inputs, where the taps are zero; a call in blocks may have left inputs of an
-    // earlier block there, and a zero tap times an infinity would spoil the output.
     Copy(src, work + delay, inputs);
-    Zero(work + delay + inputs, object.bufferedInputs - inputs + 1);
     const int64_t whole = outputs - outputs % cycle;
     const int64_t base = RunKernel<Tap>(object, work, dst, whole, 0);
     Tail<Tap, T>(object, base).Run(work, delay + inputs, dst + whole, outputs - whole);
@@ -304,6 +305,9 @@ void DriveInPlace(const PolyphaseFirObject& object, T* srcDst, T* work, T* delay
   for (int64_t left = numIters; left > 0;) {
     const int64_t iters = std::min(blockIters, left);
     left -= iters;
+    // The last windows of a short block reach past its inputs, where the taps are zero; what an earlier block left
+    // there must not be read, since a zero tap times an infinity would spoil the output.
+    if (left + iters < numIters) Zero(work + object.delayLength, object.bufferedInputs + 1);
     Drive<Tap>(object, blocks.in, staged, work, delayOut, iters);
     if (delayOut != work) Copy(delayOut, work, object.delayLength);
     blocks.Read(iters, left);

@@ -305,18 +305,23 @@ TYPED_TEST(MultirateFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
   using T = typename K::T;
   if constexpr (std::floating_point<Part<T>>) {
     const Rates rates{3, 0, 2, 0};
-    const int tapsLen = 10, count = 1369, outputs = 3 * count;
+    const int tapsLen = 10;
     int bufferSize = 0;
     const GuardedBytes spec = BuildSetup<K>(std::vector(tapsLen, OfReal<typename K::Tap>(1)), rates, bufferSize);
     GuardedBytes buffer(bufferSize, kAtPageEnd);
-    std::vector<T> input(outputs, OfReal<T>(1));
-    input[8] = OfReal<T>(INFINITY);
-    GuardedArray<T> src(std::vector(input.begin(), input.begin() + 2 * count)), apart(outputs), inPlace(input);
-    ASSERT_EQ(K::kFilter(src.data(), apart.data(), count, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
-    ASSERT_EQ(K::kFilter(inPlace.data(), inPlace.data(), count, spec.data(), nullptr, nullptr, buffer.data()),
-              vekResultOk);
-    EXPECT_TRUE(SameValues(std::vector{apart[4103]}, std::vector{OfReal<T>(3)}));
-    EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
+    // The count, and counts whose last block is short by a few iterations.
+    for (int count : {1369, 1365, 1366, 1367, 1368, 2733}) {
+      SCOPED_TRACE(count);
+      const int outputs = 3 * count;
+      std::vector<T> input(outputs, OfReal<T>(1));
+      input[8] = OfReal<T>(INFINITY);
+      GuardedArray<T> src(std::vector(input.begin(), input.begin() + 2 * count)), apart(outputs), inPlace(input);
+      ASSERT_EQ(K::kFilter(src.data(), apart.data(), count, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+      ASSERT_EQ(K::kFilter(inPlace.data(), inPlace.data(), count, spec.data(), nullptr, nullptr, buffer.data()),
+                vekResultOk);
+      EXPECT_TRUE(SameValues(std::vector{apart[outputs - 4]}, std::vector{OfReal<T>(3)}));
+      EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
+    }
   }
 }
 
