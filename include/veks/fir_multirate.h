@@ -50,7 +50,7 @@ VekResult veksFIRMRInit32f_32fc(const float* taps, int tapsLen, int up, int upPh
  * The setup is only read, except that a call with dst = src stages its outputs in the setup: such a call must not share
  * its setup with another at the same time. Every call needs a buffer of its own. The 16s and 16sc filters take a 32f
  * or 32fc setup; they round outputs to nearest, ties to even, and saturate them. An infinity or a NaN may spoil an
- * output whose tap at its position is zero. A call in place gives the bits that it gives out of place; with real taps,
+ * output whose tap at its position is zero. A call in place gives the bits that it gives out of place; on real data,
  * the last bits of an output can depend on the count of iterations before it in its call, modulo 4.
  *
  * Returns vekResultNullPointer for a null spec, src, dst or buffer, then vekResultBadLength for numIters < 1, then
