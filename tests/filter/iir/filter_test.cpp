@@ -238,6 +238,42 @@ TEST(IirFilter, UnstableBlockWeightsStayFinite) {
   EXPECT_EQ(zeros, std::vector<float>(20));
 }
 
+// Channels in place and out of place, over streams cut unevenly with an infinity early in one of them: the stream's
+// samples go to the channels in turn.
+TEST(IirFilter, ChannelsInPlaceGiveTheSameBits) {
+  constexpr int kChannels = 3;
+  const auto taps = TapsFor<float>(kBiQuad, 2);
+  for (bool direct : {false, true}) {
+    const auto cascade = [&] {
+      return direct ? Built(veksIIRGetStateSize_BiQuad_DF1_32f, veksIIRInit_BiQuad_DF1_32f, taps, 2)
+                    : Built(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f, taps, 2);
+    };
+    const Built<VekIirState> made[2][kChannels] = {{cascade(), cascade(), cascade()},
+                                                   {cascade(), cascade(), cascade()}};
+    const auto call = [&](const std::vector<float>& input, bool inPlace) {
+      const int len = input.size() / kChannels;
+      std::vector<std::vector<float>> src(kChannels, std::vector<float>(len)), dst = src;
+      for (int n = 0; n < len * kChannels; ++n) src[n % kChannels][n / kChannels] = input[n];
+      float* outputs[kChannels];
+      const float* inputs[kChannels];
+      VekIirState* states[kChannels];
+      for (int c = 0; c < kChannels; ++c) {
+        outputs[c] = inPlace ? src[c].data() : dst[c].data();
+        inputs[c] = src[c].data();
+        states[c] = made[inPlace][c];
+      }
+      EXPECT_EQ(inPlace ? veksIIR_32f_IP(outputs, len, kChannels, states)
+                        : veksIIR_32f_P(inputs, outputs, len, kChannels, states),
+                vekResultOk);
+      std::vector<float> got;
+      for (const float* channel : outputs) got.insert(got.end(), channel, channel + len);
+      return got;
+    };
+    EXPECT_TRUE(SameInPlace(StreamWithInfinity<float>(kChannels * 12000, 4, 1), kUnevenCalls, kChannels, call))
+        << (direct ? "direct form I" : "transposed");
+  }
+}
+
 TEST(IirFilter, ChannelsOf32f) {
   const auto taps = TapsFor<float>(kBiQuad, 2), input = Noise<float>(30);
   const auto biQuad = [&] { return Built(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f, taps, 2); };
