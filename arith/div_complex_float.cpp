@@ -22,10 +22,12 @@ VEK_INLINE V SquaredMagnitude(V b) {
   return squares + SwapParts(squares);
 }
 
-// a·conj(b), with every product rounded.
+// a·conj(b) = (b.re·a.re + b.im·a.im, b.re·a.im - b.im·a.re), with every product rounded. The imaginary part is a
+// true subtraction, so that a NaN comes out with its own sign.
 template <Vector V>
 VEK_INLINE V Numerator(V a, V b) {
-  return RealTwice(b) * a + Conj(ImagTwice(b) * SwapParts(a));
+  const V byReal = RealTwice(b) * a, byImag = ImagTwice(b) * SwapParts(a);
+  return MergeParts(byReal + byImag, byReal - byImag);
 }
 
 // numerator·reciprocal(m). Where m is zero the result is a NaN: the numerator's own, if it is one.

@@ -145,6 +145,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   bench::RegisterElementwise();
   bench::RegisterTransforms();
+  bench::RegisterMultiDim();
   bench::RegisterFilters();
   bench::RegisterSorting();
   benchmark::Initialize(&argc, argv);

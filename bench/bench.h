@@ -49,6 +49,7 @@ void Register(const std::string& family, long size, T* out, size_t count, std::f
 
 void RegisterElementwise();
 void RegisterTransforms();
+void RegisterMultiDim();
 void RegisterFilters();
 void RegisterSorting();
 

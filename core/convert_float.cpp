@@ -2,6 +2,7 @@
 #include <cfloat>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "core/convert_scaling.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
@@ -19,12 +20,29 @@ VEK_INLINE auto FloatLanes(V x) {
   return Convert<Dst>(x);
 }
 
+}  // namespace
+
+template <class Src, class Dst>
+void ConvertToFloat(const Src* src, Dst* dst, ptrdiff_t count) {
+  // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
+  Map<0, 8>(
+      dst, count, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
+}
+
+// The conversions that the rest of the library uses.
+template void ConvertToFloat(const uint8_t*, float*, ptrdiff_t);
+template void ConvertToFloat(const uint16_t*, float*, ptrdiff_t);
+template void ConvertToFloat(const int16_t*, float*, ptrdiff_t);
+template void ConvertToFloat(const int32_t*, float*, ptrdiff_t);
+template void ConvertToFloat(const int32_t*, double*, ptrdiff_t);
+template void ConvertToFloat(const double*, float*, ptrdiff_t);
+
+namespace {
+
 template <class Src, class Dst>
 VekResult ToFloat(const Src* src, Dst* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
-  Map<0, 8>(
-      dst, len, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
+  ConvertToFloat(src, dst, len);
   return vekResultOk;
 }
 

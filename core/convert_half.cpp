@@ -40,14 +40,15 @@ VEK_INLINE void MapToHalves(const Src* src, Vek16f* dst, ptrdiff_t len, bool nea
   });
 }
 
-// dst = scaled(src), rounded and saturated. scaled gives no NaN, and nothing from 2^31 up.
-template <class Scaled>
-VEK_INLINE void MapToIntegers(const Vek16f* src, int16_t* dst, ptrdiff_t len, bool nearest, Scaled scaled) {
-  WithHalfRounding(nearest, [=]<VekRoundingMode kMode>(Rounding<kMode>) {
+// dst = scaled(src), rounded and saturated. scaled gives no NaN, and nothing from 2^31 up. run(Rounding<mode>{}, work)
+// runs the loop in an environment that rounds as the mode does.
+template <class Scaled, class Run>
+VEK_INLINE void MapToIntegers(const Vek16f* src, int16_t* dst, ptrdiff_t len, bool nearest, Scaled scaled, Run run) {
+  WithHalfRounding(nearest, [=]<VekRoundingMode kMode>(Rounding<kMode> rounding) {
     const auto round = [=](Halves h) VEK_INLINE_LAMBDA {
       return Narrow<int16_t>(kMode == vekRoundingNearestEven ? RoundToInt32(scaled(h)) : TruncateToInt32(scaled(h)));
     };
-    RunConversion<kMode>([=] { Map<kLanes<Halves>, 2>(dst, len, round, src); });
+    run(rounding, [=] { Map<kLanes<Halves>, 2>(dst, len, round, src); });
   });
 }
 
@@ -159,9 +160,13 @@ void ConvertF16c(const Vek16f* src, int16_t* dst, ptrdiff_t len, bool nearest, i
   // Every finite half scales to 0 long before this, and a factor that is never 0 leaves an infinity infinite.
   constexpr int kHighestScale = 100;
   const float factor = NormalPowerOfTwo<float>(-std::min(scaleFactor, kHighestScale));
-  MapToIntegers(src, dst, len, nearest, [=](Halves h) VEK_INLINE_LAMBDA {
+  const auto scaled = [=](Halves h) VEK_INLINE_LAMBDA {
     const Floats x = WidenF16c(h);
     return Min((x == x ? x : Floats{}) * factor, Splat<Floats>(INT16_MAX));
+  };
+  // The rounding field returns, and the invalid-operation flag; the other flags raised stay.
+  MapToIntegers(src, dst, len, nearest, scaled, []<VekRoundingMode kMode>(Rounding<kMode>, const auto& work) {
+    RunConversion<kMode, Restore::kControlAndInvalid>(work);
   });
 }
 
@@ -188,7 +193,16 @@ void ConvertSoft(const int16_t* src, Vek16f* dst, ptrdiff_t len, bool nearest) {
 }
 
 void ConvertSoft(const Vek16f* src, int16_t* dst, ptrdiff_t len, bool nearest, int scaleFactor) {
-  MapToIntegers(src, dst, len, nearest, [=](Halves h) VEK_INLINE_LAMBDA { return ScaleSoft(h, scaleFactor); });
+  // Integer arithmetic leaves nothing to trap. Rounding to nearest sets the field, and then puts the caller's word
+  // back whole if it had to; truncation leaves the register alone.
+  const auto scaled = [=](Halves h) VEK_INLINE_LAMBDA { return ScaleSoft(h, scaleFactor); };
+  MapToIntegers(src, dst, len, nearest, scaled, []<VekRoundingMode kMode>(Rounding<kMode>, const auto& work) {
+    if constexpr (kMode == vekRoundingNearestEven) {
+      RunGuarded<Restore::kWholeWordIfChanged>(mxcsr::kNearest, mxcsr::kRounding, work);
+    } else {
+      work();
+    }
+  });
 }
 
 }  // namespace vek

@@ -2,6 +2,7 @@
 #include <cfloat>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "core/convert_scaling.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
@@ -23,13 +24,18 @@ float TruncatedFactor(int scaleFactor) {
   return scaleFactor > kHighestFloatScale ? 0 : As<float>(1 << (kHighestFloatScale - scaleFactor));
 }
 
-// Some half-away conversions form their factor by halving. It differs only where flush-to-zero catches it.
+// Half away from zero from float to 8 bits or to 16u forms its factor by halving, which differs only where
+// flush-to-zero catches it. It also keeps the flags that the call raised, unless the invalid-operation flag is one;
+// every other conversion drops them all when it had to change the register or raised that flag.
+template <class Src, class Dst, VekRoundingMode kMode>
+constexpr bool kByHalving = std::same_as<Src, float> && kMode == vekRoundingHalfAwayFromZero &&
+                            (sizeof(Dst) == 1 || std::same_as<Dst, uint16_t>);
+
 template <class Src, class Dst, VekRoundingMode kMode>
 VEK_INLINE Src FactorOf(int scaleFactor) {
   constexpr bool kHalfAway = kMode == vekRoundingHalfAwayFromZero;
   if constexpr (std::same_as<Src, float>) {
-    constexpr bool kByHalving = kHalfAway && (sizeof(Dst) == 1 || std::same_as<Dst, uint16_t>);
-    return kByHalving ? ConvertScaleFactor<float>(scaleFactor) : TruncatedFactor(scaleFactor);
+    return kByHalving<Src, Dst, kMode> ? ConvertScaleFactor<float>(scaleFactor) : TruncatedFactor(scaleFactor);
   } else {
     if (kHalfAway && sizeof(Dst) == 4 && scaleFactor >= kLowestFloatScale && scaleFactor <= kHighestFloatScale)
       return ConvertScaleFactor<float>(scaleFactor);
@@ -81,7 +87,9 @@ VEK_INLINE Vec<Dst> RoundBlock(Block x, Round round) {
 template <VekRoundingMode kMode, class Src, class Dst>
 void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
   constexpr int kUnroll = std::max<int>(4 * sizeof(Dst) / sizeof(Src), 1);  // Four registers of src to a step.
-  RunConversion<kMode>([=] {
+  constexpr Restore kPolicy =
+      kByHalving<Src, Dst, kMode> ? Restore::kControlUnlessInvalid : Restore::kWholeWordIfChangedOrInvalid;
+  RunConversion<kMode, kPolicy>([=] {
     WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), [=](auto scale) VEK_INLINE_LAMBDA {
       const auto round = [=](Vec<Src> x) VEK_INLINE_LAMBDA { return RoundLanes<Dst, kMode>(scale(x)); };
       Map<kWidth<Dst>, kUnroll>(
@@ -90,10 +98,25 @@ void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
   });
 }
 
+}  // namespace
+
+template <class Src, class Dst>
+void ConvertToInteger(const Src* src, Dst* dst, ptrdiff_t count, VekRoundingMode mode, int scaleFactor) {
+  WithRounding(mode, [=](auto rounding) { RoundToInteger<rounding.value>(src, dst, count, scaleFactor); });
+}
+
+// The conversions that the rest of the library uses.
+template void ConvertToInteger(const float*, uint8_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const float*, uint16_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const float*, int16_t*, ptrdiff_t, VekRoundingMode, int);
+template void ConvertToInteger(const double*, int32_t*, ptrdiff_t, VekRoundingMode, int);
+
+namespace {
+
 template <class Src, class Dst>
 VekResult ToInteger(const Src* src, Dst* dst, int len, VekRoundingMode mode, int scaleFactor) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  WithRounding(mode, [=](auto rounding) { RoundToInteger<rounding.value>(src, dst, len, scaleFactor); });
+  ConvertToInteger(src, dst, len, mode, scaleFactor);
   return vekResultOk;
 }
 
@@ -111,7 +134,7 @@ VEK_INLINE Vec<int64_t> RoundToInt64(Vec<double> y) {
 VekResult ToInt64(const double* src, int64_t* dst, int len, VekRoundingMode mode, int scaleFactor) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (mode < vekRoundingTowardZero || mode > vekRoundingHalfAwayFromZero) return vekResultBadRoundingMode;
-  RunGuarded<Restore::kControlAndInvalid>(mxcsr::kInvalidMask, mxcsr::kInvalidMask, [=] {
+  RunGuarded<Restore::kWholeWordIfChangedOrInvalid>(mxcsr::kInvalidMask, mxcsr::kInvalidMask, [=] {
     WithFactor(ConvertScaleFactor<double>(scaleFactor), [=](auto scale) {
       WithRounding(mode, [=]<VekRoundingMode kMode>(Rounding<kMode>) {
         Map<0, 2>(

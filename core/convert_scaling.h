@@ -57,13 +57,14 @@ VEK_INLINE void WithRounding(VekRoundingMode mode, Loop loop) {
   loop(Rounding<vekRoundingHalfAwayFromZero>{});
 }
 
-// Runs a conversion to integers, so that no element traps or leaves the invalid-operation flag raised. Truncation
-// needs no rounding field; half away needs a sum that is truncated.
-template <VekRoundingMode kMode, class Work>
+// Runs a conversion to integers, so that no element traps or leaves the invalid-operation flag raised; kPolicy says
+// which other flags that the conversion raised may stay. Truncation needs no rounding field; half away needs a sum
+// that is truncated.
+template <VekRoundingMode kMode, Restore kPolicy, class Work>
 VEK_INLINE void RunConversion(const Work& work) {
   constexpr uint32_t kField = kMode == vekRoundingTowardZero ? 0 : mxcsr::kRounding;
   constexpr uint32_t kValue = kMode == vekRoundingHalfAwayFromZero ? mxcsr::kTowardZero : mxcsr::kNearest;
-  RunGuarded<Restore::kControlAndInvalid>(kValue | mxcsr::kInvalidMask, kField | mxcsr::kInvalidMask, work);
+  RunGuarded<kPolicy>(kValue | mxcsr::kInvalidMask, kField | mxcsr::kInvalidMask, work);
 }
 
 }  // namespace vek

@@ -63,8 +63,7 @@ VEK_INLINE void CopyKernel(const byte* src, byte* dst, size_t bytes) {
   CopyBackwardKernel(src, dst, bytes / 64 * 64);
 }
 
-// A forward string move in the widest unit to which both arrays can be aligned at once. The calling convention has
-// the direction flag clear.
+// A forward string move in the widest unit to which both arrays can be aligned at once.
 void CopyStringKernel(const byte* src, byte* dst, size_t bytes) {
   const size_t unit =
       size_t{1} << std::countr_zero(size_t(simd::Misalignment(src, 8) ^ simd::Misalignment(dst, 8)) | 8);
@@ -72,10 +71,12 @@ void CopyStringKernel(const byte* src, byte* dst, size_t bytes) {
   CopyPiecesUp<4>(src, dst, head);
   src += head, dst += head, bytes -= head;
   size_t units = bytes / unit;
-  if (unit == 8) asm volatile("rep movsq" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
-  if (unit == 4) asm volatile("rep movsl" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
-  if (unit == 2) asm volatile("rep movsw" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
-  if (unit == 1) asm volatile("rep movsb" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
+  RunUpward([&] {
+    if (unit == 8) asm volatile("rep movsq" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
+    if (unit == 4) asm volatile("rep movsl" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
+    if (unit == 2) asm volatile("rep movsw" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
+    if (unit == 1) asm volatile("rep movsb" : "+S"(src), "+D"(dst), "+c"(units) : : "memory");
+  });
   CopyPiecesUp<4>(src, dst, bytes % unit);
 }
 

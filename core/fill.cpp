@@ -69,9 +69,8 @@ bool ShouldStream(const byte* dst, size_t bytes) {
   return cache > 0 && bytes > static_cast<size_t>(cache);
 }
 
-// The calling convention has the direction flag clear.
 void ZeroStringKernel(void* dst, size_t bytes) {
-  asm volatile("rep stosb" : "+D"(dst), "+c"(bytes) : "a"(0) : "memory");
+  RunUpward([&] { asm volatile("rep stosb" : "+D"(dst), "+c"(bytes) : "a"(0) : "memory"); });
 }
 
 template <class T>

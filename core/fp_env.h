@@ -62,12 +62,41 @@ inline uint32_t SetX87ControlBits(uint32_t value, uint32_t mask) {
 
 // What a guard puts back. The control bits always return; the policies differ in the flags that the work raised.
 enum class Restore {
-  kControl,             // They stay.
-  kControlAndInvalid,   // They stay, except that the invalid-operation flag is as the caller had it.
-  kWholeWordIfChanged,  // They are dropped if the guard had to change the control bits, and stay if not.
-  kAllButPrecision,     // They are dropped, except for the precision flag.
-  kWholeWord,           // They are dropped.
+  kControl,                      // They stay.
+  kControlAndInvalid,            // They stay, except that the invalid-operation flag is as the caller had it.
+  kControlUnlessInvalid,         // They stay, unless the invalid-operation flag is among them: then none does.
+  kWholeWordIfChanged,           // They are dropped if the guard had to change the control bits, and stay if not.
+  kWholeWordIfChangedOrInvalid,  // The same, and they are also dropped if the invalid-operation flag is among them.
+  kPrecisionIfAlone,             // The precision flag stays if the guard changed nothing and the work raised no other.
+  kWholeWord,                    // They are dropped.
 };
+
+// A policy as three rules: the caller's word comes back whole if the guard changed it (wholeIfChanged) or if the
+// work raised a flag of wholeIfRaised; otherwise the raised flags of kept stay.
+struct RestoreRule {
+  bool wholeIfChanged;
+  uint32_t wholeIfRaised, kept;
+};
+
+constexpr RestoreRule RuleOf(Restore policy) {
+  switch (policy) {
+    case Restore::kControl:
+      return {false, 0, mxcsr::kFlags};
+    case Restore::kControlAndInvalid:
+      return {false, 0, mxcsr::kFlags & ~mxcsr::kInvalidFlag};
+    case Restore::kControlUnlessInvalid:
+      return {false, mxcsr::kInvalidFlag, mxcsr::kFlags};
+    case Restore::kWholeWordIfChanged:
+      return {true, 0, mxcsr::kFlags};
+    case Restore::kWholeWordIfChangedOrInvalid:
+      return {true, mxcsr::kInvalidFlag, mxcsr::kFlags};
+    case Restore::kPrecisionIfAlone:
+      return {true, mxcsr::kFlags & ~mxcsr::kPrecisionFlag, mxcsr::kFlags};
+    case Restore::kWholeWord:
+      break;
+  }
+  return {true, mxcsr::kFlags, 0};
+}
 
 // Holds the MXCSR bits under mask at value for a scope. Writing the register is slow, so the guard does so only when
 // it would change.
@@ -81,17 +110,15 @@ class MxcsrGuard {
   MxcsrGuard& operator=(const MxcsrGuard&) = delete;
 
   ~MxcsrGuard() {
-    if (!changed_ && (kPolicy == Restore::kControl || kPolicy == Restore::kWholeWordIfChanged)) return;
-    const uint32_t now = GetMxcsr(), wanted = saved_ | (now & kFlagsThatStay);
+    if (!changed_ && !kRule.wholeIfRaised && kRule.kept == mxcsr::kFlags) return;
+    const uint32_t now = GetMxcsr(), raised = now & ~saved_ & mxcsr::kFlags;
+    const bool whole = (changed_ && kRule.wholeIfChanged) || (raised & kRule.wholeIfRaised);
+    const uint32_t wanted = whole ? saved_ : saved_ | (now & kRule.kept);
     if (now != wanted) RestoreMxcsr(wanted);
   }
 
  private:
-  static constexpr uint32_t kFlagsThatStay = kPolicy == Restore::kControl ? mxcsr::kFlags
-                                             : kPolicy == Restore::kControlAndInvalid
-                                                 ? mxcsr::kFlags & ~mxcsr::kInvalidFlag
-                                             : kPolicy == Restore::kAllButPrecision ? mxcsr::kPrecisionFlag
-                                                                                    : 0;
+  static constexpr RestoreRule kRule = RuleOf(kPolicy);
   uint32_t saved_;
   bool changed_;
 };

@@ -1,8 +1,11 @@
 // What copies and fills share: short runs of bytes, cut into one piece for each bit of their count.
 #pragma once
 
+#include <x86intrin.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "simd/vec.h"
 
@@ -23,5 +26,16 @@ VEK_INLINE void ForEachPiece(size_t bytes, Piece piece, size_t offset = 0) {
 template <int kBytes>
 using Carrier = std::conditional_t<kBytes <= 8, simd::IntOfSize<kBytes>,
                                    simd::Vec<uint8_t, std::min(kBytes, simd::kRegisterBytes)>>;
+
+// Runs work, whose string instructions must go upward, with the direction flag clear. A caller may have set it, so
+// the flag is set again afterwards if it was.
+template <class Work>
+VEK_INLINE void RunUpward(Work work) {
+  constexpr uint64_t kDirectionFlag = 0x400;
+  const bool downward = __readeflags() & kDirectionFlag;
+  if (downward) asm volatile("cld" : : : "memory");
+  work();
+  if (downward) asm volatile("std" : : : "memory");
+}
 
 }  // namespace vek

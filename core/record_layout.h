@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "simd/memory.h"
 #include "veks/types.h"
 
 namespace vek {
@@ -21,6 +22,11 @@ T* AlignUp(Memory* memory, size_t alignment = kRecordAlignment) {
   static_assert(std::is_const_v<T> || !std::is_const_v<Memory>);
   return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(memory) + alignment - 1) & ~(alignment - 1));
 }
+
+// The identifier that begins a record. A record may lie at any address, and one that Init did not build may be shorter
+// than the record it is taken for: so this reads four bytes at any alignment, and a check reads nothing more of the
+// record until they match.
+inline uint32_t IdentifierOf(const void* record) { return simd::Load<uint32_t>(record); }
 
 // Hands a size counted in 64 bits to the caller of a size query, unless it does not fit.
 [[nodiscard]] constexpr VekResult ReportSize(int64_t bytes, int* size) {

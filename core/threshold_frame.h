@@ -88,10 +88,4 @@ VEK_INLINE auto HasFiniteParts(V z) {
   return finite & simd::SwapParts(finite);
 }
 
-// The real parts of a with the imaginary parts of b.
-template <simd::Floating V>
-VEK_INLINE V MergeParts(V a, V b) {
-  return simd::SplatComplex<simd::Signed<V>>(-1, 0) ? a : b;
-}
-
 }  // namespace vek

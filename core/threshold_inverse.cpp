@@ -52,7 +52,8 @@ bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
       const auto sound = t < 2;
       if (All(sound)) [[likely]]
         return group.Store(dst, refined);
-      zeroMet |= Any(w == 0);
+      // Only the plain path warns. A subnormal level compares equal to 0 under denormals-are-zero.
+      if (!kClamped) zeroMet |= Any(w == 0);
       const bool divideAll = Any(t != t) && (!kClamped || group.count == kLanes<Floats>);
       group.Store(dst, divideAll ? 1 / w : sound ? refined : 1 / w);
     });
@@ -63,9 +64,9 @@ bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
 template <bool kClamped>
 bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
   constexpr uint32_t kMasked = mxcsr::kMasks & ~mxcsr::kPrecisionMask;
-  return RunGuarded<Restore::kAllButPrecision>(kMasked, kMasked, [=] {
+  return RunGuarded<Restore::kPrecisionIfAlone>(kMasked, kMasked, [=] {
     bool zeroMet = false;
-    const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= Any(v == 0), 1 / v; };
+    const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= !kClamped && Any(v == 0), 1 / v; };
     ForEachGroup<8>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {
       auto v = group.Load(src);
       if constexpr (kClamped)
@@ -169,8 +170,13 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
 template <class T>
 VekResult Invert(const T* src, T* dst, int len, Part<T> level) {
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
-  // A NaN level makes every single-precision result a NaN. In double precision it counts as 0.
-  const bool clamped = std::same_as<Part<T>, float> ? level != 0 : level > 0;
+  // A NaN level makes every single-precision result a NaN. In double precision it counts as 0. The bits decide the
+  // rest: under denormals-are-zero a subnormal level compares equal to 0, but a positive one is still a level, and a
+  // negative one has passed the test of the sign as -0 does.
+  using Bits = Signed<Part<T>>;
+  const Bits bits = As<Bits>(level);
+  const bool isNan = (bits & std::numeric_limits<Bits>::max()) > As<Bits>(std::numeric_limits<Part<T>>::infinity());
+  const bool clamped = isNan ? std::same_as<Part<T>, float> : bits > 0;
   const bool zeroMet = clamped ? InvertKernel<true>(src, dst, len, level) : InvertKernel<false>(src, dst, len, level);
   return zeroMet ? vekResultZeroInverted : vekResultOk;
 }

@@ -124,6 +124,20 @@ VEK_INLINE V LargeForm(V x) {
 
 }  // namespace bessel
 
+// I0(2x) by its power series, Σ (x^k / k!)², to a relative 1e-21: exact to the last bit where the approximations
+// above give seven or nine digits, and as slow as the argument is large. At x = 356.5 the sum is still below 1e308; a
+// NaN ends the series at once.
+inline double BesselI0OfTwiceBySeries(double x) {
+  double sum = 1, term = 1, k = 1;
+  do {
+    const double q = x / k;
+    k = k + 1;
+    term = term * q * q;
+    sum = sum + term;
+  } while (term >= sum * 1e-21);
+  return sum;
+}
+
 inline double BesselI0Std_64f(double x) {
   using Std = BesselI0Std<double>;
   if (!(x < Std::kBreakpoint)) return bessel::LargeForm<Std>(x);

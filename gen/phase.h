@@ -7,8 +7,8 @@
 
 namespace vek::gen {
 
-// A NaN is not out of range.
-constexpr bool IsPhaseOutOfRange(double phase) { return phase < 0 || phase >= kTwoPi; }
+// So is a NaN.
+constexpr bool IsPhaseOutOfRange(double phase) { return !(phase >= 0 && phase < kTwoPi); }
 
 // An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
 template <class F>

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/checks.h"
+#include "core/record_layout.h"
 #include "gen/random_words.h"
 #include "simd/convert.h"
 #include "simd/memory.h"
@@ -136,7 +137,7 @@ template <template <class> class Generator, class T>
 VekResult Rand(T* dst, int len, void* state) {
   if (VekResult error = CheckVectors(len, dst, state)) return error;
   // Another type's record may be shorter, so read no more before this holds.
-  if (simd::Load<uint32_t>(state) != Generator<T>::kIdentifier) return vekResultRecordMismatch;
+  if (IdentifierOf(state) != Generator<T>::kIdentifier) return vekResultRecordMismatch;
   auto generator = simd::Load<Generator<T>>(state);
   generator.Generate(dst, len);
   simd::Store(state, generator);

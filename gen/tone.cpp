@@ -1,5 +1,7 @@
 // Tones, from two exact samples and the recurrence x[n] = 2cos(L·w)·x[n - L] - x[n - 2L], where w is the phase step.
 // The parts of a complex tone each follow their own, so everything here counts parts.
+#include "gen/tone.h"
+
 #include "core/checks.h"
 #include "gen/phase.h"
 #include "simd/loop.h"
@@ -155,8 +157,9 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
   constexpr double kFrequencyLimit = ComplexElement<T> ? 1 : 0.5;
   if (VekResult error = CheckPointers(phase)) return error;
   const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, simd::Load<Real<T>>(phase)};
-  if (magn <= 0) return vekResultBadToneMagnitude;
-  if (rFreq < 0 || rFreq >= kFrequencyLimit) return vekResultBadToneFrequency;
+  // Each test fails for a NaN.
+  if (!(magn > 0)) return vekResultBadToneMagnitude;
+  if (!(rFreq >= 0 && rFreq < kFrequencyLimit)) return vekResultBadToneFrequency;
   if (IsPhaseOutOfRange(tone.phase)) return vekResultBadTonePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
 
@@ -170,6 +173,11 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
 }
 
 }  // namespace
+
+void PreciseTone_64f(double* dst, ptrdiff_t count, double magnitude, double rFreq, double phase) {
+  PreciseTone<double>(dst, count, {magnitude, kTwoPi * rFreq, phase});
+}
+
 }  // namespace vek::gen
 
 VekResult veksTone_16s(int16_t* dst, int len, int16_t magn, float rFreq, float* phase, VekHint hint) {

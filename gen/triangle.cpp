@@ -125,9 +125,10 @@ template <class T>
 VekResult Triangle(T* dst, int len, Part<T> magn, double rFreq, double asym, Real<T>* phase) {
   if (VekResult error = CheckPointers(phase)) return error;
   const double start = simd::Load<Real<T>>(phase);
-  if (magn <= 0) return vekResultBadTriangleMagnitude;
-  if (rFreq < 0 || rFreq >= 0.5) return vekResultBadTriangleFrequency;
-  if (asym < -kPi || asym >= kPi) return vekResultBadTriangleAsymmetry;
+  // Each test fails for a NaN.
+  if (!(magn > 0)) return vekResultBadTriangleMagnitude;
+  if (!(rFreq >= 0 && rFreq < 0.5)) return vekResultBadTriangleFrequency;
+  if (!(asym >= -kPi && asym < kPi)) return vekResultBadTriangleAsymmetry;
   if (IsPhaseOutOfRange(start)) return vekResultBadTrianglePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
 

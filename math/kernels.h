@@ -10,6 +10,9 @@ namespace vek {
 // veksSqrt_64f; returns whether an element was negative.
 bool SqrtKernel_64f(const double* src, double* dst, ptrdiff_t len);
 
+// veksSqrt_32f_I; returns whether an element was negative.
+bool SqrtInPlaceKernel_32f(float* srcDst, ptrdiff_t len);
+
 // ln(src)·2^shift in single precision, rounded in the caller's mode and saturated; the lowest T where src < 1. For
 // int16_t and int32_t, and 0 < shift <= 32. The last bit depends on len and on the addresses.
 template <class T>

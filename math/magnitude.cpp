@@ -1,13 +1,12 @@
 // Magnitudes. In single precision the head up to a 32-byte boundary of the destination, the groups after it and the
 // tail each have their own sum of squares or their own fallback, so the last bit depends on where a result lies.
 #include "core/checks.h"
+#include "core/convert.h"
 #include "math/chunks.h"
 #include "math/integer_root.h"
 #include "math/kernels.h"
 #include "vecmath/dispatch.h"
-#include "veks/convert.h"
 #include "veks/polar.h"
-#include "veks/powers.h"
 
 namespace vek {
 namespace {
@@ -120,7 +119,7 @@ void MagnitudeKernel(float* dst, ptrdiff_t len, const Vek16sc* src) {
   const auto power = [](ShortPairs z) VEK_INLINE_LAMBDA { return FusedPowerOf(z); };
   ForEachChunk(len, 1024, [=](ptrdiff_t i, int count) {
     MapPairs(dst + i, count, power, src + i);
-    veksSqrt_32f_I(dst + i, count);
+    SqrtInPlaceKernel_32f(dst + i, count);
   });
 }
 
@@ -162,7 +161,7 @@ VekResult MagnitudeScaled(int32_t* dst, int len, int scaleFactor, const Vek32sc*
   ForEachChunk(len, kBlock, [&](ptrdiff_t i, int count) {
     Map<0, 2>(+roots, count, power, src + i);
     SqrtKernel_64f(roots, roots, count);
-    veksConvert_64f32s_Sfs(roots, dst + i, count, vekRoundingNearestEven, scaleFactor);
+    ConvertToInteger(+roots, dst + i, count, vekRoundingNearestEven, scaleFactor);
   });
   return vekResultOk;
 }

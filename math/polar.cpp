@@ -4,11 +4,11 @@
 #include "arith/mul_float.h"
 #include "core/checks.h"
 #include "core/complex_parts.h"
+#include "core/convert.h"
 #include "core/convert_scaling.h"
 #include "math/chunks.h"
 #include "simd/convert.h"
 #include "vecmath/dispatch.h"
-#include "veks/convert.h"
 
 namespace vek {
 namespace {
@@ -73,7 +73,7 @@ float FixedPointUnit(int scaleFactor) { return NormalPowerOfTwo<float>(-std::cla
 // Rounds and saturates a block into its own front.
 const int16_t* NarrowInPlace(float* values, int count) {
   int16_t* const narrow = reinterpret_cast<int16_t*>(values);
-  veksConvert_32f16s_Sfs(values, narrow, count, vekRoundingNearestEven, 0);
+  ConvertToInteger(values, narrow, count, vekRoundingNearestEven, 0);
   return narrow;
 }
 

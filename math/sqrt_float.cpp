@@ -86,6 +86,10 @@ bool SqrtKernel_64f(const double* src, double* dst, ptrdiff_t len) {
   });
 }
 
+bool SqrtInPlaceKernel_32f(float* srcDst, ptrdiff_t len) {
+  return SqrtKernel_32f<Subnormals::kFallBack>(srcDst, srcDst, len);
+}
+
 }  // namespace vek
 
 VekResult veksSqrt_32f(const float* src, float* dst, int len) {
@@ -95,6 +99,7 @@ VekResult veksSqrt_64f(const double* src, double* dst, int len) {
   return vek::SqrtReal<vek::SqrtKernel_64f>(src, dst, len);
 }
 VekResult veksSqrt_32f_I(float* srcDst, int len) {
-  return vek::SqrtReal<vek::SqrtKernel_32f<vek::Subnormals::kFallBack>>(srcDst, srcDst, len);
+  return vek::SqrtReal<[](const float*, float* dst, ptrdiff_t len) { return vek::SqrtInPlaceKernel_32f(dst, len); }>(
+      srcDst, srcDst, len);
 }
 VekResult veksSqrt_64f_I(double* srcDst, int len) { return vek::SqrtReal<vek::SqrtKernel_64f>(srcDst, srcDst, len); }

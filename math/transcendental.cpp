@@ -2,9 +2,9 @@
 #include "veks/transcendental.h"
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "math/chunks.h"
 #include "vecmath/dispatch.h"
-#include "veks/convert.h"
 #include "veks/powers.h"
 
 namespace vek {
@@ -29,9 +29,9 @@ VekResult CubrtScaled(const int32_t* src, int16_t* dst, int len, int scaleFactor
   constexpr int kBlock = 256;
   alignas(32) float roots[kBlock];
   ForEachChunk(len, kBlock, [&](ptrdiff_t i, int count) {
-    veksConvert_32s32f(src + i, roots, count);
+    ConvertToFloat(src + i, +roots, count);
     VecMathDispatchCbrtStd_32f(roots, roots, count);
-    veksConvert_32f16s_Sfs(roots, dst + i, count, vekRoundingNearestEven, scaleFactor);
+    ConvertToInteger(+roots, dst + i, count, vekRoundingNearestEven, scaleFactor);
   });
   return vekResultOk;
 }

@@ -34,6 +34,12 @@ VEK_INLINE constexpr V SplatComplex(Lane<V> re, Lane<V> im) {
   return MakeVec<V>([=](int i) VEK_INLINE_LAMBDA { return i % 2 ? im : re; });
 }
 
+// The real parts of a with the imaginary parts of b.
+template <Vector V>
+VEK_INLINE V MergeParts(V a, V b) {
+  return SplatComplex<Signed<V>>(-1, 0) ? a : b;
+}
+
 // These three flip a sign bit and round nothing.
 template <Floating V>
 VEK_INLINE V Conj(V z) {

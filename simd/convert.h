@@ -73,6 +73,7 @@ VEK_INLINE Vec<int32_t, 4> RoundToInt32(Vec<double, 4> v) { return As<Vec<int32_
 VEK_INLINE Vec<int32_t, 4> TruncateToInt32(Vec<float, 4> v) { return As<Vec<int32_t, 4>>(_mm_cvttps_epi32(v)); }
 VEK_INLINE Vec<int32_t, 8> TruncateToInt32(Vec<float, 8> v) { return As<Vec<int32_t, 8>>(_mm256_cvttps_epi32(v)); }
 VEK_INLINE Vec<int32_t, 4> TruncateToInt32(Vec<double, 4> v) { return As<Vec<int32_t, 4>>(_mm256_cvttpd_epi32(v)); }
+VEK_INLINE int32_t TruncateToInt32(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
 
 // Widens v into two vectors of signed lanes of twice the size. The lanes stay in their 16-byte halves, which is out
 // of order but the order that Pack undoes, so the round trip needs no move between halves.

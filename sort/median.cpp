@@ -8,19 +8,10 @@
 #include "core/record_layout.h"
 #include "sort/arrays.h"
 #include "sort/median_network.h"
+#include "sort/median_window.h"
 
 namespace vek::sort {
 namespace {
-
-// A total order, or a NaN would leave the window unsorted even after it had gone: it comes after every number.
-template <class W>
-bool Precedes(W a, W b) {
-  return !(a >= b) && a == a;
-}
-template <class W>
-bool Equal(W a, W b) {
-  return a == b || (a != a && b != b);
-}
 
 // The window twice, in the caller's buffer: in ascending order, and as a ring in the order of arrival.
 template <class T>
@@ -31,9 +22,11 @@ class SortedWindow {
   // Begins with `first` and the samples before it, which are copies of it if there is no history.
   SortedWindow(int size, const T* history, T first, uint8_t* buffer)
       : size_(size), sorted_(UnalignedArray<W>(buffer)), ring_(sorted_ + size) {
-    for (int k = 0; k < size; ++k)
-      sorted_[k].value = ring_[k].value = history && k < size - 1 ? simd::Load<T>(history + k) : first;
-    if (history) MedianSortInit();
+    const auto arrival = [&](int k) -> W { return history && k < size - 1 ? simd::Load<T>(history + k) : first; };
+    for (int k = 0; k < size; ++k) sorted_[k].value = arrival(k);
+    // The ring is the sort's scratch until it is filled.
+    if (history) SortWindow(sorted_, ring_, size_);
+    for (int k = 0; k < size; ++k) ring_[k].value = arrival(k);
   }
 
   T Median() const { return sorted_[size_ / 2].value; }
@@ -60,12 +53,6 @@ class SortedWindow {
   }
 
  private:
-  void MedianSortInit() {
-    for (ptrdiff_t end = size_ - 1; end > 0; --end)
-      for (ptrdiff_t j = 0; j < end; ++j)
-        if (Precedes<W>(sorted_[j + 1].value, sorted_[j].value)) std::swap(sorted_[j], sorted_[j + 1]);
-  }
-
   ptrdiff_t size_, oldest_ = 0;
   Unaligned<W>*sorted_, *ring_;
 };

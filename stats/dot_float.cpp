@@ -3,6 +3,7 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
+#include "stats/dot_kernels.h"
 #include "stats/reduction.h"
 #include "veks/dot.h"
 
@@ -59,23 +60,23 @@ VEK_INLINE Vek64fc FoldPairs(Vec<double> low, Vec<double> high) {
   return {w[0] + w[2], w[1] + w[3]};
 }
 
+}  // namespace
+
 // ---- Sums in the sources' precision ----
 
-VekResult DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n, float* dst) {
+float DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n) {
   using V = Vec<float>;
   const MainPart main = FindMainPart(src2, n, 57, 16);
-  if (main.end == main.start) {
-    *dst = OneByOne(0.0f, src1, src2, 0, n);
-    return vekResultOk;
-  }
+  if (main.end == main.start) return OneByOne(0.0f, src1, src2, 0, n);
   V a{OneByOne(0.0f, src1, src2, 0, main.start)}, b{};
   for (ptrdiff_t i = main.start; i < main.end; i += 16) {
     a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
     b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   }
-  *dst = OneByOne(simd::SumOfHalves(a + b), src1, src2, main.end, n);
-  return vekResultOk;
+  return OneByOne(simd::SumOfHalves(a + b), src1, src2, main.end, n);
 }
+
+namespace {
 
 // The real lanes of 8 consecutive elements, each twice: elements 0 to 3, then 4 to 7.
 VEK_INLINE std::array<Vec<float>, 2> EachTwice(Vec<float> x) {
@@ -192,9 +193,11 @@ VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n,
   return vekResultOk;
 }
 
+}  // namespace
+
 // ---- Sums in double precision of exact products ----
 
-VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n, double* dst) {
+double DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n) {
   using V = Vec<double>;
   const auto product = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
     return std::array{_mm256_cvtps_pd(simd::Load<Vec<float, 4>>(src1 + i)),
@@ -215,9 +218,10 @@ VekResult DotProdKernel_32f64f(const float* src1, const float* src2, ptrdiff_t n
   double rest = 0;
   for (; i < n; ++i) rest += double{At(src1, i)} * double{At(src2, i)};
   b[0] += rest;
-  *dst = SumOfNeighbours(a + b);
-  return vekResultOk;
+  return SumOfNeighbours(a + b);
 }
+
+namespace {
 
 VekResult DotProdKernel_32f32fc64fc(const float* src1, const Vek32fc* src2, ptrdiff_t n, Vek64fc* dst) {
   using V = Vec<double, 2>;
@@ -271,7 +275,12 @@ VekResult DotProdKernel_32fc64fc(const Vek32fc* src1, const Vek32fc* src2, ptrdi
 template <class Kernel, class T, class U, class R>
 VEK_INLINE VekResult DotProd(Kernel kernel, const T* src1, const U* src2, int len, R* dst) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  return kernel(src1, src2, len, dst);
+  if constexpr (std::is_invocable_v<Kernel, const T*, const U*, ptrdiff_t>) {
+    *dst = kernel(src1, src2, len);
+    return vekResultOk;
+  } else {
+    return kernel(src1, src2, len, dst);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/convert_scaling.h"
 #include "core/fp_env.h"
 #include "simd/memory.h"
+#include "stats/dot_kernels.h"
 #include "stats/integer_sums.h"
 #include "stats/pair_sums.h"
 #include "stats/reduction.h"
@@ -16,9 +17,10 @@ namespace {
 
 using simd::Vec;
 
+}  // namespace
+
 // ---- Exact sums of 16-bit products ----
 
-// Σ src1[i]·src2[i], exact.
 int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t n) {
   PairSums sums;
   ptrdiff_t i = 0;
@@ -31,6 +33,8 @@ int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t
   for (; i < n; ++i) s += int32_t{At(src1, i)} * At(src2, i);
   return s;
 }
+
+namespace {
 
 // (Σ a·b.re, Σ a·b.im), exact.
 Vek64sc DotProdKernel_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, ptrdiff_t n) {

@@ -42,25 +42,34 @@ int32_t ShiftedToInt32(int64_t exact, int scaleFactor) {
   return static_cast<int32_t>(exact * (int64_t{1} << count));
 }
 
+// The sums of neighbouring 16-bit parts, each in a 32-bit lane.
+VEK_INLINE simd::Vec<int32_t> PairSums16(simd::Vec<int16_t> x) {
+  return simd::As<simd::Vec<int32_t>>(_mm256_madd_epi16(simd::Raw(x), _mm256_set1_epi16(1)));
+}
+
+// The longest run of 16-bit parts whose pair sums one register of 32-bit lanes can gather. Every lane takes two parts
+// of each register, and the loop driver merges its partial sums in those same lanes, so a lane ends with an eighth of
+// the run: at most 2^16 parts, whose sum lies in [-2^31, 2^31 - 2^16].
+inline constexpr ptrdiff_t kPairSumRun = ptrdiff_t{simd::kLanes<simd::Vec<int32_t>>} << 16;
+
 // The exact sums of 16-bit parts, count of them: one for real data, and for complex data the sums of the even (real)
-// and of the odd (imaginary) parts. Pairs are added into 32-bit lanes, which a run of 2^20 parts cannot overflow.
+// and of the odd (imaginary) parts, gathered in 32-bit lanes a run at a time and then in 64 bits.
 template <int kParts>
 std::array<int64_t, kParts> ExactSums(const int16_t* parts, ptrdiff_t count) {
   using namespace simd;
   using Words = Vec<int32_t>;
-  constexpr ptrdiff_t kRun = ptrdiff_t{1} << 20;
   const auto step = [](Words sum, Vec<int16_t> x) VEK_INLINE_LAMBDA {
     // For complex data, (re0, im0, re1, im1) becomes (re0, re1, im0, im1), so that the pairs are of one kind.
     if constexpr (kParts == 2)
       x = As<Vec<int16_t>>(
           _mm256_shuffle_epi8(Raw(x), _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5,
                                                        2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15)));
-    return sum + As<Words>(_mm256_madd_epi16(Raw(x), _mm256_set1_epi16(1)));
+    return sum + PairSums16(x);
   };
   std::array<int64_t, kParts> sums{};
-  for (ptrdiff_t start = 0; start < count; start += kRun) {
+  for (ptrdiff_t start = 0; start < count; start += kPairSumRun) {
     const Words run =
-        Reduce<Padding::kZero>(std::min(kRun, count - start), Words{}, step, std::plus<>(), parts + start);
+        Reduce<Padding::kZero>(std::min(kPairSumRun, count - start), Words{}, step, std::plus<>(), parts + start);
     for (int lane = 0; lane < kLanes<Words>; ++lane) sums[lane % kParts] += run[lane];
   }
   return sums;

@@ -26,7 +26,7 @@ VEK_INLINE double Numerator(Moments m, double n) {
 }
 VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
 
-// Exact 64-bit sums: the elements gathered in 32-bit lanes over runs that cannot overflow, and the squares in pairs,
+// Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
 // each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
 Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
   using Words = Vec<int32_t>;
@@ -35,16 +35,15 @@ Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
     Words s1;
     Wide s2;
   };
-  constexpr ptrdiff_t kRun = ptrdiff_t{1} << 20;
   const auto step = [](Sums s, Vec<int16_t> x) VEK_INLINE_LAMBDA {
     const __m256i squares = _mm256_madd_epi16(Raw(x), Raw(x)), zero = _mm256_setzero_si256();
     const Wide pairs = As<Wide>(_mm256_unpacklo_epi32(squares, zero)) + As<Wide>(_mm256_unpackhi_epi32(squares, zero));
-    return Sums{s.s1 + As<Words>(_mm256_madd_epi16(Raw(x), _mm256_set1_epi16(1))), s.s2 + pairs};
+    return Sums{s.s1 + PairSums16(x), s.s2 + pairs};
   };
   const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{a.s1 + b.s1, a.s2 + b.s2}; };
   int64_t s1 = 0, s2 = 0;
-  for (ptrdiff_t start = 0; start < len; start += kRun) {
-    const Sums run = Reduce<Padding::kZero>(std::min(kRun, len - start), Sums{}, step, merge, src + start);
+  for (ptrdiff_t start = 0; start < len; start += kPairSumRun) {
+    const Sums run = Reduce<Padding::kZero>(std::min(kPairSumRun, len - start), Sums{}, step, merge, src + start);
     s1 += FoldHalves(Convert<int64_t>(LowHalf(run.s1)) + Convert<int64_t>(HighHalf(run.s1)), std::plus<>());
     s2 += FoldHalves(run.s2, std::plus<>());
   }
@@ -188,7 +187,7 @@ VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, in
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
   int32_t wide;
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor);
+  if (VekResult error = veksStdDev_16s32s_Sfs(src, len, &wide, scaleFactor)) return error;
   *stdDev = static_cast<int16_t>(std::min(wide, 32767));
   return vekResultOk;
 }
@@ -215,7 +214,7 @@ VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, 
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
   int32_t wideMean, wideStdDev;
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor);
+  if (VekResult error = veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor)) return error;
   *mean = vek::simd::Saturate<int16_t>(wideMean);
   *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
   return vekResultOk;

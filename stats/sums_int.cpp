@@ -64,7 +64,7 @@ VekResult veksSum_16s32s_Sfs(const int16_t* src, int len, int32_t* sum, int scal
 VekResult veksSum_16s_Sfs(const int16_t* src, int len, int16_t* sum, int scaleFactor) {
   int32_t wide;
   if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
-  veksSum_16s32s_Sfs(src, len, &wide, scaleFactor);
+  if (VekResult error = veksSum_16s32s_Sfs(src, len, &wide, scaleFactor)) return error;
   *sum = vek::simd::Saturate<int16_t>(wide);
   return vekResultOk;
 }
@@ -78,7 +78,7 @@ VekResult veksSum_16sc32sc_Sfs(const Vek16sc* src, int len, Vek32sc* sum, int sc
 VekResult veksSum_16sc_Sfs(const Vek16sc* src, int len, Vek16sc* sum, int scaleFactor) {
   Vek32sc wide;
   if (VekResult error = vek::CheckVectors(len, src, sum)) return error;
-  veksSum_16sc32sc_Sfs(src, len, &wide, scaleFactor);
+  if (VekResult error = veksSum_16sc32sc_Sfs(src, len, &wide, scaleFactor)) return error;
   *sum = {vek::simd::Saturate<int16_t>(wide.re), vek::simd::Saturate<int16_t>(wide.im)};
   return vekResultOk;
 }

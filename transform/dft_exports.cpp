@@ -25,6 +25,7 @@ template <class K>
 VekResult Init(int length, int flag, VekHint hint, VekDftSetup* setup, uint8_t* initMem) {
   if (VekResult error = CheckPointers(setup)) return error;
   if (VekResult error = CheckDftLength(length)) return error;
+  if (VekResult error = SetupRefusal(kSetupKind<K>, length, flag, hint)) return error;
   return SetupInit(kSetupKind<K>, DftIdentifier<typename K::Real>(K::kLayout), length, flag, hint,
                    AlignUp<SetupRecord>(setup), initMem);
 }

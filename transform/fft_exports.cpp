@@ -41,11 +41,11 @@ VekResult Init(VekFftSetup** setupOut, int order, int flag, VekHint hint, uint8_
   if (order < 0 || order > FftMaxOrder<T>(FftKind::kComplex)) return vekResultBadFftOrder;
   if (VekResult error = CheckPointers(specMem)) return error;
 
+  if (VekResult error = SetupRefusal(kSetupKind<K>, 1 << order, flag, hint)) return error;
+
   auto* const setup = AlignUp<SetupRecord>(specMem);
-  const VekResult result =
-      SetupInit(kSetupKind<K>, FftIdentifier<T>(K::kLayout), 1 << order, flag, hint, setup, initMem);
-  if (result != vekResultBadScalingFlag) *setupOut = reinterpret_cast<VekFftSetup*>(setup);
-  return result;
+  *setupOut = reinterpret_cast<VekFftSetup*>(setup);
+  return SetupInit(kSetupKind<K>, FftIdentifier<T>(K::kLayout), 1 << order, flag, hint, setup, initMem);
 }
 
 template <class K, Direction kDir, RealFormat kFormat = RealFormat{}>

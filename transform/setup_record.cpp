@@ -66,6 +66,12 @@ VekResult SetupGetSize(SetupKind kind, int length, int flag, VekHint hint, int w
   return result;
 }
 
+VekResult SetupRefusal(SetupKind kind, int length, int flag, VekHint hint) {
+  if (!IsScalingFlag(flag)) return vekResultBadScalingFlag;
+  PlanSizes counts;
+  return Count(kind, length, flag, hint, &counts);
+}
+
 VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, VekHint hint, SetupRecord* setup,
                     uint8_t* initMem) {
   setup->identifier = identifier;
@@ -73,7 +79,6 @@ VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, V
   const DescriptorArenas arenas{&spec, &init, nullptr, BuildPass};
   TransformDescriptor* desc = nullptr;
   if (DescriptorStatus status = Create(kind, length, hint, arenas, &desc)) return VekResultFromDescStatus(status);
-  if (!IsScalingFlag(flag)) return vekResultBadScalingFlag;
   setup->descriptor = desc;
   return VekResultFromDescStatus(ScaleAndCommit(desc, flag));
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "simd/memory.h"
+#include "core/record_layout.h"
 #include "transform/descriptor.h"
 #include "transform/dft/setup.h"
 #include "transform/one_dim_backend.h"
@@ -31,14 +31,18 @@ inline constexpr SetupKind kSetupKind{DescCreateOfKind<K>, K::kSplit ? StorageSp
 VekResult SetupGetSize(SetupKind kind, int length, int flag, VekHint hint, int workSlack, int* specSize, int* initSize,
                        int* workSize);
 
-// Runs the build pass. The identifier is written whatever happens, and the descriptor's address unless the flag is bad.
+// What the size query refuses for a length and flag, with its code; an Init asks this before it writes anything, since
+// its caller's memory holds no more than the query reported.
+[[nodiscard]] VekResult SetupRefusal(SetupKind kind, int length, int flag, VekHint hint);
+
+// Runs the build pass, for a case that SetupRefusal accepts. The identifier is written whatever happens.
 VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, VekHint hint, SetupRecord* setup,
                     uint8_t* initMem);
 
 [[nodiscard]] VEK_INLINE VekResult CheckSetup(const SetupRecord* setup, uint32_t identifier) {
   if (!setup) [[unlikely]]
     return vekResultNullPointer;
-  if (simd::Load<uint32_t>(setup) != identifier) [[unlikely]]
+  if (IdentifierOf(setup) != identifier) [[unlikely]]
     return vekResultRecordMismatch;
   return vekResultOk;
 }
@@ -47,7 +51,7 @@ VekResult SetupInit(SetupKind kind, uint32_t identifier, int length, int flag, V
 template <class K>
 VEK_INLINE const TransformHandles<K>* HandlesOf(const TransformDescriptor* desc) {
   const void* const record = desc->backendRecord;
-  return record && simd::Load<uint32_t>(record) == K::kTag ? static_cast<const TransformHandles<K>*>(record) : nullptr;
+  return record && IdentifierOf(record) == K::kTag ? static_cast<const TransformHandles<K>*>(record) : nullptr;
 }
 
 // The way to any other backend. The arrays are those of a driver.

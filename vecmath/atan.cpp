@@ -1,8 +1,4 @@
-// The arc tangent.
-//
-//   worst error   standard   high       fast
-//   float         2.3 ulp    0.83 ulp   2.3e-4, relative
-//   double        2.6 ulp    0.74 ulp   2.5e-9, relative
+// The arc tangent. Each kernel names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 
 #include "vecmath/atan_steps.h"
@@ -22,13 +18,15 @@ VEK_INLINE V FoldedAtan(V x, V minusInverse, Series series) {
   return MulAdd(series(t * t), t, Or(Unless<V>(inner, kHalfPi<Lane<V>>), SignBit(x)));
 }
 
+// (atan t - t)/t³ on |t| <= 1, in degree 7 in t². Bound: VecMathAtanStdBound_32f.
 VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {
   const auto series = [](Floats z)
                           VEK_INLINE_LAMBDA { return MulAdd(TwoChains(z, kAtanStdTail_32f), z, Splat<Floats>(1)); };
   return {FoldedAtan(x, -1 / x, series)};
 }
 
-// atan a = atan c + atan((a - c) / (1 + c·a)), where c is the nearest multiple of 1/4.
+// atan a = atan c + atan((a - c) / (1 + c·a)), where c is the nearest multiple of 1/4; beyond the table, π/2 +
+// atan(-1/a). (atan t - t)/t³ on |t| <= 1/7.875, in degree 5 in t². Bound: VecMathAtanStdBound_64f.
 VEK_INLINE Computed<Doubles> AtanStd_64f(Doubles x) {
   constexpr std::array<double, 6> kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
                                         0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
@@ -53,6 +51,8 @@ VEK_INLINE Floats RoughInverse(Floats d) { return NewtonStep(simd::ReciprocalEst
 VEK_INLINE Doubles CloseInverse(Doubles d) { return NewtonStep(RoughInverse(d), d); }
 VEK_INLINE Floats CloseInverse(Floats d) { return CubicStep(simd::ReciprocalEstimate(d), d); }
 
+// (atan t - t)/t³ on |t| <= 3/8 for floats and 7/16 for doubles, in degree 3 or 11 in t². Bounds:
+// VecMathAtanHiBound_32f and VecMathAtanHiBound_64f.
 template <class V>
 VEK_INLINE Computed<V> AtanHi(V x) {
   const V a = Abs(x), one = Splat<V>(1);
@@ -63,6 +63,7 @@ VEK_INLINE Computed<V> AtanHi(V x) {
   return {Or(interval.Angle(t, low), SignBit(x)), ByPrecision<Lane<V>>(kAtanRange_32f, kAtanRange_64f).Excludes(a)};
 }
 
+// atan t / t on |t| <= 1, in degree 3 or 9 in t². Bounds: VecMathAtanFastBound_32f and VecMathAtanFastBound_64f.
 template <class V>
 VEK_INLINE Computed<V> AtanFast(V x) {
   const auto series = [](V z) VEK_INLINE_LAMBDA {

@@ -1,8 +1,5 @@
-// The angle of the point (x, y), from -π to π. The kernels find that of (|x|, |y|) and then reflect it.
-//
-//   worst error   standard   high       fast
-//   float         3.4 ulp    0.85 ulp   2.3e-4, relative
-//   double        2.5 ulp    0.8 ulp    2.5e-9, relative
+// The angle of the point (x, y), from -π to π. The kernels find that of (|x|, |y|) and then reflect it. Each kernel
+// names its bound, which vecmath/accuracy.h states with the point that reaches it.
 #include <algorithm>
 
 #include "vecmath/atan_steps.h"
@@ -37,6 +34,7 @@ VEK_INLINE Computed<V> FoldedAtan2(V y, V x) {
           ByPrecision<T>(kAtanRange_32f, kAtanRange_64f).Excludes(a, b)};
 }
 
+// atan t / t on |t| <= 1, in degree 8 in t². Bound: VecMathAtan2StdBound_32f.
 VEK_INLINE Floats AngleStd_32f(Floats numerator, Floats denominator, Floats base) {
   static constexpr auto kSeries = [] {
     std::array<float, kAtanStdTail_32f.size() + 1> series{1};
@@ -47,8 +45,8 @@ VEK_INLINE Floats AngleStd_32f(Floats numerator, Floats denominator, Floats base
   return MulAdd(TwoChains(t * t, kSeries), t, base);
 }
 
+// (atan t - t)/t³ on |t| <= 1, in degree 18 in t². Bound: VecMathAtan2StdBound_64f.
 VEK_INLINE Doubles AngleStd_64f(Doubles numerator, Doubles denominator, Doubles base) {
-  // (atan t - t) / t³ in t².
   static constexpr std::array<double, 19> kTail{
       -0x1.55555555553c5p-2,  0x1.999999997ee34p-3,  -0x1.2492491ee55c7p-3, 0x1.c71c707f7d5b5p-4,
       -0x1.745d009bada94p-4,  0x1.3b12a49295651p-4,  -0x1.11084009435ep-4,  0x1.e1749bd612dcfp-5,
@@ -72,17 +70,21 @@ VEK_INLINE Doubles InverseSeed(Doubles d) {
   return As<Doubles>(As<Vec<uint64_t>>(seed) & ~uint64_t{0} << 32);
 }
 
+// atan t / t on |t| <= 1, in degree 3 in t². Bound: VecMathAtan2FastBound_32f.
 VEK_INLINE Floats AngleFast_32f(Floats numerator, Floats denominator, Floats base) {
   const Floats t = numerator * NewtonStep(simd::ReciprocalEstimate(denominator), denominator);
   return MulAdd(TwoChains(t * t, kAtanFast_32f), t, base);
 }
 
+// atan t / t on |t| <= 1, in degree 9 in t². Bound: VecMathAtan2FastBound_64f.
 VEK_INLINE Doubles AngleFast_64f(Doubles numerator, Doubles denominator, Doubles base) {
   const Doubles t = numerator * CubicStep(InverseSeed(denominator), denominator);
   return MulAdd(TwoChains(t * t, kAtanFast_64f), t, base);
 }
 
-// Where x is negative the angle is taken from π, so the low part of π goes in with the opposite sign.
+// The polynomials of the arc tangent's own high routines, on |t| <= 3/8 or 7/16. Bounds: VecMathAtan2HiBound_32f and
+// VecMathAtan2HiBound_64f. Where x is negative the angle is taken from π, so the low part of π goes in with the
+// opposite sign.
 template <class V>
 VEK_INLINE Computed<V> Atan2Hi(V y, V x) {
   using T = Lane<V>;

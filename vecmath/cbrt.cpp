@@ -34,7 +34,8 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> q) {
   return {kThirds % 2 ? simd::Or(y, simd::SignBit(x)) : y, NotPositiveNormal(Abs(x))};
 }
 
-// x^(kThirds/3), where the series is that of ((1 + r)^p - 1)/r.
+// x^(kThirds/3), where the series is that of ((1 + r)^p - 1)/r, on |r| <= 1/65: the offset of m from the centre of its
+// interval, of 32 to a binade, over the centre.
 template <int kThirds, class V, size_t kTerms>
 VEK_INLINE Computed<V> ByIntervals(V x, const CubeTable<Lane<V>>& table, const std::array<Lane<V>, kTerms>& series) {
   const Reduced<V> a = Reduce(x, table);
@@ -45,35 +46,35 @@ constexpr std::array<float, 4> kCbrtSeries_32f = {1.0f / 3, -1.0f / 9, 5.0f / 81
 constexpr std::array<double, 8> kPow2o3Series = {2.0 / 3,    -1.0 / 9,     4.0 / 81,      -7.0 / 243,
                                                  14.0 / 729, -91.0 / 6561, 208.0 / 19683, -494.0 / 59049};
 
-// Within 3.2 ulp.
+// In degree 1. Bound: VecMathCbrtStdBound_32f.
 VEK_INLINE Computed<Floats> CbrtStd_32f(Floats x) {
-  return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{FloatOf(0x3eaaac91), FloatOf(0xbde3a962)});
+  return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{0x1.555922p-2f, -0x1.c752c4p-4f});
 }
 
-// Within 0.57 ulp.
+// The binomial series in degree 3. Bound: VecMathCbrtHiBound_32f.
 VEK_INLINE Computed<Floats> CbrtHi_32f(Floats x) {
   const Reduced<Floats> a = Reduce(x, CbrtMidRootTable_32f);
   const Floats rest = LookUp(CbrtMidRootTails_32f.data(), a.row) + Horner(a.r, kCbrtSeries_32f) * (a.r * a.power);
   return Finish<1>(x, a.power + rest, a.q);
 }
 
-// Within 3e-5, relative.
+// In degree 0. Bound: VecMathCbrtFastBound_32f.
 VEK_INLINE Computed<Floats> CbrtFast_32f(Floats x) {
   return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{kCbrtSeries_32f[0]});
 }
 
-// Within 2.5e-9, relative.
+// The binomial series in degree 2. Bound: VecMathCbrtFastBound_64f.
 VEK_INLINE Computed<Doubles> CbrtFast_64f(Doubles x) {
   return ByIntervals<1>(x, CbrtMidRootTable_64f, std::array{1.0 / 3, -1.0 / 9, 5.0 / 81});
 }
 
-// Within 1.2e-10, relative.
+// In degree 3. Bound: VecMathInvCbrtFastBound_64f.
 VEK_INLINE Computed<Doubles> InvCbrtFast_64f(Doubles x) {
   return ByIntervals<-1>(x, InvCbrtMidRootTable_64f,
-                         std::array{-1.0 / 3, 2.0 / 9, DoubleOf(0xbfc61f9add3c0ca3), 0.14403292181124233});
+                         std::array{-1.0 / 3, 2.0 / 9, -0x1.61f9add3c0ca3p-3, 0x1.26fabb85d0196p-3});
 }
 
-// Within 1.87e-9, relative.
+// The binomial series in degree 2. Bound: VecMathPow2o3FastBound_64f.
 VEK_INLINE Computed<Doubles> Pow2o3Fast_64f(Doubles x) {
   return ByIntervals<2>(x, Pow2o3Table_64f, std::array{kPow2o3Series[0], kPow2o3Series[1], kPow2o3Series[2]});
 }
@@ -118,10 +119,11 @@ HiLo<double> Shortened(HiLo<double> x) {
 
 // (1 - t)^(-2/3) - 1.
 HiLo<double> CbrtGrowth(HiLo<double> t) {
-  constexpr HiLo<double> kTwoThirds = {0.66666666666666663, 3.7007434154171883e-17};
-  constexpr std::array kSeries = {0.55555555555555558, 0.49382716049382713, 0.45267489711934156, 0.42249657064471879,
-                                  0.39902453894223444, 0.38002337042117562, 0.36418906332029333, 0.35070057949361577,
-                                  0.33901056017716191, 0.32873751289906611, 0.31960591531853649};
+  constexpr HiLo<double> kTwoThirds = {0x1.5555555555555p-1, 0x1.5555555555555p-55};
+  constexpr std::array kSeries = {0x1.1c71c71c71c72p-1, 0x1.f9add3c0ca458p-2, 0x1.cf8a021b64151p-2,
+                                  0x1.b0a2f0e65d69p-2,  0x1.9899e3843bc6cp-2, 0x1.8524d8aeb2d5ap-2,
+                                  0x1.74edfa52160ccp-2, 0x1.671e0d7e740c4p-2, 0x1.5b259593d6946p-2,
+                                  0x1.50a0910b7abe7p-2, 0x1.4746c5e79ae3dp-2};
   const auto [sum, error] = ExactSum(kTwoThirds.hi, Horner(t.hi + t.lo, kSeries) * (t.hi + t.lo));
   const HiLo<double> slope = Shortened({sum, error + kTwoThirds.lo});
   return Shortened({t.hi * slope.hi, LowProducts(t, slope)});
@@ -129,7 +131,7 @@ HiLo<double> CbrtGrowth(HiLo<double> t) {
 
 // 2^(k/3), with 26 bits in hi.
 constexpr HiLo<double> CbrtPow2Table_64f[] = {
-    {1, 0}, {1.2599210441112518, 5.7836213337125233e-09}, {1.5874010324478149, 1.9520384533345454e-08}};
+    {1, 0}, {0x1.428a2f8p0, 0x1.8d728ae223ddbp-28}, {0x1.965feap0, 0x1.4f5b8f20ac166p-26}};
 
 // m^(1/3) = u·(1 - t)^(-2/3), with u = m·s² and t = 1 - s·u for a seed s near m^(-1/3).
 double CbrtBySeed(double x) {
@@ -146,9 +148,9 @@ double CbrtBySeed(double x) {
 
 // a^(-1/3) = s·(1 + t/3 + t²·series(t)), with t = 1 - s³·a for a seed s.
 double InvCbrtBySeed(double x) {
-  constexpr HiLo<double> kThird = {DoubleOf(0x3fd5556000000000), -2.5431315104610494e-06};
-  constexpr std::array kSeries = {0.22222222222222693, 0.17283950617560911, 0.14403292171950535, 0.1248285050618767,
-                                  0.11095911313417617, 0.10047703844314275, 0.091523835744839049};
+  constexpr HiLo<double> kThird = {0x1.5556p-2, -0x1.555555556eeb1p-19};
+  constexpr std::array kSeries = {0x1.c71c71c71c7c6p-3, 0x1.61f9add3d926ep-3, 0x1.26fabb82a92c1p-3, 0x1.ff4c2cad96dcp-4,
+                                  0x1.c67d1021abd48p-4, 0x1.9b8dcfa1cbb4bp-4, 0x1.76e1b29541c7ap-4};
   const auto [m, k, q] = DivideExponent(x);
   const double s = InvCbrtSeedTable_64f[kIntervals * k + NearestStep(m, kIntervals)], cube = s * (s * s);
   const HiLo<double> a = SplitBy(m * (1 << k), 0x1p37);

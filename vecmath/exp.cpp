@@ -14,16 +14,16 @@ namespace {
 
 // From this magnitude on, a result may not be a normal number.
 template <class T>
-constexpr T kKernelLimit = sizeof(T) == 4 ? FloatOf(0x42aeac50) : DoubleOf(0x4086232b00000000);
+constexpr T kKernelLimit = sizeof(T) == 4 ? 0x1.5d58ap6f : 0x1.6232bp9;
 
 template <class T>
-constexpr T kLog2E = sizeof(T) == 4 ? FloatOf(0x3fb8aa3b) : DoubleOf(0x3ff71547652b82fe);
+constexpr T kLog2E = sizeof(T) == 4 ? 0x1.715476p0f : 0x1.71547652b82fep0;
 
 // (ln 2)/N for N = 1, 4, 64 and 1024. n·hi is exact.
-constexpr HiLo<float> kStepOf1 = {FloatOf(0x3f317200), FloatOf(0x35bfbe8e)};
-constexpr HiLo<float> kStepOf4 = {FloatOf(0x3e317000), FloatOf(0x3705fdf4)};
-constexpr HiLo<double> kStepOf64 = {DoubleOf(0x3f862e42fefa0000), DoubleOf(0x3d1cf79abc9e3b3a)};
-constexpr HiLo<double> kStepOf1024 = {DoubleOf(0x3f462e42fec00000), DoubleOf(0x3d5d1cf79abc9e3b)};
+constexpr HiLo<float> kStepOf1 = kLn2Split_32f;
+constexpr HiLo<float> kStepOf4 = {0x1.62ep-3f, 0x1.0bfbe8p-17f};
+constexpr HiLo<double> kStepOf64 = {0x1.62e42fefap-7, 0x1.cf79abc9e3b3ap-46};
+constexpr HiLo<double> kStepOf1024 = {0x1.62e42fecp-11, 0x1.d1cf79abc9e3bp-42};
 
 template <class V>
 struct Reduced {
@@ -48,24 +48,24 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> exponent) {
   return {AddToExponent(y, exponent), Reaches(x, kKernelLimit<Lane<V>>)};
 }
 
-// Within 2.9 ulp.
+// e^r on |r| <= (ln 2)/2, in degree 5. Bound: VecMathExpStdBound_32f.
 VEK_INLINE Computed<Floats> ExpStd_32f(Floats x) {
-  constexpr std::array kSeries = {
-      1.0f, FloatOf(0x3f7ffffe), FloatOf(0x3effff34), FloatOf(0x3e2aacac), FloatOf(0x3d2b8392), FloatOf(0x3c07d9fe)};
+  constexpr std::array kSeries = {0x1p0f,         0x1.fffffcp-1f, 0x1.fffe68p-2f,
+                                  0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
   const Reduced<Floats> a = Reduce<1>(x, kStepOf1);
   return Finish(x, Horner(a.r, kSeries), a.exponent);
 }
 
 // 2^(j/4) = hi·(1 + lo), once for each half of a register.
-constexpr Floats Twice(std::array<uint32_t, 4> bits) {
-  return simd::MakeVec<Floats>([=](int i) { return FloatOf(bits[i % 4]); });
+constexpr Floats Twice(std::array<float, 4> values) {
+  return simd::MakeVec<Floats>([=](int i) { return values[i % 4]; });
 }
-constexpr HiLo<Floats> ExpHiTable_32f = {Twice({0x3f800000, 0x3f9837f0, 0x3fb504f3, 0x3fd744fd}),
-                                         Twice({0x00000000, 0x33092801, 0x329302ae, 0xb27ce182})};
+constexpr HiLo<Floats> ExpHiTable_32f = {Twice({0x1p0f, 0x1.306fep0f, 0x1.6a09e6p0f, 0x1.ae89fap0f}),
+                                         Twice({0x0p+0f, 0x1.125002p-25f, 0x1.26055cp-26f, -0x1.f9c304p-27f})};
 
-// Within 1 ulp.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2. Bound: VecMathExpHiBound_32f.
 VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
-  constexpr std::array kSeries = {FloatOf(0x3effffff), FloatOf(0x3e2abb12), FloatOf(0x3d2abb12)};
+  constexpr std::array kSeries = {0x1.fffffep-2f, 0x1.557624p-3f, 0x1.557624p-5f};
   const Reduced<Floats> a = Reduce<4>(x, kStepOf4);
   const Floats hi = _mm256_permutevar_ps(ExpHiTable_32f.hi, simd::Raw(a.index));
   const Floats lo = _mm256_permutevar_ps(ExpHiTable_32f.lo, simd::Raw(a.index));
@@ -73,36 +73,34 @@ VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
   return {MulAdd(a.r + MulAdd(Horner(a.r, kSeries), a.r * a.r, lo), power, power), special};
 }
 
-// Within 2e-4, relative.
+// e^r on |r| <= (ln 2)/2, in degree 3. Bound: VecMathExpFastBound_32f.
 VEK_INLINE Computed<Floats> ExpFast_32f(Floats x) {
-  constexpr std::array kSeries = {1.0f, FloatOf(0x3f8003de), FloatOf(0x3f00f2d6), FloatOf(0x3e2963ac)};
-  constexpr float kStep = FloatOf(0x3f317218);
-  const Reduced<Floats> a = Reduce<1>(x, kStep);
+  constexpr std::array kSeries = {0x1p0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
+  const Reduced<Floats> a = Reduce<1>(x, kLn2<float>);
   return Finish(x, Horner(a.r, kSeries), a.exponent);
 }
 
-// Within 3.4 ulp.
+// e^r on |r| <= (ln 2)/2048, in degree 3. Bound: VecMathExpStdBound_64f.
 VEK_INLINE Computed<Doubles> ExpStd_64f(Doubles x) {
-  constexpr std::array kSeries = {1.0, 1.0, DoubleOf(0x3fe0000001ebfbe0), DoubleOf(0x3fc5555555555556)};
+  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
   const Reduced<Doubles> a = Reduce<1024>(x, kStepOf1024);
   return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
 }
 
-// Within 1 ulp.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3. Bound: VecMathExpHiBound_64f.
 VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
-  constexpr std::array kSeries = {DoubleOf(0x3fdfffffffffdb3b), DoubleOf(0x3fc555555555653e),
-                                  DoubleOf(0x3fa555573f218b93), DoubleOf(0x3f8111112d9f549b)};
+  constexpr std::array kSeries = {0x1.fffffffffdb3bp-2, 0x1.555555555653ep-3, 0x1.555573f218b93p-5,
+                                  0x1.111112d9f549bp-7};
   const Reduced<Doubles> a = Reduce<64>(x, kStepOf64);
   const auto [hi, lo] = LookUp(ExpHiTable_64f.data(), a.index);
   const Doubles growth = MulAdd(Horner(a.r, kSeries), a.r * a.r, a.r);
   return Finish(x, hi + MulAdd(growth, hi, lo), a.exponent);
 }
 
-// Within 1e-8, relative.
+// e^r on |r| <= (ln 2)/256, in degree 2. Bound: VecMathExpFastBound_64f.
 VEK_INLINE Computed<Doubles> ExpFast_64f(Doubles x) {
-  constexpr std::array kSeries = {1.0, 1.0, DoubleOf(0x3fdffffc2808f7e8)};
-  constexpr double kStep = DoubleOf(0x3f762e42fefa39ef);
-  const Reduced<Doubles> a = Reduce<128>(x, kStep);
+  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.ffffc2808f7e8p-2};
+  const Reduced<Doubles> a = Reduce<128>(x, kLn2<double> / 128);
   return Finish(x, LookUp(ExpFastTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
 }
 
@@ -128,8 +126,8 @@ double ScaleToSubnormal(double hi, double lo, int n) {
 // In doubles, with N = 64. For a float the reduction and the last step of the series are fused.
 template <class T>
 T ExpByTable(T x, bool subnormal) {
-  constexpr std::array kSeries = {0.5, DoubleOf(0x3fc55555555548f8), DoubleOf(0x3fa5555555558fcc),
-                                  DoubleOf(0x3f8111123aaf20d3), DoubleOf(0x3f56c16a1c2a3ffd)};
+  constexpr std::array kSeries = {0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
+                                  0x1.6c16a1c2a3ffdp-10};
   const auto mulAdd = [](double a, double b, double c) { return std::same_as<T, float> ? MulAdd(a, b, c) : a * b + c; };
   const double n = (x * (64 * kLog2E<double>)+kShifter<double>)-kShifter<double>;
   const double r = mulAdd(-n, kStepOf64.lo, mulAdd(-n, kStepOf64.hi, x));
@@ -141,8 +139,8 @@ T ExpByTable(T x, bool subnormal) {
 
 // In floats, with N = 1.
 float ExpBySeries(float x, bool subnormal) {
-  constexpr std::array kSeries = {FloatOf(0x3f800001), FloatOf(0x3f800001), FloatOf(0x3efffe85),
-                                  FloatOf(0x3e2aa9c6), FloatOf(0x3d2bb1b6), FloatOf(0x3c0950ef)};
+  constexpr std::array kSeries = {0x1.000002p0f,  0x1.000002p0f,  0x1.fffd0ap-2f,
+                                  0x1.55538cp-3f, 0x1.57636cp-5f, 0x1.12a1dep-7f};
   const float n = (x * kLog2E<float> + kShifter<float>)-kShifter<float>;
   const float y = Horner((x - n * kStepOf1.hi) - n * kStepOf1.lo, kSeries);
   const int exponent = static_cast<int>(n);
@@ -155,9 +153,9 @@ struct Range {
   T finite, normal, nonzero;
 };
 template <class T>
-constexpr Range<T> kRange = {DoubleOf(0x40862e42fefa39ef), DoubleOf(0xc086232bdd7abcd2), DoubleOf(0xc0874910d52d3051)};
+constexpr Range<T> kRange = {0x1.62e42fefa39efp9, -0x1.6232bdd7abcd2p9, -0x1.74910d52d3051p9};
 template <>
-constexpr Range<float> kRange<float> = {FloatOf(0x42b17217), FloatOf(0xc2aeac4f), FloatOf(0xc2cff1b4)};
+constexpr Range<float> kRange<float> = {0x1.62e42ep6f, -0x1.5d589ep6f, -0x1.9fe368p6f};
 
 // A subnormal result counts as an underflow.
 template <class T, T kExp(T, bool) = ExpByTable<T>>

@@ -1,8 +1,6 @@
-// The hyperbolic sine and cosine, by the addition formulas at |x| = u + r, where e^u and e^-u come from a table.
-//
-//   worst error   standard and fast   high
-//   sinh          1.9 ulp             0.87 ulp
-//   cosh          1.5 ulp             0.75 ulp
+// The hyperbolic sine and cosine, by the addition formulas at |x| = u + r, where e^u and e^-u come from a table, and
+// sinh r = r + r³·P(r²), cosh r = 1 + r²·Q(r²). The fast routines are the standard ones. Each kernel names its bound,
+// which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 #include <numbers>
 
@@ -17,8 +15,8 @@ namespace {
 
 using Bits = Vec<uint64_t>;
 
-constexpr HiLo<double> kLn2{0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
-constexpr HiLo<double> kShortLn2{0x1.62e42fefcp-1, -0x1.c610ca86c3899p-37};
+constexpr HiLo<double> kSplitLn2{0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
+constexpr HiLo<double> kShortSplitLn2{0x1.62e42fefcp-1, -0x1.c610ca86c3899p-37};
 
 // From here on the smallest number that a kernel scales down would leave the normal range.
 constexpr double kKernelLimit = 707.7001953125, kSinhHiLimit = 669.775390625;
@@ -53,9 +51,10 @@ struct Reduced {
 
 constexpr double kCoshSquareTerm = 0x1.ffffffffffdbdp-2, kCoshFourthTerm = 0x1.55555cf16d299p-5;
 
+// On |r| <= (ln 2)/256, P of degree 1 and Q of degree 1. Bound: VecMathSinhStdBound_64f.
 VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<128> u(a, kLn2);
+  Reduced<128> u(a, kSplitLn2);
   auto [sinhRow, falling] = LookUp(SinhFastExpTable_64f.data(), u.row);
   const Doubles sinhU = u.Up(sinhRow) + (u.Up(falling) - u.Down(falling));
   const Doubles coshU = u.Up(sinhRow) + (u.Up(falling) + u.Down(falling));
@@ -64,34 +63,37 @@ VEK_INLINE Computed<Doubles> SinhStd(Doubles x) {
   return {simd::Or(value, simd::SignBit(x)), Reaches(x, kKernelLimit)};
 }
 
+// On |r| <= 3·(ln 2)/32, P of degree 2 and Q of degree 3. Bound: VecMathSinhHiBound_64f.
 VEK_INLINE Computed<Doubles> SinhHi(Doubles x) {
   using Grid = Reduced<16>;
   // The first step is left to the polynomial: there sinh u and sinh r would cancel.
   const Doubles a = Abs(x), shifted = Grid::Shifted(a);
-  Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kLn2);
+  Grid u(a, shifted == Grid::kShifter + 1 / 16.0 ? Splat<Doubles>(Grid::kShifter) : shifted, kSplitLn2);
   HalfPowers<Doubles> row = LookUpRows(SinhHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles fallingLo = Abs(row.fallingLo) < As<Doubles>(u.exponent) ? Doubles{} : u.Down(row.fallingLo);
 
   const Doubles sinhU = rising - falling, sinhULo = (u.Up(row.risingLo) - (falling + (sinhU - rising))) - fallingLo;
   const Doubles sinhR = u.Sinh(0x1.5555555555ca6p-3, 0x1.111110edc6edap-7, 0x1.a026d06015ec6p-13);
-  const Doubles coshTail = u.CoshTail(0.5, 0x1.5555555554b4cp-5, 0x1.6c16c1902580bp-10, 0x1.a01ac1b806259p-16);
+  const Doubles coshTail = u.CoshTail(0x1p-1, 0x1.5555555554b4cp-5, 0x1.6c16c1902580bp-10, 0x1.a01ac1b806259p-16);
   const Doubles value = sinhU + MulAdd(sinhR, rising + falling, MulAdd(coshTail, sinhU, sinhULo));
   return {simd::Or(value, simd::SignBit(x)), Reaches(x, kSinhHiLimit)};
 }
 
+// On |r| <= (ln 2)/512, P of degree 0 and Q of degree 1. Bound: VecMathCoshStdBound_64f.
 VEK_INLINE Computed<Doubles> CoshStd(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<256> u(a, kShortLn2);
+  Reduced<256> u(a, kShortSplitLn2);
   const Doubles rising = u.Up(LookUp(CoshStdExpTable_64f.data(), u.row));
   const Doubles falling = u.Down(LookUp(CoshStdExpTable_64f.data(), 256 - u.row) * 0.5);
   const Doubles coshU = rising + falling, odd = (rising - falling) * u.Sinh(0x1.5555570813e14p-3);
   return {coshU + MulAdd(u.CoshTail(kCoshSquareTerm, kCoshFourthTerm), coshU, odd), Reaches(x, kKernelLimit)};
 }
 
+// On |r| <= (ln 2)/256, P of degree 1 and Q of degree 1. Bound: VecMathCoshHiBound_64f.
 VEK_INLINE Computed<Doubles> CoshHi(Doubles x) {
   const Doubles a = Abs(x);
-  Reduced<128> u(a, kLn2);
+  Reduced<128> u(a, kSplitLn2);
   HalfPowers<Doubles> row = LookUpRows(CoshHiExpTable_64f.data(), u.row);
   const Doubles rising = u.Up(row.risingHi), falling = u.Down(row.fallingHi);
   const Doubles even =
@@ -107,11 +109,11 @@ template <Function kFunction>
 double HalfExp(double a) {
   constexpr int kRows = 64;
   constexpr double kRowsPerUnit = kRows * std::numbers::log2e, kRound = kShifter<double>;
-  constexpr std::array<double, 5> kTail{0.5, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
+  constexpr std::array<double, 5> kTail{0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
                                         0x1.6c16a1c2a3ffdp-10};
 
   const double steps = (kFunction == kSinh ? MulAdd(a, kRowsPerUnit, kRound) : a * kRowsPerUnit + kRound) - kRound;
-  const double r = NegMulAdd(steps, kLn2.hi / kRows, a) - steps * (kLn2.lo / kRows);
+  const double r = NegMulAdd(steps, kSplitLn2.hi / kRows, a) - steps * (kSplitLn2.lo / kRows);
   const int k = static_cast<int>(steps);
   const auto [hi, lo] = ExpHiTable_64f[k % kRows];
   // The power of two may itself be just out of range, so it is applied in two steps.

@@ -33,6 +33,11 @@ struct HiLo {
   T hi, lo;
 };
 
+// ln 2 rounded to T, and in single precision split so that n·hi is exact for |n| < 2^9.
+template <class T>
+inline constexpr T kLn2 = sizeof(T) == 4 ? 0x1.62e43p-1f : 0x1.62e42fefa39efp-1;
+inline constexpr HiLo<float> kLn2Split_32f = {0x1.62e4p-1f, 0x1.7f7d1cp-20f};
+
 // c[0] + x·(c[1] + x·(c[2] + ...)), each step fused.
 template <class V, size_t kCount>
 VEK_INLINE V Horner(V x, const std::array<Lane<V>, kCount>& c) {

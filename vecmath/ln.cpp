@@ -24,42 +24,35 @@ VEK_INLINE FloatLog LnOfParts(Floats x, const std::array<float, kTerms>& series)
 
 template <size_t kTerms>
 VEK_INLINE Computed<Floats> LnBySeries(Floats x, const std::array<float, kTerms>& series) {
-  constexpr float kLn2 = FloatOf(0x3f317218);
   const auto [e, y] = LnOfParts(x, series);
-  return {MulAdd(e, Splat<Floats>(kLn2), y), NotPositiveNormal(x)};
+  return {MulAdd(e, Splat<Floats>(kLn2<float>), y), NotPositiveNormal(x)};
 }
 
-// Within 4.3 ulp.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 6. Bound: VecMathLnStdBound_32f.
 VEK_INLINE Computed<Floats> LnStd_32f(Floats x) {
-  return LnBySeries(x, std::array{-0.5f, FloatOf(0x3eaaaee7), FloatOf(0xbe80061d), FloatOf(0x3e4afb81),
-                                  FloatOf(0xbe289358), FloatOf(0x3e2db86b), FloatOf(0xbe1b6a22)});
+  return LnBySeries(x, std::array{-0x1p-1f, 0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f, -0x1.5126bp-3f,
+                                  0x1.5b70d6p-3f, -0x1.36d444p-3f});
 }
 
-// Within 1 ulp.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 8. Bound: VecMathLnHiBound_32f.
 VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
-  constexpr std::array kSeries = {-0.5f,
-                                  FloatOf(0x3eaaaa83),
-                                  FloatOf(0xbe7fff78),
-                                  FloatOf(0x3e4ce814),
-                                  FloatOf(0xbe2acee6),
-                                  FloatOf(0x3e0f6b8c),
-                                  FloatOf(0xbdf9889e),
-                                  FloatOf(0x3e0f335d),
-                                  FloatOf(0xbe0402c8)};
-  constexpr HiLo<float> kLn2 = {FloatOf(0x3f317200), FloatOf(0x35bfbe8e)};
+  constexpr std::array kSeries = {-0x1p-1f,       0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
+                                  0x1.1ed718p-3f, -0x1.f3113cp-4f, 0x1.1e66bap-3f, -0x1.08059p-3f};
   const auto [e, y] = LnOfParts(x, kSeries);
-  return {MulAdd(e, Splat<Floats>(kLn2.hi), MulAdd(e, Splat<Floats>(kLn2.lo), y)), NotPositiveNormal(x)};
+  return {MulAdd(e, Splat<Floats>(kLn2Split_32f.hi), MulAdd(e, Splat<Floats>(kLn2Split_32f.lo), y)),
+          NotPositiveNormal(x)};
 }
 
-// Within 1.65e-4, relative.
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 3. Bound: VecMathLnFastBound_32f.
 VEK_INLINE Computed<Floats> LnFast_32f(Floats x) {
-  return LnBySeries(x, std::array{-0.5f, FloatOf(0x3eaa7160), FloatOf(0xbe88e8fe), FloatOf(0x3e612933)});
+  return LnBySeries(x, std::array{-0x1p-1f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f});
 }
 
-// Within 1.76 ulp.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnStdBound_64f.
 VEK_INLINE Computed<Doubles> LnStd_64f(Doubles x) { return {FoldedLn<LnSeries>(x), NotPositiveNormal(x)}; }
 
-// Within 0.82 ulp. The sum of the high parts is exact, so there is no need to fold.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnHiBound_64f. The sum of the high parts is
+// exact, so there is no need to fold.
 VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
   const auto [c, r, index] = ReduceForLn(x);
   const auto [hi, lo] = LookUp(LnTableHi_64f.data(), index);
@@ -68,7 +61,7 @@ VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
   return {sum + MulAdd(r * r, LnSeries(r), MulAdd(e, Splat<Doubles>(kLnHiLn2.lo), lo) + error), NotPositiveNormal(x)};
 }
 
-// Within 3.7e-10, relative.
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 1. Bound: VecMathLnFastBound_64f.
 VEK_INLINE Computed<Doubles> LnFast_64f(Doubles x) { return {FoldedLn<LnShortSeries>(x), NotPositiveNormal(x)}; }
 
 // For any positive finite x, in doubles. Every product and sum in `hi` is exact; the two types differ in what they
@@ -76,22 +69,22 @@ VEK_INLINE Computed<Doubles> LnFast_64f(Doubles x) { return {FoldedLn<LnShortSer
 template <class T>
 T LnByTable(T x) {
   constexpr std::array kSeries = {-0.5,
-                                  DoubleOf(0x3fd5555555555613),
-                                  DoubleOf(0xbfd0000000000262),
-                                  DoubleOf(0x3fc9999997b36c81),
-                                  DoubleOf(0xbfc555555228b38f),
-                                  DoubleOf(0x3fc249c02481059d),
-                                  DoubleOf(0xbfc000b405a2836d)};
-  constexpr HiLo<double> kLn2 = {DoubleOf(0x3fe62e42fefa3800), DoubleOf(0x3d2ef35793c76730)};
+                                  0x1.5555555555613p-2,
+                                  -0x1.0000000000262p-2,
+                                  0x1.9999997b36c81p-3,
+                                  -0x1.555555228b38fp-3,
+                                  0x1.249c02481059dp-3,
+                                  -0x1.000b405a2836dp-3};
+  constexpr HiLo<double> kSplitLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45};
   const auto [m, exponent] = Unpack(x);
   const auto [factor, log] = LnSpecialTable[NearestStep(m, 64)];
   const double e = exponent, head = (m + 0x1p21) - 0x1p21;
   const double rHi = factor * head - 1, rLo = factor * (m - head), r = rHi + rLo;
-  const double hi = rHi + (e * kLn2.hi + log.hi), series = Horner(r, kSeries);
+  const double hi = rHi + (e * kSplitLn2.hi + log.hi), series = Horner(r, kSeries);
   if constexpr (std::same_as<T, float>) {
-    return static_cast<float>(hi + MulAdd(series, r * r, rLo + MulAdd(e, kLn2.lo, log.lo)));
+    return static_cast<float>(hi + MulAdd(series, r * r, rLo + MulAdd(e, kSplitLn2.lo, log.lo)));
   } else {
-    return hi + ((rLo + (e * kLn2.lo + log.lo)) + r * series * r);
+    return hi + ((rLo + (e * kSplitLn2.lo + log.lo)) + r * series * r);
   }
 }
 

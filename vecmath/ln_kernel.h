@@ -23,21 +23,19 @@ VEK_INLINE LnReduced ReduceForLn(Doubles x) {
 
 // (ln(1 + r) - r)/r², to the first degree and to the third.
 VEK_INLINE Doubles LnShortSeries(Doubles r) {
-  return Horner(r, std::array{DoubleOf(0xbfdffffffffff81f), DoubleOf(0x3fd55555555543c5)});
+  return Horner(r, std::array{-0x1.ffffffffff81fp-2, 0x1.55555555543c5p-2});
 }
 VEK_INLINE Doubles LnSeries(Doubles r) {
-  return MulAdd(Horner(r, std::array{DoubleOf(0xbfd0000148058ee1), DoubleOf(0x3fc9999cacdb4d0a)}), r * r,
-                LnShortSeries(r));
+  return MulAdd(Horner(r, std::array{-0x1.0000148058ee1p-2, 0x1.9999cacdb4d0ap-3}), r * r, LnShortSeries(r));
 }
 
 // A significand over √2 counts as half itself, so that nothing cancels for an x just below 1.
 template <Doubles kSeries(Doubles)>
 VEK_INLINE Doubles FoldedLn(Doubles x) {
-  constexpr double kLn2 = DoubleOf(0x3fe62e42fefa39ef);
   const auto [c, r, index] = ReduceForLn(x);
   const Unsigned<Doubles> minusOneUnlessFolded = AsUnsigned(c > kLnFoldFactor);
   const Doubles e = ToDoubles(BiasedExponent(x) + minusOneUnlessFolded, kExponentBias<double> - 1);
-  return MulAdd(e, Splat<Doubles>(kLn2), LookUp(LnTable_64f.data(), index) + MulAdd(r * r, kSeries(r), r));
+  return MulAdd(e, Splat<Doubles>(kLn2<double>), LookUp(LnTable_64f.data(), index) + MulAdd(r * r, kSeries(r), r));
 }
 
 }  // namespace vek::vecmath

@@ -15,7 +15,7 @@ inline constexpr int kLnFoldFactor = 724;
 extern const std::array<double, kLnFactors> LnTable_64f;
 
 // ln(1024/c) - 1023·ln 2, which cancels the exponent's bias. hi is a multiple of 2^-40.
-inline constexpr HiLo<double> kLnHiLn2 = {DoubleOf(0x3fe62e42fefa0000), DoubleOf(0x3d7cf79abc9e0000)};
+inline constexpr HiLo<double> kLnHiLn2 = {0x1.62e42fefap-1, 0x1.cf79abc9ep-40};
 extern const std::array<HiLo<double>, kLnFactors> LnTableHi_64f;
 
 // A short number that brings a significand close to a fixed point, and the logarithm that makes up for it.
@@ -28,7 +28,7 @@ struct LogStep {
 extern const std::array<LogStep, 65> LnSpecialTable;
 
 // x^c brings significands close to log2(e), cut to 23 bits, where the slope of log2 is almost 1.
-inline constexpr double kPowxPivot = DoubleOf(0x3ff7154740000000);
+inline constexpr double kPowxPivot = 0x1.715474p0;
 
 // kPowxPivot/(1 + j/1024) in 23 bits; and log2(kPowxPivot/that), less 1 from j = 512 on, with hi cut to 21 bits.
 extern const std::array<double, 1025> PowxRcpTable_64f;

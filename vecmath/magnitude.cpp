@@ -1,8 +1,6 @@
 // The magnitude of complex doubles. With s = re² + im² and y the processor's estimate of 1/√s,
-// √s = s·y·(1 + e)^(-1/2) for e = s·y² - 1, and the last factor is a short binomial series.
-//
-//   worst error   standard   high       fast
-//                 1.2 ulp    0.54 ulp   4.4e-11, relative
+// √s = s·y·(1 + e)^(-1/2) for e = s·y² - 1, and the last factor is a short binomial series on |e| <= 3·2^-12, where
+// the estimate leaves e. Each kernel names its bound, which vecmath/accuracy.h states with the number that reaches it.
 #include <cmath>
 
 #include "simd/complex.h"
@@ -15,7 +13,8 @@
 namespace vek::vecmath {
 namespace {
 
-// ((1 + e)^(-1/2) - 1) / e.
+// ((1 + e)^(-1/2) - 1) / e, to the first degree, the third and the fourth. Bounds: VecMathAbsFastBound_64fc,
+// VecMathAbsStdBound_64fc, and VecMathAbsHiBound_64fc with VecMathAbsHiEdgeBound_64fc.
 constexpr std::array<double, 2> kFastSeries{-1 / 2.0, 3 / 8.0};
 constexpr std::array<double, 4> kStdSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0};
 constexpr std::array<double, 5> kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0, -63 / 256.0};

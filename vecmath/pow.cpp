@@ -12,9 +12,8 @@ namespace {
 
 // log2 x to 2^-73, and to 2^-63 of itself. A table's factor brings the significand within 2^-10 of the pivot.
 VEK_INLINE HiLo<Doubles> Log2(Doubles x) {
-  constexpr std::array kSeries = {DoubleOf(0x3e79c3a6966457ee), DoubleOf(0xbfd62e4346694107),
-                                  DoubleOf(0x3fc47fd462b3b816), DoubleOf(0xbfb550472a8bb463),
-                                  DoubleOf(0x3fa7a334ddfc9f86), DoubleOf(0xbf9b4ea0e9419f52)};
+  constexpr std::array kSeries = {0x1.9c3a6966457eep-24, -0x1.62e4346694107p-2, 0x1.47fd462b3b816p-3,
+                                  -0x1.550472a8bb463p-4, 0x1.7a334ddfc9f86p-5,  -0x1.b4ea0e9419f52p-6};
   constexpr double kFirstHalved = 1 + 1023.0 / 2048;  // From here on the table's logarithms are less by 1.
   const Unsigned<Doubles> row = (LeadingBits<11>(x) + 1) / 2;
   const Doubles e = ToDoubles(BiasedExponent(As<Doubles>(AsUnsigned(x) + (AsUnsigned(2.0) - AsUnsigned(kFirstHalved)))),
@@ -53,19 +52,19 @@ VEK_INLINE Reduced Reduce(Doubles x, Doubles c) {
           BeyondKernel(x, c, hi, 1022 - 0x1p-11)};
 }
 
-// (2^r - 1)/r.
-constexpr std::array<double, 5> kExp2Series = {DoubleOf(0x3fe62e42fefa39ef), DoubleOf(0x3fcebfbdff82c58e),
-                                               DoubleOf(0x3fac6b08d704a0bf), DoubleOf(0x3f83b2ab6fba4e77),
-                                               DoubleOf(0x3f55d87fe78a6731)};
+// (2^r - 1)/r on |r| <= 1/256, where c·log2 x less the nearest multiple of 1/128 leaves it, in degree 4.
+constexpr std::array<double, 5> kExp2Series = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58ep-3, 0x1.c6b08d704a0bfp-5,
+                                               0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
 
-// Within about 1 ulp; 1.46 for a huge c, or a result near 2^-1022.
+// Bounds: VecMathPowxStdBound_64f, and VecMathPowxStdLargeBound_64f for a huge c or a result near 2^-1022.
 VEK_INLINE Computed<Doubles> PowxStd(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const Doubles power = AddToExponent(LookUp(PowxExp2Table_64f.data(), a.index).hi, a.exponent);
   return {MulAdd(Horner(a.r, kExp2Series), a.r * power, power), a.special};
 }
 
-// Within about 0.51 ulp; 0.87 for a huge c. The terms are added from the smallest up.
+// Bounds: VecMathPowxHiBound_64f, and VecMathPowxHiLargeBound_64f for a huge c. The terms are added from the smallest
+// up.
 VEK_INLINE Computed<Doubles> PowxHi(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const auto [hi, lo] = LookUp(PowxExp2Table_64f.data(), a.index);
@@ -75,10 +74,11 @@ VEK_INLINE Computed<Doubles> PowxHi(Doubles x, Doubles c) {
   return {AddToExponent(hi + MulAdd(first, hi, MulAdd(middle, hi, MulAdd(last, hi, lo))), a.exponent), a.special};
 }
 
-// Within 1.5e-8 + |c|·1e-12, relative: e^(c·ln x), along straight lines between the points of a table.
+// e^(c·ln x), along straight lines between the points of a table. Bound: VecMathPowxFastBound_64f, which grows
+// with |c|.
 VEK_INLINE Computed<Doubles> PowxFast(Doubles x, Doubles c) {
   constexpr unsigned kSteps = PowxFastExp2Table_64f.size();
-  constexpr double kStepsPerUnit = 2954.6394437405970, kGrowthPerStep = 0.00033850805268231294;
+  constexpr double kStepsPerUnit = 0x1.71547652b82fep11, kGrowthPerStep = 0x1.62f3904051fa1p-12;
   const Doubles y = c * FoldedLn<LnShortSeries>(x), steps = y * kStepsPerUnit;
   const Doubles shifted = (steps - 0.5) + kShifter<double>, fraction = steps - (shifted - kShifter<double>);
   const Doubles power = LookUp(PowxFastExp2Table_64f.data(), AsUnsigned(shifted) % kSteps);

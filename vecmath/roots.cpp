@@ -25,7 +25,8 @@ VEK_INLINE Doubles Widened(Bits estimate, Bits n) {
   return AddToExponent(As<Doubles>(estimate << kExtraBits), n + kExtraBias);
 }
 
-// 1/x = y·(1 + e + e² + ...) with e = 1 - x·y. With four terms it is within 0.57 ulp, and with two 6e-11, relative.
+// 1/x = y·(1 + e + e² + ...) with e = 1 - x·y, |e| <= 1.5·2^-12 where the estimate leaves it: four terms for the
+// standard routine and two for the fast. Bounds: VecMathInvStdBound_64f and VecMathInvFastBound_64f.
 template <int kTerms>
 VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
   constexpr uint32_t kLowBits = 7;  // Argument and estimate are cut to 20 bits.
@@ -37,7 +38,7 @@ VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
   return {MulAdd(y, series, y), Outside(Abs(x), 0x1p-1021, 0x1p1022)};
 }
 
-// Correctly rounded.
+// Correctly rounded. Bound: VecMathInvHiBound_64f.
 VEK_INLINE Computed<Doubles> InvHi(Doubles x) { return {1 / x, x == 0}; }
 
 VecMathErrorClass InvSpecial(double x, double& result) {
@@ -61,40 +62,39 @@ VEK_INLINE Seeded Seed(Doubles x) {
   return {y, NegMulAdd(x, y * y, Splat<Doubles>(1))};
 }
 
-// ((1 - e)^(-1/2) - 1)/e, and (1 - e)^(-1/2) itself to 3.3e-18 and to 3.1e-11.
+// On |e| <= 3·2^-12: ((1 - e)^(-1/2) - 1)/e in degree 3, and (1 - e)^(-1/2) itself to 3.3e-18 and, in degree 2, to
+// 3.1e-11.
 VEK_INLINE Doubles Slope(Doubles e) {
-  return Horner(e, std::array{DoubleOf(0x3fdffffffffffe71), DoubleOf(0x3fd80000000000f6), DoubleOf(0x3fd40000b13001d9),
-                              DoubleOf(0x3fd1800032338cbb)});
+  return Horner(e, std::array{0x1.ffffffffffe71p-2, 0x1.80000000000f6p-2, 0x1.40000b13001d9p-2, 0x1.1800032338cbbp-2});
 }
 VEK_INLINE Doubles StdCorrection(Doubles e) { return MulAdd(e, Slope(e), Splat<Doubles>(1)); }
 VEK_INLINE Doubles FastCorrection(Doubles e) {
-  return Horner(e,
-                std::array{DoubleOf(0x3fefffffffffff4f), DoubleOf(0x3fe000004379adb7), DoubleOf(0x3fd80000c4cd9197)});
+  return Horner(e, std::array{0x1.fffffffffff4fp-1, 0x1.000004379adb7p-1, 0x1.80000c4cd9197p-2});
 }
 
 VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, 0x1p-1022, 0x1p1022); }
 
-// Within 2.6 ulp, or 3.1e-11.
+// Bounds: VecMathSqrtStdBound_64f and VecMathSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * (x * kCorrection(e)), OutsideSqrtKernel(x)};
 }
 
-// Within 0.54 ulp, and exact where the root is a double.
+// Exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> SqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(y, x, x * (y * (e * Slope(e)))), OutsideSqrtKernel(x)};
 }
 
-// Within 1.76 ulp, or 3.4e-11.
+// Bounds: VecMathInvSqrtStdBound_64f and VecMathInvSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedInvSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * kCorrection(e), Outside(x, 0x1p-1020, 0x1p1022)};
 }
 
-// Within 0.58 ulp.
+// Bound: VecMathInvSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> InvSqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(e * Slope(e), y, y), Outside(x, 0x1p-970, 0x1p1022)};
@@ -121,13 +121,14 @@ VEK_INLINE RootPair FineRoot(Doubles x) {
 
 VEK_INLINE Signed<Doubles> OutsidePow3o2Kernel(Doubles x) { return Outside(x, 0x1p-680, 0x1.00001p681); }
 
-// Within 2.5 ulp from the fine root, and 1.23e-10 from the rough one.
+// x·√x from the fine root and from the rough one. Bounds: VecMathPow3o2StdBound_64f and VecMathPow3o2FastBound_64f.
 template <RootPair kRoot(Doubles)>
 VEK_INLINE Computed<Doubles> TimesRoot(Doubles x) {
   return {x * kRoot(x).g, OutsidePow3o2Kernel(x)};
 }
 
-// Correctly rounded but for the closest of ties. Below 2^-650 the correction is subnormal: within 0.6 ulp.
+// Correctly rounded but for the closest of ties; below 2^-650 the correction is subnormal. Bounds:
+// VecMathPow3o2HiBound_64f, and VecMathPow3o2HiEdgeBound_64f near the kernel's ends.
 VEK_INLINE Computed<Doubles> Pow3o2Hi(Doubles x) {
   const auto [g, h] = FineRoot(x);
   return {MulAdd(x, g, NegMulAdd(g, g, x) * (x * h)), OutsidePow3o2Kernel(x)};
@@ -159,10 +160,9 @@ double SqrtByTable(double x) {
 
 // y·(1 + e/2 + e²·series(e)), with e = 1 - a·y² and the term e/2 each carried in two parts.
 double InvSqrtByTable(double x) {
-  constexpr std::array kSeries = {DoubleOf(0x3fd8000000000001), DoubleOf(0x3fd400000000138b),
-                                  DoubleOf(0x3fd17ffffffe2a26), DoubleOf(0x3fcf7fffec1426e4),
-                                  DoubleOf(0x3fcce000c07a3b3e), DoubleOf(0x3fcad28a9e3226df),
-                                  DoubleOf(0x3fc91a80bfbf8b2a)};
+  constexpr std::array kSeries = {0x1.8000000000001p-2, 0x1.400000000138bp-2, 0x1.17ffffffe2a26p-2,
+                                  0x1.f7fffec1426e4p-3, 0x1.ce000c07a3b3ep-3, 0x1.ad28a9e3226dfp-3,
+                                  0x1.91a80bfbf8b2ap-3};
   const auto [m, parity, half] = HalveExponent(x);
   const double y = InvSqrtSpecialTable_64f[kIntervals * parity + NearestStep(m, kIntervals)];
   const HiLo<double> a = SplitBy(m * (1 + parity), 0x1p27);
@@ -177,12 +177,12 @@ double InvSqrtByTable(double x) {
 double Pow3o2ByTable(double x) {
   constexpr std::array kSeries = {1.5,
                                   0.375,
-                                  DoubleOf(0xbfb000000000024e),
-                                  DoubleOf(0x3f980000000016f2),
-                                  DoubleOf(0xbf87fffffa12d892),
-                                  DoubleOf(0x3f7bffffed69dbfd),
-                                  DoubleOf(0xbf720126fdb2336d),
-                                  DoubleOf(0x3f68c275dde58dde)};
+                                  -0x1.000000000024ep-4,
+                                  0x1.80000000016f2p-6,
+                                  -0x1.7fffffa12d892p-7,
+                                  0x1.bffffed69dbfdp-8,
+                                  -0x1.20126fdb2336dp-8,
+                                  0x1.8c275dde58ddep-9};
   const auto [m, parity, half] = HalveExponent(x);
   const size_t row = IntervalRow(m, parity);
   const auto [reciprocal, power] = Pow3o2Table_64f[row];
@@ -203,7 +203,7 @@ VecMathErrorClass InvSqrtSpecial(double x, double& result) {
 
 // Overflow and underflow are silent, and a NaN passes untouched.
 VecMathErrorClass Pow3o2Special(double x, double& result) {
-  constexpr double kFirstNonzero = DoubleOf(0x132ff00000000000), kLastFinite = DoubleOf(0x6a9965fea53d6e3c);
+  constexpr double kFirstNonzero = 0x1.ffp-717, kLastFinite = 0x1.965fea53d6e3cp682;
   if (x < 0) return GiveDomainError(result);
   if (std::isnan(x)) return Give(result, x);
   return Give(result, x < kFirstNonzero || x > kLastFinite ? x * x : Pow3o2ByTable(x));

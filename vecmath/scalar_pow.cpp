@@ -55,8 +55,8 @@ ReducedLog ReduceForLog2(double x) {
 }
 
 HiLo<double> Log2(const ReducedLog& log) {
-  constexpr std::array kSeries = {DoubleOf(0x3e79c3a6966457e8), DoubleOf(0xbfd62e4346694107),
-                                  DoubleOf(0x3fc47fd462b6dee1), DoubleOf(0xbfb550472a9012d8)};
+  constexpr std::array kSeries = {0x1.9c3a6966457e8p-24, -0x1.62e4346694107p-2, 0x1.47fd462b6dee1p-3,
+                                  -0x1.550472a9012d8p-4};
   const HiLo<double> curved = OrderedSum(log.leading, log.v * Horner(log.v, kSeries));
   const auto [sum, error] = OrderedSum(curved.hi, log.low);
   return {sum, error + curved.lo};
@@ -79,9 +79,8 @@ double Scale(double sign, HiLo<double> z, int n) {
 
 // sign·2^(y.hi + y.lo).
 double Exp2(double sign, HiLo<double> y) {
-  constexpr std::array kSeries = {DoubleOf(0x3fe62e42fefa39ef), DoubleOf(0x3fcebfbdff82c58f),
-                                  DoubleOf(0x3fac6b08d704a0c0), DoubleOf(0x3f83b2ab6fba4e77),
-                                  DoubleOf(0x3f55d87fe78a6731)};
+  constexpr std::array kSeries = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 0x1.c6b08d704a0cp-5, 0x1.3b2ab6fba4e77p-7,
+                                  0x1.5d87fe78a6731p-10};
   const double shifted = y.hi + kPowxShifter, r = y.lo + (y.hi - (shifted - kPowxShifter));
   const auto steps = static_cast<int32_t>(AsUnsigned(shifted));
   const auto [hi, lo] = PowxExp2Table_64f[steps & 127];

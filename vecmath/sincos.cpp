@@ -3,11 +3,7 @@
 // An ordinary argument is reduced by a multiple of π, or for the cosine of π/2, and the sine of the rest is an odd
 // polynomial. Larger ones go by the table of a turn, or in the fast double routines one by one, and are within 1 ulp.
 // The routines of one accuracy differ slightly in their coefficients, limits and order of products, and so in their
-// last bits.
-//
-//   worst error   standard   high       fast
-//   float         2.8 ulp    0.61 ulp   1.9e-4, relative
-//   double        3.3 ulp    0.51 ulp   6.9e-9, relative
+// last bits. Each names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -45,13 +41,17 @@ constexpr std::array<float, 2> kShortPi_32f{kPi_32f[0], kPi_32f[1]};
 constexpr std::array<double, 2> kShortPi_64f{kPi_64f[0], kPi_64f[1]};
 constexpr float kLimit_32f = 10000;
 
-constexpr Scheme kSinStd_32f{kPi_32f, 1.0f,
+// sin r on |r| <= π/2, as linear·r + tail(r²)·r³: in degree 9 for the standard floats and the widened ones of the high
+// accuracy, 5 for the fast floats, 15 for the standard doubles and 9 for the fast ones. Bounds:
+// VecMath{Sin,Cos,SinCos}{Std,Hi,Fast}Bound_32f, and the same _64f but for the high doubles, which go by the turn
+// table.
+constexpr Scheme kSinStd_32f{kPi_32f, 0x1p0f,
                              std::array{-0x1.55554cp-3f, 0x1.110eccp-7f, -0x1.9f6ffep-13f, 0x1.5dbdfp-19f}, kTailFirst,
                              kLimit_32f};
-constexpr Scheme kCosStd_32f{kPi_32f, 1.0f,
+constexpr Scheme kCosStd_32f{kPi_32f, 0x1p0f,
                              std::array{-0x1.55554cp-3f, 0x1.110ec8p-7f, -0x1.9f6d9ep-13f, 0x1.5d866ap-19f}, kCubeFirst,
                              kLimit_32f};
-constexpr Scheme kSinCosStd_32f{kPi_32f, 1.0f,
+constexpr Scheme kSinCosStd_32f{kPi_32f, 0x1p0f,
                                 std::array{-0x1.55554ep-3f, 0x1.110edp-7f, -0x1.9f6d9ep-13f, 0x1.5d866ap-19f},
                                 kTailFirst, kLimit_32f};
 constexpr Scheme kSinFast_32f{kShortPi_32f, 0x1.fff0f8p-1f, std::array{-0x1.53ce5ep-3f, 0x1.f08a48p-8f}, kTailFirst,
@@ -61,31 +61,31 @@ constexpr Scheme kCosFast_32f{kShortPi_32f, 0x1.fff0f8p-1f, std::array{-0x1.53ce
 
 // The high-accuracy floats are worked in doubles.
 constexpr Scheme kWidened{
-    std::array{0x1.921fb5444p1, 0x1.68c234c4c6629p-38}, 1.0,
+    std::array{0x1.921fb5444p1, 0x1.68c234c4c6629p-38}, 0x1p0,
     std::array{-0x1.55554bc836587p-3, 0x1.110ed3804ca96p-7, -0x1.9f6ffeea73463p-13, 0x1.5dbdf0e4c7deep-19}, kTailFirst,
     double{kLimit_32f}};
 
 constexpr Scheme kSinStd_64f{
-    kPi_64f, 1.0,
+    kPi_64f, 0x1p0,
     std::array{-0x1.55555555554a8p-3, 0x1.111111110a573p-7, -0x1.a01a019a659ddp-13, 0x1.71de3806add1ap-19,
                -0x1.ae6355aaa4a53p-26, 0x1.60e6bee01d83ep-33, -0x1.9f1517e9f65fp-41},
     kTailFirst, 0x1p24};
 constexpr Scheme kCosStd_64f{
-    kPi_64f, 1.0,
+    kPi_64f, 0x1p0,
     std::array{-0x1.55555555554a7p-3, 0x1.111111110a4a8p-7, -0x1.a01a019a5b87bp-13, 0x1.71de38030feap-19,
                -0x1.ae63546002231p-26, 0x1.60e6857a2f22p-33, -0x1.9f0d60811aac8p-41},
     kCubeFirst, 0x1p23};
 constexpr Scheme kSinCosStd_64f{
-    kPi_64f, 1.0,
+    kPi_64f, 0x1p0,
     std::array{-0x1.55555555554a7p-3, 0x1.111111110a4a6p-7, -0x1.a01a019a5b86dp-13, 0x1.71de38030feap-19,
                -0x1.ae63546002231p-26, 0x1.60e6857a2f22p-33, -0x1.9f0d60811aac8p-41},
     kTailFirst, 0x1p23};
 
 constexpr std::array<double, 4> kFastTail_64f{-0x1.55554ad3eaf1fp-3, 0x1.110ea968a0185p-7, -0x1.9f67d9395d587p-13,
                                               0x1.5d4567512bbd5p-19};
-constexpr Scheme kSinFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p24};
-constexpr Scheme kCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kCubeFirst, 0x1p23};
-constexpr Scheme kSinCosFast_64f{kShortPi_64f, 1.0, kFastTail_64f, kTailFirst, 0x1p23};
+constexpr Scheme kSinFast_64f{kShortPi_64f, 0x1p0, kFastTail_64f, kTailFirst, 0x1p24};
+constexpr Scheme kCosFast_64f{kShortPi_64f, 0x1p0, kFastTail_64f, kCubeFirst, 0x1p23};
+constexpr Scheme kSinCosFast_64f{kShortPi_64f, 0x1p0, kFastTail_64f, kTailFirst, 0x1p23};
 
 // A lane is beyond a limit if it is larger or a NaN.
 template <class V>
@@ -213,6 +213,8 @@ VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
   return {k.bits, hi, less(less(exact - hi, 1), 2)};
 }
 
+// sin r and cos r on |r| <= π/512 by the polynomials of vecmath/turn.h. Bounds: VecMathSinHiBound_64f,
+// VecMathCosHiBound_64f and VecMathSinCosHiBound_64f.
 template <Wave kWave>
 VEK_INLINE auto Tabulated(Doubles x) {
   constexpr double kLimit = 0x1.000000e4db24cp16;  // The first multiple of the step above 2^16.

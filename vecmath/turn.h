@@ -30,12 +30,12 @@ struct TurnSeries;
 template <>
 struct TurnSeries<float> {
   static constexpr std::array<float, 2> kSine{-0x1.555556p-3f, 0x1.1110b8p-7f};
-  static constexpr std::array<float, 2> kCosine{-0.5f, 0x1.5554f8p-5f};
+  static constexpr std::array<float, 2> kCosine{-0x1p-1f, 0x1.5554f8p-5f};
 };
 template <>
 struct TurnSeries<double> {
   static constexpr std::array<double, 2> kSine{-0x1.5555555554448p-3, 0x1.1110fabb3551cp-7};
-  static constexpr std::array<double, 3> kCosine{-0.5, 0x1.5555555554ccfp-5, -0x1.6c16ab163b2d7p-10};
+  static constexpr std::array<double, 3> kCosine{-0x1p-1, 0x1.5555555554ccfp-5, -0x1.6c16ab163b2d7p-10};
 };
 
 // The routines of one result and those of two add the small terms in different orders, which shows in the last bit.

@@ -7,8 +7,8 @@
 #include "core/fill.h"
 #include "core/flip.h"
 #include "core/record_layout.h"
+#include "gen/tone.h"
 #include "veks/fir_design.h"
-#include "veks/generate.h"
 #include "veks/window.h"
 
 namespace vek::fir {
@@ -45,7 +45,7 @@ void Sample(const Design& design, Wave wave, double freq, double* dst, int count
   double phase = design.Odd() ? (freq + turns) * (2 * pi) : (freq + 2 * turns) * pi;
   // Rounding can make a whole turn, which the generator refuses.
   if (phase >= 2 * pi) phase = 0;
-  veksTone_64f(dst, count, 1.0, freq, &phase, vekHintPrecision);
+  gen::PreciseTone_64f(dst, count, 1.0, freq, phase);
 }
 
 // The waves of the lower and the upper edge, whose sum is π·t times the ideal response.
@@ -80,11 +80,12 @@ void WriteIdealHalf(const Design& design, double* lower, double* upper) {
   if (design.Odd()) simd::Store(design.taps + design.Half(), CentreTap(design));
 }
 
-void ApplyWindow(VekWinType window, double* taps, int len) {
-  if (window == vekWinBartlett) veksWinBartlett_64f_I(taps, len);
-  if (window == vekWinBlackmanOpt) veksWinBlackmanOpt_64f_I(taps, len);
-  if (window == vekWinHamming) veksWinHamming_64f_I(taps, len);
-  if (window == vekWinHann) veksWinHann_64f_I(taps, len);
+VekResult ApplyWindow(VekWinType window, double* taps, int len) {
+  if (window == vekWinBartlett) return veksWinBartlett_64f_I(taps, len);
+  if (window == vekWinBlackmanOpt) return veksWinBlackmanOpt_64f_I(taps, len);
+  if (window == vekWinHamming) return veksWinHamming_64f_I(taps, len);
+  if (window == vekWinHann) return veksWinHann_64f_I(taps, len);
+  return vekResultOk;
 }
 
 // The response of the mirrored taps at the reference frequency, apart from its sign.
@@ -122,7 +123,7 @@ VekResult Generate(const Design& design, VekWinType window, bool normalise, uint
   double *lower = layout.Take<double>(design.Half() + 1), *upper = layout.Take<double>(design.Half() + 1);
   WriteIdealHalf(design, lower, upper);
   Zero(design.taps + design.len - design.Half(), design.Half());
-  ApplyWindow(window, design.taps, design.len);
+  if (VekResult error = ApplyWindow(window, design.taps, design.len)) return error;
   const VekResult result = normalise ? Normalise(design, lower) : vekResultOk;
   Mirror(design);
   return result;

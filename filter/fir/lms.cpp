@@ -1,11 +1,11 @@
 // Least-mean-squares adaptive FIR filters, for samples of type float or int16_t: the state and its delay line.
 #include "core/checks.h"
+#include "core/convert.h"
 #include "core/copy.h"
 #include "core/fill.h"
 #include "core/flip.h"
 #include "core/record_layout.h"
 #include "filter/fir/lms_kernels.h"
-#include "veks/convert.h"
 #include "veks/fir_lms.h"
 
 struct VekFirLmsState {
@@ -62,14 +62,14 @@ VekFirLmsState LayOut(RecordLayout& layout, int tapsLen) {
 template <class T, class... Pointers>
 VekResult CheckState(const VekFirLmsState* state, Pointers... pointers) {
   if (VekResult error = CheckPointers(state, pointers...)) return error;
-  return state->id == Variant<T>::kId ? vekResultOk : vekResultRecordMismatch;
+  return IdentifierOf(state) == Variant<T>::kId ? vekResultOk : vekResultRecordMismatch;
 }
 
 // Between the caller's samples and the delay area. All are exact.
 void Transfer(const float* src, float* dst, int count) { Copy(src, dst, count); }
-void Transfer(const int16_t* src, float* dst, int count) { veksConvert_16s32f(src, dst, count); }
+void Transfer(const int16_t* src, float* dst, int count) { ConvertToFloat(src, dst, count); }
 void Transfer(const float* src, int16_t* dst, int count) {
-  veksConvert_32f16s_Sfs(src, dst, count, vekRoundingNearestEven, 0);
+  ConvertToInteger(src, dst, count, vekRoundingNearestEven, 0);
 }
 
 template <class T>

@@ -6,12 +6,12 @@
 #include <climits>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "core/copy.h"
 #include "core/fill.h"
 #include "core/record_layout.h"
 #include "filter/fir/multirate_kernels.h"
 #include "simd/memory.h"
-#include "veks/convert.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
 
@@ -393,10 +393,10 @@ VekResult Filter16(const Sample* src, Sample* dst, int numIters, uint8_t* spec, 
   T* work = PrepareWork<T>(*object, reinterpret_cast<uint8_t*>(outputs + kBlock), nullptr, 0);
   DelayLine16sTo32f(AsParts(dlySrc), 0, AsParts(work), delay * kParts<T>);
   const auto widen = [](const Sample* from, T* to, int64_t count) {
-    veksConvert_16s32f(AsParts(from), AsParts(to), count * kParts<T>);
+    ConvertToFloat(AsParts(from), AsParts(to), count * kParts<T>);
   };
   const auto narrow = [](const T* from, Sample* to, int64_t count) {
-    veksConvert_32f16s_Sfs(AsParts(from), AsParts(to), count * kParts<T>, vekRoundingNearestEven, 0);
+    ConvertToInteger(AsParts(from), AsParts(to), count * kParts<T>, vekRoundingNearestEven, 0);
   };
   Blocks<Sample> blocks(src, dst, *object);
   const int64_t blockIters = kBlock / std::max(up, down);

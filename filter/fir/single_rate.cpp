@@ -3,16 +3,17 @@
 
 #include "arith/mul_float.h"
 #include "core/checks.h"
+#include "core/convert.h"
+#include "core/fill.h"
 #include "filter/fir/fft_work.h"
 #include "filter/fir/single_rate_buffer.h"
 #include "filter/fir/single_rate_kernels.h"
-#include "veks/convert.h"
-#include "veks/copy.h"
 
 namespace vek {
 
-VekResult DelayLine16sTo32f(const int16_t* src, int offset, float* dst, int len) {
-  return src ? veksConvert_16s32f(src + offset, dst, len) : veksZero_32f(dst, len);
+void DelayLine16sTo32f(const int16_t* src, ptrdiff_t offset, float* dst, ptrdiff_t len) {
+  if (src) return ConvertToFloat(src + offset, dst, len);
+  Zero(dst, len);
 }
 
 namespace fir {
@@ -162,12 +163,12 @@ VekResult Filter16(const Sample* src, Sample* dst, int numIters, const uint8_t* 
   T *history = reinterpret_cast<T*>(buffer + areas.historyLines), *next = history + delay;
   T *inputs = reinterpret_cast<T*>(buffer + areas.block), *outputs = inputs + kBlock;
   const auto narrow = [](const T* from, Sample* to, int count) {
-    veksConvert_32f16s_Sfs(AsParts(from), AsParts(to), count * kParts<T>, vekRoundingNearestEven, 0);
+    ConvertToInteger(AsParts(from), AsParts(to), count * kParts<T>, vekRoundingNearestEven, 0);
   };
   DelayLine16sTo32f(AsParts(dlySrc), 0, AsParts(history), delay * kParts<T>);
   for (ptrdiff_t done = 0; done < numIters; done += kBlock) {
     const int count = std::min(kBlock, numIters - done);
-    veksConvert_16s32f(AsParts(src + done), AsParts(inputs), count * kParts<T>);
+    ConvertToFloat(AsParts(src + done), AsParts(inputs), count * kParts<T>);
     FilterDirect<T>(setup, Stretch<T>{inputs, outputs, count, history, next}, buffer);
     narrow(outputs, dst + done, count);
     std::swap(history, next);

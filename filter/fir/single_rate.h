@@ -50,7 +50,7 @@ VekComputeMethod MethodOf(const VekFirSrSetup& setup) {
   return ComplexElement<T> ? setup.complexMethod : setup.method;
 }
 
-// dst[n] = src[offset + n], or zeros if src is null. A len below 1 writes nothing and gives vekResultBadLength.
-VekResult DelayLine16sTo32f(const int16_t* src, int offset, float* dst, int len);
+// dst[n] = src[offset + n], or zeros if src is null.
+void DelayLine16sTo32f(const int16_t* src, ptrdiff_t offset, float* dst, ptrdiff_t len);
 
 }  // namespace vek

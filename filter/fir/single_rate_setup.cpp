@@ -94,20 +94,26 @@ struct SetupAreas {
   Tap* fftTaps;
 };
 
+// The bytes of a setup and of a buffer for any method, or what refuses them.
 template <class Tap, class T>
-VekResult GetSize(int tapsLen, int* setupSize, int* bufferSize) {
-  if (VekResult error = CheckLength(tapsLen)) return error;
-  if (VekResult error = CheckPointers(setupSize, bufferSize)) return error;
+[[nodiscard]] VekResult MemorySizes(int tapsLen, FftSizes* sizes, int* setupSize, int* bufferSize) {
   const int order = FftOrder<Tap, T>(tapsLen);
-  FftSizes sizes;
-  if (VekResult error = QueryFft<Tap>(order, &sizes)) return error;
+  if (VekResult error = QueryFft<Tap>(order, sizes)) return error;
   const int64_t fftLen = int64_t{1} << order;
-  const int64_t setupBytes = SetupAreas<Tap>(nullptr, tapsLen, fftLen, sizes).Size();
-  const int64_t bufferBytes = SingleRateBuffer<T>(tapsLen).fft + sizeof(Tap) * fftLen + sizes.work;
+  const int64_t setupBytes = SetupAreas<Tap>(nullptr, tapsLen, fftLen, *sizes).Size();
+  const int64_t bufferBytes = SingleRateBuffer<T>(tapsLen).fft + sizeof(Tap) * fftLen + sizes->work;
   if (std::max(setupBytes, bufferBytes) > INT_MAX) return vekResultSizeOverflow;
   *setupSize = setupBytes;
   *bufferSize = bufferBytes;
   return vekResultOk;
+}
+
+template <class Tap, class T>
+VekResult GetSize(int tapsLen, int* setupSize, int* bufferSize) {
+  if (VekResult error = CheckLength(tapsLen)) return error;
+  if (VekResult error = CheckPointers(setupSize, bufferSize)) return error;
+  FftSizes sizes;
+  return MemorySizes<Tap, T>(tapsLen, &sizes, setupSize, bufferSize);
 }
 
 template <class Tap, class T>
@@ -131,10 +137,11 @@ VekResult Init(const Tap* taps, int tapsLen, VekComputeMethod method, uint8_t* m
   if (VekResult error = CheckLength(tapsLen)) return error;
   if (VekResult error = CheckPointers(taps, memory)) return error;
   if (method < vekComputeAuto || method > vekComputeFft) return vekResultBadMethod;
-  const int order = FftOrder<Tap, T>(tapsLen);
+  // The memory was sized by the query, which answers for every method: what it refuses, Init refuses unwritten.
   FftSizes sizes;
-  if (method != vekComputeDirect)
-    if (VekResult error = QueryFft<Tap>(order, &sizes)) return error;
+  int setupSize, bufferSize;
+  if (VekResult error = MemorySizes<Tap, T>(tapsLen, &sizes, &setupSize, &bufferSize)) return error;
+  const int order = FftOrder<Tap, T>(tapsLen);
 
   const SetupAreas<Tap> areas(memory, tapsLen, int64_t{1} << order, sizes);
   auto& setup = *reinterpret_cast<VekFirSrSetup*>(areas.header);

@@ -67,12 +67,17 @@ void FirSparseKernel(const VekFirSparseState& state, const T* x, T* y, ptrdiff_t
 }
 
 template <class T>
+int64_t StateBytes(int taps, int order) {
+  RecordLayout layout(nullptr, kStateAlignment);
+  LayOut<T>(layout, taps, order);
+  return layout.Size();
+}
+
+template <class T>
 VekResult GetStateSize(int taps, int order, int* size) {
   if (VekResult error = CheckPointers(size)) return error;
   if (taps < 1 || order < 1) return vekResultBadTapCount;
-  RecordLayout layout(nullptr, kStateAlignment);
-  LayOut<T>(layout, taps, order);
-  return ReportSize(layout.Size(), size);
+  return ReportSize(StateBytes<T>(taps, order), size);
 }
 
 template <class T>
@@ -100,6 +105,8 @@ VekResult Init(VekFirSparseState** stateOut, const T* taps, const int32_t* posit
     if (position(k) <= (k ? position(k - 1) : -1)) return vekResultBadTapPositions;
 
   const int order = position(count - 1);
+  // No size query can have sized a state that passes INT_MAX; a tap at position 0 alone is sized with order 1.
+  if (StateBytes<T>(count, std::max(order, 1)) > INT_MAX) return vekResultSizeOverflow;
   RecordLayout layout(buffer, kStateAlignment);
   auto* state = AlignUp<VekFirSparseState>(buffer, kStateAlignment);
   *state = LayOut<T>(layout, count, order);

@@ -1,9 +1,9 @@
 #include "filter/iir/block.h"
 
+#include "core/convert.h"
 #include "core/record_layout.h"
 #include "filter/iir/delay_line.h"
 #include "filter/iir/steps.h"
-#include "veks/convert.h"
 
 namespace vek::iir {
 namespace {
@@ -175,7 +175,7 @@ void IirBlkMatrices(State<T>& state) {
     Copy(matrix, area, kParts<T> * entries);
   } else {
     // This conversion saturates, so the weights of an unstable filter stay finite.
-    veksConvert_64f32f(AsParts(matrix), AsParts(area), kParts<T> * kParts<T> * entries);
+    ConvertToFloat(AsParts(matrix), AsParts(area), kParts<T> * kParts<T> * entries);
   }
 }
 

@@ -33,7 +33,7 @@ VekResult FilterChannels(const Data* const* src, Data* const* dst, int len, int 
   if (!IsKind(states[0], kinds...)) return vekResultRecordMismatch;
   for (int c = 0; c < nChannels; ++c) {
     if (VekResult error = CheckPointers(states[c], src[c], dst[c])) return error;
-    if (IdOf(states[c]) != IdOf(states[0])) return vekResultRecordMismatch;
+    if (IdentifierOf(states[c]) != IdentifierOf(states[0])) return vekResultRecordMismatch;
     Filter<T>(src[c], dst[c], len, states[c], scaleFactors ? simd::Load<int>(scaleFactors + c) : 0);
   }
   return vekResultOk;

@@ -91,11 +91,19 @@ Record& LayOut(Kind kind, int count, uint8_t* buffer) {
   return record;
 }
 
+// The checks of every Init: those of its size query, which sized the buffer as `bytes` for this count, so that what
+// the query refuses is refused before anything is written.
+template <class... Pointers>
+[[nodiscard]] VekResult CheckInit(int count, int64_t bytes, Pointers... pointers) {
+  if (VekResult error = CheckCount(count, pointers...)) return error;
+  return bytes > INT_MAX ? vekResultSizeOverflow : vekResultOk;
+}
+
 // Builds a state of any kind but that of Df1State. A zero divisor is found after the identifier and the delay line are
 // written.
 template <class T, class Handle>
 VekResult IirInit(Kind kind, Handle** handle, const T* taps, int count, const T* dlyLine, uint8_t* buffer) {
-  if (VekResult error = CheckCount(count, taps, handle, buffer)) return error;
+  if (VekResult error = CheckInit(count, StateBytes<T>(kind, count), taps, handle, buffer)) return error;
   auto& state = LayOut<FullState<T>, T>(kind, count, buffer);
   *handle = reinterpret_cast<Handle*>(&state);
   IirSetDlyLine(state, dlyLine);

@@ -81,13 +81,16 @@ void FeedBack(const SparseTaps& den, float* srcDst, int len) {
   Copy(srcDst + len - den.order, den.line, den.order);
 }
 
+int64_t SparseBytes(int64_t numCount, int64_t denCount, int64_t numOrder, int64_t denOrder) {
+  const auto area = [](int64_t values) { return RoundUp(values * sizeof(float), kSparseAlignment); };
+  return 2 * area(numCount) + 2 * area(denCount) + area(2 * (numOrder + denOrder + 1)) + kSparseFixedBytes;
+}
+
 VekResult GetSparseSize(int numCount, int denCount, int numOrder, int denOrder, int* size) {
   if (VekResult error = CheckPointers(size)) return error;
   if (numCount < 1 || denCount < 0) return vekResultBadIirOrder;
   if (numOrder < 0 || denOrder < 0) return vekResultBadTapPositions;
-  const auto area = [](int64_t values) { return RoundUp(values * sizeof(float), kSparseAlignment); };
-  const int64_t lines = area(2 * (int64_t{numOrder} + denOrder + 1));
-  return ReportSize(2 * area(numCount) + 2 * area(denCount) + lines + kSparseFixedBytes, size);
+  return ReportSize(SparseBytes(numCount, denCount, numOrder, denOrder), size);
 }
 
 VekResult InitSparse(VekIirSparseState** handle, const float* taps, const int32_t* positions, int numCount,
@@ -96,13 +99,17 @@ VekResult InitSparse(VekIirSparseState** handle, const float* taps, const int32_
   if (numCount < 1 || denCount < 1) return vekResultBadIirOrder;
   const int32_t* denPositions = positions + numCount;
   if (!RiseFrom(0, positions, numCount) || !RiseFrom(1, denPositions, denCount)) return vekResultBadTapPositions;
+  const int numOrder = simd::Load<int32_t>(positions + numCount - 1);
+  const int denOrder = simd::Load<int32_t>(denPositions + denCount - 1);
+  // No size query can have sized a state that passes INT_MAX.
+  if (SparseBytes(numCount, denCount, numOrder, denOrder) > INT_MAX) return vekResultSizeOverflow;
 
   RecordLayout layout(buffer, kSparseAlignment);
   SparseState* const state = layout.Take<SparseState>();
   *handle = reinterpret_cast<VekIirSparseState*>(state);
   auto& [num, den] = *state;
-  num.count = numCount, num.order = simd::Load<int32_t>(positions + numCount - 1);
-  den.count = denCount, den.order = simd::Load<int32_t>(denPositions + denCount - 1);
+  num.count = numCount, num.order = numOrder;
+  den.count = denCount, den.order = denOrder;
   for (SparseTaps* list : {&num, &den}) list->taps = layout.Take<float>(list->count);
   for (SparseTaps* list : {&num, &den}) list->offsets = layout.Take<int32_t>(list->count);
   for (SparseTaps* list : {&num, &den}) list->line = layout.Take<float>(2 * int64_t{list->order}, alignof(float));

@@ -5,6 +5,7 @@
 
 #include "core/copy.h"
 #include "core/fill.h"
+#include "core/record_layout.h"
 #include "filter/iir/tables.h"
 #include "veks/iir.h"
 
@@ -115,11 +116,9 @@ const Record& RecordOf(const void* state) {
   return *static_cast<const Record*>(state);
 }
 
-inline uint32_t IdOf(const void* state) { return simd::Load<uint32_t>(state); }
-
 template <class... Kinds>
 bool IsKind(const void* state, Kinds... kinds) {
-  return ((IdOf(state) == kinds.id) || ...);
+  return ((IdentifierOf(state) == kinds.id) || ...);
 }
 
 // Must follow every write to the delay line: a block filter that is under way goes by its history instead.

@@ -1,6 +1,6 @@
 // The size queries, the Init functions and the delay-line functions of every kind.
+#include "core/convert.h"
 #include "filter/iir/init.h"
-#include "veks/convert.h"
 
 namespace vek::iir {
 namespace {
@@ -43,7 +43,7 @@ VekResult GetDf1Line(const VekIirState* handle, int32_t* line) {
   if (VekResult error = CheckPointers(handle, line)) return error;
   if (!IsKind(handle, kDf1On32s)) return vekResultRecordMismatch;
   const auto& state = RecordOf<Df1State>(handle);
-  veksConvert_64f32s_Sfs(state.df1Line, line, kDf1Values * state.numBq, vekRoundingNearestEven, 0);
+  ConvertToInteger(state.df1Line, line, kDf1Values * state.numBq, vekRoundingNearestEven, 0);
   return vekResultOk;
 }
 
@@ -51,13 +51,16 @@ VekResult SetDf1Line(VekIirState* handle, const int32_t* line) {
   if (VekResult error = CheckPointers(handle)) return error;
   if (!IsKind(handle, kDf1On32s)) return vekResultRecordMismatch;
   const auto& state = RecordOf<Df1State>(handle);
-  if (line) return veksConvert_32s64f(line, state.df1Line, kDf1Values * state.numBq);
-  Zero(state.df1Line, kDf1Values * state.numBq);
+  if (line) {
+    ConvertToFloat(line, state.df1Line, kDf1Values * state.numBq);
+  } else {
+    Zero(state.df1Line, kDf1Values * state.numBq);
+  }
   return vekResultOk;
 }
 
 VekResult InitDf1(VekIirState** handle, const double* taps, int numBq, const int32_t* line, uint8_t* buffer) {
-  if (VekResult error = CheckCount(numBq, taps, handle, buffer)) return error;
+  if (VekResult error = CheckInit(numBq, StateBytes<double>(kDf1On32s, numBq), taps, handle, buffer)) return error;
   auto& state = LayOut<Df1State, double>(kDf1On32s, numBq, buffer);
   *handle = reinterpret_cast<VekIirState*>(&state);
   SetDf1Line(*handle, line);

@@ -108,12 +108,15 @@ struct ZeroPhase {
 
   static int64_t WorkBytes(int order) { return (kShortSignal + 2 * Extension(order)) * sizeof(Data); }
 
+  static int64_t Bytes(int order) { return StateBytes<T>(kKind, order) + order * sizeof(T) + 2 * WorkBytes(order); }
+
   static VekResult GetStateSize(int order, int* size) {
     if (VekResult error = CheckCount(order, size)) return error;
-    return ReportSize(StateBytes<T>(kKind, order) + order * sizeof(T) + 2 * WorkBytes(order), size);
+    return ReportSize(Bytes(order), size);
   }
 
   static VekResult Init(VekIirIirState** handle, const T* taps, int order, const T* line, uint8_t* buffer) {
+    if (VekResult error = CheckInit(order, Bytes(order), taps, handle, buffer)) return error;
     if (VekResult error = IirInit(kKind, handle, taps, order, line, buffer)) return error;
     auto& state = RecordOf<FullState<T>>(*handle);
     uint8_t* const extra = buffer + StateBytes<T>(kKind, order);

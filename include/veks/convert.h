@@ -33,6 +33,10 @@ VekResult veksConvert_32s64f_Sfs(const int32_t* src, double* dst, int len, int s
 /* From floating point to integers: scaled, rounded by rndMode and saturated. A mode without a name rounds half away
  * from zero. dst may begin where src does. No element traps or leaves the invalid-operation flag raised.
  *
+ * The caller's rounding mode and exception masks come back. The other flags that a call raises stay, unless it had to
+ * change the register or raised the invalid-operation flag: then the caller's word comes back whole. Rounding half
+ * away from 32f to 8s, 8u and 16u keeps them unless it raised the invalid-operation flag.
+ *
  * From 32f the factor is a float: 0 from scaleFactor 150 up, FLT_MAX from -128 down. From 64f scaleFactor is clamped
  * to -1008..1022. Zero always stays zero, and an infinity saturates by its sign.
  *
@@ -74,7 +78,9 @@ VekResult veksConvert_16f32f(const Vek16f* src, float* dst, int len);
 VekResult veksConvert_32f16f(const float* src, Vek16f* dst, int len, VekRoundingMode rndMode);
 VekResult veksConvert_16s16f(const int16_t* src, Vek16f* dst, int len, VekRoundingMode rndMode);
 
-/* From half precision to integers: scaled exactly, rounded as above and saturated. A NaN gives 0. */
+/* From half precision to integers: scaled exactly, rounded as above and saturated. A NaN gives 0. Without the
+ * processor's half-precision conversions, rounding to nearest puts the caller's word back whole if it had to set the
+ * rounding field; otherwise the flags that the call raised stay. */
 VekResult veksConvert_16f16s_Sfs(const Vek16f* src, int16_t* dst, int len, VekRoundingMode rndMode, int scaleFactor);
 
 /* A 24-bit sample is three bytes, the least significant first, so an array of them is 3*len bytes long.

@@ -1,4 +1,5 @@
-/* Copying and filling. Values travel bit for bit, NaN payloads and -0 included.
+/* Copying and filling. Values travel bit for bit, NaN payloads and -0 included. A caller's direction flag, set or
+ * clear, changes nothing and is left as it was.
  *
  * All of these return vekResultNullPointer for a null array, then vekResultBadLength for len < 1. */
 #ifndef VEKS_COPY_H

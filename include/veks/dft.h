@@ -38,9 +38,10 @@ VekResult veksDFTGetSize_R_64f(int length, int flag, VekHint hint, int* specSize
 /* Builds a setup. It points into itself, so it cannot be moved or copied. initMem is needed only during the call, and
  * may be null if its size is 0.
  *
- * Errors, in this order: vekResultNullPointer for setup; vekResultBadLength as above; vekResultBadScalingFlag;
- * vekResultNullPointer for a missing initMem; vekResultTransformFailure as above. After any of the last three the
- * memory has been written, and must not be used as a setup. */
+ * Errors, in this order: vekResultNullPointer for setup; vekResultBadLength as above; whatever the size query refuses
+ * for this length and flag (vekResultBadScalingFlag, vekResultTransformFailure, vekResultSizeOverflow), before anything
+ * is written; vekResultNullPointer for a missing initMem, after which the memory has been written and must not be
+ * used as a setup. */
 VekResult veksDFTInit_C_32fc(int length, int flag, VekHint hint, VekDftSetup* setup, uint8_t* initMem);
 VekResult veksDFTInit_C_64fc(int length, int flag, VekHint hint, VekDftSetup* setup, uint8_t* initMem);
 VekResult veksDFTInit_C_32f(int length, int flag, VekHint hint, VekDftSetup* setup, uint8_t* initMem);

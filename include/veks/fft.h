@@ -43,8 +43,9 @@ VekResult veksFFTGetSize_R_64f(int order, int flag, VekHint hint, int* specSize,
  * cannot be moved or copied. initMem is needed only during the call, and may be null if its size is 0.
  *
  * Errors, in this order: vekResultNullPointer for setupOut; vekResultBadFftOrder outside 0 to 28 in single precision
- * or 0 to 27 in double; vekResultNullPointer for specMem; vekResultBadScalingFlag; vekResultNullPointer for a missing
- * initMem. After either of the last two specMem has been written, and must not be used as a setup. */
+ * or 0 to 27 in double; vekResultNullPointer for specMem; whatever the size query refuses for this order and flag,
+ * such as vekResultBadScalingFlag, before anything is written; vekResultNullPointer for a missing initMem, after which
+ * specMem has been written and must not be used as a setup. */
 VekResult veksFFTInit_C_32fc(VekFftSetup** setupOut, int order, int flag, VekHint hint, uint8_t* specMem,
                              uint8_t* initMem);
 VekResult veksFFTInit_C_64fc(VekFftSetup** setupOut, int order, int flag, VekHint hint, uint8_t* specMem,
@@ -61,8 +62,9 @@ VekResult veksFFTInit_R_64f(VekFftSetup** setupOut, int order, int flag, VekHint
 /* The transforms. A destination may be its source, but must not overlap it in any other way.
  *
  * Errors, in this order: vekResultNullPointer for setup; vekResultRecordMismatch for a setup of another kind;
- * vekResultNullPointer for an array, or for work, which may be null only if its size is 0. The in-place forms with one
- * array test that before the kind. */
+ * vekResultNullPointer for an array, or for work. Work may be null where its size is 0, and in the real transforms up
+ * to order 7, which need none although the size query reports some from order 6 on. The in-place forms with one array
+ * test that before the kind. */
 
 /* Interleaved complex: N elements to N elements. */
 VekResult veksFFTFwd_CToC_32fc(const Vek32fc* src, Vek32fc* dst, const VekFftSetup* setup, uint8_t* work);

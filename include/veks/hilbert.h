@@ -25,11 +25,12 @@ typedef struct VekHilbertSetup VekHilbertSetup;
 /* The bytes of the setup and of the buffer. The hint is handed to the DFTs that the setup holds.
  *
  * Errors, in this order: vekResultNullPointer; vekResultBadLength below 1; any error of the DFT size queries, such as
- * vekResultBadLength from 2^27 on unless N is a power of two; vekResultSizeOverflow. */
+ * vekResultBadLength above 2^26 - 1 unless N is a power of two; vekResultSizeOverflow. */
 VekResult veksHilbertGetSize_32f32fc(int len, VekHint hint, int* specSize, int* bufferSize);
 
-/* Errors, in this order: vekResultNullPointer; vekResultBadLength; any error of the DFTs that Init builds. After an
- * error the block holds no setup, and the transform refuses it. */
+/* Errors, in this order: vekResultNullPointer; vekResultBadLength below 1; whatever the size query refuses, before
+ * anything but the header is written; then any error of the DFTs that Init builds. After an error the block holds no
+ * setup, and the transform refuses it. */
 VekResult veksHilbertInit_32f32fc(int len, VekHint hint, VekHilbertSetup* spec, uint8_t* buffer);
 
 /* N reals to N complex values; the arrays must not overlap.

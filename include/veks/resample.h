@@ -37,10 +37,11 @@ typedef struct VekResamplePolyphaseFixedSetup VekResamplePolyphaseFixedSetup;
  * The size query returns vekResultNullPointer, then vekResultBadLength for nStep < 1, vekResultBadArgument for
  * window < 2 / nStep or a table of more than 268435454 entries (a NaN window too), and vekResultSizeOverflow if the
  * size passes INT_MAX. Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for the window,
- * for rollf outside (0, 1], for alpha outside [1, 713] and for the table's size, in this order. The resampling calls
- * return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and finite, for len < 1, and
- * for a factor so large or small that the outputs, or the history, would not fit in an int or the positions would not
- * advance. Nothing is written on an error. */
+ * for rollf outside (0, 1], for alpha outside [1, 713] (a NaN lies in neither) and for the table's size, in this order,
+ * then vekResultSizeOverflow where the size query does.
+ * The resampling calls return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and
+ * finite, for len < 1, and for a factor so large or small, or a *pTime so far out or not finite, that the outputs, or
+ * the history, would not fit in an int or the positions would not advance. Nothing is written on an error. */
 VekResult veksResamplePolyphaseGetSize_16s(float window, int nStep, int* pSize, VekHint hint);
 VekResult veksResamplePolyphaseGetSize_32f(float window, int nStep, int* pSize);
 VekResult veksResamplePolyphaseInit_16s(float window, int nStep, float rollf, float alpha,
@@ -72,9 +73,9 @@ VekResult veksResamplePolyphase_32f(const float* src, int len, float* dst, doubl
  * The size query reports the record's bytes, flen and the height U. It returns vekResultNullPointer, then
  * vekResultBadLength for a rate or len below 1, then vekResultBadArgument if the record would pass 2^31 - 2 bytes.
  * Init returns vekResultNullPointer, vekResultBadLength, then vekResultBadArgument for rollf outside (0, 1], for alpha
- * outside [1, 713] and for the size. The resampling calls return vekResultNullPointer, vekResultBadLength for len < 1,
- * then vekResultBadArgument for a *pTime that rounds to a negative grid point, is NaN or is 2^31 or more, and
- * vekResultSizeOverflow if the outputs would pass INT_MAX.
+ * outside [1, 713] and for every size that the query refuses. The resampling calls return vekResultNullPointer,
+ * vekResultBadLength for len < 1, then vekResultBadArgument for a *pTime that rounds to a negative grid point, is NaN
+ * or is 2^31 or more, and vekResultSizeOverflow if the outputs would pass INT_MAX.
  *
  * GetFixedFilter copies the first min(step, 2·half + 4) entries of each of the first height rows to pFilter, step
  * entries apart, and SetFixedFilter copies them back into the bank; row q uses its entries 0 to 2·half - 1, and row 0

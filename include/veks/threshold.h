@@ -149,8 +149,10 @@ VekResult veksThreshold_GTVal_64fc_I(Vek64fc* srcDst, int len, double level, Vek
  * on the processor, the element's neighbours and the address of dst.
  *
  * A negative level gives vekResultNegativeLevel. With a level of 0, a zero element gives an infinity of its sign and
- * the warning vekResultZeroInverted. With any other, a NaN element counts as the level. In 32f, a result below the
- * normal range may be flushed to zero. */
+ * the warning vekResultZeroInverted. With any other, a NaN element counts as the level, and nothing warns; a
+ * subnormal level is such a level under denormals-are-zero too. In 32f, a result below the normal range may be flushed
+ * to zero. 32f leaves the caller's register as it was. 64f keeps a precision flag that it raised if it raised no other
+ * flag and the caller had the other five exceptions masked; otherwise it puts the caller's word back whole. */
 VekResult veksThreshold_LTInv_32f(const float* src, float* dst, int len, float level);
 VekResult veksThreshold_LTInv_64f(const double* src, double* dst, int len, double level);
 VekResult veksThreshold_LTInv_32f_I(float* srcDst, int len, float level);

@@ -32,11 +32,13 @@
  *               vekResultBadWaveletOffset for an offset below -1 (both still write the size of an empty state);
  *               vekResultSizeOverflow
  *   Init        vekResultNullPointer; vekResultBadLength; vekResultBadWaveletOffset; vekResultSizeOverflow. After
- *               these last three the block is marked as a state that every other function rejects.
+ *               these last three Init has written the block's header and nothing more: its identifier, and no
+ *               bands, which marks it as a state that every other function rejects.
  *   DlyLine     vekResultNullPointer for the state; vekResultRecordMismatch when it was not built by the Init of the
  *               same member; vekResultNullPointer for a delay-line array.
  *   transforms  vekResultNullPointer; vekResultRecordMismatch; vekResultBadLength for a length below 1.
- * Nothing is written on an error. The destination must not overlap the sources. */
+ * Apart from the sizes and the header named above, nothing is written on an error. The destination must not overlap
+ * the sources. */
 #ifndef VEKS_WAVELET_H
 #define VEKS_WAVELET_H
 

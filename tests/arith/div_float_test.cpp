@@ -192,6 +192,31 @@ TEST(DivFloat, NansOfZeroOverZero) {
   EXPECT_EQ(std::bit_cast<uint64_t>(dst[8]), 0x7ff8000000000000u);
 }
 
+// The imaginary part of the numerator is a subtraction, which passes a NaN on with its sign: 1 - NaN is NaN, not -NaN.
+template <class T>
+void ExpectNanSignsKept() {
+  using P = Part<T>;
+  const P nan = std::numeric_limits<P>::quiet_NaN();
+  for (const T divisor : {T{1, 1}, T{0, 0}}) {
+    // Pairs and lone elements are taken apart in double precision.
+    for (int len : {1, 2}) {
+      const std::vector<T> divisors(len, divisor), dividends(len, T{nan, 1});
+      std::vector<T> q(len);
+      if constexpr (std::same_as<T, Vek32fc>) veksDiv_32fc(divisors.data(), dividends.data(), q.data(), len);
+      if constexpr (std::same_as<T, Vek64fc>) veksDiv_64fc(divisors.data(), dividends.data(), q.data(), len);
+      for (const T z : q) {
+        EXPECT_TRUE(SameBits(z.re, nan)) << divisor.re << ", length " << len;
+        EXPECT_TRUE(SameBits(z.im, nan)) << divisor.re << ", length " << len;
+      }
+    }
+  }
+}
+
+TEST(DivFloat, ComplexKeepsTheSignOfANan) {
+  ExpectNanSignsKept<Vek32fc>();
+  ExpectNanSignsKept<Vek64fc>();
+}
+
 template <class T>
 T OverConstant(T x, T val) {
   if constexpr (ComplexElement<T>) {

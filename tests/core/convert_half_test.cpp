@@ -102,6 +102,28 @@ TEST(ConvertHalf, ToIntegers) {
   }
 }
 
+// Rounding to nearest in software sets the rounding field, and reloads the caller's word whole if it had to; the
+// truncating software path leaves the register alone. The hardware path gives back the field and keeps the flags
+// raised, but for the invalid-operation flag. 0x5f80 rounds upward, and 2.5 raises the precision flag.
+TEST(ConvertHalf, FlagsRaisedInTheCall) {
+  const Vek16f x = 0x4100;
+  int16_t n;
+  const struct {
+    bool soft, nearest;
+    uint32_t before, after;
+  } cases[] = {{true, true, 0x5f80, 0x5f80},
+               {true, true, 0x1f80, 0x1fa0},
+               {true, false, 0x5f80, 0x5fa0},
+               {false, true, 0x5f80, 0x5fa0},
+               {false, false, 0x1f00, 0x1f20}};
+  for (auto [soft, nearest, before, after] : cases) {
+    const auto convert = [&] { soft ? ConvertSoft(&x, &n, 1, nearest, 0) : ConvertF16c(&x, &n, 1, nearest, 0); };
+    EXPECT_EQ(MxcsrAfter(before, convert), after)
+        << (soft ? "software, " : "hardware, ") << nearest << ", " << std::hex << before;
+    EXPECT_EQ(n, 2);
+  }
+}
+
 TEST(ConvertHalf, RejectsHalfAway) {
   Vek16f h = 0;
   int16_t n = 0;

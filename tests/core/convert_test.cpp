@@ -1,6 +1,7 @@
 #include "veks/convert.h"
 
 #include <cfloat>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,42 @@ TEST(Convert, DoubleToInteger) {
   for (int mode : {-1, 3})
     EXPECT_EQ(veksConvert_64f64s_Sfs(&x, &n, 1, VekRoundingMode{mode}, 0), vekResultBadRoundingMode);
   EXPECT_EQ(veksConvert_64f64s_Sfs(&x, &n, 0, VekRoundingMode{3}, 0), vekResultBadLength);
+}
+
+// Where a conversion had to change the register, or raised the invalid-operation flag, the caller's word comes back
+// whole; otherwise the flags that it raised stay. Half away from zero from float to 8 bits or to 16u drops them only
+// for the invalid-operation flag. 0x5f80 rounds upward, 0x1f00 does not mask invalid operations, and each number
+// raises the precision flag.
+TEST(Convert, FlagsRaisedInTheCall) {
+  const float floats[] = {2.4f, NAN}, half = 2.5f;
+  const double doubles[] = {2.4, NAN};
+  uint8_t unsignedBytes[2];
+  int16_t shorts[2];
+  int64_t longs[2];
+  const struct {
+    const char* call;
+    uint32_t before, after;
+    std::function<void()> convert;
+  } cases[] = {
+      {"32f16s nearest", 0x5f80, 0x5f80, [&] { veksConvert_32f16s_Sfs(&half, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"32f16s nearest", 0x1f80, 0x1fa0, [&] { veksConvert_32f16s_Sfs(&half, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"32f16s NaN", 0x1f80, 0x1f80, [&] { veksConvert_32f16s_Sfs(floats, shorts, 2, vekRoundingTowardZero, 0); }},
+      {"32f8u half away", 0x5f80, 0x5fa0,
+       [&] { veksConvert_32f8u_Sfs(floats, unsignedBytes, 1, vekRoundingHalfAwayFromZero, 0); }},
+      {"32f8u half away NaN", 0x5f80, 0x5f80,
+       [&] { veksConvert_32f8u_Sfs(floats, unsignedBytes, 2, vekRoundingHalfAwayFromZero, 0); }},
+      {"64f16s nearest", 0x5f80, 0x5f80,
+       [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"64f16s nearest", 0x1f80, 0x1fa0,
+       [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingNearestEven, 0); }},
+      {"64f16s half away", 0x1f80, 0x1f80,
+       [&] { veksConvert_64f16s_Sfs(doubles, shorts, 1, vekRoundingHalfAwayFromZero, 0); }},
+      {"64f64s NaN", 0x5f80, 0x5f80, [&] { veksConvert_64f64s_Sfs(doubles + 1, longs, 1, vekRoundingNearestEven, 0); }},
+      {"64f64s unmasked", 0x1f00, 0x1f00,
+       [&] { veksConvert_64f64s_Sfs(doubles, longs, 1, vekRoundingNearestEven, 0); }},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MxcsrAfter(c.before, c.convert), c.after) << c.call << " from " << std::hex << c.before;
 }
 
 // Half of the values have their low bits cleared, which makes ties.

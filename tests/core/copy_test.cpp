@@ -1,5 +1,9 @@
 #include "core/copy.h"
 
+#include <x86intrin.h>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/sweep.h"
@@ -70,6 +74,53 @@ TEST(Move, OverlapsBothWays) {
         ASSERT_TRUE(SameValues(got, want)) << bytes << " bytes from " << from << " to " << to;
       }
     }
+  }
+}
+
+// Calls call() with the direction flag set, and returns whether it was still set afterwards.
+template <class Call>
+[[gnu::noinline]] bool WithDirectionFlagSet(const Call& call) {
+  asm volatile("std" : : : "memory");
+  call();
+  const bool set = __readeflags() & 0x400;
+  asm volatile("cld" : : : "memory");
+  return set;
+}
+
+// The string instructions go upward whatever the caller's direction flag, and leave it set. Below each array lie as
+// many bytes as it holds, which a downward copy or fill would overwrite, or read.
+TEST(Copy, StringPathsIgnoreTheDirectionFlag) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer clears the shadow of a frame by string stores that take the flag to be clear, as the calling
+  // convention has it; the library's frames return under the caller's flag.
+  GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
+  constexpr int kBytes = (2 << 20) + 64;
+  auto memory = Generate<uint8_t>(6 * kBytes + 3 * 4096, Uniform<uint8_t>(0, 255));
+  const auto pageAbove = [](uint8_t* p) { return p + (-std::bit_cast<uintptr_t>(p) & 4095); };
+  // At page offsets 0 and 256, as a copy of this size by string moves needs.
+  uint8_t* const low = pageAbove(memory.data() + kBytes);
+  uint8_t* const high = pageAbove(low + 2 * kBytes) + 256;
+  const struct {
+    const char* name;
+    uint8_t* dst;
+    const uint8_t* src;
+    std::function<VekResult()> call;
+  } cases[] = {
+      {"copy", high, low, [&] { return veksCopy_8u(low, high, kBytes); }},
+      {"forward move", low, high, [&] { return veksMove_8u(high, low, kBytes); }},
+      {"bytes zeroed", high, nullptr, [&] { return veksZero_8u(high, kBytes); }},
+      {"floats zeroed", high, nullptr, [&] { return veksZero_32f(reinterpret_cast<float*>(high), kBytes / 4); }},
+  };
+  for (const auto& c : cases) {
+    auto want = memory;
+    uint8_t* const wanted = want.data() + (c.dst - memory.data());
+    c.src ? std::copy_n(c.src, kBytes, wanted) : std::fill_n(wanted, kBytes, 0);
+    VekResult result = vekResultNullPointer;
+    EXPECT_TRUE(WithDirectionFlagSet([&] { result = c.call(); })) << c.name;
+    EXPECT_EQ(result, vekResultOk) << c.name;
+    EXPECT_TRUE(memory == want) << c.name;
+    memory = want;
   }
 }
 

@@ -46,5 +46,25 @@ TEST(FpEnv, RestorePolicies) {
   EXPECT_EQ(AfterGuard<Restore::kWholeWord>(0x1f84), 0x1f84u);
 }
 
+// The same for work that raises the flags given; 0x7f80 makes the guard change the rounding field.
+template <Restore kPolicy>
+uint32_t AfterRaising(uint32_t before, uint32_t raised) {
+  return MxcsrAfter(
+      before, [=] { RunGuarded<kPolicy>(mxcsr::kNearest, mxcsr::kRounding, [=] { SetMxcsrBits(raised, raised); }); });
+}
+
+TEST(FpEnv, PoliciesThatDropEveryFlagForSome) {
+  EXPECT_EQ(AfterRaising<Restore::kControlUnlessInvalid>(0x7f80, 0x20), 0x7fa0u);
+  EXPECT_EQ(AfterRaising<Restore::kControlUnlessInvalid>(0x7f80, 0x21), 0x7f80u);
+  EXPECT_EQ(AfterRaising<Restore::kControlUnlessInvalid>(0x7f81, 0x21), 0x7fa1u);
+  EXPECT_EQ(AfterRaising<Restore::kWholeWordIfChangedOrInvalid>(0x1f80, 0x20), 0x1fa0u);
+  EXPECT_EQ(AfterRaising<Restore::kWholeWordIfChangedOrInvalid>(0x1f80, 0x21), 0x1f80u);
+  EXPECT_EQ(AfterRaising<Restore::kWholeWordIfChangedOrInvalid>(0x7f80, 0x20), 0x7f80u);
+  EXPECT_EQ(AfterRaising<Restore::kPrecisionIfAlone>(0x1f80, 0x20), 0x1fa0u);
+  EXPECT_EQ(AfterRaising<Restore::kPrecisionIfAlone>(0x1f84, 0x24), 0x1fa4u);
+  EXPECT_EQ(AfterRaising<Restore::kPrecisionIfAlone>(0x1f80, 0x28), 0x1f80u);
+  EXPECT_EQ(AfterRaising<Restore::kPrecisionIfAlone>(0x7f80, 0x20), 0x7f80u);
+}
+
 }  // namespace
 }  // namespace vek::test

@@ -226,5 +226,40 @@ TEST(ThresholdInverse, LeavesTheCallersRegister) {
   }
 }
 
+// Double precision drops every flag that the call raised, unless it had to change nothing and the precision flag is
+// the only one: 1/0 raises divide-by-zero, 1/3 the precision flag, and 0x1f00 does not mask denormal operands.
+TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
+  const struct {
+    uint32_t before;
+    std::vector<double> x;
+    uint32_t after;
+  } cases[] = {{0x5f80, {0, 3}, 0x5f80}, {0x1f80, {0, 3}, 0x1f80}, {0x1f80, {3}, 0x1fa0}, {0x1f00, {3}, 0x1f00}};
+  for (auto [before, x, after] : cases)
+    EXPECT_EQ(MxcsrAfter(before, [&] { veksThreshold_LTInv_64f_I(x.data(), x.size(), 0); }), after)
+        << std::hex << before;
+}
+
+// Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
+// path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
+TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
+  for (const int sign : {1, -1}) {
+    float floats[] = {0, 5, 5, 5, 5};
+    double doubles[] = {0, 5, 5, 5, 5};
+    // Formed here, where denormals are not zero.
+    const float level = sign * 1e-40f;
+    const double doubleLevel = sign * 1e-310;
+    VekResult single = vekResultOk, twice = vekResultOk;
+    MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
+      single = veksThreshold_LTInv_32f_I(floats, 5, level);
+      twice = veksThreshold_LTInv_64f_I(doubles, 5, doubleLevel);
+    });
+    const VekResult want = sign > 0 ? vekResultOk : vekResultZeroInverted;
+    EXPECT_EQ(single, want) << sign;
+    EXPECT_EQ(twice, want) << sign;
+    for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<float>(4 * FLT_EPSILON), floats[n], 0.2f) << n;
+    for (int n = 1; n < 5; ++n) EXPECT_PRED2(Within<double>(4 * DBL_EPSILON), doubles[n], 0.2) << n;
+  }
+}
+
 }  // namespace
 }  // namespace vek::test

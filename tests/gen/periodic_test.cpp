@@ -37,10 +37,11 @@ void CheckTone(VekResult (*tone)(T*, int, P, F, F*, VekHint)) {
   F good = 1, bad = 6.2831855;
   T dst[1];
   EXPECT_EQ(tone(nullptr, 0, 0, -1, nullptr, vekHintDefault), vekResultNullPointer);
-  EXPECT_EQ(tone(nullptr, 0, 0, -1, &bad, vekHintDefault), vekResultBadToneMagnitude);
-  for (F rFreq : {-0.1, ComplexElement<T> ? 1 : 0.5})
+  for (double magn : {0.0, std::integral<P> ? 0.0 : NAN})
+    EXPECT_EQ(tone(nullptr, 0, magn, -1, &bad, vekHintDefault), vekResultBadToneMagnitude);
+  for (F rFreq : {-0.1, ComplexElement<T> ? 1.0 : 0.5, double{NAN}})
     EXPECT_EQ(tone(nullptr, 0, 1, rFreq, &bad, vekHintDefault), vekResultBadToneFrequency);
-  EXPECT_EQ(tone(nullptr, 0, 1, 0, &bad, vekHintDefault), vekResultBadTonePhase);
+  for (F phase : {bad, F{NAN}}) EXPECT_EQ(tone(nullptr, 0, 1, 0, &phase, vekHintDefault), vekResultBadTonePhase);
   EXPECT_EQ(tone(nullptr, 0, 1, 0, &good, vekHintDefault), vekResultNullPointer);
   EXPECT_EQ(tone(dst, -1, 1, 0.1, &good, vekHintDefault), vekResultBadLength);
   EXPECT_EQ(good, 1);
@@ -98,11 +99,12 @@ void CheckTriangle(VekResult (*triangle)(T*, int, P, F, F, F*)) {
   F good = 1, bad = -0.1;
   T dst[1];
   EXPECT_EQ(triangle(nullptr, 0, 0, 0.5, 4, nullptr), vekResultNullPointer);
-  EXPECT_EQ(triangle(nullptr, 0, 0, 0.5, 4, &bad), vekResultBadTriangleMagnitude);
-  EXPECT_EQ(triangle(nullptr, 0, 1, 0.5, 4, &bad), vekResultBadTriangleFrequency);
-  for (F asym : {std::numbers::pi, -3.1416})
+  for (double magn : {0.0, std::integral<P> ? 0.0 : NAN})
+    EXPECT_EQ(triangle(nullptr, 0, magn, 0.5, 4, &bad), vekResultBadTriangleMagnitude);
+  for (F rFreq : {0.5, double{NAN}}) EXPECT_EQ(triangle(nullptr, 0, 1, rFreq, 4, &bad), vekResultBadTriangleFrequency);
+  for (F asym : {std::numbers::pi, -3.1416, double{NAN}})
     EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, asym, &bad), vekResultBadTriangleAsymmetry);
-  EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &bad), vekResultBadTrianglePhase);
+  for (F phase : {bad, F{NAN}}) EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &phase), vekResultBadTrianglePhase);
   EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &good), vekResultNullPointer);
   EXPECT_EQ(triangle(dst, 0, 1, 0.1, 0, &good), vekResultBadLength);
   EXPECT_EQ(good, 1);

@@ -149,5 +149,16 @@ TEST(Random, GaussSaturates) {
   EXPECT_TRUE(Follows(FAMILY(Gauss, 16s).Draw(0, -30000, {200}), shorts, 0.5));
 }
 
+// Init accepts any parameters: a NaN among them is kept, and every value carries it.
+TEST(Random, NanParametersAreKept) {
+  const auto allNan = [](const Numbers& values) {
+    return std::ranges::all_of(values, [](long double x) { return std::isnan(x); });
+  };
+  EXPECT_TRUE(allNan(FAMILY(Uniform, 32f).Draw(NAN, 1, {9})));
+  EXPECT_TRUE(allNan(FAMILY(Uniform, 64f).Draw(0, NAN, {9})));
+  EXPECT_TRUE(allNan(FAMILY(Gauss, 32f).Draw(0, NAN, {9})));
+  EXPECT_TRUE(allNan(FAMILY(Gauss, 64f).Draw(NAN, 1, {9})));
+}
+
 }  // namespace
 }  // namespace vek::test

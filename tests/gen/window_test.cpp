@@ -175,6 +175,10 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1.000001), vekResultKaiserAlphaTooLarge);
   EXPECT_EQ(Applied(veksWinKaiser_32f, {7}, INFINITY), std::vector<float>{7});
   EXPECT_EQ(Applied(veksWinKaiser_64f, Noise<double>(21), 0), Noise<double>(21));
+  // Neither window limits a NaN alpha, which the weights inside the ends then carry.
+  for (const auto& weighted :
+       {Applied(veksWinKaiser_32f, {1, 1, 1, 1}, NAN), Applied(veksWinBlackman_32f, {1, 1, 1, 1}, NAN)})
+    EXPECT_TRUE(std::isnan(weighted[1]) && std::isnan(weighted[2]));
 }
 
 TEST(Window, BesselApproximations) {

@@ -1,9 +1,12 @@
 #include "veks/median.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "sort/median_window.h"
 #include "tests/support/guarded.h"
 #include "tests/support/in_place.h"
 #include "tests/support/values.h"
@@ -107,6 +110,41 @@ void CheckInPlace(Filters<T> filters) {
 
 TEST(Median, InPlaceGivesTheSameBits) {
   ForEachType([](auto filters) { CheckInPlace(filters); });
+}
+
+// The sort that starts a window from a delay line gives, bit for bit, what an exchange of out-of-order neighbours
+// gives: numbers ascending, then the NaNs, zeros of either sign and NaNs of any payload keeping the order of arrival.
+template <class W>
+void CheckWindowSort(const std::vector<W>& pool) {
+  const auto before = [](W a, W b) {
+    if constexpr (std::integral<W>)
+      return a < b;
+    else
+      return std::isnan(b) ? !std::isnan(a) : a < b;
+  };
+  Random random(27);
+  for (int count : {1, 2, 3, 11, 31, 32, 33, 100, 1023, 1025}) {
+    std::vector<W> window(count), scratch(count);
+    for (W& x : window) x = pool[random() % pool.size()];
+    std::vector<W> want = window;
+    for (int pass = 0; pass + 1 < count; ++pass)
+      for (int j = 0; j + 1 < count - pass; ++j)
+        if (before(want[j + 1], want[j])) std::swap(want[j], want[j + 1]);
+    sort::SortWindow(sort::UnalignedArray<W>(window.data()), sort::UnalignedArray<W>(scratch.data()), count);
+    EXPECT_EQ(std::memcmp(window.data(), want.data(), count * sizeof(W)), 0) << "count " << count;
+  }
+}
+
+TEST(Median, WindowSortMatchesTheExchangeSort) {
+  CheckWindowSort<int32_t>({-32768, -1, 0, 0, 1, 255, 32767, INT32_MAX, INT32_MIN});
+  const auto floats = [](auto nan) {
+    using W = decltype(nan);
+    using Bits = std::conditional_t<sizeof(W) == 4, uint32_t, uint64_t>;
+    const W quiet = std::bit_cast<W>(std::bit_cast<Bits>(nan) | 1), negative = -nan, inf = INFINITY;
+    return std::vector<W>{0, -W{0}, 0, -W{0}, 1, -1, 1, nan, quiet, negative, inf, -inf, std::nextafter(W{0}, W{1})};
+  };
+  CheckWindowSort(floats(std::numeric_limits<float>::quiet_NaN()));
+  CheckWindowSort(floats(std::numeric_limits<double>::quiet_NaN()));
 }
 
 TEST(Median, NanInAWindowOfThree) {

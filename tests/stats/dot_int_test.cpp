@@ -5,6 +5,7 @@
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/dot.h"
 
@@ -183,6 +184,32 @@ TEST(DotProdInt, OrderOfChecks) {
   EXPECT_EQ(veksDotProd_32s_Sfs(&r, &r, -1, &r, 0), vekResultBadLength);
   EXPECT_EQ(veksDotProd_16s32s32s_Sfs(x, nullptr, 1, &r, 0), vekResultNullPointer);
   EXPECT_EQ(r, 9);
+}
+
+// INT_MAX elements of the extremes: every pair sum of -32768 squared overflows 32 bits, and the totals need 62.
+TEST(LargeDotProdInt, ExactAtTheLongestLength) {
+  const int len = INT_MAX;
+  const Exact n = len, square = Exact{1} << 30, crossed = Exact{-32768} * 32767;
+  const RepeatedArray<int16_t> lowest({INT16_MIN}, len), highest({INT16_MAX}, len);
+  const RepeatedArray<Vek16sc> lowestPairs({{INT16_MIN, INT16_MIN}}, len), mixedPairs({{INT16_MIN, INT16_MAX}}, len);
+  int64_t s = 0;
+  ASSERT_EQ(veksDotProd_16s64s(lowest.data(), lowest.data(), len, &s), vekResultOk);
+  EXPECT_EQ(s, n * square);
+  ASSERT_EQ(veksDotProd_16s64s(lowest.data(), highest.data(), len, &s), vekResultOk);
+  EXPECT_EQ(s, n * crossed);
+  float f = 0;
+  ASSERT_EQ(veksDotProd_16s32f(lowest.data(), lowest.data(), len, &f), vekResultOk);
+  EXPECT_EQ(f, static_cast<float>(n * square));
+  int32_t scaled = 0;
+  ASSERT_EQ(veksDotProd_16s32s_Sfs(lowest.data(), lowest.data(), len, &scaled, 31), vekResultOk);
+  EXPECT_EQ(scaled, Scaled<int32_t>(n * square, 31));
+  Vek64sc c{};
+  ASSERT_EQ(veksDotProd_16s16sc64sc(lowest.data(), lowestPairs.data(), len, &c), vekResultOk);
+  EXPECT_TRUE(c.re == n * square && c.im == n * square) << Describe(c);
+  ASSERT_EQ(veksDotProd_16sc64sc(lowestPairs.data(), lowestPairs.data(), len, &c), vekResultOk);
+  EXPECT_TRUE(c.re == 0 && c.im == n * 2 * square) << Describe(c);
+  ASSERT_EQ(veksDotProd_16sc64sc(lowestPairs.data(), mixedPairs.data(), len, &c), vekResultOk);
+  EXPECT_TRUE(c.re == n * (square - crossed) && c.im == n * (crossed + square)) << Describe(c);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/stats/placements.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/extremes.h"
 
@@ -204,6 +205,32 @@ TEST(ExtremesIndex, Errors) {
   EXPECT_EQ(veksMinMaxIndx_32s(values, 0, &value, &index, &other, &otherIndex), vekResultBadLength);
   EXPECT_EQ(veksMinMaxIndx_32s(values, 3, &value, &index, nullptr, &otherIndex), vekResultNullPointer);
   EXPECT_EQ(value + other + index + otherIndex, 36);
+}
+
+// The index lanes of 32-bit elements, and the blocks of 16-bit ones, reach the last of INT_MAX elements: each extreme
+// stands there alone, the other at the first.
+template <class T>
+void ExpectIndicesAtTheLongestLength(Search<T> max, Search<T> min, BothSearch<T> both) {
+  const int len = INT_MAX, last = len - 1;
+  const T low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+  RepeatedArray<T> src({low + 1, low + 2}, len);
+  src[0] = low, src[last] = high;
+  T value = 0, other = 0;
+  int index = -1, otherIndex = -1;
+  ASSERT_EQ(max(src.data(), len, &value, &index), vekResultOk);
+  EXPECT_TRUE(value == high && index == last) << index;
+  src[0] = low + 1, src[last] = low;
+  ASSERT_EQ(min(src.data(), len, &value, &index), vekResultOk);
+  EXPECT_TRUE(value == low && index == last) << index;
+  src[0] = high;
+  ASSERT_EQ(both(src.data(), len, &value, &index, &other, &otherIndex), vekResultOk);
+  EXPECT_TRUE(value == low && index == last) << index;
+  EXPECT_TRUE(other == high && otherIndex == 0) << otherIndex;
+}
+
+TEST(LargeExtremesIndex, TheLastOfTheLongestLength) {
+  ExpectIndicesAtTheLongestLength<int32_t>(veksMaxIndx_32s, veksMinIndx_32s, veksMinMaxIndx_32s);
+  ExpectIndicesAtTheLongestLength<int16_t>(veksMaxIndx_16s, veksMinIndx_16s, veksMinMaxIndx_16s);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/stats/placements.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
@@ -223,6 +224,35 @@ TEST(PatternMatch, SaturatesAndChecks) {
   EXPECT_EQ(veksPatternMatchGetBufferSize(1, 1, 1, vekHintDefault, nullptr), vekResultNullPointer);
   ASSERT_EQ(veksPatternMatchGetBufferSize(1, 1, 1, vekHintDefault, &size), vekResultOk);
   EXPECT_EQ(size, 4);
+}
+
+// The 16-bit lanes of the integer counts gather over runs: a change of sign every step, counting 2 in the half-step
+// form, would first wrap an unbroken run at 2^14 + 1 steps, 262160 pairs, and 1 a step at 2^15 + 1.
+TEST(ZeroCrossing, ExtremesWhereTheLanesWouldWrap) {
+  for (const int pairs : {16 * ((1 << 14) + 1), 16 * ((1 << 15) + 1), (1 << 20) + 3}) {
+    std::vector<int16_t> alternating(pairs + 1, INT16_MIN);
+    for (int i = 1; i <= pairs; i += 2) alternating[i] = INT16_MAX;
+    for (auto type : {vekZeroCrossingProduct, vekZeroCrossingSignBit, vekZeroCrossingHalfStep})
+      EXPECT_EQ(Measure(alternating, type), pairs) << "type " << type << ", " << pairs << " pairs";
+  }
+}
+
+// INT_MAX elements: every one of the INT_MAX - 1 pairs counts, and every element is in the range.
+TEST(LargeMeasure, CountsAtTheLongestLength) {
+  const int len = INT_MAX;
+  const RepeatedArray<int16_t> alternating({INT16_MIN, INT16_MAX}, len);
+  const RepeatedArray<float> alternatingFloats({-1, 1}, len);
+  for (auto type : {vekZeroCrossingProduct, vekZeroCrossingSignBit, vekZeroCrossingHalfStep}) {
+    float r = 0, f = 0;
+    ASSERT_EQ(veksZeroCrossing_16s32f(alternating.data(), len, &r, type), vekResultOk);
+    EXPECT_EQ(r, static_cast<float>(len - 1)) << "type " << type;
+    ASSERT_EQ(veksZeroCrossing_32f(alternatingFloats.data(), len, &f, type), vekResultOk);
+    EXPECT_EQ(f, static_cast<float>(len - 1)) << "type " << type;
+  }
+  const RepeatedArray<int32_t> inside({-5, 7, 0, 1}, len);
+  int count = 0;
+  ASSERT_EQ(veksCountInRange_32s(inside.data(), len, &count, -6, 8), vekResultOk);
+  EXPECT_EQ(count, len);
 }
 
 }  // namespace

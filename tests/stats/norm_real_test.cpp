@@ -6,6 +6,7 @@
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/norm.h"
 
@@ -245,6 +246,43 @@ TEST(NormReal, OrderOfChecks) {
   const int16_t s[1] = {1};
   EXPECT_EQ(veksNormDiff_Inf_16s32f(s, s, -1, &f), vekResultBadLength);
   EXPECT_EQ(f, 7);
+}
+
+// The L1 sums gather two magnitudes a step in each 32-bit lane, over runs that no magnitude of up to 65535 can fill:
+// an unbroken run would first wrap at 2^15 + 1 steps, 524304 elements. The extremes there, and past two runs.
+TEST(NormReal, SixteenBitExactWhereTheRunsFill) {
+  const int longest = (1 << 20) + 19;
+  const std::vector<int> lengths = {(1 << 18) + 1, 16 * ((1 << 15) + 1), longest};
+  CheckAll16(std::vector<int16_t>(longest, -32768), std::vector<int16_t>(longest, 32767), lengths,
+             {16 * ((1 << 15) + 1)});
+}
+
+// INT_MAX elements of the extremes, the most that any lane or run can take.
+TEST(LargeNormReal, SixteenBitAtTheLongestLength) {
+  const int len = INT_MAX;
+  const Exact n = len;
+  const RepeatedArray<int16_t> lowest({INT16_MIN}, len), highest({INT16_MAX}, len);
+  int64_t wide = 0;
+  int32_t narrow = 0;
+  float f = 0;
+  ASSERT_EQ(veksNorm_L1_16s64s_Sfs(lowest.data(), len, &wide, 0), vekResultOk);
+  EXPECT_EQ(wide, n * 32768);
+  ASSERT_EQ(veksNorm_L1_16s32s_Sfs(lowest.data(), len, &narrow, 16), vekResultOk);
+  EXPECT_EQ(narrow, n / 2);
+  ASSERT_EQ(veksNorm_L1_16s32f(lowest.data(), len, &f), vekResultOk);
+  EXPECT_EQ(f, static_cast<float>(n * 32768));
+  ASSERT_EQ(veksNormDiff_L1_16s64s_Sfs(highest.data(), lowest.data(), len, &wide, 0), vekResultOk);
+  EXPECT_EQ(wide, n * 65535);
+  ASSERT_EQ(veksNormDiff_L1_16s32s_Sfs(lowest.data(), highest.data(), len, &narrow, 17), vekResultOk);
+  EXPECT_EQ(narrow, n * 65535 >> 17);
+  ASSERT_EQ(veksNorm_L2Sqr_16s64s_Sfs(lowest.data(), len, &wide, 0), vekResultOk);
+  EXPECT_EQ(wide, n << 30);
+  ASSERT_EQ(veksNormDiff_L2Sqr_16s64s_Sfs(highest.data(), lowest.data(), len, &wide, 0), vekResultOk);
+  EXPECT_EQ(wide, n * 65535 * 65535);
+  ASSERT_EQ(veksNorm_L2_16s32s_Sfs(lowest.data(), len, &narrow, 0), vekResultOk);
+  EXPECT_EQ(narrow, static_cast<int32_t>(std::sqrt(static_cast<double>(n << 30))));
+  ASSERT_EQ(veksNormDiff_L2_16s32f(highest.data(), lowest.data(), len, &f), vekResultOk);
+  EXPECT_EQ(f, static_cast<float>(std::sqrt(static_cast<double>(n * 65535 * 65535))));
 }
 
 }  // namespace

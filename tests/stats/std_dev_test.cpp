@@ -7,6 +7,7 @@
 #include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
 
@@ -39,36 +40,83 @@ std::vector<int> Lengths() {
   return lengths;
 }
 
+// The four 16-bit forms of one vector against the formula from exact sums, at each factor.
+void ExpectScaledMoments(const std::vector<int16_t>& values, const std::vector<int>& factors) {
+  const int len = values.size();
+  const Exacts m = ExactMoments(values);
+  for (int sf : factors) {
+    SCOPED_TRACE(testing::Message() << "scale factor " << sf);
+    const double deviation = Deviation(m, len), scale = std::ldexp(1.0, -std::clamp(sf, -1100, 1100));
+    const auto round = [](double v, double low, double high) {
+      return static_cast<int32_t>(std::nearbyint(std::clamp(v, low, high)));
+    };
+    const int32_t wantDeviation = deviation == 0 ? 0 : round(deviation * scale, 0, INT32_MAX);
+    const double mean = static_cast<double>(m.s1) / len;
+    const int32_t wantMean = mean == 0 ? 0 : round(mean * scale, INT32_MIN, INT32_MAX);
+    AtEveryPlacement(
+        values,
+        [&](const int16_t* src) {
+          int32_t wideMean = 7, wideDeviation = 7;
+          int16_t narrowMean = 7, narrowDeviation = 7;
+          ASSERT_EQ(veksStdDev_16s32s_Sfs(src, len, &wideDeviation, sf), vekResultOk);
+          ASSERT_EQ(wideDeviation, wantDeviation);
+          ASSERT_EQ(veksStdDev_16s_Sfs(src, len, &narrowDeviation, sf), vekResultOk);
+          ASSERT_EQ(narrowDeviation, std::min(wantDeviation, 32767));
+          ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideDeviation, sf), vekResultOk);
+          ASSERT_EQ(wideMean, wantMean);
+          ASSERT_EQ(wideDeviation, wantDeviation);
+          ASSERT_EQ(veksMeanStdDev_16s_Sfs(src, len, &narrowMean, &narrowDeviation, sf), vekResultOk);
+          ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
+          ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
+        },
+        len < 40       ? 2
+        : len < 100000 ? 32
+                       : 64);
+  }
+}
+
 TEST(StdDev, ScaledIntegers) {
   for (int len : Lengths()) {
-    const auto values = Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len);
-    const Exacts m = ExactMoments(values);
-    for (int sf : ScaleFactors(16, 32)) {
-      const double deviation = Deviation(m, len), scale = std::ldexp(1.0, -std::clamp(sf, -1100, 1100));
-      const auto round = [](double v, double low, double high) {
-        return static_cast<int32_t>(std::nearbyint(std::clamp(v, low, high)));
-      };
-      const int32_t wantDeviation = deviation == 0 ? 0 : round(deviation * scale, 0, INT32_MAX);
-      const double mean = static_cast<double>(m.s1) / len;
-      const int32_t wantMean = mean == 0 ? 0 : round(mean * scale, INT32_MIN, INT32_MAX);
-      AtEveryPlacement(
-          values,
-          [&](const int16_t* src) {
-            int32_t wideMean = 7, wideDeviation = 7;
-            int16_t narrowMean = 7, narrowDeviation = 7;
-            ASSERT_EQ(veksStdDev_16s32s_Sfs(src, len, &wideDeviation, sf), vekResultOk);
-            ASSERT_EQ(wideDeviation, wantDeviation);
-            ASSERT_EQ(veksStdDev_16s_Sfs(src, len, &narrowDeviation, sf), vekResultOk);
-            ASSERT_EQ(narrowDeviation, std::min(wantDeviation, 32767));
-            ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideDeviation, sf), vekResultOk);
-            ASSERT_EQ(wideMean, wantMean);
-            ASSERT_EQ(wideDeviation, wantDeviation);
-            ASSERT_EQ(veksMeanStdDev_16s_Sfs(src, len, &narrowMean, &narrowDeviation, sf), vekResultOk);
-            ASSERT_EQ(narrowMean, Saturated<int16_t>(wantMean));
-            ASSERT_EQ(narrowDeviation, Saturated<int16_t>(wantDeviation));
-          },
-          len < 40 ? 2 : 32);
-    }
+    SCOPED_TRACE(testing::Message() << len << " elements");
+    ExpectScaledMoments(Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len),
+                        ScaleFactors(16, 32));
+  }
+}
+
+// The elements gather in 32-bit lanes, which 2^16 of -32768 fill: 2^19 elements in all. At that length, one more and
+// twice as many, the sums are still exact, and a constant vector still has the deviation 0.
+TEST(StdDev, ExactWhereTheLanesFill) {
+  constexpr int kFull = 1 << 19;
+  const std::vector<int> factors = {-3, 0, 4};
+  for (const int len : {kFull, kFull + 1, 2 * kFull, 2 * kFull + 1}) {
+    SCOPED_TRACE(testing::Message() << len << " elements");
+    for (const int16_t v : {INT16_MIN, INT16_MAX}) ExpectScaledMoments(std::vector<int16_t>(len, v), factors);
+    std::vector<int16_t> alternating(len, INT16_MIN);
+    for (int i = 1; i < len; i += 2) alternating[i] = INT16_MAX;
+    ExpectScaledMoments(alternating, factors);
+  }
+  ExpectScaledMoments(Generate<int16_t>(2 * kFull + 3, Mixed<int16_t>, 5), factors);
+}
+
+// INT_MAX elements of a pattern of extreme values: the most that any lane or run can take.
+TEST(LargeStdDev, ExactAtTheLongestLength) {
+  const int len = INT_MAX;
+  const std::vector<std::vector<int16_t>> patterns = {{INT16_MIN}, {INT16_MAX}, {INT16_MIN, INT16_MAX}};
+  for (const auto& pattern : patterns) {
+    const RepeatedArray<int16_t> src(pattern, len);
+    std::vector<int16_t> rest(pattern);
+    rest.resize(len % pattern.size());
+    Exacts m = ExactMoments(rest);
+    const Exacts whole = ExactMoments(pattern);
+    m.s1 += whole.s1 * (len / pattern.size()), m.s2 += whole.s2 * (len / pattern.size());
+    const double deviation = Deviation(m, len), mean = static_cast<double>(m.s1) / len;
+    SCOPED_TRACE(testing::Message() << "mean " << mean << ", deviation " << deviation);
+    int32_t gotMean = 7, gotDeviation = 7, alone = 7;
+    ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(src.data(), len, &gotMean, &gotDeviation, -8), vekResultOk);
+    ASSERT_EQ(veksStdDev_16s32s_Sfs(src.data(), len, &alone, -8), vekResultOk);
+    EXPECT_EQ(gotMean, std::nearbyint(mean * 256));
+    EXPECT_EQ(gotDeviation, std::nearbyint(deviation * 256));
+    EXPECT_EQ(alone, gotDeviation);
   }
 }
 

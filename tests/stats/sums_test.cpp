@@ -7,6 +7,7 @@
 #include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
+#include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
 
@@ -62,9 +63,30 @@ std::vector<std::vector<T>> IntegerVectors() {
   return vectors;
 }
 
+// The pairs of 16-bit parts gather in 32-bit lanes, which 2^16 parts of -32768 fill: 2^19 real elements, or 2^18
+// complex ones. At that length, one more and twice as many, every sum and mean is still exact.
+template <class T>
+std::vector<std::vector<T>> LanesFilled() {
+  constexpr int kFull = ComplexElement<T> ? 1 << 18 : 1 << 19;
+  std::vector<std::vector<T>> vectors;
+  for (const int len : {kFull, kFull + 1, 2 * kFull, 2 * kFull + 1}) {
+    for (const int16_t v : {INT16_MIN, INT16_MAX}) {
+      if constexpr (ComplexElement<T>) {
+        vectors.push_back(std::vector<T>(len, T{v, v}));
+        vectors.push_back(std::vector<T>(len, T{static_cast<int16_t>(-1 - v), v}));
+      } else {
+        vectors.push_back(std::vector<T>(len, v));
+      }
+    }
+  }
+  vectors.push_back(Generate<T>(2 * kFull + 3, Mixed<T>, 3));
+  return vectors;
+}
+
 template <class T, class R, class Oracle>
-void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vector<int>& factors, Oracle oracle) {
-  for (const auto& values : IntegerVectors<T>()) {
+void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vector<std::vector<T>>& vectors,
+                  const std::vector<int>& factors, Oracle oracle) {
+  for (const auto& values : vectors) {
     const int len = values.size();
     const auto sums = ExactSums(values);
     for (int scaleFactor : factors) {
@@ -82,23 +104,81 @@ void ExpectScaled(VekResult (*function)(const T*, int, R*, int), const std::vect
             ASSERT_EQ(function(src, len, &got, scaleFactor), vekResultOk);
             ASSERT_TRUE(SameValue(got, want)) << Describe(got) << ", not " << Describe(want);
           },
-          len < 70 ? 1 : 16);
+          len < 70       ? 1
+          : len < 100000 ? 16
+                         : 64);
     }
   }
 }
 
+const auto kSum32 = [](Exact s, Exact, int sf) { return Scaled<int32_t>(s, sf); };
+const auto kSum16 = [](Exact s, Exact, int sf) { return Saturated<int16_t>(Scaled<int32_t>(s, sf)); };
+
+// The six 16-bit forms over real and complex vectors at each factor.
+void ExpectSixteenBitForms(const std::vector<std::vector<int16_t>>& real,
+                           const std::vector<std::vector<Vek16sc>>& complex, const std::vector<int>& factors) {
+  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, real, factors, kSum32);
+  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, real, factors, kSum16);
+  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, complex, factors, kSum32);
+  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, complex, factors, kSum16);
+  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, real, factors, ScaledMean<int16_t>);
+  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, complex, factors, ScaledMean<int16_t>);
+}
+
 TEST(SumsInt, AgainstExactArithmetic) {
-  const auto factors16 = ScaleFactors(16, 48), factors32 = ScaleFactors(32, 63);
-  const auto sum32 = [](Exact s, Exact, int sf) { return Scaled<int32_t>(s, sf); };
-  const auto sum16 = [](Exact s, Exact, int sf) { return Saturated<int16_t>(Scaled<int32_t>(s, sf)); };
-  ExpectScaled<int16_t, int32_t>(veksSum_16s32s_Sfs, factors16, sum32);
-  ExpectScaled<int16_t, int16_t>(veksSum_16s_Sfs, factors16, sum16);
-  ExpectScaled<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, factors16, sum32);
-  ExpectScaled<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, factors16, sum16);
-  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, factors32, sum32);
-  ExpectScaled<int16_t, int16_t>(veksMean_16s_Sfs, factors16, ScaledMean<int16_t>);
-  ExpectScaled<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, factors16, ScaledMean<int16_t>);
-  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, factors32, Mean32);
+  ExpectSixteenBitForms(IntegerVectors<int16_t>(), IntegerVectors<Vek16sc>(), ScaleFactors(16, 48));
+  const auto real32 = IntegerVectors<int32_t>();
+  const auto factors32 = ScaleFactors(32, 63);
+  ExpectScaled<int32_t, int32_t>(veksSum_32s_Sfs, real32, factors32, kSum32);
+  ExpectScaled<int32_t, int32_t>(veksMean_32s_Sfs, real32, factors32, Mean32);
+}
+
+TEST(SumsInt, ExactWhereTheLanesFill) {
+  ExpectSixteenBitForms(LanesFilled<int16_t>(), LanesFilled<Vek16sc>(), {-1, 0, 1, 5, 16, 20, 37});
+}
+
+// INT_MAX elements, and so the most that any lane or run can take, of a pattern of extreme values.
+template <class T>
+void ExpectExactAtTheLongestLength(const std::vector<T>& pattern) {
+  const int len = INT_MAX;
+  const RepeatedArray<T> src(pattern, len);
+  std::vector<T> values(pattern);
+  values.resize(len % pattern.size());
+  auto sums = ExactSums(values), whole = ExactSums(pattern);
+  for (size_t k = 0; k < sums.size(); ++k) sums[k] += whole[k] * (len / pattern.size());
+  SCOPED_TRACE(testing::Message() << "sum " << static_cast<double>(sums[0]));
+  const auto expect = [&]<class R>(VekResult (*function)(const T*, int, R*, int), auto oracle, int sf) {
+    R got{}, want;
+    if constexpr (ComplexElement<R>) {
+      want = {oracle(sums[0], len, sf), oracle(sums[1], len, sf)};
+    } else {
+      want = oracle(sums[0], len, sf);
+    }
+    ASSERT_EQ(function(src.data(), len, &got, sf), vekResultOk);
+    EXPECT_TRUE(SameValue(got, want)) << Describe(got) << ", not " << Describe(want) << " at scale factor " << sf;
+  };
+  if constexpr (ComplexElement<T>) {
+    for (const int sf : {0, 16, 31}) expect(veksSum_16sc32sc_Sfs, kSum32, sf);
+    expect(veksSum_16sc_Sfs, kSum16, 31);
+    expect(veksMean_16sc_Sfs, ScaledMean<int16_t>, 0);
+  } else if constexpr (sizeof(T) == 4) {
+    for (const int sf : {0, 31, 32}) expect(veksSum_32s_Sfs, kSum32, sf);
+    expect(veksMean_32s_Sfs, Mean32, 0);
+  } else {
+    for (const int sf : {0, 16, 31}) expect(veksSum_16s32s_Sfs, kSum32, sf);
+    expect(veksSum_16s_Sfs, kSum16, 31);
+    expect(veksMean_16s_Sfs, ScaledMean<int16_t>, 0);
+  }
+}
+
+TEST(LargeSumsInt, ExactAtTheLongestLength) {
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MIN});
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MAX});
+  ExpectExactAtTheLongestLength<int16_t>({INT16_MIN, INT16_MAX, INT16_MIN, INT16_MIN});
+  ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MIN, INT16_MIN}});
+  ExpectExactAtTheLongestLength<Vek16sc>({{INT16_MAX, INT16_MIN}});
+  ExpectExactAtTheLongestLength<int32_t>({INT32_MIN});
+  ExpectExactAtTheLongestLength<int32_t>({INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX});
 }
 
 TEST(SumsInt, Examples) {

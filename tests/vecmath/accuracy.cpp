@@ -1,5 +1,7 @@
 #include "tests/vecmath/accuracy.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 namespace vek::test {
@@ -23,6 +25,12 @@ double Error(T got, const Big& want, Bound::Unit unit) {
 
 }  // namespace
 
+std::string Hex(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%a", x);
+  return text;
+}
+
 double Big::Round(int bits, mpfr_rnd_t rounding) const {
   Big rounded(0, bits);
   mpfr_set(rounded.value_, value_, rounding);
@@ -41,21 +49,24 @@ Big Apply(MpfrBinary* function, const Big& a, const Big& b, int bits) {
   return result;
 }
 
-template <class T>
+template <class T, class A>
 void ExpectWithin(const std::string& name, const std::vector<T>& got, const std::vector<Big>& want, Bound bound,
-                  const std::vector<T>& args) {
+                  const std::vector<A>& args) {
   ASSERT_FALSE(want.empty());
   std::vector<double> errors;
   for (size_t i = 0; i < want.size(); ++i) errors.push_back(Error(got[i], want[i], bound.unit));
   const size_t worst = std::max_element(errors.begin(), errors.end()) - errors.begin();
   testing::Test::RecordProperty(name, Describe(errors[worst]));
-  EXPECT_LE(errors[worst], bound.limit) << name << " of " << Describe(args[worst]) << " is " << Describe(got[worst])
+  std::printf("%s: %.3g%s at %s\n", name.c_str(), errors[worst], bound.unit == Bound::kUlp ? " ulp" : "",
+              Hex(args[worst]).c_str());
+  EXPECT_LE(errors[worst], bound.limit) << name << " of " << Hex(args[worst]) << " is " << Describe(got[worst])
                                         << ", not " << Describe(want[worst].Round());
 }
 
 template <class T>
-void ExpectAccuracy(const std::function<Big(const Big&)>& oracle, const std::vector<T>& args,
+void ExpectAccuracy(const std::function<Big(const Big&)>& oracle, std::vector<T> args,
                     const std::vector<Variant<T>>& variants) {
+  for (const Variant<T>& variant : variants) args.insert(args.end(), variant.worst.begin(), variant.worst.end());
   std::vector<Big> want;
   want.reserve(args.size());
   for (T x : args) want.push_back(oracle(Big(x, 53)));
@@ -70,9 +81,15 @@ template void ExpectWithin(const std::string&, const std::vector<float>&, const 
                            const std::vector<float>&);
 template void ExpectWithin(const std::string&, const std::vector<double>&, const std::vector<Big>&, Bound,
                            const std::vector<double>&);
-template void ExpectAccuracy(const std::function<Big(const Big&)>&, const std::vector<float>&,
+template void ExpectWithin(const std::string&, const std::vector<float>&, const std::vector<Big>&, Bound,
+                           const std::vector<std::pair<float, float>>&);
+template void ExpectWithin(const std::string&, const std::vector<double>&, const std::vector<Big>&, Bound,
+                           const std::vector<std::pair<double, double>>&);
+template void ExpectWithin(const std::string&, const std::vector<double>&, const std::vector<Big>&, Bound,
+                           const std::vector<Vek64fc>&);
+template void ExpectAccuracy(const std::function<Big(const Big&)>&, std::vector<float>,
                              const std::vector<Variant<float>>&);
-template void ExpectAccuracy(const std::function<Big(const Big&)>&, const std::vector<double>&,
+template void ExpectAccuracy(const std::function<Big(const Big&)>&, std::vector<double>,
                              const std::vector<Variant<double>>&);
 
 }  // namespace vek::test

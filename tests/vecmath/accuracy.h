@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/values.h"
+#include "vecmath/accuracy.h"
 #include "vecmath/error_class.h"
 
 namespace vek::test {
@@ -63,23 +64,51 @@ constexpr Bound Ulps(double limit) { return {Bound::kUlp, limit}; }
 constexpr Bound Relative(double limit) { return {Bound::kRelative, limit}; }
 constexpr Bound Absolute(double limit) { return {Bound::kAbsolute, limit}; }
 
-// Expects each got[i] within the bound of want[i]. The worst is reported with args[i], and recorded as a property.
+// A routine's bound as its record states it, for a power of the given magnitude.
+constexpr Bound Limit(const VecMathBound& record, double power = 0) {
+  const double limit = record.limit + record.perUnitOfPower * (power < 0 ? -power : power);
+  return {record.unit == VecMathBound::kUlp ? Bound::kUlp : Bound::kRelative, limit};
+}
+
+// The record's worst argument, or the first of its two, as a T.
 template <class T>
+T WorstOf(const VecMathBound& record, int which = 0) {
+  return static_cast<T>(record.worst[which]);
+}
+
+// An argument as the records write it: in hexadecimal, or as such a pair.
+std::string Hex(double x);
+inline std::string Hex(float x) { return Hex(double{x}) + 'f'; }
+inline std::string Hex(Vek64fc z) { return '{' + Hex(z.re) + ", " + Hex(z.im) + '}'; }
+template <class T>
+std::string Hex(const std::pair<T, T>& p) {
+  return '{' + Hex(p.first) + ", " + Hex(p.second) + '}';
+}
+
+// Expects each got[i] within the bound of want[i]. The worst is printed with args[i], and recorded as a property.
+template <class T, class A>
 void ExpectWithin(const std::string& name, const std::vector<T>& got, const std::vector<Big>& want, Bound bound,
-                  const std::vector<T>& args);
+                  const std::vector<A>& args);
 
 template <class T>
 struct Variant {
   std::string name;
   std::function<VekResult(const T* src, T* dst, int len)> routine;
   Bound bound;
-};
-#define VARIANT(routine, bound) \
-  { #routine, routine, bound }
+  std::vector<T> worst;  // Arguments that the sweep takes in as well.
 
-// Runs every variant over args, and holds it to its bound.
+  Variant(std::string name, std::function<VekResult(const T*, T*, int)> routine, Bound bound)
+      : name(std::move(name)), routine(std::move(routine)), bound(bound) {}
+  Variant(std::string name, std::function<VekResult(const T*, T*, int)> routine, const VecMathBound& record,
+          double power = 0)
+      : name(std::move(name)), routine(std::move(routine)), bound(Limit(record, power)), worst{WorstOf<T>(record)} {}
+};
+#define VARIANT(routine, record) \
+  { #routine, routine, record }
+
+// Runs every variant over args and its worst arguments, and holds it to its bound.
 template <class T>
-void ExpectAccuracy(const std::function<Big(const Big&)>& oracle, const std::vector<T>& args,
+void ExpectAccuracy(const std::function<Big(const Big&)>& oracle, std::vector<T> args,
                     const std::vector<Variant<T>>& variants);
 template <class T>
 void ExpectAccuracy(MpfrUnary* oracle, const std::vector<T>& args, const std::vector<Variant<T>>& variants) {

@@ -30,12 +30,14 @@ std::vector<T> AtanArguments() {
 }
 
 TEST(Atan, KeepsItsBounds) {
-  ExpectAccuracy(mpfr_atan, AtanArguments<float>(),
-                 {VARIANT(VecMathAtanStd_32f, Ulps(2.53)), VARIANT(VecMathAtanHi_32f, Ulps(0.91)),
-                  VARIANT(VecMathAtanFast_32f, Relative(2.5e-4))});
-  ExpectAccuracy(mpfr_atan, AtanArguments<double>(),
-                 {VARIANT(VecMathAtanStd_64f, Ulps(2.86)), VARIANT(VecMathAtanHi_64f, Ulps(0.81)),
-                  VARIANT(VecMathAtanFast_64f, Relative(2.75e-9))});
+  ExpectAccuracy(
+      mpfr_atan, AtanArguments<float>(),
+      {VARIANT(VecMathAtanStd_32f, VecMathAtanStdBound_32f), VARIANT(VecMathAtanHi_32f, VecMathAtanHiBound_32f),
+       VARIANT(VecMathAtanFast_32f, VecMathAtanFastBound_32f)});
+  ExpectAccuracy(
+      mpfr_atan, AtanArguments<double>(),
+      {VARIANT(VecMathAtanStd_64f, VecMathAtanStdBound_64f), VARIANT(VecMathAtanHi_64f, VecMathAtanHiBound_64f),
+       VARIANT(VecMathAtanFast_64f, VecMathAtanFastBound_64f)});
 }
 
 template <class T>
@@ -81,28 +83,46 @@ std::vector<T> Atan2(VecMathBinary<T>* routine, const std::vector<T>& y, std::ve
   return x;
 }
 
-// Points with |x| from `sizes` and |y / x| from `slopes`, in all four quadrants.
+// Points with |x| from `sizes` and |y / x| from `slopes`, in all four quadrants, and then the given (y, x).
 template <class T>
 void SweepAtan2(const std::string& name, Atan2Variants<T> routines, const std::vector<T>& sizes,
-                const std::vector<T>& slopes, std::array<Bound, 3> bounds) {
-  std::vector<T> y, x;
-  std::vector<Big> want;
+                const std::vector<T>& slopes, std::array<Bound, 3> bounds, std::vector<std::pair<T, T>> points = {}) {
+  std::vector<std::pair<T, T>> all;
   Random random(2);
   for (T slope : slopes) {
     const T size = sizes[random() % sizes.size()];
-    y.push_back(slope * size);
-    x.push_back(random() % 2 ? size : -size);
-    want.push_back(Apply(mpfr_atan2, y.back(), x.back(), kSweepBits));
+    const T y = slope * size;
+    all.push_back({y, random() % 2 ? size : -size});
+  }
+  all.insert(all.end(), points.begin(), points.end());
+  std::vector<T> y, x;
+  std::vector<Big> want;
+  for (const auto& [b, a] : all) {
+    y.push_back(b), x.push_back(a);
+    want.push_back(Apply(mpfr_atan2, b, a, kSweepBits));
   }
   for (int i = 0; i < 3; ++i)
-    ExpectWithin(name + std::array{"Std", "Hi", "Fast"}[i], Atan2(routines[i], y, x), want, bounds[i], y);
+    ExpectWithin(name + std::array{"Std", "Hi", "Fast"}[i], Atan2(routines[i], y, x), want, bounds[i], all);
+}
+
+// The same, held to the routines' records and taking in their worst points.
+template <class T>
+void SweepAtan2(const std::string& name, Atan2Variants<T> routines, const std::vector<T>& sizes,
+                const std::vector<T>& slopes, std::array<VecMathBound, 3> records) {
+  std::array<Bound, 3> bounds;
+  std::vector<std::pair<T, T>> points;
+  for (int i = 0; i < 3; ++i) {
+    bounds[i] = Limit(records[i]);
+    points.push_back({WorstOf<T>(records[i], 0), WorstOf<T>(records[i], 1)});
+  }
+  SweepAtan2(name, routines, sizes, slopes, bounds, points);
 }
 
 TEST(Atan2, KeepsItsBounds) {
   SweepAtan2("Float", kAtan2_32f, Arguments<float>().Binades(0x1p-100f, 0x1p110f, 5000).values, AtanArguments<float>(),
-             {Ulps(3.74), Ulps(0.94), Relative(2.5e-4)});
+             {VecMathAtan2StdBound_32f, VecMathAtan2HiBound_32f, VecMathAtan2FastBound_32f});
   SweepAtan2("Double", kAtan2_64f, Arguments<double>().Binades(0x1p-960, 0x1p990, 5000).values, AtanArguments<double>(),
-             {Ulps(2.75), Ulps(0.88), Relative(2.75e-9)});
+             {VecMathAtan2StdBound_64f, VecMathAtan2HiBound_64f, VecMathAtan2FastBound_64f});
 }
 
 template <class T>
@@ -111,7 +131,7 @@ void SweepExtremes(const std::string& name, Atan2Variants<T> routines, T huge) {
   sizes.Binades(0, 2 * std::numeric_limits<T>::min(), 500).Binades(huge, std::numeric_limits<T>::max(), 500);
   sizes.Around(8 * std::numeric_limits<T>::denorm_min(), 7);
   slopes.Binades(0x1p-80, 0x1p110, 5000).Between(0, 3, 3000).BothSigns();
-  SweepAtan2(name, routines, sizes.values, slopes.values, {Ulps(1), Ulps(1), Ulps(1)});
+  SweepAtan2(name, routines, sizes.values, slopes.values, std::array{Ulps(1), Ulps(1), Ulps(1)});
 }
 
 TEST(Atan2, IsWithinAnUlpAtExtremeSizes) {

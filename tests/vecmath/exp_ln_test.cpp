@@ -16,12 +16,14 @@ std::vector<T> ExpArguments(T lowest, T kernelLimit, T highest) {
 }
 
 TEST(Exp, KeepsToItsBounds) {
-  ExpectAccuracy<float>(mpfr_exp, ExpArguments<float>(-105, 87.3365402f, 89),
-                        {VARIANT(VecMathDispatchExpStd_32f, Ulps(2.9)), VARIANT(VecMathExpHi_32f, Ulps(1)),
-                         VARIANT(VecMathExpFast_32f, Relative(2e-4))});
-  ExpectAccuracy<double>(mpfr_exp, ExpArguments<double>(-746, 708.39599609375, 710),
-                         {VARIANT(VecMathDispatchExpStd_64f, Ulps(3.4)), VARIANT(VecMathExpHi_64f, Ulps(1)),
-                          VARIANT(VecMathExpFast_64f, Relative(1e-8))});
+  ExpectAccuracy<float>(
+      mpfr_exp, ExpArguments<float>(-105, 87.3365402f, 89),
+      {VARIANT(VecMathDispatchExpStd_32f, VecMathExpStdBound_32f), VARIANT(VecMathExpHi_32f, VecMathExpHiBound_32f),
+       VARIANT(VecMathExpFast_32f, VecMathExpFastBound_32f)});
+  ExpectAccuracy<double>(
+      mpfr_exp, ExpArguments<double>(-746, 708.39599609375, 710),
+      {VARIANT(VecMathDispatchExpStd_64f, VecMathExpStdBound_64f), VARIANT(VecMathExpHi_64f, VecMathExpHiBound_64f),
+       VARIANT(VecMathExpFast_64f, VecMathExpFastBound_64f)});
 }
 
 template <class T>
@@ -65,12 +67,14 @@ std::vector<T> LnArguments() {
 }
 
 TEST(Ln, KeepsToItsBounds) {
-  ExpectAccuracy<float>(mpfr_log, LnArguments<float>(),
-                        {VARIANT(VecMathDispatchLnStd_32f, Ulps(4.3)), VARIANT(VecMathLnHi_32f, Ulps(1)),
-                         VARIANT(VecMathLnFast_32f, Relative(1.65e-4))});
-  ExpectAccuracy<double>(mpfr_log, LnArguments<double>(),
-                         {VARIANT(VecMathDispatchLnStd_64f, Ulps(1.76)), VARIANT(VecMathDispatchLnHi_64f, Ulps(0.82)),
-                          VARIANT(VecMathLnFast_64f, Relative(3.7e-10))});
+  ExpectAccuracy<float>(
+      mpfr_log, LnArguments<float>(),
+      {VARIANT(VecMathDispatchLnStd_32f, VecMathLnStdBound_32f), VARIANT(VecMathLnHi_32f, VecMathLnHiBound_32f),
+       VARIANT(VecMathLnFast_32f, VecMathLnFastBound_32f)});
+  ExpectAccuracy<double>(
+      mpfr_log, LnArguments<double>(),
+      {VARIANT(VecMathDispatchLnStd_64f, VecMathLnStdBound_64f), VARIANT(VecMathDispatchLnHi_64f, VecMathLnHiBound_64f),
+       VARIANT(VecMathLnFast_64f, VecMathLnFastBound_64f)});
 }
 
 template <class T>

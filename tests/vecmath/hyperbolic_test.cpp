@@ -45,12 +45,14 @@ std::vector<double> SweepArguments() {
 }
 
 TEST(Hyperbolic, KeepTheirBounds) {
-  ExpectAccuracy(mpfr_sinh, SweepArguments(),
-                 {VARIANT(VecMathSinhStd_64f, Ulps(2.09)), VARIANT(VecMathSinhHi_64f, Ulps(0.96)),
-                  VARIANT(VecMathSinhFast_64f, Ulps(2.09))});
-  ExpectAccuracy(mpfr_cosh, SweepArguments(),
-                 {VARIANT(VecMathCoshStd_64f, Ulps(1.65)), VARIANT(VecMathCoshHi_64f, Ulps(0.83)),
-                  VARIANT(VecMathCoshFast_64f, Ulps(1.65))});
+  ExpectAccuracy(
+      mpfr_sinh, SweepArguments(),
+      {VARIANT(VecMathSinhStd_64f, VecMathSinhStdBound_64f), VARIANT(VecMathSinhHi_64f, VecMathSinhHiBound_64f),
+       VARIANT(VecMathSinhFast_64f, VecMathSinhFastBound_64f)});
+  ExpectAccuracy(
+      mpfr_cosh, SweepArguments(),
+      {VARIANT(VecMathCoshStd_64f, VecMathCoshStdBound_64f), VARIANT(VecMathCoshHi_64f, VecMathCoshHiBound_64f),
+       VARIANT(VecMathCoshFast_64f, VecMathCoshFastBound_64f)});
   const std::vector<double> large = Arguments<double>().Between(707.71, kOverflowBound, 1000).values;
   ExpectAccuracy(mpfr_sinh, large, {{"LargeSinh", VecMathSinhStd_64f, Ulps(1)}});
   ExpectAccuracy(mpfr_cosh, large, {{"LargeCosh", VecMathCoshStd_64f, Ulps(1)}});

@@ -15,32 +15,46 @@ std::vector<double> Magnitudes(VecMathMagnitude* routine, const std::vector<Vek6
   return got;
 }
 
-// Each size is the larger part of a number, whose other part is near it or up to 30 binades below.
-void Sweep(const std::string& name, const std::vector<double>& sizes, std::array<Bound, 3> bounds) {
+// Each size is the larger part of a number, whose other part is near it or up to 30 binades below; then the given
+// numbers.
+void Sweep(const std::string& name, const std::vector<double>& sizes, std::array<Bound, 3> bounds,
+           const std::vector<Vek64fc>& numbers = {}) {
   std::vector<Vek64fc> z;
-  std::vector<Big> want;
   Random random(3);
   for (double size : sizes) {
     const double other =
         std::ldexp(size * Uniform<double>()(random), random() % 2 ? 0 : -static_cast<int>(random() % 30));
     z.push_back(random() % 2 ? Vek64fc{size, other} : Vek64fc{other, size});
-    want.push_back(Apply(mpfr_hypot, size, other, kSweepBits));
   }
+  z.insert(z.end(), numbers.begin(), numbers.end());
+  std::vector<Big> want;
+  for (Vek64fc number : z) want.push_back(Apply(mpfr_hypot, number.re, number.im, kSweepBits));
   for (int i = 0; i < 3; ++i)
-    ExpectWithin(name + std::array{"Std", "Hi", "Fast"}[i], Magnitudes(kVariants[i], z), want, bounds[i], sizes);
+    ExpectWithin(name + std::array{"Std", "Hi", "Fast"}[i], Magnitudes(kVariants[i], z), want, bounds[i], z);
+}
+
+// The same, held to the routines' records and taking in their worst numbers.
+void Sweep(const std::string& name, const std::vector<double>& sizes, std::array<VecMathBound, 3> records) {
+  std::array<Bound, 3> bounds;
+  std::vector<Vek64fc> numbers;
+  for (int i = 0; i < 3; ++i) {
+    bounds[i] = Limit(records[i]);
+    numbers.push_back({records[i].worst[0], records[i].worst[1]});
+  }
+  Sweep(name, sizes, bounds, numbers);
 }
 
 TEST(Magnitude, KeepsItsBounds) {
   Sweep("Ordinary", Arguments<double>().Binades(0x1p-33, 0x1p32, 20000).BothSigns().values,
-        {Ulps(1.32), Ulps(0.59), Relative(4.8e-11)});
+        {VecMathAbsStdBound_64fc, VecMathAbsHiBound_64fc, VecMathAbsFastBound_64fc});
   Sweep("Edges", Arguments<double>().Binades(0x1p-35, 0x1p-33, 500).Binades(0x1p32, 0x1p34, 500).values,
-        {Ulps(1.32), Ulps(1), Relative(4.8e-11)});
+        {VecMathAbsStdBound_64fc, VecMathAbsHiEdgeBound_64fc, VecMathAbsFastBound_64fc});
   Arguments<double> extremes;
   extremes.Binades(0, 0x1p-35, 5000)
       .Binades(0, 0x1p-990, 2000)
       .Binades(0x1p34, kLargest, 5000)
       .Binades(0x1p1022, kLargest, 200);
-  Sweep("Extreme", extremes.BothSigns().values, {Ulps(1), Ulps(1), Ulps(1)});
+  Sweep("Extreme", extremes.BothSigns().values, std::array{Ulps(1), Ulps(1), Ulps(1)});
 }
 
 TEST(Magnitude, MeetsSpecialParts) {

@@ -21,21 +21,27 @@ std::vector<double> Bases(double c, double low, double high, int count = 1500) {
   return Arguments<double>().Binades(base(low), base(high), count).values;
 }
 
-void ExpectPowers(double c, const std::vector<double>& bases, double stdUlps, double hiUlps) {
+// Holds the three routines to their records, for a large power to the records of large powers. A record's worst base
+// joins the sweep of its own power.
+void ExpectPowers(double c, const std::vector<double>& bases, bool large) {
   const std::string power = "_" + Describe(c);
-  ExpectAccuracy<double>([=](const Big& x) { return Apply(mpfr_pow, x, c, kSweepBits); }, bases,
-                         {{"Std" + power, ToThe(c, kVecMathStd), Ulps(stdUlps)},
-                          {"Hi" + power, ToThe(c, kVecMathHi), Ulps(hiUlps)},
-                          {"Fast" + power, ToThe(c, kVecMathFast), Relative(1.5e-8 + std::abs(c) * 1e-12)}});
+  std::vector<Variant<double>> variants;
+  const std::array records = {large ? VecMathPowxStdLargeBound_64f : VecMathPowxStdBound_64f,
+                              large ? VecMathPowxHiLargeBound_64f : VecMathPowxHiBound_64f, VecMathPowxFastBound_64f};
+  for (VecMathAccuracy accuracy : {kVecMathStd, kVecMathHi, kVecMathFast}) {
+    const VecMathBound& record = records[accuracy];
+    variants.push_back({std::array{"Std", "Hi", "Fast"}[accuracy] + power, ToThe(c, accuracy), Limit(record, c)});
+    if (record.worst[1] == c) variants.back().worst = {record.worst[0]};
+  }
+  ExpectAccuracy<double>([=](const Big& x) { return Apply(mpfr_pow, x, c, kSweepBits); }, bases, variants);
 }
 
 TEST(Powx, KeepsToItsBounds) {
   for (double c : {1e-9, 0.3, -0.9, 2.5, -7.0, 31.4159}) {
-    ExpectPowers(c, Bases(c, -1000, 1023), 1, 0.51);
-    ExpectPowers(c, Bases(c, -std::abs(c), std::abs(c)), 1, 0.51);
+    ExpectPowers(c, Bases(c, -1000, 1023), false);
+    ExpectPowers(c, Bases(c, -std::abs(c), std::abs(c)), false);
   }
-  for (double c : {1021.9, -3000.5, 123456.789, -1.1e6, 3.3e9, 7e15})
-    ExpectPowers(c, Bases(c, -1090, 1030), 1.46, 0.87);
+  for (double c : {1021.9, -3000.5, 123456.789, -1.1e6, 3.3e9, 7e15}) ExpectPowers(c, Bases(c, -1090, 1030), true);
 }
 
 TEST(Powx, CalloutKeepsToItsBound) {

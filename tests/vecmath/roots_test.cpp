@@ -31,38 +31,42 @@ Big InverseCbrt(const Big& x) { return 1 / Apply(mpfr_cbrt, x); }
 Big TwoThirds(const Big& x) { return Apply(mpfr_cbrt, x * x); }
 
 TEST(Inv, KeepsToItsBounds) {
-  ExpectAccuracy<double>(Inverse, Positives({0x1p-1024, 0x1p-1021, 0x1p1022}).BothSigns().values,
-                         {VARIANT(VecMathInvStd_64f, Ulps(0.57)), VARIANT(VecMathInvHi_64f, Ulps(0.5)),
-                          VARIANT(VecMathInvFast_64f, Relative(6e-11))});
+  ExpectAccuracy<double>(
+      Inverse, Positives({0x1p-1024, 0x1p-1021, 0x1p1022}).BothSigns().values,
+      {VARIANT(VecMathInvStd_64f, VecMathInvStdBound_64f), VARIANT(VecMathInvHi_64f, VecMathInvHiBound_64f),
+       VARIANT(VecMathInvFast_64f, VecMathInvFastBound_64f)});
 }
 
 TEST(Sqrt, KeepsToItsBounds) {
-  ExpectAccuracy<double>(mpfr_sqrt, Positives({0x1p1022}).values,
-                         {VARIANT(VecMathSqrtStd_64f, Ulps(2.6)), VARIANT(VecMathDispatchSqrtHi_64f, Ulps(0.54)),
-                          VARIANT(VecMathSqrtFast_64f, Relative(3.1e-11))});
+  ExpectAccuracy<double>(
+      mpfr_sqrt, Positives({0x1p1022}).values,
+      {VARIANT(VecMathSqrtStd_64f, VecMathSqrtStdBound_64f), VARIANT(VecMathDispatchSqrtHi_64f, VecMathSqrtHiBound_64f),
+       VARIANT(VecMathSqrtFast_64f, VecMathSqrtFastBound_64f)});
   ExpectAccuracy<double>(mpfr_rec_sqrt, Positives({0x1p-1020, 0x1p-970, 0x1p1022}).values,
-                         {VARIANT(VecMathInvSqrtStd_64f, Ulps(1.76)), VARIANT(VecMathInvSqrtHi_64f, Ulps(0.58)),
-                          VARIANT(VecMathInvSqrtFast_64f, Relative(3.4e-11))});
+                         {VARIANT(VecMathInvSqrtStd_64f, VecMathInvSqrtStdBound_64f),
+                          VARIANT(VecMathInvSqrtHi_64f, VecMathInvSqrtHiBound_64f),
+                          VARIANT(VecMathInvSqrtFast_64f, VecMathInvSqrtFastBound_64f)});
 }
 
 TEST(Pow3o2, KeepsToItsBounds) {
-  ExpectAccuracy<double>(ThreeHalves,
-                         Arguments<double>().Binades(0x1p-640, 0x1p681, kCount).Binades(1, 4, kCount).values,
-                         {VARIANT(VecMathPow3o2Std_64f, Ulps(2.5)), VARIANT(VecMathPow3o2Hi_64f, Ulps(0.5)),
-                          VARIANT(VecMathPow3o2Fast_64f, Relative(1.23e-10))});
+  ExpectAccuracy<double>(
+      ThreeHalves, Arguments<double>().Binades(0x1p-640, 0x1p681, kCount).Binades(1, 4, kCount).values,
+      {VARIANT(VecMathPow3o2Std_64f, VecMathPow3o2StdBound_64f), VARIANT(VecMathPow3o2Hi_64f, VecMathPow3o2HiBound_64f),
+       VARIANT(VecMathPow3o2Fast_64f, VecMathPow3o2FastBound_64f)});
   Arguments<double> ends;
   ends.Binades(0x1p-716, 0x1p-640, kCount).Binades(0x1p680, 0x1p684, kCount);
-  ExpectAccuracy<double>(ThreeHalves, ends.values, {VARIANT(VecMathPow3o2Hi_64f, Ulps(0.75))});
+  ExpectAccuracy<double>(ThreeHalves, ends.values, {VARIANT(VecMathPow3o2Hi_64f, VecMathPow3o2HiEdgeBound_64f)});
 }
 
 TEST(Cbrt, KeepsToItsBounds) {
-  ExpectAccuracy<float>(mpfr_cbrt, Positives<float>().BothSigns().values,
-                        {VARIANT(VecMathDispatchCbrtStd_32f, Ulps(3.2)), VARIANT(VecMathCbrtHi_32f, Ulps(0.57)),
-                         VARIANT(VecMathCbrtFast_32f, Relative(3e-5))});
+  ExpectAccuracy<float>(
+      mpfr_cbrt, Positives<float>().BothSigns().values,
+      {VARIANT(VecMathDispatchCbrtStd_32f, VecMathCbrtStdBound_32f), VARIANT(VecMathCbrtHi_32f, VecMathCbrtHiBound_32f),
+       VARIANT(VecMathCbrtFast_32f, VecMathCbrtFastBound_32f)});
   const std::vector<double> args = Positives<double>().BothSigns().values, subnormals = Subnormals<double>().values;
-  ExpectAccuracy<double>(mpfr_cbrt, args, {VARIANT(VecMathCbrtFast_64f, Relative(2.5e-9))});
-  ExpectAccuracy<double>(InverseCbrt, args, {VARIANT(VecMathInvCbrtFast_64f, Relative(1.2e-10))});
-  ExpectAccuracy<double>(TwoThirds, args, {VARIANT(VecMathPow2o3Fast_64f, Relative(1.87e-9))});
+  ExpectAccuracy<double>(mpfr_cbrt, args, {VARIANT(VecMathCbrtFast_64f, VecMathCbrtFastBound_64f)});
+  ExpectAccuracy<double>(InverseCbrt, args, {VARIANT(VecMathInvCbrtFast_64f, VecMathInvCbrtFastBound_64f)});
+  ExpectAccuracy<double>(TwoThirds, args, {VARIANT(VecMathPow2o3Fast_64f, VecMathPow2o3FastBound_64f)});
 
   // The callouts are far better than the kernels; the two that work in pairs of doubles all but round correctly.
   ExpectAccuracy<double>(mpfr_cbrt, subnormals, {{"CbrtSpecial", VecMathCbrtFast_64f, Ulps(0.55)}});

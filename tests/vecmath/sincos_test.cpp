@@ -47,16 +47,32 @@ std::vector<T> Negated(std::vector<T> values) {
   return values;
 }
 
-// Holds all twelve outputs to their bounds, and to their symmetry bit for bit.
+// The records of the sine, the cosine and the pair, by accuracy.
+using Records = std::array<std::array<VecMathBound, 3>, 3>;
+constexpr Records kRecords_32f = {{{VecMathSinStdBound_32f, VecMathSinHiBound_32f, VecMathSinFastBound_32f},
+                                   {VecMathCosStdBound_32f, VecMathCosHiBound_32f, VecMathCosFastBound_32f},
+                                   {VecMathSinCosStdBound_32f, VecMathSinCosHiBound_32f, VecMathSinCosFastBound_32f}}};
+constexpr Records kRecords_64f = {{{VecMathSinStdBound_64f, VecMathSinHiBound_64f, VecMathSinFastBound_64f},
+                                   {VecMathCosStdBound_64f, VecMathCosHiBound_64f, VecMathCosFastBound_64f},
+                                   {VecMathSinCosStdBound_64f, VecMathSinCosHiBound_64f, VecMathSinCosFastBound_64f}}};
+constexpr int RecordOf(Output output) { return std::min<int>(output, 2); }
+
+// Holds all twelve outputs to their bounds, and to their symmetry bit for bit: to the same bound at each accuracy, or
+// to the routines' records, whose worst arguments join the sweep.
 template <class T>
-void Sweep(const std::string& range, const std::vector<T>& args, std::array<Bound, 3> bounds) {
+void Sweep(const std::string& range, std::vector<T> args, std::array<Bound, 3> bounds,
+           const Records* records = nullptr) {
+  if (records)
+    for (const auto& byAccuracy : *records)
+      for (const VecMathBound& record : byAccuracy) args.push_back(WorstOf<T>(record));
   std::vector<Big> sines, cosines;
   for (T x : args) sines.push_back(Apply(mpfr_sin, x, kSweepBits)), cosines.push_back(Apply(mpfr_cos, x, kSweepBits));
   for (Output output : kOutputs) {
     for (VecMathAccuracy accuracy : kAccuracies) {
       const std::string name = range + Name<T>(output, accuracy);
       const std::vector<T> got = Evaluate(output, accuracy, args);
-      ExpectWithin(name, got, IsSine(output) ? sines : cosines, bounds[accuracy], args);
+      const Bound bound = records ? Limit((*records)[RecordOf(output)][accuracy]) : bounds[accuracy];
+      ExpectWithin(name, got, IsSine(output) ? sines : cosines, bound, args);
       EXPECT_TRUE(SameValues(Evaluate(output, accuracy, Negated(args)), IsSine(output) ? Negated(got) : got)) << name;
     }
   }
@@ -71,14 +87,14 @@ std::vector<T> OrdinaryArguments(T limit) {
 }
 
 TEST(SinCos, KeepTheirBoundsOnOrdinaryArguments) {
-  Sweep("", OrdinaryArguments(10000.0f), {Ulps(3.08), Ulps(0.67), Relative(2.1e-4)});
+  Sweep("", OrdinaryArguments(10000.0f), {}, &kRecords_32f);
   Sweep("",
         Arguments<double>{OrdinaryArguments(0x1p24)}
             .Around(65536.00349206588)
             .Around(0x1p23)
             .Around(0x1p23 + kPi / 2)
             .values,
-        {Ulps(3.63), Ulps(0.56), Relative(7.6e-9)});
+        {}, &kRecords_64f);
 }
 
 template <class T>

@@ -181,7 +181,7 @@ VekResult DftInit(FftKind kind, int len, int flag, VekHint hint, DftPlan<T>* pla
 template <class T>
 VekResult DftGetWorkSize(FftKind kind, const DftPlan<T>* plan, int* workBytes) {
   if (VekResult error = CheckPointers(plan, workBytes)) return error;
-  if (plan->identifier != DftIdentifier<T>(kind)) return vekResultRecordMismatch;
+  if (IdentifierOf(plan) != DftIdentifier<T>(kind)) return vekResultRecordMismatch;
   *workBytes = plan->workBytes;
   return vekResultOk;
 }

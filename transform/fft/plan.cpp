@@ -97,7 +97,7 @@ VekResult FftGetSize(FftKind kind, int order, int flag, int* planBytes, int* ini
 template <class T>
 VekResult FftGetWorkSize(FftKind kind, const FftPlan<T>* plan, int* workBytes) {
   if (VekResult error = CheckPointers(workBytes, plan)) return error;
-  if (plan->identifier != FftIdentifier<T>(kind)) return vekResultRecordMismatch;
+  if (IdentifierOf(plan) != FftIdentifier<T>(kind)) return vekResultRecordMismatch;
   *workBytes = fft::WithRoomToAlign(plan->workBytes);
   return vekResultOk;
 }

@@ -14,10 +14,10 @@ using simd::MulSub;
 template <class T, size_t N>
 using Reals = std::array<T, N>;
 
-// The bins 1, 3, ... N/2 - 1 from the N/2 differences.
+// The bins 1, 3, ... N/2 - 1 from the N/2 differences. Of four samples the second difference is x3 - x1 already.
 template <class T>
 VEK_INLINE std::array<Split<T>, 1> OddBins(Reals<T, 2> d) {
-  return {{{d[0], 0 - d[1]}}};
+  return {{{d[0], d[1]}}};
 }
 template <class T>
 VEK_INLINE std::array<Split<T>, 2> OddBins(Reals<T, 4> d) {
@@ -52,7 +52,11 @@ VEK_INLINE Reals<T, N> Forward(Reals<T, N> x, Layer firstLayer) {
   if constexpr (N == 2) {
     return firstLayer(x[0], x[1]);
   } else {
-    auto layer = Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return firstLayer(x[j], x[j + N / 2]); });
+    // Four samples take x3 - x1 as the imaginary part of bin 1, which negating x1 - x3 would not give for equal or
+    // zero samples.
+    auto layer = Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA {
+      return N == 4 && j == 1 ? firstLayer(x[3], x[1]) : firstLayer(x[j], x[j + N / 2]);
+    });
     auto even = Forward(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][0]; }), SumAndDifference{});
     auto odd = OddBins(Collect<N / 2>([&](auto j) VEK_INLINE_LAMBDA { return layer[j][1]; }));
     return Collect<N>([&](auto i) VEK_INLINE_LAMBDA {
@@ -61,10 +65,14 @@ VEK_INLINE Reals<T, N> Forward(Reals<T, N> x, Layer firstLayer) {
   }
 }
 
-// even + 2t and even - 2t.
+// even + 2t and even - 2t: a doubling is fused where it is added, and added to itself where it is subtracted.
 template <class T>
 VEK_INLINE Reals<T, 2> PlusMinusTwice(T even, T t) {
   return {MulAdd(t, T{2}, even), even - (t + t)};
+}
+template <class T>
+VEK_INLINE Reals<T, 2> MinusPlusTwice(T even, T t) {
+  return {even - (t + t), MulAdd(t, T{2}, even)};
 }
 
 // The samples j and j + N/2, for each j below N/2, from the inverse transform of the even bins and the odd bins in x.
@@ -87,7 +95,7 @@ VEK_INLINE std::array<Reals<T, 2>, N / 2> AddOddBins(Reals<T, N / 2> even, Reals
       return SumAndDifference{}(even[j], kUpper ? (z.re + z.im) * -kRootTwo : (z.re - z.im) * kRootTwo);
     } else {
       Split<T> g = kTerm == 0 ? z : TimesRoots<kInverse, N, 1, kTerm>(z);
-      return PlusMinusTwice(even[j], kUpper ? -g.im : g.re);
+      return kUpper ? MinusPlusTwice(even[j], g.im) : PlusMinusTwice(even[j], g.re);
     }
   });
 }

@@ -403,8 +403,8 @@ VekResult Chirp(const Record<T>& record, const T* src, T* dst, T* w) {
 template <class T, Direction kDirection>
 VekResult Transform(const T* src, T* dst, const VekDctSetup* setup, uint8_t* work) {
   if (VekResult error = CheckPointers(setup, src, dst)) return error;
+  if (IdentifierOf(setup) != RecordId<T, kDirection>()) return vekResultRecordMismatch;
   const Record<T>& record = RecordOf<T>(setup);
-  if (record.id != RecordId<T, kDirection>()) return vekResultRecordMismatch;
   if (!work && record.workBytes) return vekResultNullPointer;
   if (record.useSmallKernel) {
     SmallKernelOf<T, kDirection>(record.length)(src, dst);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/checks.h"
+#include "core/fill.h"
 #include "transform/other/dct.h"
-#include "veks/copy.h"
 
 namespace vek::dct {
 namespace {
@@ -226,7 +226,7 @@ VekResult Init(VekDctSetup** setup, int len, VekHint hint, uint8_t* specMem, uin
   if (VekResult error = CheckPointers(setup, specMem)) return error;
   Layout<T> layout = StartLayout<T>(len, specMem);
   auto* const fixed = AlignUp<uint8_t>(specMem);
-  veksZero_8u(fixed, Traits<T>::kFixedBytes);
+  Zero(fixed, Traits<T>::kFixedBytes);
   Record<T>& record = *reinterpret_cast<Record<T>*>(fixed);
   record.hint = hint;
   record.length = len;

@@ -8,9 +8,8 @@
 
 #include "core/checks.h"
 #include "core/complex_parts.h"
+#include "core/fill.h"
 #include "core/record_layout.h"
-#include "veks/add.h"
-#include "veks/copy.h"
 #include "veks/dft.h"
 
 namespace vek::hilbert {
@@ -55,24 +54,32 @@ struct DftSizes {
   return veksDFTGetSize_R_32f(len, kFlag, hint, &sizes->specR, &sizes->initR, &sizes->workR);
 }
 
-VekResult GetSize(int len, VekHint hint, int* specSize, int* bufferSize) {
-  if (VekResult error = CheckVectors(len, specSize, bufferSize)) return error;
-  DftSizes sizes;
-  if (VekResult error = QueryDfts(len, hint, &sizes)) return error;
-  const int64_t spec = int64_t{sizes.specC} + sizes.specR + kHeaderRoom;
-  const int64_t buffer = int64_t{sizes.BufferNeed()} + kBufferAlignment;
+// The sizes of both blocks, or what the size query refuses.
+[[nodiscard]] VekResult QuerySizes(int len, VekHint hint, DftSizes* sizes, int* specSize, int* bufferSize) {
+  if (VekResult error = QueryDfts(len, hint, sizes)) return error;
+  const int64_t spec = int64_t{sizes->specC} + sizes->specR + kHeaderRoom;
+  const int64_t buffer = int64_t{sizes->BufferNeed()} + kBufferAlignment;
   if (std::max(spec, buffer) > INT_MAX) return vekResultSizeOverflow;
   *specSize = spec, *bufferSize = buffer;
   return vekResultOk;
 }
 
+VekResult GetSize(int len, VekHint hint, int* specSize, int* bufferSize) {
+  if (VekResult error = CheckVectors(len, specSize, bufferSize)) return error;
+  DftSizes sizes;
+  return QuerySizes(len, hint, &sizes, specSize, bufferSize);
+}
+
+// The block was sized by the query, so what the query refuses is refused before anything but the header is written.
+// The header is cleared first, so that a failed Init leaves no setup behind.
 VekResult Init(int len, VekHint hint, VekHilbertSetup* spec, uint8_t* buffer) {
   if (VekResult error = CheckVectors(len, spec, buffer)) return error;
   Header header{
       .tag = 0, .length = len, .workNeed = 0, .hint = uint32_t(hint), .complexSetup = nullptr, .realSetup = nullptr};
   WriteHeader(spec, header);
   DftSizes sizes;
-  if (VekResult error = QueryDfts(len, hint, &sizes)) return error;
+  int specSize, bufferSize;
+  if (VekResult error = QuerySizes(len, hint, &sizes, &specSize, &bufferSize)) return error;
   auto* const complexSetup = AlignUp<uint8_t>(spec, kBufferAlignment) + sizeof(Header);
   header.complexSetup = reinterpret_cast<VekDftSetup*>(complexSetup);
   header.realSetup = reinterpret_cast<VekDftSetup*>(complexSetup + sizes.specC);
@@ -90,8 +97,8 @@ VekResult Init(int len, VekHint hint, VekHilbertSetup* spec, uint8_t* buffer) {
 // stay as they are.
 VekResult Transform(const float* src, Vek32fc* dst, VekHilbertSetup* spec, uint8_t* buffer) {
   if (VekResult error = CheckPointers(src, dst, spec, buffer)) return error;
+  if (IdentifierOf(spec) != kTag) return vekResultRecordMismatch;
   const Header header = ReadHeader(spec);
-  if (header.tag != kTag) return vekResultRecordMismatch;
   const int len = header.length;
   if (len < 3) {
     JoinParts(src, 0.0f, dst, len);
@@ -100,8 +107,10 @@ VekResult Transform(const float* src, Vek32fc* dst, VekHilbertSetup* spec, uint8
   uint8_t* const work = AlignUp<uint8_t>(buffer, kBufferAlignment);
   if (VekResult error = veksDFTFwd_RToCCS_32f(src, AsParts(dst), header.realSetup, work)) return error;
   const int half = len / 2, doubled = half + len % 2 - 1;
-  veksAdd_32fc_I(dst + 1, dst + 1, doubled);
-  veksZero_32fc(dst + half + 1, doubled);
+  float* const positive = AsParts(dst + 1);
+  simd::Map(
+      positive, 2 * doubled, [](auto x) VEK_INLINE_LAMBDA { return x + x; }, positive);
+  Zero(dst + half + 1, doubled);
   return veksDFTInv_CToC_32fc(dst, dst, header.complexSetup, work);
 }
 

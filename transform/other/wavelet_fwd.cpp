@@ -7,9 +7,9 @@
 #include <concepts>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "simd/memory.h"
 #include "transform/other/wavelet_state.h"
-#include "veks/convert.h"
 
 namespace vek::wavelet {
 namespace {
@@ -186,10 +186,6 @@ void RunBlock(WtBandState<WtFwdFilter>& band, const float* x, ptrdiff_t count, f
   }
 }
 
-void Convert(const uint8_t* src, float* dst, int len) { veksConvert_8u32f(src, dst, len); }
-void Convert(const uint16_t* src, float* dst, int len) { veksConvert_16u32f(src, dst, len); }
-void Convert(const int16_t* src, float* dst, int len) { veksConvert_16s32f(src, dst, len); }
-
 template <class Src>
 VekResult Forward(const Src* src, float* dstLow, float* dstHigh, int dstLen, VekWtFwdSetup* state, uint32_t id) {
   if (VekResult error = CheckPointers(state, src, dstLow, dstHigh)) return error;
@@ -205,7 +201,7 @@ VekResult Forward(const Src* src, float* dstLow, float* dstHigh, int dstLen, Vek
   } else {
     for (ptrdiff_t done = 0; done < dstLen; done += kConvBlock / 2) {
       const int outputs = static_cast<int>(std::min<ptrdiff_t>(dstLen - done, kConvBlock / 2));
-      Convert(src + 2 * done, header.convArea, 2 * outputs);
+      ConvertToFloat(src + 2 * done, header.convArea, 2 * outputs);
       bothBands(header.convArea, outputs, done);
     }
   }

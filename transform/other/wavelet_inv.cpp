@@ -8,9 +8,9 @@
 #include <concepts>
 
 #include "core/checks.h"
+#include "core/convert.h"
 #include "simd/memory.h"
 #include "transform/other/wavelet_state.h"
-#include "veks/convert.h"
 
 namespace vek::wavelet {
 namespace {
@@ -309,16 +309,6 @@ void RunBand(WtBandState<WtInvFilter>& band, const float* src, ptrdiff_t count, 
   }
 }
 
-void Convert(const float* src, uint8_t* dst, int len) {
-  veksConvert_32f8u_Sfs(src, dst, len, vekRoundingNearestEven, 0);
-}
-void Convert(const float* src, uint16_t* dst, int len) {
-  veksConvert_32f16u_Sfs(src, dst, len, vekRoundingNearestEven, 0);
-}
-void Convert(const float* src, int16_t* dst, int len) {
-  veksConvert_32f16s_Sfs(src, dst, len, vekRoundingNearestEven, 0);
-}
-
 template <class Dst>
 VekResult Inverse(const float* srcLow, const float* srcHigh, int srcLen, Dst* dst, VekWtInvSetup* state, uint32_t id) {
   if (VekResult error = CheckPointers(state, srcLow, srcHigh, dst)) return error;
@@ -335,7 +325,7 @@ VekResult Inverse(const float* srcLow, const float* srcHigh, int srcLen, Dst* ds
     for (ptrdiff_t done = 0; done < srcLen; done += kConvBlock / 2) {
       const int count = static_cast<int>(std::min<ptrdiff_t>(srcLen - done, kConvBlock / 2));
       bothBands(done, count, header.convArea);
-      Convert(header.convArea, dst + 2 * done, 2 * count);
+      ConvertToInteger(header.convArea, dst + 2 * done, 2 * count, vekRoundingNearestEven, 0);
     }
   }
   return vekResultOk;

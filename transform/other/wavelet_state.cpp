@@ -7,16 +7,17 @@
 #include <utility>
 
 #include "core/checks.h"
+#include "core/copy.h"
+#include "core/fill.h"
 #include "core/record_layout.h"
 #include "simd/shuffle.h"
-#include "veks/copy.h"
 
 namespace vek::wavelet {
 
 void WtDelayRing::Load(const float* run, ptrdiff_t count) {
   run += count - length;
-  veksCopy_32f(run, data, length);
-  veksCopy_32f(run, data + length, length);
+  Copy(run, data, length);
+  Copy(run, data + length, length);
   position = 0;
 }
 
@@ -138,14 +139,14 @@ RecordPieces<Filter> LayOut(void* state, int lenLow, int offsLow, int lenHigh, i
 }
 
 void MakeRing(WtDelayRing* ring, float* data, int64_t length) {
-  veksZero_32f(data, RoundUp(2 * length, 4));
+  Zero(data, RoundUp(2 * length, 4));
   *ring = {data, static_cast<int32_t>(length), 0};
 }
 
 template <class Filter>
 WtBandState<Filter>* BuildBand(const BandPieces<Filter>& pieces, const float* h, int L, int offset) {
   const int ne = (L + 1) / 2, no = L / 2;
-  veksCopy_32f(h, pieces.tapsCopy, L);
+  Copy(h, pieces.tapsCopy, L);
   *pieces.taps = {L, pieces.tapsCopy, pieces.table};
   float* const table = pieces.table;
   if constexpr (kForward<Filter>) {
@@ -229,8 +230,8 @@ VekResult GetDlyLine(const void* state, uint32_t id, float* dlyLow, float* dlyHi
   for (const auto& [band, line] : {std::pair(header.lowBand, dlyLow), std::pair(header.highBand, dlyHigh)}) {
     const WtDelayRing& ring = *band->filter->ring;
     const int history = std::max(HistoryCount(*band->filter), 0);
-    if (history >= 1) veksCopy_32f(ring.Window() + ring.length - history, line, history);
-    if (const WtDelayRing* held = band->offsetRing) veksCopy_32f(held->Window(), line + history, held->length);
+    if (history >= 1) Copy(ring.Window() + ring.length - history, line, history);
+    if (const WtDelayRing* held = band->offsetRing) Copy(held->Window(), line + history, held->length);
   }
   return vekResultOk;
 }
@@ -272,7 +273,7 @@ bool IsWholeBand(const WtBandState<Filter>& band) {
 template <class Filter>
 bool WtStateCheck(const void* state, uint32_t id) {
   // Only a record of the family is read further than its identifier.
-  if (simd::Load<uint32_t>(state) != id) return false;
+  if (IdentifierOf(state) != id) return false;
   const WtHeader<Filter> header = HeaderOf<Filter>(state);
   return header.lowBand && header.highBand && IsWholeBand(*header.lowBand) && IsWholeBand(*header.highBand) &&
          header.convLength >= 0 && (header.convArea != nullptr) == (header.convLength != 0);

@@ -216,7 +216,8 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
                {16, 4, 0, 5, vekResultBadArgument},        {16, 4, 1.01f, 5, vekResultBadArgument},
                {16, 4, 0.5f, 0.99f, vekResultBadArgument}, {16, 4, 0.5f, 714, vekResultBadArgument},
                {16, 4, 0.5f, 1000, vekResultBadArgument},  {16, 4, 0.5f, NAN, vekResultBadArgument},
-               {NAN, 4, 0.5f, 5, vekResultBadArgument},    {1e30f, 4, 0.5f, 5, vekResultBadArgument}};
+               {NAN, 4, 0.5f, 5, vekResultBadArgument},    {1e30f, 4, 0.5f, 5, vekResultBadArgument},
+               {16, 4, NAN, 5, vekResultBadArgument}};
   for (const auto& c : inits) {
     EXPECT_EQ(veksResamplePolyphaseInit_32f(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault), c.result)
         << c.window << ' ' << c.nStep << ' ' << c.rollf << ' ' << c.alpha;
@@ -239,10 +240,46 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
   for (double factor : {0.0, -1.0, double(NAN), double(INFINITY), 1e300, 3e9, 1e-9})
     EXPECT_EQ(resample(4, factor), vekResultBadLength);
   EXPECT_EQ(resample(0, 1), vekResultBadLength);
-  time = 1e17;
-  EXPECT_EQ(resample(4, 1), vekResultBadLength);
-  EXPECT_EQ(time, 1e17);
+  // A position far out, or not a number, from which the positions would not advance.
+  for (double far : {1e17, double(NAN), double(INFINITY), -double(INFINITY)}) {
+    time = far;
+    EXPECT_EQ(resample(4, 1), vekResultBadLength) << far;
+    EXPECT_TRUE(std::isnan(far) ? std::isnan(time) : time == far);
+  }
   EXPECT_EQ(outLen, -3);
+}
+
+// Both records lie at any address in exactly the queried size, which leaves room to align their scratch and their
+// single-precision rows; a write past either end fails when the block goes.
+TEST(ResamplePolyphase, BuildsInTheQueriedSizeAtAnyAddress) {
+  for (int offset = 0; offset < 8; ++offset)
+    for (VekHint hint : {vekHintDefault, vekHintPrecision}) {
+      int size = 0, filterLen = 0, height = 0;
+      for (const auto& [window, nStep] : {std::pair{16.0f, 32}, std::pair{2.2f, 7}}) {
+        ASSERT_EQ(veksResamplePolyphaseGetSize_16s(window, nStep, &size, hint), vekResultOk);
+        GuardedBytes shorts(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseInit_16s(window, nStep, 0.9f, 6,
+                                                reinterpret_cast<VekResamplePolyphaseSetup*>(shorts.data()), hint),
+                  vekResultOk);
+        ASSERT_EQ(veksResamplePolyphaseGetSize_32f(window, nStep, &size), vekResultOk);
+        GuardedBytes floats(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseInit_32f(window, nStep, 0.9f, 6,
+                                                reinterpret_cast<VekResamplePolyphaseSetup*>(floats.data()), hint),
+                  vekResultOk);
+      }
+      for (const auto& [in, out] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 2}}) {
+        ASSERT_EQ(veksResamplePolyphaseFixedGetSize_16s(in, out, 8, &size, &filterLen, &height, hint), vekResultOk);
+        GuardedBytes shorts(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseFixedInit_16s(
+                      in, out, 8, 0.9f, 6, reinterpret_cast<VekResamplePolyphaseFixedSetup*>(shorts.data()), hint),
+                  vekResultOk);
+        ASSERT_EQ(veksResamplePolyphaseFixedGetSize_32f(in, out, 8, &size, &filterLen, &height), vekResultOk);
+        GuardedBytes floats(size, AtOffset(offset));
+        EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(
+                      in, out, 8, 0.9f, 6, reinterpret_cast<VekResamplePolyphaseFixedSetup*>(floats.data()), hint),
+                  vekResultOk);
+      }
+    }
 }
 
 // The limit len + trunc(*pTime) passes INT_MAX.
@@ -532,7 +569,8 @@ TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
   } inits[] = {{0, 1, 1, 0.5f, 2, vekResultBadLength},      {1, 1, 0, 0.5f, 2, vekResultBadLength},
                {1, 1, 1, 0, 2, vekResultBadArgument},       {1, 1, 1, 1.5f, 2, vekResultBadArgument},
                {1, 1, 1, 0.5f, 0.5f, vekResultBadArgument}, {1, 1, 1, 0.5f, 714, vekResultBadArgument},
-               {1, 1, 1, 0.5f, NAN, vekResultBadArgument},  {1, 1, INT_MAX, 0.5f, 2, vekResultBadArgument}};
+               {1, 1, 1, 0.5f, NAN, vekResultBadArgument},  {1, 1, INT_MAX, 0.5f, 2, vekResultBadArgument},
+               {1, 1, 1, NAN, 2, vekResultBadArgument}};
   for (const auto& c : inits) {
     EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);
     EXPECT_EQ(veksResamplePolyphaseFixedInit_16s(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);

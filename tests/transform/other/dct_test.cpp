@@ -486,7 +486,8 @@ TEST(DctSizes, RefuseLengthsBeyondTheLimits) {
 
 // Some outputs of the forward definition at a length whose table of cosines would not fit: cos(pi·(2n+1)·k/(2N)) by a
 // rotation through n, begun again from the cosine itself every 1024 steps.
-std::vector<long double> SampledForward(const std::vector<double>& in, const std::vector<size_t>& outputs) {
+template <class T>
+std::vector<long double> SampledForward(const std::vector<T>& in, const std::vector<size_t>& outputs) {
   const size_t len = in.size();
   const long double pi = std::acos(-1.0L);
   std::vector<long double> out;
@@ -524,6 +525,33 @@ TEST(LargeDct, BuildsTheLongestChirpLengths) {
   std::vector<double> got;
   for (size_t k : sampled) got.push_back(out[k]);
   EXPECT_LE(RelativeError(ToSignal(got), ToSignal(SampledForward(in, sampled))), 1e-11L);
+}
+
+// The longest power of two of each precision, whose real FFT is the longest that the DCT builds.
+template <class K>
+void TransformTheLongestPowerOfTwo(int len) {
+  using T = K::T;
+  SCOPED_TRACE(len);
+  int spec, init, work;
+  ASSERT_EQ(K::GetSize(len, vekHintDefault, &spec, &init, &work), vekResultOk);
+  std::vector<uint8_t> specMem(spec), workMem(work);
+  VekDctSetup* setup = nullptr;
+  {
+    std::vector<uint8_t> initMem(init);
+    ASSERT_EQ(K::Init(&setup, len, vekHintDefault, specMem.data(), initMem.data()), vekResultOk);
+  }
+  const std::vector<T> in = Noise<T>(len, 9);
+  std::vector<T> out(len);
+  ASSERT_EQ(K::Transform(in.data(), out.data(), setup, workMem.data()), vekResultOk);
+  const std::vector<size_t> sampled = {0, 1, 2, 12345, size_t(len / 2), size_t(len - 1)};
+  std::vector<T> got;
+  for (size_t k : sampled) got.push_back(out[k]);
+  EXPECT_LE(RelativeError(ToSignal(got), ToSignal(SampledForward(in, sampled))), 4 * kTolerance<T>);
+}
+
+TEST(LargeDct, TransformsTheLongestPowersOfTwo) {
+  TransformTheLongestPowerOfTwo<Forward64>(1 << 26);
+  TransformTheLongestPowerOfTwo<Forward32>(1 << 27);
 }
 
 TEST(DctErrors, ComeInOrder) {

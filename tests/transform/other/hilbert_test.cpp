@@ -1,6 +1,8 @@
 #include "veks/hilbert.h"
 
+#include <algorithm>
 #include <climits>
+#include <numbers>
 #include <vector>
 
 #include "tests/support/fourier.h"
@@ -88,6 +90,51 @@ TEST(Hilbert, RefusesASizeBeyondInt) {
   EXPECT_EQ(veksHilbertGetSize_32f32fc(len, vekHintDefault, &spec, &buffer), vekResultSizeOverflow);
   EXPECT_EQ(spec, -1);
   EXPECT_EQ(buffer, -1);
+}
+
+// Init used to build both DFT setups of such a length, whatever block it was given. Now it writes the header, which
+// holds no setup, and nothing more.
+void ExpectInitRefusesLikeTheQuery(int len) {
+  SCOPED_TRACE(len);
+  int spec, buffer;
+  const VekResult refused = veksHilbertGetSize_32f32fc(len, vekHintDefault, &spec, &buffer);
+  ASSERT_NE(refused, vekResultOk);
+  const GuardedBytes block(4096, kAtPageEnd), scratch(4096, kAtPageEnd);
+  const std::vector<uint8_t> before(block.data(), block.data() + 4096),
+      scratchBefore(scratch.data(), scratch.data() + 4096);
+  auto* const setup = reinterpret_cast<VekHilbertSetup*>(block.data());
+  EXPECT_EQ(veksHilbertInit_32f32fc(len, vekHintDefault, setup, scratch.data()), refused);
+  EXPECT_TRUE(std::equal(before.begin() + 32, before.end(), block.data() + 32));
+  EXPECT_TRUE(std::equal(scratchBefore.begin(), scratchBefore.end(), scratch.data()));
+  float src[8] = {};
+  Vek32fc dst[8];
+  EXPECT_EQ(veksHilbert_32f32fc(src, dst, setup, scratch.data()), vekResultRecordMismatch);
+}
+
+// The longest length below the DFTs' limit that the query takes; every longer one up to it is refused.
+int LastAccepted() {
+  int len = (1 << 26) - 1, spec, buffer;
+  while (veksHilbertGetSize_32f32fc(len, vekHintDefault, &spec, &buffer) != vekResultOk) --len;
+  return len;
+}
+
+TEST(Hilbert, InitRefusesWhatTheSizeQueryRefuses) {
+  for (int len : {(1 << 25) + 3, LastAccepted() + 1, (1 << 26) - 1, (1 << 26) + 1}) ExpectInitRefusesLikeTheQuery(len);
+}
+
+// The analytic signal of cos(2·pi·f·n/N) is exp(2·pi·i·f·n/N), here within single-precision rounding of the input.
+TEST(LargeHilbert, TransformsTheLongestLength) {
+  const int len = LastAccepted();
+  const HilbertMemory setup(len);
+  const int64_t f = len / 5 + 1;
+  std::vector<float> x(len);
+  const auto angle = [&](int64_t n) { return 2 * std::numbers::pi_v<long double> * (f * n % len) / len; };
+  for (int64_t n = 0; n < len; ++n) x[n] = static_cast<float>(std::cos(angle(n)));
+  std::vector<Vek32fc> y(len);
+  ASSERT_EQ(veksHilbert_32f32fc(x.data(), y.data(), setup.Spec(), setup.Buffer()), vekResultOk);
+  long double error = 0;
+  for (int64_t n = 0; n < len; ++n) error += std::norm(Precise(y[n].re, y[n].im) - std::polar(1.0L, angle(n)));
+  EXPECT_LT(std::sqrt(error / len), 1e-5L);
 }
 
 TEST(Hilbert, ChecksArgumentsInOrder) {

@@ -69,6 +69,21 @@ constexpr Values OutputPrimeFactor(const Sums& x) {
   return out;
 }
 
+// n = 2·m with m odd, the m-point blocks first: the sums at the indices of each parity mod 2 form a column with the
+// symmetry of a transform of its own, so that each block takes its sums as they come, and 2-point blocks end.
+template <OutputBlock kBlock>
+constexpr Values OutputHalvesFirst(const Sums& x) {
+  const int n = x.size, m = n / 2;
+  Sums even{m}, odd{m};
+  for (int s = 0; 2 * s <= m; ++s)
+    even.half[s] = x(FromResidues(s, m, 0, 2)), odd.half[s] = x(FromResidues(s, m, 1, 2));
+  const Values fromEven = kBlock(even), fromOdd = kBlock(odd);
+  Values out{n};
+  for (int d = 0; d < m; ++d)
+    out[2 * d % n] = fromEven[d] + fromOdd[d], out[(2 * d + m) % n] = fromEven[d] - fromOdd[d];
+  return out;
+}
+
 // n = 3·p by decimation in frequency. The rotated columns are those of kFirstMember and the indices that follow it.
 template <int kFirstMember>
 constexpr Values OutputTwiddled(const Sums& x) {
@@ -86,13 +101,14 @@ constexpr Values OutputTwiddled(const Sums& x) {
   return out;
 }
 
-// n a multiple of 4, by decimation in frequency.
+// n even, by decimation in frequency: the even outputs from the sums x(s) + x(s + n/2), the odd ones from the
+// differences rotated by 2πs/n.
 template <OutputBlock kHalf>
 constexpr Values OutputRadixTwo(const Sums& x) {
   const int m = x.size / 2;
   Sums even{m}, odd{m};
   for (int s = 0; 2 * s < m; ++s) even.half[s] = x(s) + x(s + m), odd.half[s] = Rotate(x(s) - x(s + m), s, 2 * m);
-  even.half[m / 2].cos = x(m / 2).cos, odd.half[m / 2].cos = -x(m / 2).sin;
+  if (m % 2 == 0) even.half[m / 2].cos = x(m / 2).cos, odd.half[m / 2].cos = -x(m / 2).sin;
 
   const Values evenOut = kHalf(even), oddOut = kHalf(odd);
   Values out{2 * m};

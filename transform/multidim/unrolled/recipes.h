@@ -34,6 +34,10 @@ inline constexpr Block kRader7 = Rader<OddPlan<kComputed<3, 5>, OutputPrime>, kT
 template <const RaderKernel& kKernel>
 inline constexpr Block kRader13 = Rader<ParityPlan<kKernel>, kTwelve>;
 
+// Length 13 itself returns by a twiddled 2 x 6 over the bins, whose even differences are rotated as the odd ones are.
+inline constexpr Block kRader13Twiddled =
+    Rader<RaderPlan<kComputed<2>, OutputRadixTwo<OutputPrime>, OutputByParity<OutputPrime>>, kTwelve>;
+
 template <const RaderKernel& kKernel, Block kTransform = Halves<kEight, NegacyclicSplit<kNegacyclicFour>>>
 inline constexpr Block kRader17 =
     Rader<RaderPlan<kKernel, OutputRadixTwo<kOutputFour>, OutputRotated<kFour>>, kTransform>;
@@ -59,16 +63,18 @@ template <const RaderKernel& kKernel>
 inline constexpr Block kRader31 =
     Rader<OddPlan<kKernel, kOutputThreeByPrime>, PrimeFactorStep<15, kThreeByPrime, Prime>>;
 
+// The cosines' 9-point blocks come first, so that the spectrum constants of 6 and 12 are taken into 3-point sines.
 inline constexpr Block kRader37 =
-    Rader<RaderPlan<kComputed<2>, OutputPrimeFactor<2, OutputTwiddled<2>>, OutputRotated<kNine<2>>>,
+    Rader<RaderPlan<kComputed<2>, OutputHalvesFirst<OutputTwiddled<2>>, OutputRotated<kNine<2>>>,
           PrimeFactorStep<4, kFour, kNine<4>>>;
 
 inline constexpr Block kRader41 =
     Rader<RaderPlan<kComputed<6>, OutputRadixTwo<kOutputTwoByPrime>, OutputRotated<kTwoByPrime>>,
           PrimeFactorStep<5, QuarterFive, kEight>>;
 
+// The cosines' 7-point blocks come first, so that no spectrum constant of theirs is taken into a 3-point sine.
 inline constexpr Block kRader43 =
-    Rader<RaderPlan<kComputed<3>, kOutputThreeByPrime, OutputAlternated<OutputTwiddled<8>>>,
+    Rader<RaderPlan<kComputed<3>, OutputPrimeFactor<7, OutputPrime>, OutputAlternated<OutputTwiddled<8>>>,
           PrimeFactorStep<2, Prime, PrimeFactorStep<7, Prime, Prime>>>;
 
 inline constexpr Block kRader47 = Rader<OddPlan<kComputed<5>, kOutputOddRader<kComputed<5>, kOutputRader11<2>>>,
@@ -111,7 +117,7 @@ constexpr Transform Recipe(int n) {
     case 9: return kDft9;
     case 10: return PrimeFactor<5, kDftQuarterFive, kDftPrime>;
     case 12: return PrimeFactor<3, kDftPrime, kDft4>;
-    case 13: return Paired<kRader13<kComputed<2>>>;
+    case 13: return Paired<kRader13Twiddled>;
     case 15: return PrimeFactor<5, kDftPrime, kDftPrime>;
     case 16: return kDft16;
     case 17: return Paired<kRader17<kComputed<3>>>;

@@ -1,0 +1,43 @@
+// The order of a running median's window, and the sort of the window that a delay line starts.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "sort/arrays.h"
+
+namespace vek::sort {
+
+// A total order, or a NaN would leave the window unsorted even after it had gone: it comes after every number. Zeros
+// of either sign are equal, and so are all NaNs.
+template <class W>
+bool Precedes(W a, W b) {
+  return !(a >= b) && a == a;
+}
+template <class W>
+bool Equal(W a, W b) {
+  return a == b || (a != a && b != b);
+}
+
+// Sorts count elements by merging runs of doubling length back and forth with scratch, which holds as many, and whose
+// content is lost. The merge takes the left run's element of an equal pair first, so equal elements keep their order
+// and the result is bit for bit that of an exchange of neighbours that are out of order: signed zeros and NaN payloads
+// land where that sort puts them.
+template <class W>
+void SortWindow(Unaligned<W>* window, Unaligned<W>* scratch, ptrdiff_t count) {
+  Unaligned<W>*from = window, *to = scratch;
+  for (ptrdiff_t run = 1; run < count; run *= 2) {
+    for (ptrdiff_t start = 0; start < count; start += 2 * run) {
+      const Unaligned<W>*left = from + start, *middle = from + std::min(start + run, count),
+            *end = from + std::min(start + 2 * run, count), *right = middle;
+      Unaligned<W>* out = to + start;
+      while (left < middle && right < end) *out++ = Precedes(right->value, left->value) ? *right++ : *left++;
+      out = std::copy(left, middle, out);
+      std::copy(right, end, out);
+    }
+    std::swap(from, to);
+  }
+  if (from != window) std::copy(from, from + count, window);
+}
+
+}  // namespace vek::sort
