@@ -264,8 +264,8 @@ TYPED_TEST(MultirateFilter, ChecksArgumentsInOrder) {
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
 }
 
-// The first count whose inputs or outputs pass INT_MAX is refused before anything is written; the case is
-// U = 65536, where 32769 iterations ask for 2^31 + 2^16 outputs.
+// The first count whose inputs or outputs pass INT_MAX is refused before anything is written: with U = 65536, 32768
+// iterations would ask for 2^31 outputs.
 TYPED_TEST(MultirateFilter, RefusesCountsWhoseSamplesPassIntMax) {
   using K = TypeParam;
   using T = typename K::T;
@@ -309,7 +309,7 @@ TYPED_TEST(MultirateFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
     int bufferSize = 0;
     const GuardedBytes spec = BuildSetup<K>(std::vector(tapsLen, OfReal<typename K::Tap>(1)), rates, bufferSize);
     GuardedBytes buffer(bufferSize, kAtPageEnd);
-    // The count, and counts whose last block is short by a few iterations.
+    // Counts whose last block is short by a few iterations, which read past its inputs.
     for (int count : {1369, 1365, 1366, 1367, 1368, 2733}) {
       SCOPED_TRACE(count);
       const int outputs = 3 * count;
