@@ -59,13 +59,16 @@ void ScalarPair(Windowed<T> signal, Kaiser<float> kaiser, ptrdiff_t k) {
 template <class T>
 void WinKaiserKernel(Windowed<T> signal, Kaiser<float> kaiser) {
   constexpr int kStep = 4 / kParts<T>;
-  const int len = signal.len, evenPairs = len / 4 * 2;
+  // The last block starts below the centre but may end past it, so positions are counted in ptrdiff_t: 2k can pass
+  // INT_MAX. The lanes hold indices below the centre.
+  const ptrdiff_t len = signal.len, evenPairs = len / 4 * 2;
   const float last = static_cast<float>(len) - 1;
-  const int end = ComplexElement<T> && len >= 4 ? len / 2 : evenPairs;
-  int k = 0;
+  const ptrdiff_t end = ComplexElement<T> && len >= 4 ? len / 2 : evenPairs;
+  ptrdiff_t k = 0;
   for (; k < end; k += kStep) {
-    if constexpr (kStep == 4) signal.Pairs(k, kaiser.Weights(k + Vec<int32_t, 4>{0, 1, 2, 3}, last));
-    if constexpr (kStep == 2) signal.Pairs(k, simd::LowHalf(kaiser.Weights(k + Vec<int32_t, 4>{0, 1, 0, 1}, last)));
+    const auto first = static_cast<int32_t>(k);
+    if constexpr (kStep == 4) signal.Pairs(k, kaiser.Weights(first + Vec<int32_t, 4>{0, 1, 2, 3}, last));
+    if constexpr (kStep == 2) signal.Pairs(k, simd::LowHalf(kaiser.Weights(first + Vec<int32_t, 4>{0, 1, 0, 1}, last)));
   }
 
   // What the blocks did not reach; and, where a complex source is still there, what they overlapped on.

@@ -2,6 +2,8 @@
 #include "filter/fir/multirate.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 #include "core/checks.h"
 #include "core/convert.h"
@@ -34,19 +36,23 @@ class Phases {
     return object_.kernelSelector == kSelectorDense ? object_.kernelTapCount : object_.delayLength;
   }
 
-  // Tap i of output j.
-  Tap At(int64_t j, int64_t i) const {
+  // The taps of output j: tap i is first[i·stride], or for complex taps (first[i·stride], -first[i·stride + 1]).
+  struct Column {
+    const Part<Tap>* first;
+    ptrdiff_t stride;
+  };
+  Column TapsOf(int64_t j) const {
     const int64_t delay = object_.delayLength;
     if constexpr (ComplexElement<Tap>) {
-      const auto* pair = static_cast<const Part<Tap>*>(object_.tapBlocks) + 2 * (j * object_.kernelTapCount + i);
-      return {pair[0], -pair[1]};
+      return {static_cast<const Part<Tap>*>(object_.tapBlocks) + 2 * j * object_.kernelTapCount, 2};
     } else if constexpr (ComplexElement<T>) {
-      const auto* area = static_cast<const Vek32fc*>(object_.tapBlocks);
-      return object_.up == 1 ? area[i].re : area[((j / 4) * delay + i) * 4 + j % 4].re;
+      const float* area = AsParts(static_cast<const Vek32fc*>(object_.tapBlocks));
+      if (object_.up == 1) return {area, 2};
+      return {area + 2 * ((j / 4) * delay * 4 + j % 4), 8};
     } else {
       const Tap* blocks = static_cast<const Tap*>(object_.tapBlocks);
-      if (object_.kernelSelector == kSelectorDense) return blocks[((j / 4) * object_.kernelTapCount + i) * 4 + j % 4];
-      return blocks[j * delay + i];
+      if (object_.kernelSelector == kSelectorDense) return {blocks + (j / 4) * object_.kernelTapCount * 4 + j % 4, 4};
+      return {blocks + j * delay, 1};
     }
   }
 
@@ -54,41 +60,117 @@ class Phases {
   const PolyphaseFirObject& object_;
 };
 
-template <class Tap, class T>
-T Times(Tap tap, T x) {
-  if constexpr (ComplexElement<Tap>) {
-    return {tap.re * x.re - tap.im * x.im, tap.re * x.im + tap.im * x.re};
-  } else if constexpr (ComplexElement<T>) {
-    return {tap * x.re, tap * x.im};
-  } else {
-    return tap * x;
-  }
+// The sums of the tail, in the order in which the kernel of each form adds the same products (see
+// multirate_kernels.h), so that an output has the same bits wherever a call's cycles end. q(i) is the product at
+// position i of the window, or zero past the end of the signal.
+template <class P>
+P ShortSum(auto q, int64_t length) {
+  if (length == 1) return q(0);
+  if (length == 2) return q(0) + q(1);
+  return (q(0) + q(1)) + q(2);
 }
 
-template <class T>
-T Plus(T a, T b) {
-  if constexpr (ComplexElement<T>) {
-    return {a.re + b.re, a.im + b.im};
-  } else {
-    return a + b;
+// A dense lane: from +0, eight rows at a time as two quads, then one quad, then the last rows.
+template <class P>
+P DenseSum(auto q, int64_t window) {
+  const auto quad = [&](int64_t i) { return (q(i) + q(i + 1)) + (q(i + 2) + q(i + 3)); };
+  P sum = 0;
+  int64_t i = 0;
+  for (; i + 8 <= window; i += 8) {
+    sum = sum + quad(i);
+    sum = sum + quad(i + 4);
   }
+  if (i + 4 <= window) {
+    sum = sum + quad(i);
+    i += 4;
+  }
+  switch (window - i) {
+    case 1:
+      return sum + q(i);
+    case 2:
+      return sum + (q(i) + q(i + 1));
+    case 3:
+      if constexpr (std::same_as<P, float>) return (sum + q(i)) + (q(i + 1) + q(i + 2));
+      return sum + ((q(i) + q(i + 1)) + q(i + 2));
+  }
+  return sum;
 }
 
-// The outputs that follow the kernels', one by one, each summed in the order of its taps. Nothing at or beyond the
-// end of the signal is read: the taps there are zero.
+// Lane sums over the residues mod kLanes, each set by its first product; the leftover products join the lanes that
+// `leftover` names; then the halves are folded: (l0 + l2) + (l1 + l3), or l0 + l1.
+template <int kLanes, class P>
+P LaneSum(auto q, int64_t length, std::array<int, 3> leftover) {
+  if (length < 4) return ShortSum<P>(q, length);
+  std::array<P, kLanes> lanes;
+  for (int r = 0; r < kLanes; ++r) lanes[r] = q(r);
+  int64_t i = kLanes;
+  for (; i + kLanes <= length; i += kLanes)
+    for (int r = 0; r < kLanes; ++r) lanes[r] = lanes[r] + q(i + r);
+  for (int64_t k = i; k < length; ++k) lanes[leftover[k - i]] = lanes[leftover[k - i]] + q(k);
+  if constexpr (kLanes == 2) return lanes[0] + lanes[1];
+  return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+}
+
+// Complex taps: four products a tap, x.re·re t and x.im·(-im t) into the real lanes and x.re·im t and x.im·re t into
+// the imaginary ones, from +0. In single precision two taps share the lanes and an odd last one joins lanes `last`
+// and last + 1 of the real sum and 0 and 1 of the imaginary one.
+template <class P>
+std::array<P, 2> ComplexSum(auto products, int64_t length, int last) {
+  constexpr int kLanes = 16 / sizeof(P), kTaps = kLanes / 2;
+  std::array<P, kLanes> re{}, im{};
+  int64_t k = 0;
+  for (; k + kTaps <= length; k += kTaps) {
+    for (int t = 0; t < kTaps; ++t) {
+      const std::array<P, 4> q = products(k + t);
+      re[2 * t] = re[2 * t] + q[0], re[2 * t + 1] = re[2 * t + 1] + q[1];
+      im[2 * t] = im[2 * t] + q[2], im[2 * t + 1] = im[2 * t + 1] + q[3];
+    }
+  }
+  if (k < length) {
+    const std::array<P, 4> q = products(k);
+    re[last] = re[last] + q[0], re[last + 1] = re[last + 1] + q[1];
+    im[0] = im[0] + q[2], im[1] = im[1] + q[3];
+  }
+  const auto fold = [](const std::array<P, kLanes>& l) {
+    if constexpr (kLanes == 2) return l[0] + l[1];
+    if constexpr (kLanes == 4) return (l[0] + l[2]) + (l[1] + l[3]);
+  };
+  return {fold(re), fold(im)};
+}
+
+// Real taps on complex data with U = 1: four taps at a time in eight lanes from +0, folded in halves, and then the
+// leftover taps one by one. With U > 1 the taps are added one by one from +0.
+std::array<float, 2> RealTapsSum(auto products, int64_t length, bool oneBlock) {
+  std::array<float, 8> lanes{};
+  int64_t i = 0;
+  for (; oneBlock && i + 4 <= length; i += 4) {
+    for (int t = 0; t < 4; ++t) {
+      const std::array<float, 2> q = products(i + t);
+      lanes[2 * t] = lanes[2 * t] + q[0], lanes[2 * t + 1] = lanes[2 * t + 1] + q[1];
+    }
+  }
+  std::array<float, 2> sum{(lanes[0] + lanes[4]) + (lanes[2] + lanes[6]),
+                           (lanes[1] + lanes[5]) + (lanes[3] + lanes[7])};
+  for (; i < length; ++i) {
+    const std::array<float, 2> q = products(i);
+    sum = {sum[0] + q[0], sum[1] + q[1]};
+  }
+  return sum;
+}
+
+// The outputs that follow the kernels', one by one. Nothing at or beyond the end of the signal is read: the taps there
+// are zero.
 template <class Tap, class T>
 class Tail {
  public:
   Tail(const PolyphaseFirObject& object, int64_t base) : phases_(object), object_(object), base_(base) {}
 
   void Run(const T* signal, int64_t end, T* dst, int64_t count) {
-    const int64_t length = phases_.Length(), outputs = 4 * int64_t{object_.up};
+    const int64_t outputs = 4 * int64_t{object_.up};
     for (int64_t m = 0; m < count; ++m) {
       start_ = phases_.Start(j_, start_);
-      const int64_t first = base_ + start_, stop = std::min(length, end - first);
-      T sum{};
-      for (int64_t i = 0; i < stop; ++i) sum = Plus(sum, Times(phases_.At(j_, i), simd::Load<T>(signal + first + i)));
-      simd::Store(dst + m, sum);
+      const int64_t first = base_ + start_;
+      simd::Store(dst + m, Output(signal + first, end - first));
       if (++j_ == outputs) {
         j_ = 0;
         base_ += 4 * int64_t{object_.down};
@@ -97,6 +179,35 @@ class Tail {
   }
 
  private:
+  // Output j_ from its window at x, of which `readable` samples lie in the signal.
+  T Output(const T* x, int64_t readable) const {
+    const int64_t length = phases_.Length();
+    const auto [t, stride] = phases_.TapsOf(j_);
+    const auto sample = [&](int64_t i) { return i < readable ? simd::Load<T>(x + i) : T{}; };
+    if constexpr (ComplexElement<Tap>) {
+      using P = Part<Tap>;
+      const auto products = [&](int64_t i) {
+        const P re = t[i * stride], im = -t[i * stride + 1];
+        const T z = sample(i);
+        return std::array<P, 4>{z.re * re, z.im * -im, z.re * im, z.im * re};
+      };
+      const auto [re, im] = ComplexSum<P>(products, length, object_.up == 1 ? 0 : 2);
+      return {re, im};
+    } else if constexpr (ComplexElement<T>) {
+      const auto products = [&](int64_t i) {
+        const T z = sample(i);
+        return std::array<float, 2>{z.re * t[i * stride], z.im * t[i * stride]};
+      };
+      const auto [re, im] = RealTapsSum(products, length, object_.up == 1);
+      return {re, im};
+    } else {
+      const auto q = [&](int64_t i) { return sample(i) * t[i * stride]; };
+      if (object_.kernelSelector == kSelectorDense) return DenseSum<T>(q, length);
+      if (object_.kernelSelector == kSelectorStep) return LaneSum<16 / sizeof(T), T>(q, length, {0, 1, 0});
+      return LaneSum<4, T>(q, length, std::same_as<T, float> ? std::array{0, 1, 0} : std::array{0, 2, 0});
+    }
+  }
+
   Phases<Tap, T> phases_;
   const PolyphaseFirObject& object_;
   int64_t base_, j_ = 0, start_ = 0;
@@ -183,12 +294,20 @@ class Blocks {
 // An in-place call stages each block's outputs in the setup's scratch area, which holds max(4096, U) samples.
 template <class Tap, class T>
 void DriveInPlace(const PolyphaseFirObject& object, T* srcDst, T* work, T* delayOut, int64_t numIters) {
-  const int64_t up = object.up, blockIters = std::max<int64_t>(kStagedSamples / up, 1);
+  // Blocks of whole cycles, so that every output keeps its lane in the dense kernel, and with it the bits it has out
+  // of place. A dense setup's scratch holds 4U samples.
+  const int64_t up = object.up, fit = kStagedSamples / up;
+  const int64_t blockIters = fit >= 4                                  ? fit / 4 * 4
+                             : object.kernelSelector == kSelectorDense ? 4
+                                                                       : std::max<int64_t>(fit, 1);
   T* staged = static_cast<T*>(object.scratch);
   Blocks<T> blocks(srcDst, srcDst, object);
   for (int64_t left = numIters; left > 0;) {
     const int64_t iters = std::min(blockIters, left);
     left -= iters;
+    // The last windows of a short block reach past its inputs, where the taps are zero; what an earlier block left
+    // there must not be read, since a zero tap times an infinity would spoil the output.
+    if (left + iters < numIters) Zero(work + object.delayLength, object.bufferedInputs + 1);
     Drive<Tap>(object, blocks.in, staged, work, delayOut, iters);
     if (delayOut != work) Copy(delayOut, work, object.delayLength);
     blocks.Read(iters, left);
@@ -229,6 +348,8 @@ std::pair<const PolyphaseFirObject*, VekResult> Open(const Sample* src, Sample* 
     return {nullptr,
             FilterSingleRate(SingleRateFilter<Tap, Sample>(), src, dst, numIters, spec, dlySrc, dlyDst, buffer)};
   const PolyphaseFirObject& object = *setup.object;
+  // The call reads numIters·D inputs and writes numIters·U outputs, both of which must be counts of an int.
+  if (int64_t{numIters} * std::max(object.up, object.down) > INT_MAX) return {nullptr, vekResultSizeOverflow};
   const bool known = ComplexElement<Tap> || ComplexElement<Sample> ||
                      (object.kernelSelector >= kSelectorDense && object.kernelSelector <= kSelectorTable);
   if (!known) return {nullptr, vekResultRecordMismatch};

@@ -103,7 +103,7 @@ size_t DenseCyclePairs(const T* blocks, const T* src, T* dst, size_t count, cons
 template <class T>
 class DenseGroups {
  public:
-  DenseGroups(const T* blocks, const int32_t* table, const int32_t* tableEnd, int32_t start, int32_t window)
+  DenseGroups(const T* blocks, const int32_t* table, const int32_t* tableEnd, ptrdiff_t start, int32_t window)
       : blocks_(blocks), table_(table), groups_(tableEnd - table), window_(window), position_(start) {}
 
   // The window and the rows of the next group.
@@ -117,7 +117,7 @@ class DenseGroups {
     return next;
   }
 
-  int32_t Position() const { return position_; }
+  ptrdiff_t Position() const { return position_; }
 
  private:
   const T* blocks_;
@@ -182,8 +182,8 @@ VEK_INLINE std::array<simd::Lane<V>, kOutputs> LaneSums(const std::array<const s
 }  // namespace
 
 template <class T>
-int32_t FirMrKernelDense(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
-                         const int32_t* tableEnd, int32_t start, int32_t window) {
+ptrdiff_t FirMrKernelDense(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
+                           const int32_t* tableEnd, ptrdiff_t start, int32_t window) {
   ptrdiff_t base = start;
   size_t done = DenseCyclePairs(blocks, src, dst, count, table, tableEnd - table, base, window);
   // Two groups at a time, each in a register of its own.
@@ -208,7 +208,8 @@ int32_t FirMrKernelDense(const T* blocks, const T* src, T* dst, size_t count, co
 }
 
 template <class T>
-int32_t FirMrKernelStep(const T* taps, const T* src, T* dst, size_t count, int32_t start, int32_t delay, int32_t step) {
+ptrdiff_t FirMrKernelStep(const T* taps, const T* src, T* dst, size_t count, ptrdiff_t start, int32_t delay,
+                          int32_t step) {
   ptrdiff_t p = start;
   for (size_t done = 0; done < count; done += 4, p += 4 * ptrdiff_t{step}) {
     const std::array<const T*, 4> x{src + p, src + p + step, src + p + 2 * step, src + p + 3 * step};
@@ -222,8 +223,8 @@ int32_t FirMrKernelStep(const T* taps, const T* src, T* dst, size_t count, int32
 }
 
 template <class T>
-int32_t FirMrKernelTable(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
-                         const int32_t* tableEnd, int32_t base, int32_t delay) {
+ptrdiff_t FirMrKernelTable(const T* blocks, const T* src, T* dst, size_t count, const int32_t* table,
+                           const int32_t* tableEnd, ptrdiff_t base, int32_t delay) {
   constexpr std::array kLeftover = std::same_as<T, float> ? std::array{0, 1, 0} : std::array{0, 2, 0};
   const ptrdiff_t outputs = tableEnd - table;
   ptrdiff_t b = base;
@@ -250,8 +251,8 @@ namespace {
 
 // With U = 1 every output takes block 0, which then serves all four outputs of a pass.
 template <bool kOneBlock, class T>
-int32_t ComplexSums(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
-                    int32_t start, int32_t delay, int32_t even) {
+ptrdiff_t ComplexSums(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
+                      ptrdiff_t start, int32_t delay, int32_t even) {
   using P = Part<T>;
   using V = Narrow<T>;
   // Four outputs to a pass, two to a register: the chains of additions are as long as the taps, so that only
@@ -314,14 +315,14 @@ int32_t ComplexSums(const void* taps, const T* src, T* dst, size_t count, const 
 }  // namespace
 
 template <class T>
-int32_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
-                           int32_t start, int32_t delay, int32_t even) {
+ptrdiff_t FirMrKernelComplex(const void* taps, const T* src, T* dst, size_t count, const int32_t* table, int32_t up,
+                             ptrdiff_t start, int32_t delay, int32_t even) {
   const auto sums = up == 1 ? ComplexSums<true, T> : ComplexSums<false, T>;
   return sums(taps, src, dst, count, table, up, start, delay, even);
 }
 
-int32_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* dst, size_t count, const int32_t* table,
-                            int32_t up, int32_t start, int32_t delay) {
+ptrdiff_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* dst, size_t count, const int32_t* table,
+                              int32_t up, ptrdiff_t start, int32_t delay) {
   using Eight = Vec<float, 8>;
   using Two = Vec<float, 2>;
   const float* const t = AsParts(taps);
@@ -338,7 +339,7 @@ int32_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* ds
       for (; i < delay; ++i) folded = folded + Load<Two>(x + 2 * i) * Load<Two>(t + 2 * i);
       Store(dst + done, folded);
     }
-    return start + count * step;
+    return start + static_cast<ptrdiff_t>(count) * step;
   }
   const ptrdiff_t outputs = 4 * ptrdiff_t{up};
   ptrdiff_t b = start;
@@ -359,19 +360,19 @@ int32_t FirMrKernelRealTaps(const Vek32fc* taps, const Vek32fc* src, Vek32fc* ds
   return b;
 }
 
-template int32_t FirMrKernelDense(const float*, const float*, float*, size_t, const int32_t*, const int32_t*, int32_t,
-                                  int32_t);
-template int32_t FirMrKernelDense(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
-                                  int32_t, int32_t);
-template int32_t FirMrKernelStep(const float*, const float*, float*, size_t, int32_t, int32_t, int32_t);
-template int32_t FirMrKernelStep(const double*, const double*, double*, size_t, int32_t, int32_t, int32_t);
-template int32_t FirMrKernelTable(const float*, const float*, float*, size_t, const int32_t*, const int32_t*, int32_t,
-                                  int32_t);
-template int32_t FirMrKernelTable(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
-                                  int32_t, int32_t);
-template int32_t FirMrKernelComplex(const void*, const Vek32fc*, Vek32fc*, size_t, const int32_t*, int32_t, int32_t,
-                                    int32_t, int32_t);
-template int32_t FirMrKernelComplex(const void*, const Vek64fc*, Vek64fc*, size_t, const int32_t*, int32_t, int32_t,
-                                    int32_t, int32_t);
+template ptrdiff_t FirMrKernelDense(const float*, const float*, float*, size_t, const int32_t*, const int32_t*,
+                                    ptrdiff_t, int32_t);
+template ptrdiff_t FirMrKernelDense(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
+                                    ptrdiff_t, int32_t);
+template ptrdiff_t FirMrKernelStep(const float*, const float*, float*, size_t, ptrdiff_t, int32_t, int32_t);
+template ptrdiff_t FirMrKernelStep(const double*, const double*, double*, size_t, ptrdiff_t, int32_t, int32_t);
+template ptrdiff_t FirMrKernelTable(const float*, const float*, float*, size_t, const int32_t*, const int32_t*,
+                                    ptrdiff_t, int32_t);
+template ptrdiff_t FirMrKernelTable(const double*, const double*, double*, size_t, const int32_t*, const int32_t*,
+                                    ptrdiff_t, int32_t);
+template ptrdiff_t FirMrKernelComplex(const void*, const Vek32fc*, Vek32fc*, size_t, const int32_t*, int32_t, ptrdiff_t,
+                                      int32_t, int32_t);
+template ptrdiff_t FirMrKernelComplex(const void*, const Vek64fc*, Vek64fc*, size_t, const int32_t*, int32_t, ptrdiff_t,
+                                      int32_t, int32_t);
 
 }  // namespace vek::fir

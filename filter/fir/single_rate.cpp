@@ -136,8 +136,9 @@ VekResult Filter(const T* src, T* dst, int numIters, const uint8_t* memory, cons
   if (VekResult error = CheckVectors(numIters, memory, src, dst, buffer)) return error;
   const auto& setup = *AlignUp<const VekFirSrSetup>(memory);
   constexpr FftThreshold kLeast = kFftThreshold<Tap, T>;
-  const bool useFft = setup.method == vekComputeFft || (setup.method == vekComputeAuto &&
-                                                        setup.tapsLen >= kLeast.tapsLen && numIters >= kLeast.numIters);
+  const VekComputeMethod method = MethodOf<T>(setup);
+  const bool useFft = method == vekComputeFft ||
+                      (method == vekComputeAuto && setup.tapsLen >= kLeast.tapsLen && numIters >= kLeast.numIters);
   Stretch<T> call{src, dst, numIters, dlySrc, dlyDst};
   if (dst == src || dst == dlySrc) return FilterInPlace<Tap>(setup, call, useFft, buffer);
   if (dlySrc && dlySrc == dlyDst) {

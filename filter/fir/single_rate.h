@@ -21,7 +21,12 @@ enum class TapLayout : uint32_t {
 struct VekFirSrSetup {
   int32_t tapsLen;
   void* taps;  // Expanded for the direct kernels.
-  TapLayout tapLayout;
+  // The real kinds keep their layout here and the method in the next field; the kinds with complex data keep the
+  // method here and leave the next field unwritten.
+  union {
+    TapLayout tapLayout;
+    VekComputeMethod complexMethod;
+  };
   VekComputeMethod method;
   uint32_t singleRate;  // The multirate filters' mark: the single-rate functions neither write nor read it.
 
@@ -38,6 +43,12 @@ inline constexpr int kFirSetupHeaderBytes = 128;
 inline constexpr size_t kSingleRateOffset = 24;
 static_assert(sizeof(VekFirSrSetup) <= kFirSetupHeaderBytes);
 static_assert(offsetof(VekFirSrSetup, tapsLen) == 0 && offsetof(VekFirSrSetup, singleRate) == kSingleRateOffset);
+
+// The method given to Init, from the field where the setup of data T keeps it.
+template <class T>
+VekComputeMethod MethodOf(const VekFirSrSetup& setup) {
+  return ComplexElement<T> ? setup.complexMethod : setup.method;
+}
 
 // dst[n] = src[offset + n], or zeros if src is null.
 void DelayLine16sTo32f(const int16_t* src, ptrdiff_t offset, float* dst, ptrdiff_t len);

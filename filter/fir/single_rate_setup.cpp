@@ -147,10 +147,15 @@ VekResult Init(const Tap* taps, int tapsLen, VekComputeMethod method, uint8_t* m
   auto& setup = *reinterpret_cast<VekFirSrSetup*>(areas.header);
   setup.tapsLen = tapsLen;
   setup.taps = areas.taps;
-  setup.method = method;
-  if constexpr (kInterleaved<Tap, T>) {
-    Flip(taps, areas.taps, tapsLen);
+  if constexpr (ComplexElement<T>) {
+    setup.complexMethod = method;
+    if constexpr (kInterleaved<Tap, T>) {
+      Flip(taps, areas.taps, tapsLen);
+    } else {
+      Expand(taps, tapsLen, areas.taps);
+    }
   } else {
+    setup.method = method;
     setup.tapLayout = Expand(taps, tapsLen, areas.taps);
   }
   return method == vekComputeDirect ? vekResultOk : TransformTaps<Tap, T>(taps, order, areas, setup);

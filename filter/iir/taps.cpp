@@ -74,7 +74,8 @@ Weights<T> LookAhead(const T* a, int order, int lag) {
   const auto plusDirect = [=](Value<T> sum, int k) { return k <= order ? sum + c(k) : sum; };
   const auto plus = [](Value<T> sum, Value<T> x, Value<T> y) { return kFused ? MulAdd(x, y, sum) : sum + x * y; };
   const Value<T> g0 = c(lag);
-  const Value<T> g1 = plusDirect(c(1) * g0, lag + 1);
+  // A complex section's table is fused throughout; the real one keeps this product rounded.
+  const Value<T> g1 = kFused && ComplexElement<T> ? MulAdd(c(1), g0, c(lag + 1)) : plusDirect(c(1) * g0, lag + 1);
   const Value<T> g2 = plusDirect(plus(c(2) * g0, c(1), g1), lag + 2);
   const Value<T> g3 = plusDirect(plus(plus(c(2) * g1, c(1), g2), c(3), g0), lag + 3);
   return {g0.First(), g1.First(), g2.First(), g3.First()};

@@ -50,9 +50,11 @@ VekResult veksFIRMRInit32f_32fc(const float* taps, int tapsLen, int up, int upPh
  * The setup is only read, except that a call with dst = src stages its outputs in the setup: such a call must not share
  * its setup with another at the same time. Every call needs a buffer of its own. The 16s and 16sc filters take a 32f
  * or 32fc setup; they round outputs to nearest, ties to even, and saturate them. An infinity or a NaN may spoil an
- * output whose tap at its position is zero.
+ * output whose tap at its position is zero. A call in place gives the bits that it gives out of place; on real data,
+ * the last bits of an output can depend on the count of iterations before it in its call, modulo 4.
  *
  * Returns vekResultNullPointer for a null spec, src, dst or buffer, then vekResultBadLength for numIters < 1, then
+ * vekResultSizeOverflow, before writing anything, if numIters·up or numIters·down passes INT_MAX, then
  * vekResultRecordMismatch if the setup names a kernel that no Init chooses. Nothing else checks that the setup is one
  * that an Init completed. With up = down = 1 the single-rate filter's result. */
 VekResult veksFIRMR_32f(const float* src, float* dst, int numIters, uint8_t* spec, const float* dlySrc, float* dlyDst,

@@ -218,7 +218,8 @@ VekResult veksIIRIIRSetDlyLine_64f(VekIirIirState* state, const double* dlyLine)
 /* IIRIIR: filters a whole signal forwards and then backwards, which squares the magnitude response and leaves no phase
  * shift. The signal is extended at both ends by 3N samples of odd reflection. The forward pass starts from the delay
  * line times its first sample, the backward pass from the steady state times its first; afterwards the delay line is
- * the steady state. dst may be src, but must not overlap it in any other way.
+ * the steady state. dst may be src, but must not overlap it in any other way; in place, the outputs of a signal of more
+ * than 1024 samples may differ from those out of place in their last bits.
  *
  * Returns vekResultNullPointer, then vekResultRecordMismatch for any state but one from the matching veksIIRIIRInit,
  * then vekResultSignalTooShort for len <= 3N. */

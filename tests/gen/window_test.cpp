@@ -5,6 +5,7 @@
 #include "gen/bessel.h"
 #include "tests/gen/parts.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/zero_pages.h"
 
 #define FORMS(name, type) name##_##type, name##_##type##_I
 #define FOR_ALL_TYPES(check, name, ...)  \
@@ -135,6 +136,33 @@ TEST(Window, Kaiser) {
     CheckShape(FORMS(veksWinKaiser, 16s), KaiserShape(beta));
     CheckShape(FORMS(veksWinKaiser, 16sc), KaiserShape(beta));
     CheckShape(FORMS(veksWinKaiser, 64f), KaiserShape(beta));
+  }
+}
+
+// The last block of four pairs starts below the centre and ends past it, where twice its start passes INT_MAX.
+TEST(LargeWindow, KaiserCountsPositionsPastIntMax) {
+  constexpr int kEdge = 64;
+  constexpr double kBeta = 20;
+  for (int len : {INT_MAX - 3, INT_MAX}) {
+    SCOPED_TRACE(len);
+    const double alpha = 2 * kBeta / (len - 1.0);
+    const Shape shape = KaiserShape(kBeta);
+    const ZeroPages memory(size_t(len) * sizeof(int16_t));
+    int16_t* x = memory.As<int16_t>();
+    const int64_t centre = len / 2;
+    std::vector<int64_t> checked;
+    for (int64_t n = 0; n < kEdge; ++n)
+      for (int64_t at : {n, centre - kEdge / 2 + n, len - 1 - n}) checked.push_back(at);
+    for (int64_t n : checked) x[n] = 30000;
+    ASSERT_EQ(veksWinKaiser_16s_I(x, len, static_cast<float>(alpha)), vekResultOk);
+    const long double tolerance = 1 + 32767 * shape.singleError;
+    for (int64_t n : checked) {
+      // The window is symmetric, so the weight of sample n is that of its mirror.
+      const int64_t near = std::min(n, len - 1 - n);
+      const long double want = 30000 * SeriesI0(alpha * std::sqrt(near * (len - 1.0L - near))) /
+                               SeriesI0(static_cast<long double>(alpha) * (len - 1) / 2);
+      ASSERT_LE(std::abs(x[n] - want), tolerance) << "sample " << n;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "sort/median_window.h"
 #include "tests/support/guarded.h"
+#include "tests/support/in_place.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
@@ -68,12 +69,47 @@ void CheckType(Filters<T> filters) {
   }
 }
 
+template <class Check>
+void ForEachType(Check check) {
+  check(Filters<uint8_t>{vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
+  check(Filters<int16_t>{vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
+  check(Filters<int32_t>{vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
+  check(Filters<float>{vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
+  check(Filters<double>{vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+}
+
 TEST(Median, EveryType) {
-  CheckType<uint8_t>({vekElementType8u, veksFilterMedian_8u, veksFilterMedian_8u_I});
-  CheckType<int16_t>({vekElementType16s, veksFilterMedian_16s, veksFilterMedian_16s_I});
-  CheckType<int32_t>({vekElementType32s, veksFilterMedian_32s, veksFilterMedian_32s_I});
-  CheckType<float>({vekElementType32f, veksFilterMedian_32f, veksFilterMedian_32f_I});
-  CheckType<double>({vekElementType64f, veksFilterMedian_64f, veksFilterMedian_64f_I});
+  ForEachType([](auto filters) { CheckType(filters); });
+}
+
+// A stream cut unevenly, with an infinity early in it, gives the same outputs and delay lines in place.
+template <class T>
+void CheckInPlace(Filters<T> filters) {
+  for (int maskSize : {3, 9, 31}) {
+    SCOPED_TRACE(testing::Message() << "type " << filters.type << ", mask " << maskSize);
+    int size = 0;
+    ASSERT_EQ(veksFilterMedianGetBufferSize(maskSize, filters.type, &size), vekResultOk);
+    std::vector<T> lines[2];
+    const auto call = [&](const std::vector<T>& input, bool inPlace) {
+      const GuardedBytes buffer(size, kWorstAlignment);
+      const GuardedArray<T> src(input), apart(input.size()), line(maskSize - 1);
+      const T* history = lines[inPlace].empty() ? nullptr : lines[inPlace].data();
+      EXPECT_EQ(inPlace ? filters.inPlace(src.data(), input.size(), maskSize, history, line.data(), buffer.data())
+                        : filters.outOfPlace(src.data(), apart.data(), input.size(), maskSize, history, line.data(),
+                                             buffer.data()),
+                vekResultOk);
+      lines[inPlace] = line.Values();
+      std::vector<T> got = (inPlace ? src : apart).Values();
+      got.insert(got.end(), lines[inPlace].begin(), lines[inPlace].end());
+      return got;
+    };
+    const auto stream = StreamWithInfinity<T>(12000, 3, std::is_unsigned_v<T> ? 255 : 1000);
+    EXPECT_TRUE(SameInPlace(stream, kUnevenCalls, 1, call));
+  }
+}
+
+TEST(Median, InPlaceGivesTheSameBits) {
+  ForEachType([](auto filters) { CheckInPlace(filters); });
 }
 
 // The sort that starts a window from a delay line gives, bit for bit, what an exchange of out-of-order neighbours

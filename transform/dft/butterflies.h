@@ -254,10 +254,18 @@ VEK_INLINE std::array<Z, 8> ReducedButterfly(const std::array<Z, 8>& x) {
   return y;
 }
 
-template <Direction kDir, class Z>
-VEK_INLINE std::array<Z, 16> ReducedButterfly(const std::array<Z, 16>& x) {
-  auto even = ReducedButterfly<kDir>(Collect<8>([&](auto k) VEK_INLINE_LAMBDA { return x[k] + x[k + 8]; }));
-  auto d = Collect<8>([&](auto k) VEK_INLINE_LAMBDA { return k < 4 ? x[k] - x[k + 8] : x[k + 8] - x[k]; });
+// The 16 points from in(Index<j>{}), taken a pair at a time: each pair's sum and difference are all that stay of it, so
+// that fewer values are alive at once than there are registers.
+template <Direction kDir, class In>
+VEK_INLINE auto ReducedSixteen(In in) {
+  using Z = decltype(in(Index<0>{}));
+  std::array<Z, 8> sums, d;
+  Unroll<8>([&](auto k) VEK_INLINE_LAMBDA {
+    const Z low = in(k), high = in(Index<k + 8>{});
+    sums[k] = low + high;
+    d[k] = k < 4 ? low - high : high - low;
+  });
+  auto even = ReducedButterfly<kDir>(sums);
   const Factor<Z> cos = Constant<Z>(kCosEighthPi), sin = Constant<Z>(kSinEighthPi);
   auto p = Diagonals(d[2], d[6]);
   Z a1 = d[0] + p[0], a3 = d[0] - p[0], a2 = d[4] + p[1], a4 = d[4] - p[1];

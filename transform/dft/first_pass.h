@@ -37,6 +37,43 @@ VEK_INLINE void RunSideBySide(const DftPlan<T>& plan, Source src, T* dst, ptrdif
       });
 }
 
+// A copy of p that g++ cannot see through. From it, it addresses the legs by a few offsets in registers, where it would
+// otherwise keep a pointer to each leg, and spill most of them.
+template <class T>
+VEK_INLINE const T* Opaque(const T* p) {
+  asm("" : "+r"(p));
+  return p;
+}
+
+// The first `count` butterflies of each block, for interleaved doubles and an even count: two neighbours share a
+// register, and their inputs lie stride apart. The legs from the middle on are addressed from a second pair of
+// pointers.
+template <int kRadix, class Kernel>
+VEK_INLINE void RunInPairs(const DftPlan<double>& plan, Interleaved<const double> src, double* dst, ptrdiff_t count,
+                           Kernel butterfly) {
+  const DftStage<double>& stage = plan.stages[plan.lastStage];
+  const ptrdiff_t stride = stage.stride, legStep = FirstPassLegStep(plan);
+  const Offsets<2> spectra{0, 2 * kRadix};
+  WithCount<2, 4>(count, [&](auto pairs) VEK_INLINE_LAMBDA {
+    double* block = dst;
+    for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
+      Interleaved<const double> row = src + first;
+      for (ptrdiff_t i = 0; i < pairs; i += 2, row = row + 2 * stride) {
+        const Interleaved<const double> low{Opaque(row.parts)}, high{Opaque((row + stride).parts)};
+        const Interleaved<const double> lowLate{Opaque((row + kRadix / 2 * legStep).parts)},
+            highLate{Opaque((row + stride + kRadix / 2 * legStep).parts)};
+        const auto in = [&](int j) VEK_INLINE_LAMBDA {
+          const ptrdiff_t at = (j % (kRadix / 2)) * legStep;
+          return j < kRadix / 2 ? LoadHalves((low + at).parts, (high + at).parts)
+                                : LoadHalves((lowLate + at).parts, (highLate + at).parts);
+        };
+        StoreSpectra(block + 2 * kRadix * i, spectra, butterfly(in));
+      }
+      block += 2 * kRadix * stage.radix;
+    }
+  });
+}
+
 // 4, 8 or 16. Interleaved doubles take the reduced form of 8 and 16, except for a block's odd butterfly.
 template <int kRadix, Direction kDir, class T, class Source>
 VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) {
@@ -44,15 +81,15 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
   const DftStage<T>& stage = plan.stages[plan.lastStage];
   const ptrdiff_t stride = stage.stride, legStep = FirstPassLegStep(plan);
   if constexpr (kHasReduced && kRadix == 16)
-    RunSideBySide<kRadix>(plan, src, dst.parts, stage.radix & ~1,
-                          [](const auto& x) VEK_INLINE_LAMBDA { return ReducedButterfly<kDir>(x); });
+    RunInPairs<kRadix>(plan, src, dst.parts, stage.radix & ~1,
+                       [](auto in) VEK_INLINE_LAMBDA { return ReducedSixteen<kDir>(in); });
 
-  WithCount<3, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
+  WithCount<3, 4, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
     const auto reduced = kHasReduced ? perBlock & ~1 : 0;
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
-        for (ptrdiff_t i = begin; i < end; ++i) {
-          const Source row = src + first + i * stride;
+        Source row = src + first + begin * stride;
+        for (ptrdiff_t i = begin; i < end; ++i, row = row + stride) {
           auto y = butterfly([&](int j) VEK_INLINE_LAMBDA { return RepeatAt(row + j * legStep); });
           Unroll<kRadix / kBlockWidth<T>>(
               [&](int b) VEK_INLINE_LAMBDA { StoreAt(dst + (i * kRadix + b * kBlockWidth<T>), y[b]); });

@@ -6,6 +6,13 @@ namespace vek {
 namespace dft {
 namespace {
 
+// The passes from the first to the one after `level`, each over all of `data`.
+template <class T, Direction kDir, class Source>
+VEK_INLINE void RunBreadthFirst(const DftPlan<T>& plan, int level, Source src, T* data, T* scratch) {
+  FirstPass<T, kDir>(plan, src, data, scratch);
+  for (int j = plan.lastStage; j > level; --j) InnerPass<T, kDir>(plan.stages[j], data, scratch);
+}
+
 // Leaves in `data` the sub-transforms that stage `level` combines.
 template <class T, Direction kDir, class Source>
 void PrepareStage(const DftPlan<T>& plan, int level, Source src, T* data, T* scratch) {
@@ -17,14 +24,23 @@ void PrepareStage(const DftPlan<T>& plan, int level, Source src, T* data, T* scr
       InnerPass<T, kDir>(plan.stages[level + 1], block, scratch);
     }
   } else {
-    FirstPass<T, kDir>(plan, src, data, scratch);
-    for (int j = plan.lastStage; j > level; --j) InnerPass<T, kDir>(plan.stages[j], data, scratch);
+    RunBreadthFirst<T, kDir>(plan, level, src, data, scratch);
   }
 }
 
+template <class T, Direction kDir, class Source>
+[[gnu::noinline]] void PrepareDepthFirst(const DftPlan<T>& plan, Source src, T* data, T* scratch) {
+  PrepareStage<T, kDir>(plan, 0, src, data, scratch);
+}
+
+// A short plan runs pass after pass, without the frame of the recursion.
 template <class T, Direction kDir, class Source, class Sink>
 void Transform(const DftPlan<T>& plan, Source src, T* data, Sink dst, T* scratch) {
-  PrepareStage<T, kDir>(plan, 0, src, data, scratch);
+  if (IsDepthFirst(plan.stages[0])) {
+    PrepareDepthFirst<T, kDir>(plan, src, data, scratch);
+  } else {
+    RunBreadthFirst<T, kDir>(plan, 0, src, data, scratch);
+  }
   LastPass<T, kDir>(plan.stages[0], data, dst, scratch);
 }
 

@@ -32,30 +32,49 @@ VEK_INLINE void TwiddledButterfly(In in, Twiddle twiddle, Out out) {
   StreamButterfly<kRadix, kDir>(leg, out);
 }
 
-// A register takes one Block of columns.
+// A register takes one Block of columns. A blocked sink is the source itself, and the two share their addresses.
 template <class T, Direction kDir, int kRadix, class Sink>
 [[gnu::noinline]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
   constexpr int kColumns = kBlockWidth<T>, kLegs = kRadix - 1;
-  const ptrdiff_t m = stage.subLength, length = stage.blockCount * kRadix * m;
+  const ptrdiff_t m = stage.subLength, blockLength = kRadix * m;
   const Blocked<const T> table{stage.twiddles};
-  const auto step = [&](ptrdiff_t at, auto twiddle) VEK_INLINE_LAMBDA {
-    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(src + (at + j * m)); }, twiddle,
-                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(dst + (at + k * m), y); });
+  const auto step = [&](Blocked<const T> from, auto to, auto twiddle) VEK_INLINE_LAMBDA {
+    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(from + j * m); }, twiddle,
+                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(to + k * m, y); });
   };
-  const auto twiddlesOf = [&](ptrdiff_t column) VEK_INLINE_LAMBDA {
-    return [first = table + column * kLegs](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
+  const auto twiddlesAt = [&](Blocked<const T> first) VEK_INLINE_LAMBDA {
+    return [=](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
   };
 
-  if (!std::is_same_v<Sink, Blocked<T>> || length == kRadix * m) {
-    for (ptrdiff_t column = 0; column < m; column += kColumns) step(column, twiddlesOf(column));
-    return;
-  }
-  // The blocks share their twiddles, which stay in registers.
-  for (ptrdiff_t column = 0; column < m; column += kColumns) {
-    auto twiddles = Collect<kLegs>(twiddlesOf(column));
-    ptrdiff_t at = column;
-    do step(at, [&](int i) VEK_INLINE_LAMBDA { return twiddles[i]; });
-    while ((at += kRadix * m) < length);
+  if constexpr (std::is_same_v<Sink, Blocked<T>>) {
+    const T* const columnsEnd = dst.parts + 2 * m;
+    Blocked<const T> twiddles = table;
+    if (stage.blockCount == 1) {
+      // Two groups of columns at a time, then the one that may be left.
+      Sink at = dst;
+      for (; at.parts + 4 * kColumns <= columnsEnd;
+           at = at + 2 * kColumns, twiddles = twiddles + 2 * kColumns * kLegs) {
+        step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
+        step(Blocked<const T>{(at + kColumns).parts}, at + kColumns, twiddlesAt(twiddles + kColumns * kLegs));
+      }
+      if (at.parts < columnsEnd) step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
+      return;
+    }
+    // The blocks share their twiddles, which stay in registers.
+    const T* const end = dst.parts + 2 * stage.blockCount * blockLength;
+    for (Sink column = dst; column.parts < columnsEnd;
+         column = column + kColumns, twiddles = twiddles + kColumns * kLegs) {
+      auto w = Collect<kLegs>(twiddlesAt(twiddles));
+      Sink at = column;
+      do step(Blocked<const T>{at.parts}, at, [&](int i) VEK_INLINE_LAMBDA { return w[i]; });
+      while ((at = at + blockLength).parts < end);
+    }
+  } else {
+    Sink to = dst;
+    Blocked<const T> twiddles = table;
+    for (Blocked<const T> from = src; from.parts < src.parts + 2 * m;
+         from = from + kColumns, to = to + kColumns, twiddles = twiddles + kColumns * kLegs)
+      step(from, to, twiddlesAt(twiddles));
   }
 }
 
@@ -144,9 +163,9 @@ VEK_INLINE bool TryRadixPass(const DftStage<T>& stage, const T* src, BlockedSink
   });
 }
 
+// The generic radices, kept out of the passes above so that choosing one of those costs no more than a jump.
 template <class T, Direction kDir>
-void InnerPass(const DftStage<T>& stage, T* data, T* scratch) {
-  if (TryRadixPass<T, kDir>(stage, data, Blocked<T>{data}, Interleaved<T>{data})) return;
+[[gnu::noinline]] void GenericInnerPass(const DftStage<T>& stage, T* data, T* scratch) {
   for (ptrdiff_t b = 0; b < stage.blockCount; ++b) {
     const Interleaved<T> block = Interleaved<T>{data} + b * BlockLength(stage);
     GenericPass<T, kDir>(stage, block.parts, block, scratch);
@@ -161,11 +180,21 @@ void DftMixedUnblock(T* data, ptrdiff_t n) {
 }
 
 template <class T, Direction kDir, class Sink>
-void LastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
-  if (TryRadixPass<T, kDir>(stage, src, dst, dst)) return;
+[[gnu::noinline]] void GenericLastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
   GenericPass<T, kDir>(stage, src, dst, scratch);
   if constexpr (std::is_same_v<Sink, Interleaved<T>>)
     if (IsBlocked<T>(stage.subLength)) DftMixedUnblock(dst.parts, BlockLength(stage));
+}
+
+template <class T, Direction kDir>
+void InnerPass(const DftStage<T>& stage, T* data, T* scratch) {
+  if (!TryRadixPass<T, kDir>(stage, data, Blocked<T>{data}, Interleaved<T>{data}))
+    GenericInnerPass<T, kDir>(stage, data, scratch);
+}
+
+template <class T, Direction kDir, class Sink>
+void LastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch) {
+  if (!TryRadixPass<T, kDir>(stage, src, dst, dst)) GenericLastPass<T, kDir>(stage, src, dst, scratch);
 }
 
 }  // namespace vek::dft

@@ -2,12 +2,15 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
 #include "core/record_layout.h"
 #include "filter/fir/multirate_kernels.h"
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/in_place.h"
+#include "tests/support/zero_pages.h"
 #include "veks/fir.h"
 #include "veks/fir_multirate.h"
 
@@ -259,6 +262,162 @@ TYPED_TEST(MultirateFilter, ChecksArgumentsInOrder) {
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, nullptr), vekResultNullPointer);
   EXPECT_EQ(K::kFilter(nullptr, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultNullPointer);
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
+}
+
+// The first count whose inputs or outputs pass INT_MAX is refused before anything is written: with U = 65536, 32768
+// iterations would ask for 2^31 outputs.
+TYPED_TEST(MultirateFilter, RefusesCountsWhoseSamplesPassIntMax) {
+  using K = TypeParam;
+  using T = typename K::T;
+  for (Rates rates : {Rates{65536, 0, 1, 0}, Rates{1, 0, 65536, 13}, Rates{4, 3, 1, 0}, Rates{3, 0, 7, 6}}) {
+    SCOPED_TRACE(testing::Message() << "up " << rates.up << ", down " << rates.down);
+    const int tapsLen = 4;
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(Noise<typename K::Tap>(tapsLen), rates, bufferSize);
+    GuardedBytes buffer(bufferSize, kAtPageEnd);
+    const int first = INT_MAX / std::max(rates.up, rates.down) + 1;
+    for (int count : {first, first + 1, INT_MAX}) {
+      GuardedArray<T> src(64), dst(64), line(DelayLength(tapsLen, rates.up));
+      const std::vector<T> before = dst.Values(), lineBefore = line.Values();
+      EXPECT_EQ(K::kFilter(src.data(), dst.data(), count, spec.data(), nullptr, line.data(), buffer.data()),
+                vekResultSizeOverflow);
+      EXPECT_EQ(K::kFilter(src.data(), src.data(), count, spec.data(), nullptr, line.data(), buffer.data()),
+                vekResultSizeOverflow);
+      EXPECT_TRUE(SameValues(dst.Values(), before));
+      EXPECT_TRUE(SameValues(line.Values(), lineBefore));
+    }
+  }
+}
+
+// A short last block of an in-place call reads past its inputs, where the taps are zero: an infinity that an earlier
+// block left there must not reach its outputs. Out of place the output after it is 3, as the defining sum says.
+template <class T>
+T OfReal(double value) {
+  if constexpr (ComplexElement<T>) {
+    return {static_cast<Part<T>>(value), 0};
+  } else {
+    return static_cast<T>(value);
+  }
+}
+
+TYPED_TEST(MultirateFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
+  using K = TypeParam;
+  using T = typename K::T;
+  if constexpr (std::floating_point<Part<T>>) {
+    const Rates rates{3, 0, 2, 0};
+    const int tapsLen = 10;
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(std::vector(tapsLen, OfReal<typename K::Tap>(1)), rates, bufferSize);
+    GuardedBytes buffer(bufferSize, kAtPageEnd);
+    // Counts whose last block is short by a few iterations, which read past its inputs.
+    for (int count : {1369, 1365, 1366, 1367, 1368, 2733}) {
+      SCOPED_TRACE(count);
+      const int outputs = 3 * count;
+      std::vector<T> input(outputs, OfReal<T>(1));
+      input[8] = OfReal<T>(INFINITY);
+      GuardedArray<T> src(std::vector(input.begin(), input.begin() + 2 * count)), apart(outputs), inPlace(input);
+      ASSERT_EQ(K::kFilter(src.data(), apart.data(), count, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+      ASSERT_EQ(K::kFilter(inPlace.data(), inPlace.data(), count, spec.data(), nullptr, nullptr, buffer.data()),
+                vekResultOk);
+      EXPECT_TRUE(SameValues(std::vector{apart[outputs - 4]}, std::vector{OfReal<T>(3)}));
+      EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
+    }
+  }
+}
+
+// A stream with an infinity early in it, cut unevenly, gives the same outputs and lines in place as out of place, also
+// where an in-place call works in blocks. With up = down = 1 the single-rate filter runs, whose own test covers it.
+TYPED_TEST(MultirateFilter, GivesTheSameBitsInPlace) {
+  using K = TypeParam;
+  using T = typename K::T;
+  for (Rates rates : {Rates{3, 0, 2, 0}, Rates{2, 1, 5, 3}, Rates{1, 0, 3, 2}, Rates{5, 4, 1, 0}, Rates{4100, 7, 3, 1},
+                      Rates{1500, 0, 1, 0}}) {
+    for (int tapsLen : {10, 37}) {
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, up " << rates.up << ", down " << rates.down);
+      int bufferSize = 0;
+      const GuardedBytes spec = BuildSetup<K>(Noise<typename K::Tap>(tapsLen, 3), rates, bufferSize);
+      const int delay = DelayLength(tapsLen, rates.up);
+      std::vector<T> lines[2] = {std::vector<T>(delay), std::vector<T>(delay)};
+      const auto call = [&](const std::vector<T>& input, bool inPlace) {
+        const int count = input.size() / rates.down, outputs = count * rates.up;
+        std::vector<T> in = input;
+        in.resize(std::max<size_t>(in.size(), outputs));
+        GuardedArray<T> src(in), apart(outputs), line(lines[inPlace]);
+        GuardedBytes buffer(bufferSize, kWorstAlignment);
+        const auto& dst = inPlace ? src : apart;
+        EXPECT_EQ(K::kFilter(src.data(), dst.data(), count, spec.data(), line.data(), line.data(), buffer.data()),
+                  vekResultOk);
+        lines[inPlace] = line.Values();
+        std::vector<T> got = dst.Values();
+        got.resize(outputs);
+        got.insert(got.end(), lines[inPlace].begin(), lines[inPlace].end());
+        return got;
+      };
+      const int calls = rates.up > 4096 ? 4 : std::size(kUnevenCalls);
+      const auto stream = StreamWithInfinity<T>(rates.down * 20000, 3, std::integral<Part<T>> ? 8000 : 1);
+      EXPECT_TRUE(SameInPlace(stream, std::span(kUnevenCalls, calls), rates.down, call));
+    }
+  }
+}
+
+// Output j of the defining sum, over inputs of which only those that `at` holds are not zero.
+template <class T>
+Precise OneOutput(const Signal& taps, const std::function<T(int64_t)>& at, Rates rates, int64_t j) {
+  const int64_t tapsLen = taps.size(), position = j * rates.down + rates.downPhase - rates.upPhase;
+  Precise sum = 0;
+  for (int64_t index = 0; index < tapsLen; ++index)
+    if ((position - index) % rates.up == 0 && position >= index)
+      sum += taps[index] * ToSignal(std::vector{at((position - index) / rates.up)})[0];
+  return sum;
+}
+
+// The last count below the limit, with data at both ends of the stream and zeros between.
+template <class K>
+class LargeMultirateFilter : public testing::Test {};
+TYPED_TEST_SUITE(LargeMultirateFilter, Kinds);
+
+TYPED_TEST(LargeMultirateFilter, TakesTheLastCountBelowIntMax) {
+  using K = TypeParam;
+  using T = typename K::T;
+  constexpr bool kInteger = std::integral<Part<T>>;
+  constexpr int64_t kEnds = 1 << 20, kChecked = 48;
+  std::vector<Rates> cases{{1, 0, 65536, 13}};
+  // The dense kernel over 2^31 - 4 inputs, and 2^31 - 4 outputs: gigabytes, so for one kind each.
+  if (std::same_as<K, Real32>) cases.push_back({1, 0, 4, 3});
+  if (std::same_as<K, Real16>) cases.push_back({4, 1, 1, 0});
+  for (Rates rates : cases) {
+    SCOPED_TRACE(testing::Message() << "up " << rates.up << ", down " << rates.down);
+    const int tapsLen = rates.down == 4 ? 16 : 5, delay = DelayLength(tapsLen, rates.up);
+    const int count = INT_MAX / std::max(rates.up, rates.down);
+    const int64_t inputs = int64_t{count} * rates.down, outputs = int64_t{count} * rates.up;
+    const auto taps = Noise<typename K::Tap>(tapsLen, 5);
+    int bufferSize = 0;
+    const GuardedBytes spec = BuildSetup<K>(taps, rates, bufferSize);
+    GuardedBytes buffer(bufferSize, kAtPageEnd);
+    ZeroPages src(inputs * sizeof(T)), dst(outputs * sizeof(T));
+    const int64_t ends = std::min(kEnds, inputs / 2);
+    const auto head = Generate(ends, Uniform<T>(-100, 100), 1), tail = Generate(ends, Uniform<T>(-100, 100), 2);
+    std::copy(head.begin(), head.end(), src.As<T>());
+    std::copy(tail.begin(), tail.end(), src.As<T>() + inputs - ends);
+    const std::function<T(int64_t)> at = [&](int64_t k) {
+      return k < 0 ? T{} : k < ends ? head[k] : k >= inputs - ends ? tail[k - (inputs - ends)] : T{};
+    };
+    std::vector<T> line(delay);
+    ASSERT_EQ(K::kFilter(src.As<T>(), dst.As<T>(), count, spec.data(), nullptr, line.data(), buffer.data()),
+              vekResultOk);
+    for (int64_t j : {int64_t{0}, kChecked, outputs / 2, outputs - kChecked}) {
+      Signal want;
+      for (int64_t m = j; m < j + kChecked; ++m) {
+        const Precise sum = OneOutput<T>(ToSignal(taps), at, rates, m);
+        want.push_back(
+            kInteger ? Precise{std::clamp(sum.real(), -32768.0L, 32767.0L), std::clamp(sum.imag(), -32768.0L, 32767.0L)}
+                     : sum);
+      }
+      const std::vector<T> got(dst.As<T>() + j, dst.As<T>() + j + kChecked);
+      EXPECT_TRUE(Near(got, want, kInteger ? 0.6 : Tolerance<T>(want))) << "outputs from " << j;
+    }
+    EXPECT_TRUE(SameValues(line, Slice(tail, ends - delay, delay)));
+  }
 }
 
 TEST(MultirateFilterRecord, RejectsAnUnknownKernel) {

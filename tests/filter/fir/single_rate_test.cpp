@@ -1,7 +1,9 @@
 #include <climits>
+#include <cstring>
 #include <numeric>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/in_place.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
 
@@ -80,6 +82,62 @@ TYPED_TEST(SingleRate, FiltersCallsLongerThanABlock) {
   for (int tapsLen : {5, 53}) this->CheckStream(tapsLen, {8300, 8193, 3}, std::array{kAtPageEnd});
 }
 
+// In place the last bits may differ from out of place, as the header says, and an infinity may spoil up to seven
+// outputs beside those it belongs to, and through the FFT its block. Elsewhere the two agree to the rounding of the
+// sums, and their delay lines are the same.
+TYPED_TEST(SingleRate, InPlaceKeepsWhatTheHeaderPromises) {
+  using K = TypeParam;
+  using T = typename K::T;
+  constexpr bool kInteger = std::integral<Part<T>>;
+  constexpr int64_t kInfinity = 3;
+  for (int tapsLen : {10, 60}) {
+    for (VekComputeMethod method : kMethods) {
+      SCOPED_TRACE(testing::Message() << tapsLen << " taps, method " << method);
+      const int delay = tapsLen - 1;
+      const auto taps = Noise<typename K::Tap>(tapsLen, 4);
+      int setupSize = 0, bufferSize = 0;
+      ASSERT_EQ(K::GetSize(tapsLen, &setupSize, &bufferSize), vekResultOk);
+      GuardedBytes setup(setupSize, kWorstAlignment);
+      ASSERT_EQ(K::kInit(taps.data(), tapsLen, method, setup.data()), vekResultOk);
+      std::vector<T> lines[2] = {std::vector<T>(delay), std::vector<T>(delay)};
+      const auto call = [&](const std::vector<T>& input, bool inPlace) {
+        GuardedArray<T> src(input), apart(input.size()), line(lines[inPlace]);
+        GuardedBytes buffer(bufferSize, kWorstAlignment);
+        const auto& dst = inPlace ? src : apart;
+        EXPECT_EQ(
+            K::kFilter(src.data(), dst.data(), input.size(), setup.data(), line.data(), line.data(), buffer.data()),
+            vekResultOk);
+        lines[inPlace] = line.Values();
+        std::vector<T> got = dst.Values();
+        got.insert(got.end(), lines[inPlace].begin(), lines[inPlace].end());
+        return got;
+      };
+      long double reach = 0;
+      for (Precise tap : ToSignal(taps)) reach += std::abs(tap.real()) + std::abs(tap.imag());
+      const long double tolerance = kInteger ? 1 : (std::same_as<Part<T>, float> ? 1e-6L : 1e-15L) * 2 * reach;
+      // An FFT block is at most 8·tapsLen samples.
+      const int64_t spoiled = method == vekComputeDirect ? kInfinity + delay + 7 : kInfinity + delay + 16 * tapsLen;
+      const auto compare = [&](const std::vector<T>& inPlace, const std::vector<T>& apart,
+                               size_t at) -> testing::AssertionResult {
+        const Signal a = ToSignal(apart), b = ToSignal(inPlace);
+        const size_t outputs = a.size() - delay;
+        for (size_t i = 0; i < a.size(); ++i) {
+          const bool finite = std::isfinite(std::abs(a[i])) && std::isfinite(std::abs(b[i]));
+          const int64_t n = at + i;
+          if (i >= outputs ? !SameValue(inPlace[i], apart[i])
+              : finite     ? std::abs(a[i] - b[i]) > tolerance
+                           : n < kInfinity - 7 || n > spoiled)
+            return testing::AssertionFailure()
+                   << "element " << i << " is " << Describe(inPlace[i]) << ", not " << Describe(apart[i]);
+        }
+        return testing::AssertionSuccess();
+      };
+      const auto stream = StreamWithInfinity<T>(20000, kInfinity, kInteger ? 8000 : 1);
+      EXPECT_TRUE(SameInPlace(stream, kUnevenCalls, 1, call, compare));
+    }
+  }
+}
+
 TYPED_TEST(SingleRate, ChecksArgumentsInOrder) {
   using K = TypeParam;
   int size = -1;
@@ -96,6 +154,35 @@ TYPED_TEST(SingleRate, ChecksArgumentsInOrder) {
   EXPECT_EQ(K::kInit(&tap, INT_MAX, vekComputeFft, &byte), vekResultBadFftOrder);
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, nullptr), vekResultNullPointer);
   EXPECT_EQ(K::kFilter(&sample, &sample, 0, &byte, nullptr, nullptr, &byte), vekResultBadLength);
+}
+
+// The header, from the aligned start: tapsLen at 0, the taps pointer at 8, then two words. The real kinds keep their
+// tap layout in the first and the method in the second; the kinds with complex data keep the method in the first and
+// leave the second as it was.
+TYPED_TEST(SingleRate, KeepsTheMethodInTheFieldOfItsKind) {
+  using K = TypeParam;
+  constexpr uint32_t kJunk = 0xa5a5a5a5;
+  const auto taps = Noise<typename K::Tap>(40, 3);
+  int setupSize = 0, bufferSize = 0;
+  ASSERT_EQ(K::GetSize(40, &setupSize, &bufferSize), vekResultOk);
+  std::vector<uint8_t> memory(setupSize);
+  uint8_t* start = memory.data() + (-reinterpret_cast<uintptr_t>(memory.data()) & 63);
+  const auto word = [&](int offset) {
+    uint32_t value;
+    std::memcpy(&value, start + offset, sizeof value);
+    return value;
+  };
+  for (VekComputeMethod method : kMethods) {
+    std::fill(memory.begin(), memory.end(), 0xa5);
+    ASSERT_EQ(K::kInit(taps.data(), 40, method, memory.data()), vekResultOk);
+    if (kParts<typename K::T> == 2) {
+      EXPECT_EQ(word(16), uint32_t(method));
+      EXPECT_EQ(word(20), kJunk);
+    } else {
+      EXPECT_EQ(word(16), 1u);  // 40 taps are shifted rows in either precision.
+      EXPECT_EQ(word(20), uint32_t(method));
+    }
+  }
 }
 
 TEST(SingleRateSizes, ContainThoseOfTheFft) {

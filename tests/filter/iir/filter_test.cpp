@@ -3,6 +3,7 @@
 #include "tests/filter/iir/kinds.h"
 #include "tests/filter/iir/reference.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/in_place.h"
 
 namespace vek::test {
 namespace {
@@ -102,6 +103,51 @@ TEST(IirFilter, FollowsTheDifferenceEquation) {
   });
 }
 
+// In place and out of place, a stream cut unevenly gives the same outputs and delay lines: to the bit for the orders 1
+// to 8 with data of the taps' type, as the header promises, and elsewhere to the rounding of the sums. A second stream
+// has an infinity early in it, which the two must spread alike.
+TEST(IirFilter, InPlaceKeepsWhatTheHeaderPromises) {
+  ForEachKind([]<class Kind>(const Kind& api) {
+    using Data = typename Kind::Data;
+    using Line = typename Kind::Line;
+    constexpr bool kIntegers = std::integral<Part<Data>>;
+    const std::vector counts = api.form == kArbitrary ? std::vector{1, 3, 8, 9, 13} : std::vector{1, 3};
+    for (int count : counts) {
+      SCOPED_TRACE(testing::Message() << "count " << count);
+      const bool exact = std::same_as<typename Kind::Tap, Data> && (api.form != kArbitrary || count <= 8);
+      const long double tolerance = exact ? 0 : kIntegers ? 1 : sizeof(Part<Data>) == 4 ? 1e-5 : 1e-12;
+      const auto taps = TapsFor<typename Kind::Tap>(api.form, count);
+      for (bool infinity : {false, true}) {
+        const Built<VekIirState> states[2] = {api.Build(taps, count), api.Build(taps, count)};
+        const auto call = [&](const std::vector<Data>& input, bool inPlace) {
+          GuardedArray<Data> src(input), apart(input.size());
+          const auto& dst = inPlace ? src : apart;
+          EXPECT_EQ(api.Filter(src.data(), dst.data(), input.size(), states[inPlace]), vekResultOk);
+          std::vector<Line> line(api.LineLength(count));
+          EXPECT_EQ(api.getLine(states[inPlace], line.data()), vekResultOk);
+          Signal got = ToSignal(dst.Values());
+          for (auto z : ToSignal(line)) got.push_back(z);
+          return got;
+        };
+        const auto compare = [&](const Signal& inPlace, const Signal& apart, size_t) -> testing::AssertionResult {
+          const auto agree = [&](long double x, long double y) {
+            return x == y || (std::isnan(x) && std::isnan(y)) ||
+                   (std::isfinite(x) && std::isfinite(y) && std::abs(x - y) <= tolerance * std::max(1.0L, std::abs(y)));
+          };
+          for (size_t i = 0; i < apart.size(); ++i)
+            if (!agree(inPlace[i].real(), apart[i].real()) || !agree(inPlace[i].imag(), apart[i].imag()))
+              return testing::AssertionFailure() << "element " << i << " is " << inPlace[i] << ", not " << apart[i];
+          return testing::AssertionSuccess();
+        };
+        auto stream = StreamWithInfinity<Data>(12000, 3, kIntegers ? 1000 : 1);
+        if (!infinity) stream[3] = stream[4];
+        EXPECT_TRUE(SameInPlace(stream, kUnevenCalls, 1, call, compare))
+            << (infinity ? "with" : "without") << " an infinity";
+      }
+    }
+  });
+}
+
 TEST(IirFilter, LowOrdersGiveTheSameBitsHoweverTheSignalIsCut) {
   ForEachKind([]<class Kind>(const Kind& api) {
     if constexpr (std::same_as<typename Kind::Tap, typename Kind::Data>) {
@@ -190,6 +236,42 @@ TEST(IirFilter, UnstableBlockWeightsStayFinite) {
   std::vector<float> zeros(20);
   veksIIR_32f_I(zeros.data(), zeros.size(), state);
   EXPECT_EQ(zeros, std::vector<float>(20));
+}
+
+// Channels in place and out of place, over streams cut unevenly with an infinity early in one of them: the stream's
+// samples go to the channels in turn.
+TEST(IirFilter, ChannelsInPlaceGiveTheSameBits) {
+  constexpr int kChannels = 3;
+  const auto taps = TapsFor<float>(kBiQuad, 2);
+  for (bool direct : {false, true}) {
+    const auto cascade = [&] {
+      return direct ? Built(veksIIRGetStateSize_BiQuad_DF1_32f, veksIIRInit_BiQuad_DF1_32f, taps, 2)
+                    : Built(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f, taps, 2);
+    };
+    const Built<VekIirState> made[2][kChannels] = {{cascade(), cascade(), cascade()},
+                                                   {cascade(), cascade(), cascade()}};
+    const auto call = [&](const std::vector<float>& input, bool inPlace) {
+      const int len = input.size() / kChannels;
+      std::vector<std::vector<float>> src(kChannels, std::vector<float>(len)), dst = src;
+      for (int n = 0; n < len * kChannels; ++n) src[n % kChannels][n / kChannels] = input[n];
+      float* outputs[kChannels];
+      const float* inputs[kChannels];
+      VekIirState* states[kChannels];
+      for (int c = 0; c < kChannels; ++c) {
+        outputs[c] = inPlace ? src[c].data() : dst[c].data();
+        inputs[c] = src[c].data();
+        states[c] = made[inPlace][c];
+      }
+      EXPECT_EQ(inPlace ? veksIIR_32f_IP(outputs, len, kChannels, states)
+                        : veksIIR_32f_P(inputs, outputs, len, kChannels, states),
+                vekResultOk);
+      std::vector<float> got;
+      for (const float* channel : outputs) got.insert(got.end(), channel, channel + len);
+      return got;
+    };
+    EXPECT_TRUE(SameInPlace(StreamWithInfinity<float>(kChannels * 12000, 4, 1), kUnevenCalls, kChannels, call))
+        << (direct ? "direct form I" : "transposed");
+  }
 }
 
 TEST(IirFilter, ChannelsOf32f) {

@@ -1,4 +1,7 @@
+#include "filter/iir/state.h"
+
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,43 @@ TEST(IirState, ComplexA0WhoseSquareIsOutOfRange) {
       }
     }
   });
+}
+
+// With a0 = 1 a section's feedback weights are c1 = -a1 and c2 = -a2, exactly. The weight of y[n - 1] in y[n + 1] is
+// c1·c1 + c2, and that of y[n - 2] is c1·c2; each part is fused, in either grouping. The cases are chosen so that
+// rounding a product first gives a value that no fused grouping does.
+TEST(IirState, ComplexSectionLookAheadIsFused) {
+  const float x = 1 + 0x1p-12f, w = 1 + 0x1p-13f;
+  const float residue = std::fma(x, x, -(x * x));  // 2^-24, lost when x·x is rounded.
+  ASSERT_NE(residue, 0);
+  const auto init = [](Vek32fc c1, Vek32fc c2, bool data16) {
+    const Vek32fc taps[6] = {{1, 0}, {0, 0}, {0, 0}, {1, 0}, {-c1.re, -c1.im}, {-c2.re, -c2.im}};
+    int size = 0;
+    (data16 ? veksIIRGetStateSize32fc_BiQuad_16sc : veksIIRGetStateSize_BiQuad_32fc)(1, &size);
+    auto buffer = std::make_unique<uint8_t[]>(size);
+    VekIirState* state = nullptr;
+    const auto build = data16 ? veksIIRInit32fc_BiQuad_16sc : veksIIRInit_BiQuad_32fc;
+    EXPECT_EQ(build(&state, taps, 1, nullptr, buffer.get()), vekResultOk);
+    const auto& rows = reinterpret_cast<const iir::State<Vek32fc>*>(state)->recTaps;
+    std::vector<Vek32fc> lanes;
+    for (int row = 0; row < 5; ++row)
+      for (int lane = 0; lane < iir::kLookAhead; ++lane) lanes.push_back(rows[row].weight[lane]);
+    return std::pair{std::move(buffer), lanes};
+  };
+  for (bool data16 : {false, true}) {
+    // c1 = x, c2 = -round(x·x) + 3i: c1·c1 + c2 is the residue, in row 0 and in its copies in the feed rows.
+    const auto [memory, lanes] = init({x, 0}, {-(x * x), 3}, data16);
+    for (int at : {1, 4 * 2 + 2, 4 * 3 + 3}) {
+      EXPECT_EQ(lanes[at].re, residue) << at;
+      EXPECT_EQ(lanes[at].im, 3) << at;
+    }
+    // c1 = c2 = x + wi: the real part of c1·c2 is x·x - w·w.
+    const auto [memory2, lanes2] = init({x, w}, {x, w}, data16);
+    const float first = std::fma(x, x, -(w * w)), second = std::fma(-w, w, x * x);
+    ASSERT_NE(x * x - w * w, first);
+    ASSERT_NE(x * x - w * w, second);
+    EXPECT_TRUE(lanes2[4 + 1].re == first || lanes2[4 + 1].re == second) << lanes2[4 + 1].re;
+  }
 }
 
 }  // namespace

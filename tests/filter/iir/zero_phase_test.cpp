@@ -2,6 +2,7 @@
 
 #include "tests/filter/iir/kinds.h"
 #include "tests/filter/iir/reference.h"
+#include "tests/support/in_place.h"
 
 namespace vek::test {
 namespace {
@@ -76,16 +77,66 @@ void CheckZeroPhase(const ZeroPhaseApi<T, Data>& api, double error) {
   EXPECT_EQ(Built(api.getSize, api.init, std::vector<T>{1, 1, 0, 1}, 1).result, vekResultZeroDivisor);
 }
 
+// Each call is a whole signal; in place it gives what it gives out of place, with an infinity in the signal too: to the
+// bit where the taps and data are of one type, the order is at most 8 and the signal is at most 1024 samples long, and
+// elsewhere within twice the error that the oracle allows each, as the header promises.
+template <class T, class Data>
+void CheckInPlace(const ZeroPhaseApi<T, Data>& api, double error) {
+  constexpr int kCalls[] = {30, 1000, 41, 9000, 57};
+  for (int order : {1, 4, 8, 9}) {
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    const auto taps = FromSignal<T>(DampedTaps(order, false, order));
+    const Built<VekIirIirState> states[2] = {{api.getSize, api.init, taps, order},
+                                             {api.getSize, api.init, taps, order}};
+    const auto call = [&](const std::vector<Data>& input, bool inPlace) {
+      GuardedArray<Data> src(input), apart(input.size());
+      EXPECT_EQ(inPlace ? api.inPlace(src.data(), input.size(), states[1])
+                        : api.outOfPlace(src.data(), apart.data(), input.size(), states[0]),
+                vekResultOk);
+      std::vector<T> line(order);
+      EXPECT_EQ(api.getLine(states[inPlace], line.data()), vekResultOk);
+      Signal got = ToSignal((inPlace ? src : apart).Values());
+      for (auto z : ToSignal(line)) got.push_back(z);
+      return got;
+    };
+    const auto compare = [&](const Signal& inPlace, const Signal& apart, size_t) -> testing::AssertionResult {
+      const bool exact = std::same_as<T, Data> && order <= 8 && apart.size() - order <= 1024;
+      for (size_t i = 0; i < apart.size(); ++i) {
+        const long double x = inPlace[i].real(), y = apart[i].real();
+        if (!(x == y || (std::isnan(x) && std::isnan(y)) ||
+              (!exact && std::abs(x - y) <= 2 * error * std::max(1.0L, std::abs(y)))))
+          return testing::AssertionFailure() << "element " << i << " is " << x << ", not " << y;
+      }
+      return testing::AssertionSuccess();
+    };
+    for (bool infinity : {false, true}) {
+      auto stream = StreamWithInfinity<Data>(11000, 3, 1);
+      if (!infinity) stream[3] = stream[4];
+      EXPECT_TRUE(SameInPlace(stream, kCalls, 1, call, compare)) << (infinity ? "with" : "without") << " an infinity";
+    }
+  }
+}
+
+// Each form, with the error allowed in its outputs.
+template <class Check>
+void ForEachForm(Check check) {
+  check(ZeroPhaseApi<float, float>{veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
+                                   veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
+        2e-5);
+  check(ZeroPhaseApi<double, float>{veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
+                                    veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
+        1e-6);
+  check(ZeroPhaseApi<double, double>{veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
+                                     veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
+        1e-12);
+}
+
+TEST(IirZeroPhase, InPlaceKeepsWhatTheHeaderPromises) {
+  ForEachForm([](const auto& api, double error) { CheckInPlace(api, error); });
+}
+
 TEST(IirZeroPhase, IsTwoPassesOverTheReflectedSignal) {
-  CheckZeroPhase<float, float>({veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, veksIIRIIRGetDlyLine_32f,
-                                veksIIRIIRSetDlyLine_32f, veksIIRIIR_32f, veksIIRIIR_32f_I},
-                               2e-5);
-  CheckZeroPhase<double, float>({veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIRGetDlyLine64f_32f,
-                                 veksIIRIIRSetDlyLine64f_32f, veksIIRIIR64f_32f, veksIIRIIR64f_32f_I},
-                                1e-6);
-  CheckZeroPhase<double, double>({veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIRGetDlyLine_64f,
-                                  veksIIRIIRSetDlyLine_64f, veksIIRIIR_64f, veksIIRIIR_64f_I},
-                                 1e-12);
+  ForEachForm([](const auto& api, double error) { CheckZeroPhase(api, error); });
 }
 
 const std::vector<double> kUnitGain{0.6, 0.6, 2, -0.8};
