@@ -96,8 +96,8 @@ bool DivBlocks(const float* divisors, const float* dividends, float* dst, ptrdif
 
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
-  constexpr int kBlock = 16, kLanes = kWidth<float>;
-  const ptrdiff_t head = (kLanes - Misalignment(dst, kRegisterBytes) / sizeof(float)) % kLanes;
+  constexpr int kBlock = 16;
+  const ptrdiff_t head = HeadToAlignment<Unaligned::kRoundDown>(dst);
   bool met = false;
   const auto piece = [&](auto divide) {
     return [=, &met](ptrdiff_t at, ptrdiff_t count) { met |= divide(divisors + at, dividends + at, dst + at, count); };

@@ -71,7 +71,7 @@ bool DivKernel(const int16_t* divisors, const int32_t* dividends, int16_t* dst, 
   constexpr ScaleRange kRange{-29, 31};
   if (!kRange.Contains(scaleFactor)) return MapOutOfRange(divisors, dividends, dst, len, scaleFactor);
   constexpr int kGroup = kLanes<Doubles>;
-  const ptrdiff_t head = IsAligned(dst, sizeof *dst) ? HeadToAlignment(dst, kGroup * sizeof *dst) : len;
+  const ptrdiff_t head = HeadToAlignment<Unaligned::kAllHead>(dst, kGroup * sizeof *dst);
   return MapQuotients(divisors, dividends, dst, len, head, kGroup, Double<int16_t>{scaleFactor},
                       Double<int16_t, PairedDivision>{scaleFactor});
 }
@@ -101,7 +101,7 @@ VekResult Div(const T* divisors, const Dividend* dividends, T* dst, int len, int
 VekResult DivCRev(const uint16_t* src, uint16_t val, uint16_t* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   // An odd address counts as the even one below it.
-  const ptrdiff_t head = (kBlock - Misalignment(dst, kBlockBytes16) / sizeof *dst) % kBlock;
+  const ptrdiff_t head = HeadToAlignment<Unaligned::kRoundDown>(dst, kBlockBytes16);
   return WarnIf(
       MapQuotients(src, val, dst, len, head, kBlock, Single<uint16_t>{0}, Single<uint16_t, RefinedEstimate>{0}));
 }

@@ -33,7 +33,7 @@ void MulInPlace(const T* src, T* srcDst, ptrdiff_t len) {
   if constexpr (ComplexElement<T>) {
     // srcDst is the pivot in the whole groups from its first 32-byte boundary on, and src is elsewhere.
     constexpr int kGroup = 8;
-    const ptrdiff_t head = simd::IsAligned(srcDst, sizeof(T)) ? simd::HeadToAlignment(srcDst) : len;
+    const ptrdiff_t head = simd::HeadToAlignment<simd::Unaligned::kAllHead>(srcDst);
     simd::ForHeadGroupsTail(
         len, head, kGroup, [=](ptrdiff_t at, ptrdiff_t count) { Mul(srcDst + at, src + at, srcDst + at, count); },
         [=](ptrdiff_t at, ptrdiff_t count) { Mul(src + at, srcDst + at, srcDst + at, count); });

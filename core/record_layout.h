@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 #include "simd/memory.h"
@@ -28,12 +29,27 @@ T* AlignUp(Memory* memory, size_t alignment = kRecordAlignment) {
 // record until they match.
 inline uint32_t IdentifierOf(const void* record) { return simd::Load<uint32_t>(record); }
 
-// Hands a size counted in 64 bits to the caller of a size query, unless it does not fit.
-[[nodiscard]] constexpr VekResult ReportSize(int64_t bytes, int* size) {
-  if (bytes > INT_MAX) return vekResultSizeOverflow;
-  *size = static_cast<int>(bytes);
+// The room that a size query adds to an area so that it can begin at the first multiple of alignment wherever the
+// caller's memory lies: a whole alignment, or the least that serves, alignment - 1, where a published size counts that.
+enum class Slack { kWhole, kLeast };
+constexpr int64_t WithSlack(int64_t bytes, int alignment = kRecordAlignment, Slack slack = Slack::kWhole) {
+  return bytes + alignment - (slack == Slack::kLeast ? 1 : 0);
+}
+
+// A size counted in 64 bits, and where the caller of a size query takes it.
+struct ReportedSize {
+  int64_t bytes;
+  int* size;
+};
+
+// Hands the sizes to the caller of a size query, all of them or, if one does not fit, none.
+[[nodiscard]] constexpr VekResult ReportSizes(std::initializer_list<ReportedSize> sizes) {
+  for (const ReportedSize& s : sizes)
+    if (s.bytes > INT_MAX) return vekResultSizeOverflow;
+  for (const ReportedSize& s : sizes) *s.size = static_cast<int>(s.bytes);
   return vekResultOk;
 }
+[[nodiscard]] constexpr VekResult ReportSize(int64_t bytes, int* size) { return ReportSizes({{bytes, size}}); }
 
 // A cursor that lays a record out. Write one function that takes the record's areas from it, and run that over
 // nothing in the size query and over the caller's memory in Init: then the two cannot disagree.
@@ -63,7 +79,7 @@ class RecordLayout {
   int64_t Used() const { return used_; }
 
   // The bytes that the caller must provide: those used, and room to align the start.
-  int64_t Size() const { return used_ + alignment_; }
+  int64_t Size() const { return WithSlack(used_, alignment_); }
 
  private:
   // The count stops here rather than wrap, with room left for the sums that callers form.

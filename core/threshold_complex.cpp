@@ -95,14 +95,15 @@ void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }
-  ForEachGroup<kWidth<Vek32fc>>(len, HeadOf(src), [=](auto group) VEK_INLINE_LAMBDA {
-    const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
-    if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
-      group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level));
-    } else if (src != dst) {
-      group.Store(dst, z);
-    }
-  });
+  ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
+                                [=](auto group) VEK_INLINE_LAMBDA {
+                                  const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
+                                  if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
+                                    group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level));
+                                  } else if (src != dst) {
+                                    group.Store(dst, z);
+                                  }
+                                });
 }
 
 template <class T>

@@ -33,25 +33,6 @@ VEK_INLINE void MapSparingly(const T* src, T* dst, ptrdiff_t len, Op op) {
   });
 }
 
-// Calls body(block) for the groups of a kernel whose last bits depend on them. First come groups of 1, 2, ... for the
-// bits of head, if they fit; then groups of N; then groups of N/2, N/4, ... for what is left.
-template <int N, class Body>
-VEK_INLINE void ForEachGroup(ptrdiff_t len, int head, Body body) {
-  ptrdiff_t i = 0;
-  for (int size = 1; size <= head; size *= 2)
-    if ((head & size) && i + size <= len) body(simd::Block<N, true>{i, size}), i += size;
-  for (; i + N <= len; i += N) body(simd::Block<N, false>{i});
-#pragma GCC unroll 1
-  for (int size = N / 2; i < len; size /= 2)
-    if (i + size <= len) body(simd::Block<N, true>{i, size}), i += size;
-}
-
-// The head that brings an array to a multiple of 16 bytes. Address bits below the size of an element do not count.
-template <class T>
-VEK_INLINE int HeadOf(const T* array) {
-  return -(reinterpret_cast<uintptr_t>(array) / sizeof(T)) % (16 / sizeof(T));
-}
-
 // Replaces the elements of result that mask selects by compute(that element of source), one at a time.
 template <class T, simd::Vector V, simd::Vector Mask, class Compute>
 VEK_INLINE V ReplaceElements(V result, Mask mask, V source, Compute compute) {

@@ -45,18 +45,19 @@ template <bool kClamped>
 bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
   return RunGuarded<Restore::kWholeWord>(mxcsr::kMasks, mxcsr::kMasks, [=] {
     bool zeroMet = false;
-    ForEachGroup<kLanes<Floats>>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {
-      const Floats w = kClamped ? RaiseMagnitude(group.Load(src), Splat<Floats>(level)) : group.Load(src);
-      const Floats r = ReciprocalEstimate(w), t = w * r, refined = r * (2 - t);
-      // t is a NaN if w is zero, infinite or a NaN, and it is infinite if w is subnormal.
-      const auto sound = t < 2;
-      if (All(sound)) [[likely]]
-        return group.Store(dst, refined);
-      // Only the plain path warns. A subnormal level compares equal to 0 under denormals-are-zero.
-      if (!kClamped) zeroMet |= Any(w == 0);
-      const bool divideAll = Any(t != t) && (!kClamped || group.count == kLanes<Floats>);
-      group.Store(dst, divideAll ? 1 / w : sound ? refined : 1 / w);
-    });
+    ForEachGroup<kLanes<Floats>>(
+        len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16), [&](auto group) VEK_INLINE_LAMBDA {
+          const Floats w = kClamped ? RaiseMagnitude(group.Load(src), Splat<Floats>(level)) : group.Load(src);
+          const Floats r = ReciprocalEstimate(w), t = w * r, refined = r * (2 - t);
+          // t is a NaN if w is zero, infinite or a NaN, and it is infinite if w is subnormal.
+          const auto sound = t < 2;
+          if (All(sound)) [[likely]]
+            return group.Store(dst, refined);
+          // Only the plain path warns. A subnormal level compares equal to 0 under denormals-are-zero.
+          if (!kClamped) zeroMet |= Any(w == 0);
+          const bool divideAll = Any(t != t) && (!kClamped || group.count == kLanes<Floats>);
+          group.Store(dst, divideAll ? 1 / w : sound ? refined : 1 / w);
+        });
     return zeroMet;
   });
 }
@@ -67,7 +68,7 @@ bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
   return RunGuarded<Restore::kPrecisionIfAlone>(kMasked, kMasked, [=] {
     bool zeroMet = false;
     const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= !kClamped && Any(v == 0), 1 / v; };
-    ForEachGroup<8>(len, HeadOf(dst), [&](auto group) VEK_INLINE_LAMBDA {
+    ForEachGroup<8>(len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16), [&](auto group) VEK_INLINE_LAMBDA {
       auto v = group.Load(src);
       if constexpr (kClamped)
         v = {RaiseMagnitude(v[0], Splat<Doubles>(level)), RaiseMagnitude(v[1], Splat<Doubles>(level))};

@@ -58,7 +58,7 @@ void SlopeKernel(T* dst, ptrdiff_t len, F offset, F slope) {
   constexpr int kGroup = kGroupBytes / sizeof(F), kRound = 4 * kGroup;
   if constexpr (kBiased<T>) offset += kLowest<std::make_signed_t<T>>;
 
-  ptrdiff_t i = simd::IsAligned(dst, sizeof(T)) ? std::min(len, simd::HeadToAlignment(dst, kGroupBytes)) : len;
+  ptrdiff_t i = std::min(len, simd::HeadToAlignment<simd::Unaligned::kAllHead>(dst, kGroupBytes));
   const auto first = SlopeHead(dst, i, offset, slope);
   F value = first[0] + offset;
   if (i + kRound <= len) {

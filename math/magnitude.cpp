@@ -59,7 +59,7 @@ void MapInGroups(float* dst, ptrdiff_t len, Ends ends, Groups groups, Unaligned 
       Map<kPerCall, 32 / kPerCall>(dst + i, whole, groups, sources + i...);
       if constexpr (kPerCall > 16) Map<16, 1>(dst + i + whole, count - whole, groups, sources + i + whole...);
     };
-    const ptrdiff_t head = HeadOfFloats(dst, len);
+    const ptrdiff_t head = std::min(len, HeadToAlignment<simd::Unaligned::kRoundDown>(dst));
     if (IsAligned(dst, sizeof(float))) return ForHeadGroupsTail(len, head, 16, mapEnd, mapGroups);
     mapEnd(0, head);
     Map<16, 1>(dst + head, len - head, unaligned, sources + head...);
@@ -111,7 +111,7 @@ void MagnitudeKernel(float* dst, ptrdiff_t len, const float* srcRe, const float*
     const auto group = [=](Floats re, Floats im) VEK_INLINE_LAMBDA { return RootsOfGroups<1>(sums(re, im))[0]; };
     const auto ends = [=](ptrdiff_t i, ptrdiff_t count) { Map<8, 1>(dst + i, count, end, srcRe + i, srcIm + i); };
     const auto groups = [=](ptrdiff_t i, ptrdiff_t count) { Map(dst + i, count, group, srcRe + i, srcIm + i); };
-    ForHeadGroupsTail(len, IsAligned(dst, 32) ? 0 : 8 - Misalignment(dst, 32) / 4, 8, ends, groups);
+    ForHeadGroupsTail(len, HeadToAlignment<Unaligned::kPastBoundary>(dst), 8, ends, groups);
   });
 }
 
@@ -178,7 +178,7 @@ void NewtonMagnitudes(const Vek32fc* src, float* dst, ptrdiff_t len, int32_t low
 }  // namespace
 
 void MagnitudeKernelUnused_32fc(const Vek32fc* src, float* dst, ptrdiff_t len) {
-  const ptrdiff_t head = HeadOfFloats(dst, len, 16);
+  const ptrdiff_t head = std::min(len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16));
   for (ptrdiff_t i = 0; i < head; ++i) NewtonMagnitudes(src + i, dst + i, 1, kSmallestNormalBits);
   NewtonMagnitudes(src + head, dst + head, len - head, kSmallestNormalBits + 1);
 }

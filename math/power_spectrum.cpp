@@ -18,7 +18,7 @@ void PowerSpectrKernel(double* dst, ptrdiff_t len, const Vek64fc* src) { Map<4>(
 
 // The results before the first aligned one are fused.
 void PowerSpectrKernel(float* dst, ptrdiff_t len, const Vek32fc* src) {
-  const ptrdiff_t head = IsAligned(dst, sizeof(float)) ? std::min(len, HeadToAlignment(dst)) : len;
+  const ptrdiff_t head = std::min(len, HeadToAlignment<Unaligned::kAllHead>(dst));
   Map<8, 1>(dst, head, FusedPower{}, src);
   Map<8>(dst + head, len - head, RoundedPower{}, src + head);
 }

@@ -75,12 +75,6 @@ VEK_INLINE RootGroup<kVectors> RootsMendingSubnormals(RootGroup<kVectors> x) {
   });
 }
 
-// The length of the head that brings dst to a multiple of alignment, its two lowest address bits aside.
-inline ptrdiff_t HeadOfFloats(const float* dst, ptrdiff_t len, int alignment = simd::kRegisterBytes) {
-  const ptrdiff_t period = alignment / sizeof(float);
-  return std::min(len, (period - simd::Misalignment(dst, alignment) / ptrdiff_t{sizeof(float)}) % period);
-}
-
 // Runs work() with every exception masked. If more than the precision flag has changed by then, the caller gets back
 // its control bits and its invalid-operation and divide-by-zero flags, with those of flagsThatStay that are raised.
 template <class Work>

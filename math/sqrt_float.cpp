@@ -32,7 +32,7 @@ bool SqrtGroups(const float* src, float* dst, ptrdiff_t len) {
 
 template <Subnormals kSubnormals>
 bool SqrtKernel_32f(const float* src, float* dst, ptrdiff_t len) {
-  const ptrdiff_t head = HeadOfFloats(dst, len);
+  const ptrdiff_t head = std::min(len, HeadToAlignment<Unaligned::kRoundDown>(dst));
   bool negative = false;
   RunRootKernel(mxcsr::kFlags, [=, &negative] {
     negative = SqrtGroups<kSubnormals>(src, dst, head);
@@ -81,7 +81,7 @@ bool SqrtKernel_64f(const double* src, double* dst, ptrdiff_t len) {
     };
     const auto ends = [&](ptrdiff_t i, ptrdiff_t count) { Map<0, 1>(dst + i, count, exact, src + i); };
     const auto groups = [&](ptrdiff_t i, ptrdiff_t count) { Map<0, 1>(dst + i, count, approximate, src + i); };
-    ForHeadGroupsTail(len, Misalignment(dst, 16) / 8, 4, ends, groups);
+    ForHeadGroupsTail(len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16), 4, ends, groups);
     return negative;
   });
 }

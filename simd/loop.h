@@ -136,22 +136,48 @@ VEK_INLINE Sum Reduce(ptrdiff_t len, Sum identity, Step step, Merge merge, Sourc
   return sums[0];
 }
 
-// How many elements lie before the first one at a multiple of alignment; 0 if no element ever does.
-template <class T>
-VEK_INLINE ptrdiff_t HeadToAlignment(const T* array, size_t alignment = kRegisterBytes) {
-  return IsAligned(array, sizeof(T)) ? BytesToAlignment(array, alignment) / sizeof(T) : 0;
-}
+// How a head and a tail are taken: each whole, or in powers of two.
+enum class Ends { kWhole, kPowersOfTwo };
 
 // For the operations whose last bits depend on where an element lies: a head, then whole groups, then a tail.
 // Calls single(first, count) for the head and for the tail and grouped(first, count) for all the groups together, in
-// order, leaving out what is empty. A head of len or more makes the whole array single.
-template <class Single, class Grouped>
+// order, leaving out what is empty.
+//
+// Whole ends: a head of len or more makes the whole array single. In powers of two: the head is taken in pieces of
+// 1, 2, 4, ... for the bits of head, each only if it fits, and the tail in pieces of groupSize/2, groupSize/4, ...,
+// each only if it fits; groupSize is then a power of two.
+template <Ends kEnds = Ends::kWhole, class Single, class Grouped>
 VEK_INLINE void ForHeadGroupsTail(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize, Single single, Grouped grouped) {
-  head = std::min(head, len);
-  const ptrdiff_t tail = len - (len - head) % groupSize;
-  if (head > 0) single(ptrdiff_t{0}, head);
-  if (tail > head) grouped(head, tail - head);
-  if (tail < len) single(tail, len - tail);
+  if constexpr (kEnds == Ends::kWhole) {
+    head = std::min(head, len);
+    const ptrdiff_t tail = len - (len - head) % groupSize;
+    if (head > 0) single(ptrdiff_t{0}, head);
+    if (tail > head) grouped(head, tail - head);
+    if (tail < len) single(tail, len - tail);
+  } else {
+    ptrdiff_t i = 0;
+    for (ptrdiff_t size = 1; size <= head; size *= 2)
+      if ((head & size) && i + size <= len) single(i, size), i += size;
+    const ptrdiff_t tail = len - (len - i) % groupSize;
+    if (tail > i) grouped(i, tail - i);
+    i = tail;
+#pragma GCC unroll 1
+    for (ptrdiff_t size = groupSize / 2; i < len; size /= 2)
+      if (i + size <= len) single(i, size), i += size;
+  }
+}
+
+// Calls body(block) for each piece of a head and a tail taken in powers of two, and for each group of N between.
+template <int N, class Body>
+VEK_INLINE void ForEachGroup(ptrdiff_t len, ptrdiff_t head, Body body) {
+  ForHeadGroupsTail<Ends::kPowersOfTwo>(
+      len, head, N,
+      [&](ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
+        body(Block<N, true>{i, count});
+      },
+      [&](ptrdiff_t first, ptrdiff_t count) VEK_INLINE_LAMBDA {
+        for (ptrdiff_t i = first; i < first + count; i += N) body(Block<N, false>{i});
+      });
 }
 
 // The operand that begins `count` elements further on.

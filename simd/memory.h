@@ -1,7 +1,10 @@
 // Loads and stores. None asks for any alignment, not even that of its elements, unless it says so.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "simd/element.h"
 #include "simd/shuffle.h"
@@ -77,20 +80,42 @@ VEK_INLINE Words WholeWords(ptrdiff_t bytes) { return Iota<Words>() < static_cas
 
 }  // namespace partial
 
-// Loads count elements, 1 or more, and reads no further. The spare lanes repeat real elements, chosen by count alone,
-// so that arithmetic on them raises no flag that the real lanes do not.
-template <Vector V, class T>
-VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count) {
+// What the lanes past a partial load's count hold.
+namespace spare {
+// Real elements, chosen by count alone, so that arithmetic on them raises no flag that the real lanes do not.
+struct Real {};
+// Zeros. Only here may count be 0, and the elements must be 4 bytes or more.
+struct Zero {};
+// One value, converted to the lane type.
+template <class T>
+struct Fill {
+  T value;
+};
+}  // namespace spare
+
+// Loads count elements, 1 to the lanes of V, and reads no further; the lanes above hold what `spare` says.
+template <Vector V, class T, class Spare = spare::Real>
+VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   using partial::Words;
-  Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
-  if constexpr (sizeof(T) == 1) {
-    // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
-    const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
-    rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
-  }
   const Words whole = partial::WholeWords(count * sizeof(T));
-  return partial::Front<V>(As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole))) |
-                           (rest & ~whole));
+  const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
+  if constexpr (std::same_as<Spare, spare::Zero>) {
+    static_assert(sizeof(T) >= 4, "a zero-padded load moves whole words");
+    return partial::Front<V>(loaded);
+  } else {
+    Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
+    if constexpr (sizeof(T) == 1) {
+      // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
+      const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
+      rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
+    }
+    const V v = partial::Front<V>(loaded | (rest & ~whole));
+    if constexpr (std::same_as<Spare, spare::Real>) {
+      return v;
+    } else {
+      return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(count) ? v : Splat<V>(static_cast<Lane<V>>(spare.value));
+    }
+  }
 }
 
 // Stores the first count elements of v, and writes no further.
@@ -107,6 +132,12 @@ VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
   }
 }
 
+// Element i of an array that may lie at an address that is no multiple of the element's size.
+template <class T>
+VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {
+  return Load<std::remove_const_t<T>>(array + i);
+}
+
 // How far an address lies past a multiple of alignment, and how far before the next.
 VEK_INLINE ptrdiff_t Misalignment(const void* address, size_t alignment) {
   return reinterpret_cast<uintptr_t>(address) % alignment;
@@ -115,5 +146,27 @@ VEK_INLINE ptrdiff_t BytesToAlignment(const void* address, size_t alignment) {
   return -reinterpret_cast<uintptr_t>(address) % alignment;
 }
 VEK_INLINE bool IsAligned(const void* address, size_t alignment) { return Misalignment(address, alignment) == 0; }
+
+// What the head is when an array lies at no multiple of its element size, so that no element is ever aligned.
+enum class Unaligned {
+  kNoHead,        // There is none.
+  kAllHead,       // It never ends: the whole array is head.
+  kRoundDown,     // It is that of the address rounded down to a multiple of the element size.
+  kPastBoundary,  // It ends before the first element that begins past the boundary.
+};
+
+// How many elements lie before the first one at a multiple of alignment, which is a multiple of the element size.
+// This may be more than the array holds.
+template <Unaligned kUnaligned = Unaligned::kNoHead, class T>
+VEK_INLINE ptrdiff_t HeadToAlignment(const T* array, size_t alignment = kRegisterBytes) {
+  constexpr ptrdiff_t kSize = sizeof(T);
+  const ptrdiff_t bytes = BytesToAlignment(array, alignment);
+  if (IsAligned(array, kSize)) return bytes / kSize;
+  if constexpr (kUnaligned == Unaligned::kNoHead) return 0;
+  if constexpr (kUnaligned == Unaligned::kAllHead) return PTRDIFF_MAX;
+  if constexpr (kUnaligned == Unaligned::kRoundDown)
+    return -(reinterpret_cast<uintptr_t>(array) / kSize) % (alignment / kSize);
+  if constexpr (kUnaligned == Unaligned::kPastBoundary) return (bytes + kSize - 1) / kSize;
+}
 
 }  // namespace vek::simd

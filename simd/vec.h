@@ -99,6 +99,21 @@ VEK_INLINE constexpr void Unroll(Body&& body) {
       VEK_INLINE_LAMBDA { (body(Index<kIndex>{}), ...); }(std::make_integer_sequence<int, kCount>{});
 }
 
+// What WithConstant does with a value that is none of its constants: nothing, or call the body with it as it is.
+struct OrNothing {};
+struct OrAsItIs {};
+inline constexpr OrNothing kOrNothing;
+inline constexpr OrAsItIs kOrAsItIs;
+
+// Calls body(Index<value>{}) if value is one of kValues, so that the code for those is straight-line, and says
+// whether it did. With kOrAsItIs, calls body(value) for any other value.
+template <int... kValues, class Otherwise, class Value, class Body>
+VEK_INLINE bool WithConstant(Otherwise, Value value, Body body) {
+  if (((value == kValues && (body(Index<kValues>{}), true)) || ...)) return true;
+  if constexpr (std::same_as<Otherwise, OrAsItIs>) body(value);
+  return false;
+}
+
 // The vector whose lane i is laneAt(i).
 template <Vector V, class LaneAt>
 VEK_INLINE constexpr V MakeVec(LaneAt laneAt) {

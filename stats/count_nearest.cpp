@@ -9,6 +9,7 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
 int CountInRange(const int32_t* src, ptrdiff_t len, int32_t lower, int32_t upper) {
@@ -55,7 +56,7 @@ VekResult veksFindNearestOne_16u(uint16_t value, uint16_t* outValue, int* outInd
                                  int tableLen) {
   if (VekResult error = vek::CheckVectors(tableLen, outValue, outIndex, table)) return error;
   const int index = vek::NearestIndex(value, table, tableLen);
-  vek::simd::Store(outValue, vek::At(table, index));
+  vek::simd::Store(outValue, vek::simd::At(table, index));
   vek::simd::Store(outIndex, index);
   return vekResultOk;
 }
@@ -65,8 +66,8 @@ VekResult veksFindNearest_16u(const uint16_t* values, uint16_t* outValues, int* 
   if (VekResult error = vek::CheckPointers(values, outValues, outIndexes, table)) return error;
   if (VekResult error = vek::CheckLength(std::min(len, tableLen))) return error;
   for (int i = 0; i < len; ++i) {
-    const int index = tableLen == 1 ? 0 : vek::NearestIndex(vek::At(values, i), table, tableLen);
-    vek::simd::Store(outValues + i, vek::At(table, index));
+    const int index = tableLen == 1 ? 0 : vek::NearestIndex(vek::simd::At(values, i), table, tableLen);
+    vek::simd::Store(outValues + i, vek::simd::At(table, index));
     vek::simd::Store(outIndexes + i, index);
   }
   return vekResultOk;

@@ -10,23 +10,21 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
-// s + x·y, the product rounded on its own.
-template <class S, class X, class Y>
-VEK_INLINE S AddProduct(S s, X x, Y y) {
-  if constexpr (ComplexElement<Y>) {
-    return {s.re + x * y.re, s.im + x * y.im};
-  } else {
-    return s + x * y;
-  }
-}
-
-// The products of elements first to last - 1, added one by one in index order.
-template <class S, class T, class U>
-VEK_INLINE S OneByOne(S s, const T* src1, const U* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) s = AddProduct(s, At(src1, i), At(src2, i));
-  return s;
+// The step that adds the product of elements i to s, the product rounded on its own.
+template <class T, class U>
+VEK_INLINE auto AddProduct(const T* src1, const U* src2) {
+  return [=]<class S>(S s, ptrdiff_t i) VEK_INLINE_LAMBDA -> S {
+    const auto x = At(src1, i);
+    const auto y = At(src2, i);
+    if constexpr (ComplexElement<U>) {
+      return {s.re + x * y.re, s.im + x * y.im};
+    } else {
+      return s + x * y;
+    }
+  };
 }
 
 // Where the fused main part of a single-sum form runs: [start, end). It aligns `aligned` to 32 bytes from n = kFrom
@@ -39,9 +37,8 @@ VEK_INLINE MainPart FindMainPart(const T* aligned, ptrdiff_t n, ptrdiff_t kFrom,
   if (n < kBlock) return {};
   ptrdiff_t p = 0;
   if (n >= kFrom) {
-    const ptrdiff_t r = simd::Misalignment(aligned, 32);
-    if (r % sizeof(T) != 0) return {};
-    p = simd::BytesToAlignment(aligned, 32) / sizeof(T);
+    if (!simd::IsAligned(aligned, sizeof(T))) return {};
+    p = simd::HeadToAlignment(aligned);
     if (n < p + kBlock) return {};
   }
   return {p, n - (n - p) % kBlock};
@@ -67,13 +64,13 @@ VEK_INLINE Vek64fc FoldPairs(Vec<double> low, Vec<double> high) {
 float DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n) {
   using V = Vec<float>;
   const MainPart main = FindMainPart(src2, n, 57, 16);
-  if (main.end == main.start) return OneByOne(0.0f, src1, src2, 0, n);
-  V a{OneByOne(0.0f, src1, src2, 0, main.start)}, b{};
+  if (main.end == main.start) return OneByOne(0.0f, 0, n, AddProduct(src1, src2));
+  V a{OneByOne(0.0f, 0, main.start, AddProduct(src1, src2))}, b{};
   for (ptrdiff_t i = main.start; i < main.end; i += 16) {
     a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
     b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   }
-  return OneByOne(simd::SumOfHalves(a + b), src1, src2, main.end, n);
+  return OneByOne(simd::SumOfHalves(a + b), main.end, n, AddProduct(src1, src2));
 }
 
 namespace {
@@ -94,7 +91,7 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
   constexpr ptrdiff_t kBlock = 16;
   const MainPart main = FindMainPart(src1, n, std::same_as<T, float> ? 57 : 29, kBlock);
   const T* parts = AsParts(src2);
-  Complex<T> s = OneByOne(Complex<T>{}, src1, src2, 0, main.start);
+  Complex<T> s = OneByOne(Complex<T>{}, 0, main.start, AddProduct(src1, src2));
   if (main.end > main.start) {
     // (a0, a1) and (b0, b1): the pairs of elements 0 to kWidth - 1 of each half of a block.
     std::array<V, 2> a{V{s.re, s.im}, V{}}, b{};
@@ -135,7 +132,7 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
       s = FoldPairs(c[0], c[1]);
     }
   }
-  *dst = OneByOne(s, src1, src2, i, n);
+  *dst = OneByOne(s, i, n, AddProduct(src1, src2));
   return vekResultOk;
 }
 
@@ -188,7 +185,7 @@ VekResult DotProdKernel_64f(const double* src1, const double* src2, ptrdiff_t n,
     });
     i += 8;
   }
-  acc[0][0] = OneByOne(acc[0][0], src1, src2, i, n);
+  acc[0][0] = OneByOne(acc[0][0], i, n, AddProduct(src1, src2));
   *dst = SumOfNeighbours(((acc[0] + acc[1]) + acc[2]) + acc[3]);
   return vekResultOk;
 }

@@ -15,6 +15,7 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
 }  // namespace
@@ -122,7 +123,7 @@ int32_t DotProdKernel_32s_Sfs(const int32_t* src1, const int32_t* src2, ptrdiff_
 }
 
 int32_t DotProdKernel_16s32s32s_Sfs(const int16_t* src1, const int32_t* src2, ptrdiff_t n, const double* scale) {
-  const ptrdiff_t head = std::min<ptrdiff_t>(simd::IsAligned(src1, 2) ? simd::BytesToAlignment(src1, 16) / 2 : n, n);
+  const ptrdiff_t head = std::min(n, simd::HeadToAlignment<simd::Unaligned::kAllHead>(src1, 16));
   Pair a = AddInOrder(Pair{}, src1, src2, 0, head), b{};
   const ptrdiff_t end = head + (n - head) / 8 * 8;
   for (ptrdiff_t i = head; i < end; i += 8) {

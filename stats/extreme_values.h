@@ -27,12 +27,12 @@ VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float*
   };
   const auto placePadded = [](std::array<V, kCount>& rows, const float* from, ptrdiff_t count) VEK_INLINE_LAMBDA {
     int r = 0;
-    ((rows[r] = Combine<kWhich>(rows[r], LoadPadded<V>(from, count, Worst<kWhich, float>())), ++r), ...);
+    ((rows[r] = Combine<kWhich>(rows[r], LoadPartial<V>(from, count, spare::Fill{Worst<kWhich, float>()})), ++r), ...);
   };
 
   ptrdiff_t i = 0;
   if (IsAligned(src, sizeof(float))) {
-    const ptrdiff_t head = BytesToAlignment(src, kRegisterBytes) / sizeof(float);
+    const ptrdiff_t head = HeadToAlignment(src);
     if (head > 0 && head <= len) placePadded(a, src, head), i = head;
   }
   for (; i + 16 <= len; i += 16) place(a, Load<V>(src + i)), place(b, Load<V>(src + i + 8));
@@ -54,7 +54,7 @@ VEK_INLINE double EightLaneExtreme(const double* src, ptrdiff_t len) {
   using Pair = Vec<double, 2>;
   using Quad = Vec<double, 4>;
   Pair r = Splat<Pair>(Load<double>(src));
-  ptrdiff_t i = Misalignment(src, 16) >= 8;
+  ptrdiff_t i = HeadToAlignment<Unaligned::kRoundDown>(src, 16);
   if (len - i >= 8) {
     // Rows 0 and 1 side by side, and rows 2 and 3.
     Quad low = Splat<Quad>(Load<double>(src)), high = low;

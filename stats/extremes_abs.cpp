@@ -52,7 +52,7 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   ptrdiff_t i = 0;
   if (len >= 2 * kLanes) {
     if (len >= 8 * kLanes && simd::IsAligned(src, sizeof(T))) {
-      if (const ptrdiff_t head = simd::BytesToAlignment(src, 32) / sizeof(T)) r = partial(r, 0, head), i = head;
+      if (const ptrdiff_t head = simd::HeadToAlignment(src)) r = partial(r, 0, head), i = head;
       for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
         const V p = Combine<kWhich>(magnitudes(i + kLanes), magnitudes(i));
         const V q = Combine<kWhich>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));

@@ -12,14 +12,6 @@ namespace {
 
 using simd::Vec;
 
-// count parts from src, in lanes from 0; zeros above. count may be 0.
-VEK_INLINE Vec<float> LoadMasked(const float* src, ptrdiff_t count) {
-  return _mm256_maskload_ps(src, simd::Raw(simd::Iota<Vec<int32_t>>() < static_cast<int32_t>(count)));
-}
-VEK_INLINE Vec<double> LoadMasked(const double* src, ptrdiff_t count) {
-  return _mm256_maskload_pd(src, simd::Raw(simd::Iota<Vec<int64_t>>() < static_cast<int64_t>(count)));
-}
-
 // Two vectors of parts, from element `first` on: full, or the first `count` elements and zeros.
 template <class T>
 struct ComplexSource {
@@ -32,8 +24,8 @@ struct ComplexSource {
   VEK_INLINE std::array<Vec<T>, 2> LoadPadded(ptrdiff_t first, ptrdiff_t count) const {
     const T* parts = AsParts(src + first);
     constexpr ptrdiff_t kWidth = simd::kWidth<T>;
-    return {LoadMasked(parts, std::min(2 * count, kWidth)),
-            LoadMasked(parts + kWidth, std::max(2 * count - kWidth, ptrdiff_t{0}))};
+    return {simd::LoadPartial<Vec<T>>(parts, std::min(2 * count, kWidth), simd::spare::Zero{}),
+            simd::LoadPartial<Vec<T>>(parts + kWidth, std::max(2 * count - kWidth, ptrdiff_t{0}), simd::spare::Zero{})};
   }
 };
 template <class T>

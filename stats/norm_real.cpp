@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "core/checks.h"
 #include "simd/memory.h"
@@ -16,36 +15,31 @@
 namespace vek {
 namespace {
 
+using simd::At;
 using simd::Vec;
 
 // ---- Floating-point data ----
 
 // The first count elements of the source, or of the difference of the sources, in the low lanes of V; zeros above.
-template <class V, class T>
-VEK_INLINE V LoadFirst(const T* src, int count) {
-  V v{};
-  std::memcpy(&v, src, count * sizeof(T));
-  return v;
-}
-
 template <class T>
 struct OneSource {
   const T* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
-  VEK_INLINE const void* Address() const { return src; }
+  VEK_INLINE const T* Address() const { return src; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
-    return LoadFirst<V>(src + i, count);
+    return simd::LoadPartial<V>(src + i, count, simd::spare::Zero{});
   }
 };
 template <class T>
 struct Difference {
   const T *src1, *src2;
   VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
-  VEK_INLINE const void* Address() const { return src1; }
+  VEK_INLINE const T* Address() const { return src1; }
   template <class V>
   VEK_INLINE V Load(ptrdiff_t i, int count) const {
-    return LoadFirst<V>(src1 + i, count) - LoadFirst<V>(src2 + i, count);
+    return simd::LoadPartial<V>(src1 + i, count, simd::spare::Zero{}) -
+           simd::LoadPartial<V>(src2 + i, count, simd::spare::Zero{});
   }
 };
 
@@ -61,14 +55,11 @@ T NormKernelReal(Source source, ptrdiff_t len) {
     a = NormStep<kKind>(a, Term<kKind>(source.template Load<Half>(i, count)));
   };
   ptrdiff_t i = 0;
-  const ptrdiff_t misalignment = simd::Misalignment(source.Address(), 16);
-  if (misalignment % sizeof(T) == 0 && misalignment != 0) {
-    const ptrdiff_t head = std::min<ptrdiff_t>(len, (16 - misalignment) / sizeof(T));
-    if constexpr (kLanes == 4) {
-      if (head >= 2) step(i, 2), i += 2;
-    }
-    if (i < head) step(i, 1), ++i;
+  const ptrdiff_t head = std::min(len, simd::HeadToAlignment(source.Address(), 16));
+  if constexpr (kLanes == 4) {
+    if (head >= 2) step(i, 2), i += 2;
   }
+  if (i < head) step(i, 1), ++i;
   Whole ab = simd::Join(a, Half{});
   for (; i + 2 * kLanes <= len; i += 2 * kLanes)
     ab = NormStep<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));

@@ -1,5 +1,5 @@
-// What the reductions share: element reads at any address, the peel to a boundary, loads that pad a short block or
-// widen, and the folds of a register's lanes.
+// What the reductions share: the peel to a boundary, terms taken one at a time, loads that widen, and the folds of a
+// register's lanes.
 //
 // A floating-point reduction's last bits depend on which lanes its elements meet in, so each family fixes its own
 // lanes and folds; the folds here are named for their order, and a family picks the one its result needs.
@@ -17,12 +17,6 @@
 
 namespace vek {
 
-// Element i of an array that may lie at an address that is no multiple of the element's size.
-template <class T>
-VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {
-  return simd::Load<std::remove_const_t<T>>(array + i);
-}
-
 // The elements before the first one at a multiple of `alignment` bytes, at most len; 0 when src is on the boundary,
 // and when no element ever is, because src is no multiple of the element size.
 template <class T>
@@ -30,12 +24,11 @@ VEK_INLINE ptrdiff_t PeelCount(const T* src, ptrdiff_t len, size_t alignment = s
   return std::min(simd::HeadToAlignment(src, alignment), len);
 }
 
-// count elements, 1 to the lanes of V, and `fill` in the other lanes. Reads nothing beyond the count.
-template <simd::Vector V, class T>
-VEK_INLINE V LoadPadded(const T* src, ptrdiff_t count, simd::Lane<V> fill) {
-  using namespace simd;
-  const V v = LoadPartial<V>(src, count);
-  return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>(count) ? v : Splat<V>(fill);
+// s, then s = step(s, i) for each i from first to last - 1: terms taken one at a time, in index order.
+template <class S, class Step>
+VEK_INLINE S OneByOne(S s, ptrdiff_t first, ptrdiff_t last, Step step) {
+  for (ptrdiff_t i = first; i < last; ++i) s = step(s, i);
+  return s;
 }
 
 // Four single-precision elements as four doubles.

@@ -121,7 +121,7 @@ Moments Moments32Fused(const float* src, ptrdiff_t len) {
   b += a, d += c;
   for (const int count : {4, 2, 1}) {
     if (len - i < count) continue;
-    const Doubles x = _mm256_cvtps_pd(LoadPadded<Vec<float, 4>>(src + i, count, 0));
+    const Doubles x = _mm256_cvtps_pd(LoadPartial<Vec<float, 4>>(src + i, count, spare::Zero{}));
     b += x, d = MulAdd(x, x, d), i += count;
   }
   return {SumOfNeighbours(b), SumOfNeighbours(d)};
@@ -161,7 +161,7 @@ Moments Moments32Blocked(const float* src, ptrdiff_t len) {
     Floats f1 = s.b + s.a, f2 = s.sb + s.sa;
     for (const int count : {8, 4, 2, 1}) {
       if (len - i < count) continue;
-      const Floats x = LoadPadded<Floats>(src + i, count, 0);
+      const Floats x = LoadPartial<Floats>(src + i, count, spare::Zero{});
       f1 += x, f2 = MulAdd(x, x, f2), i += count;
     }
     gather(f1, f2);

@@ -85,9 +85,9 @@ BlockLog SumLnBlock32(const float* src, ptrdiff_t len) {
   Words exponents{}, min = Splat<Words>(0x7f7fffff), max = min;
   for (ptrdiff_t k = 0; k < len; k += 16) {
     const ptrdiff_t count = std::min<ptrdiff_t>(16, len - k);
-    const Floats low = count >= 8 ? Load<Floats>(src + k) : LoadPadded<Floats>(src + k, count, 1.0f);
+    const Floats low = count >= 8 ? Load<Floats>(src + k) : LoadPartial<Floats>(src + k, count, spare::Fill{1.0f});
     const Floats high = count == 16 ? Load<Floats>(src + k + 8)
-                        : count > 8 ? LoadPadded<Floats>(src + k + 8, count - 8, 1.0f)
+                        : count > 8 ? LoadPartial<Floats>(src + k + 8, count - 8, spare::Fill{1.0f})
                                     : Splat<Floats>(1.0f);
     min = Min(Min(min, AsSigned(low)), AsSigned(high));
     max = Max(Max(max, AsSigned(low)), AsSigned(high));
@@ -229,9 +229,8 @@ BlockLog SumLnShort16(const int16_t* src, ptrdiff_t len) {
     f = Four{f[1], f[2], f[3], f[0]};
     return kLogDelivered;
   };
-  const ptrdiff_t offset = Misalignment(src, 16);
-  if (len >= 16 && offset % 2 == 0 && offset != 0)
-    for (const ptrdiff_t head = (16 - offset) / 2; k < head; ++k)
+  if (len >= 16)
+    for (const ptrdiff_t head = HeadToAlignment(src, 16); k < head; ++k)
       if (const BlockStatus status = single(k)) return {status};
   for (; k + 16 <= len; k += 16) {
     const Eight z0 = Load<Eight>(src + k), z1 = Load<Eight>(src + k + 8);

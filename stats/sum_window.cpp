@@ -13,17 +13,6 @@ using Floats = Vec<float>;
 // Windows of 16-bit elements from this length on start their groups at the 32-byte boundary.
 constexpr int kAlignedFrom = 1905;
 
-template <class T>
-VEK_INLINE float At(const T* src, ptrdiff_t i) {
-  return Load<T>(src + i);
-}
-
-template <class T>
-float OneByOne(const T* src, ptrdiff_t from, ptrdiff_t to, float s) {
-  for (ptrdiff_t i = from; i < to; ++i) s += At(src, i);
-  return s;
-}
-
 // Groups of 16 from `from` up to `to`, 8 into each of two registers, the first of which starts as (s, 0, ...);
 // their sum is folded by halves.
 template <class T>
@@ -38,15 +27,16 @@ float Groups(const T* src, ptrdiff_t from, ptrdiff_t to, float s) {
 
 template <class T>
 float FirstWindow(const T* src, ptrdiff_t maskSize) {
-  if (maskSize < 16) return OneByOne(src, 0, maskSize, 0.0f);
+  const auto plus = [src](float s, ptrdiff_t i) VEK_INLINE_LAMBDA { return s + At(src, i); };
+  if (maskSize < 16) return OneByOne(0.0f, 0, maskSize, plus);
   ptrdiff_t peel = 0;
   if (sizeof(T) == 2 && maskSize >= kAlignedFrom) {
-    if (!IsAligned(src, sizeof(T))) return OneByOne(src, 0, maskSize, 0.0f);
+    if (!IsAligned(src, sizeof(T))) return OneByOne(0.0f, 0, maskSize, plus);
     peel = HeadToAlignment(src);
-    if (maskSize < peel + 16) return OneByOne(src, 0, maskSize, 0.0f);
+    if (maskSize < peel + 16) return OneByOne(0.0f, 0, maskSize, plus);
   }
   const ptrdiff_t end = maskSize - (maskSize - peel) % 16;
-  return OneByOne(src, end, maskSize, Groups(src, peel, end, OneByOne(src, 0, peel, 0.0f)));
+  return OneByOne(Groups(src, peel, end, OneByOne(0.0f, 0, peel, plus)), end, maskSize, plus);
 }
 
 template <class T>

@@ -111,9 +111,9 @@ std::array<double, 2> OrderF(const float* x, ptrdiff_t count) {
     Floats f = h + g;
     // The lanes that take nothing add +0, which leaves every sum as it is.
     if (r & 8) f += Load<Floats>(x + k), k += 8;
-    if (r & 4) f += LoadPadded<Floats>(x + k, 4, 0), k += 4;
-    if (r & 2) f += LoadPadded<Floats>(x + k, 2, 0), k += 2;
-    if (r & 1) f += LoadPadded<Floats>(x + k, 1, 0);
+    if (r & 4) f += LoadPartial<Floats>(x + k, 4, spare::Zero{}), k += 4;
+    if (r & 2) f += LoadPartial<Floats>(x + k, 2, spare::Zero{}), k += 2;
+    if (r & 1) f += LoadPartial<Floats>(x + k, 1, spare::Zero{});
     d = d + WidenedHalves(f);
   }
   return End<kComplex>(d, peel);

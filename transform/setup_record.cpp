@@ -60,7 +60,7 @@ VekResult SetupGetSize(SetupKind kind, int length, int flag, VekHint hint, int w
                        int* workSize) {
   PlanSizes counts;
   const VekResult result = Count(kind, length, flag, hint, &counts);
-  *specSize = counts.plan + kRecordAlignment;
+  *specSize = WithSlack(counts.plan);
   *initSize = counts.init;
   *workSize = counts.work + workSlack;
   return result;

@@ -139,8 +139,9 @@ VekResult veksFIRGenGetBufferSize(int tapsLen, int* bufferSize) {
   using vek::fir::kBufferAlignment;
   if (VekResult error = vek::CheckPointers(bufferSize)) return error;
   if (tapsLen < vek::fir::kMinTaps) return vekResultBadLength;
-  return vek::ReportSize(2 * vek::RoundUp((tapsLen / 2 + 1) * sizeof(double), kBufferAlignment) + kBufferAlignment,
-                         bufferSize);
+  return vek::ReportSize(
+      vek::WithSlack(2 * vek::RoundUp((tapsLen / 2 + 1) * sizeof(double), kBufferAlignment), kBufferAlignment),
+      bufferSize);
 }
 
 VekResult veksFIRGenLowpass_64f(double rFreq, double* taps, int tapsLen, VekWinType winType, int doNormal,

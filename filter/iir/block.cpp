@@ -22,9 +22,9 @@ template <class T>
 void UnrollFeedback(Wide<T>* row, const T* a, int order) {
   for (int column = 1; column < kBlockColumns; ++column) {
     const int terms = std::min(column, order);
-    auto sum = At(row, column);
+    auto sum = ValueAt(row, column);
     for (int k = 1; k <= terms; ++k) {
-      const auto tap = Value<Wide<T>>::Load(a + k), earlier = At(row, column - k);
+      const auto tap = Value<Wide<T>>::Load(a + k), earlier = ValueAt(row, column - k);
       if constexpr (std::same_as<T, float>) {
         sum = k == terms && terms % 2 == 1 ? MulAdd(-tap, earlier, sum) : sum + -tap * earlier;
       } else if constexpr (std::same_as<T, Vek32fc>) {
@@ -124,7 +124,7 @@ template <class T>
 void StartUp(const T* src, T* dst, int len, FullState<T>& state) {
   const int kept = state.dlyLen + kBlock<T>;
   Remember(src, len, state.histX, kept);
-  for (int i = 0; i < len; ++i) IirBlkStep<T>(state, At(src, i)).Store(dst + i);
+  for (int i = 0; i < len; ++i) IirBlkStep<T>(state, ValueAt(src, i)).Store(dst + i);
   Remember(dst, len, state.histY, kept);
   state.sampleCount += len;
 }

@@ -12,7 +12,7 @@ template <class T, class Term>
 VEK_INLINE void SumIntoLine(State<T>& state, bool fromZero, Term term) {
   const int order = state.dlyLen;
   for (int j = 0; j < order; ++j) {
-    Value<T> sum = fromZero ? Value<T>{} : At(state.dlyLine, j);
+    Value<T> sum = fromZero ? Value<T>{} : ValueAt(state.dlyLine, j);
     for (int k = order; k > j + 1; --k) sum = term(sum, k, j - k, ComplexElement<T>);
     term(sum, j + 1, -1, ComplexElement<T> || (order - j) % 2 == 1).Store(state.dlyLine + j);
   }
@@ -20,13 +20,13 @@ VEK_INLINE void SumIntoLine(State<T>& state, bool fromZero, Term term) {
 
 template <class T, class Data>
 VEK_INLINE Value<T> PlusInputTerm(const State<T>& state, Value<T> sum, int k, const Data* x, bool fused) {
-  const Value<T> b = At(state.taps, k), input = Value<T>::Load(x);
+  const Value<T> b = ValueAt(state.taps, k), input = Value<T>::Load(x);
   return fused ? MulAdd(b, input, sum) : sum + b * input;
 }
 
 template <class T>
 VEK_INLINE Value<T> LessOutputTerm(const State<T>& state, Value<T> sum, int k, const T* y, bool fused) {
-  const Value<T> a = At(state.taps + state.dlyLen, k), output = At(y, 0);
+  const Value<T> a = ValueAt(state.taps + state.dlyLen, k), output = ValueAt(y, 0);
   return fused ? MulAdd(-a, output, sum) : sum - a * output;
 }
 
@@ -79,12 +79,12 @@ struct Section {
         fwdTaps(state.fwdTaps + (kSectionOrder + 1) * index),
         recTaps(state.recTaps + RecRowCount<T>(kSectionOrder) * index) {
     const T* taps = state.taps + kSectionTaps * index;
-    b0 = At(taps, 0), b1 = At(taps, 1), b2 = At(taps, 2), a1 = At(taps, 3), a2 = At(taps, 4);
+    b0 = ValueAt(taps, 0), b1 = ValueAt(taps, 1), b2 = ValueAt(taps, 2), a1 = ValueAt(taps, 3), a2 = ValueAt(taps, 4);
   }
 
   // The outputs for the first two inputs, which use up the delay values.
   VEK_INLINE SamplePair<T> FirstOutputs(SamplePair<T> x) const {
-    const Value<T> y0 = MulAdd(b0, x.older, At(d, 0)), rest = MulAdd(-a1, y0, At(d, 1));
+    const Value<T> y0 = MulAdd(b0, x.older, ValueAt(d, 0)), rest = MulAdd(-a1, y0, ValueAt(d, 1));
     if constexpr (ComplexElement<T>) return {y0, MulAdd(b0, x.newer, MulAdd(b1, x.older, rest))};
     return {y0, MulAdd(b1, x.older, MulAdd(b0, x.newer, rest))};
   }

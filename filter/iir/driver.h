@@ -67,7 +67,7 @@ inline void NoteChunk(Df1State& state, ptrdiff_t index, SamplePair<double> x, Sa
 }
 inline void NoteSample(Df1State& state, ptrdiff_t index, Value<double> x, Value<double> y) {
   const double* history = state.df1Line + kDf1Values * index;
-  NoteChunk(state, index, {At(history, 1), x}, {At(history, 3), y});
+  NoteChunk(state, index, {ValueAt(history, 1), x}, {ValueAt(history, 3), y});
 }
 
 // One section over a chunk, from src to y and on to the output stage. Data is the type of the whole filter's signal.

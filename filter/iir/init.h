@@ -14,8 +14,9 @@ inline constexpr int kStateAlignment = 32;
 template <class T>
 inline constexpr int kAreaAlignment = std::same_as<T, Vek32fc> ? 32 : 16;
 
-// The sizes are part of the interface, so they are these formulas rather than what LayOut takes, which is less. Each is
-// the taps, the delay line, so many values for the tables and the buffers, and a constant for the record and the slack.
+// The sizes are part of the interface, so they are these formulas rather than what LayOut takes (LaidOutBytes), which
+// is less. Each is the taps, the delay line, so many values for the tables and the buffers, and a constant for the
+// record and the slack.
 template <class T>
 constexpr int64_t StateBytes(Kind kind, int64_t n) {
   const int64_t buffers = kind.converts ? 2 * kChunk : kChunk;
@@ -70,25 +71,44 @@ void LayOutTables(RecordLayout& layout, State<T>& state, Kind kind, int64_t coun
   if (kind.converts) state.cvtBuf = layout.Take<T>(kChunk);
 }
 
-// Places the record and its areas in the buffer. The taps and the delay line are still to be written.
+// Takes the record and its areas from the layout, and fills in the record's fields. Over null it only counts them.
+// The taps and the delay line are still to be written.
 template <class Record, class T>
-Record& LayOut(Kind kind, int count, uint8_t* buffer) {
-  RecordLayout layout(buffer, kStateAlignment);
-  Record& record = *layout.Take<Record>();
-  State<T>& state = record;
+Record* LayOut(RecordLayout& layout, Kind kind, int count) {
+  Record* const record = layout.Take<Record>();
   const bool arbitrary = kind.form == Form::kArbitrary;
   const bool direct = kind.form == Form::kDf1 && !kind.converts;  // It needs neither tables nor buffers.
 
-  state = {};
+  State<T> state{};
   state.id = kind.id;
   state.numBq = arbitrary ? 0 : count;
   state.dlyLen = arbitrary ? count : (direct ? kDf1Values : kSectionOrder) * count;
   state.taps = layout.Take<T>(arbitrary ? 2 * int64_t{count} + 1 : kSectionTaps * int64_t{count}, kAreaAlignment<T>);
   state.dlyLine = layout.Take<T>(state.dlyLen + arbitrary, kAreaAlignment<T>);
-  if (arbitrary) state.dlyLine[count] = T{};
-  if constexpr (std::same_as<Record, Df1State>) record.df1Line = layout.Take<T>(kDf1Values * int64_t{count}, 16);
+  if (arbitrary && record) state.dlyLine[count] = T{};
+  double* df1Line = nullptr;
+  if constexpr (std::same_as<Record, Df1State>) df1Line = layout.Take<T>(kDf1Values * int64_t{count}, 16);
   if (!direct) LayOutTables(layout, state, kind, count);
+  if (record) {
+    static_cast<State<T>&>(*record) = state;
+    if constexpr (std::same_as<Record, Df1State>) record->df1Line = df1Line;
+  }
   return record;
+}
+
+// What LayOut takes, with the room to align the record. The published sizes of StateBytes hold it.
+template <class Record, class T>
+int64_t LaidOutBytes(Kind kind, int count) {
+  RecordLayout layout(nullptr, kStateAlignment);
+  LayOut<Record, T>(layout, kind, count);
+  return layout.Size();
+}
+
+// Places the record and its areas in the buffer.
+template <class Record, class T>
+Record& LayOut(Kind kind, int count, uint8_t* buffer) {
+  RecordLayout layout(buffer, kStateAlignment);
+  return *LayOut<Record, T>(layout, kind, count);
 }
 
 // The checks of every Init: those of its size query, which sized the buffer as `bytes` for this count, so that what

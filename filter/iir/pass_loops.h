@@ -6,12 +6,6 @@
 
 namespace vek::iir {
 
-// Calls body(order), with the order as an Index if it is one of kOrders: those get straight-line code.
-template <int... kOrders, class Body>
-VEK_INLINE void WithOrder(int order, Body body) {
-  if (!((order == kOrders && (body(simd::Index<kOrders>{}), true)) || ...)) body(order);
-}
-
 // The terms of the feed-forward sums of kCount consecutive outputs. Term 0 has the oldest input.
 template <class T, int kCount, class Data>
 struct FirTerms {
@@ -95,8 +89,8 @@ VEK_INLINE void RunRecursion(const T* work, T* y, ptrdiff_t len, const RecRow<T>
     simd::Unroll<kLookAhead>([&](auto k) VEK_INLINE_LAMBDA { recent[k] = next.template Spread<kLookAhead - 1 - k>(); });
   }
   for (; n - order < len; ++n) {
-    const auto q = [&](int lag) VEK_INLINE_LAMBDA { return rows[lag - 1].Times(At(y, n - lag)); };
-    const Value<T> next = single(At(work, n - order), q, y + n);
+    const auto q = [&](int lag) VEK_INLINE_LAMBDA { return rows[lag - 1].Times(ValueAt(y, n - lag)); };
+    const Value<T> next = single(ValueAt(work, n - order), q, y + n);
     next.Store(y + n);
     output.Store(n, next);
   }

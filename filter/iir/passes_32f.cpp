@@ -45,7 +45,7 @@ VEK_INLINE Four RecursionStep(const float* w, Terms q, const RecRow<float>* feed
 
 template <class Data>
 void IirArbFir(const Data* src, float* __restrict work, ptrdiff_t len, const FwdTap<float>* taps, int anyOrder) {
-  WithOrder<1, 2, 3>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<float, Data> pass{src, work, taps + order};
     const auto grouped = [=](auto p) VEK_INLINE_LAMBDA { return FirSum(p, order + 1); };
     pass.template Run<8>(len, grouped);
@@ -59,7 +59,7 @@ void IirArbFir(const Data* src, float* __restrict work, ptrdiff_t len, const Fwd
 template <class Data>
 void IirArbRecursive(const float* work, float* y, ptrdiff_t len, const RecRow<float>* rows, int anyOrder,
                      Output<float, Data> output) {
-  WithOrder<1, 2, 3, 4>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2, 3, 4>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     RunRecursion(
         work, y, len, rows, order, output,
         [=](const float* w, auto q) VEK_INLINE_LAMBDA { return RecursionStep(w, q, rows + order, order); },

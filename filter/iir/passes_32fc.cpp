@@ -62,7 +62,7 @@ VEK_INLINE Four RecursionStep(const T* w, Terms q, const RecRow<T>* feedRows, in
 template <class Data>
 void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   const bool aligned = !std::same_as<Data, T> || simd::IsAligned(src, 32);
-  WithOrder<1, 2, 3>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<T, Data> pass{src, work, taps + order};
     const auto parts = [=](auto t) VEK_INLINE_LAMBDA { return SumOfParts(t, order + 1); };
     if (aligned) {
@@ -76,12 +76,12 @@ void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<
 
 template <class Data>
 void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int anyOrder, Output<T, Data> output) {
-  WithOrder<1, 2>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     RunRecursion(
         work, y, len, rows, order, output,
         [=](const T* w, auto q) VEK_INLINE_LAMBDA { return RecursionStep(w, q, rows + order, order); },
         [=](Value<T> w, auto q, const T* next) VEK_INLINE_LAMBDA {
-          if (order == 1) return rows[0].OfReal(At(next, -1)) + (w + rows[0].OfImag(At(next, -1)));
+          if (order == 1) return rows[0].OfReal(ValueAt(next, -1)) + (w + rows[0].OfImag(ValueAt(next, -1)));
           if (order == 2) return (q(1) + w) + q(2);
           return OldestFirst(q, order) + w;
         });

@@ -61,7 +61,7 @@ template <class Data>
 void IirArbFir(const Data* src, double* __restrict work, ptrdiff_t len, const FwdTap<double>* taps, int anyOrder) {
   // Narrower data are summed like doubles at a multiple of 16.
   const ptrdiff_t misalignment = std::same_as<Data, double> ? simd::Misalignment(src, 16) : 0;
-  WithOrder<1, 2, 3>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+  simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<double, Data> pass{src, work, taps + order};
     if constexpr (std::same_as<decltype(order), int>) {
       if (misalignment == 8)
@@ -81,8 +81,9 @@ void IirArbFir(const Data* src, double* __restrict work, ptrdiff_t len, const Fw
 template <class Data>
 void IirArbRecursive(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows, int anyOrder,
                      Output<double, Data> output) {
-  WithOrder<1, 2, 3, 4>(anyOrder,
-                        [&](auto order) VEK_INLINE_LAMBDA { Recurse<false>(work, y, len, rows, order, output); });
+  simd::WithConstant<1, 2, 3, 4>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+    Recurse<false>(work, y, len, rows, order, output);
+  });
 }
 
 void IirBqRecursive_64f(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows) {

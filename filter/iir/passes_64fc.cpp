@@ -67,10 +67,10 @@ VEK_INLINE One LoneOutput(One w, P p, int order) {
 template <Variant kVariant, class Data>
 void Recurse(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int order, Output<T, Data> output) {
   y += order;
-  One last = At(y, -1), lastButOne = order > 1 ? At(y, -2) : One{};
+  One last = ValueAt(y, -1), lastButOne = order > 1 ? ValueAt(y, -2) : One{};
   ptrdiff_t n = 0;
   const auto past = [&](int lag) VEK_INLINE_LAMBDA {
-    if (kVariant == Variant::kGeneral || lag > 2) return At(y, n - lag);
+    if (kVariant == Variant::kGeneral || lag > 2) return ValueAt(y, n - lag);
     return lag == 1 ? last : lastButOne;
   };
   const auto p = [&](int lag) VEK_INLINE_LAMBDA { return rows[lag - 1].weight[0].Times(past(lag)); };
@@ -81,12 +81,12 @@ void Recurse(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int orde
   };
 
   for (; n + 2 <= len; n += 2) {
-    const One w0 = At(work, n);
-    const auto pair = PairOfOutputs<kVariant>(w0, At(work, n + 1), rows[0].weight[0].Times(w0), p, q, order);
+    const One w0 = ValueAt(work, n);
+    const auto pair = PairOfOutputs<kVariant>(w0, ValueAt(work, n + 1), rows[0].weight[0].Times(w0), p, q, order);
     store(n, lastButOne = pair[0]);
     store(n + 1, last = pair[1]);
   }
-  if (n < len) store(n, LoneOutput<kVariant>(At(work, n), p, order));
+  if (n < len) store(n, LoneOutput<kVariant>(ValueAt(work, n), p, order));
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ template <class Data>
 void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   if constexpr (std::same_as<Data, T>) {
     const int groupSize = simd::IsAligned(work, 16) ? 8 : 4;
-    WithOrder<2>(anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
+    simd::WithConstant<2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
       FirPass<T, T> pass{src, work, taps + order};
       pass.template Run<2>(len, [=](auto p) VEK_INLINE_LAMBDA {
         return order == 2 ? GroupSum(p, 0, 3) : SumInGroups(p, order + 1, groupSize);
@@ -110,7 +110,8 @@ void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, i
     const auto input = [](auto p) VEK_INLINE_LAMBDA { return p.Input(0); };
     widening.template Run<2>(len + anyOrder, input);
     widening.template Run<1>(len + anyOrder, input);
-    WithOrder<2, 3, 4, 5, 6, 7>(anyOrder, [&](auto order) { SumInOrder<T>(work, work, len, taps, order); });
+    simd::WithConstant<2, 3, 4, 5, 6, 7>(simd::kOrAsItIs, anyOrder,
+                                         [&](auto order) { SumInOrder<T>(work, work, len, taps, order); });
   }
 }
 

@@ -106,8 +106,9 @@ struct Samples {
 template <class T>
 using Value = Samples<T, 1>;
 
+// array[index] as a sample in a register.
 template <class T>
-VEK_INLINE Value<T> At(const T* array, ptrdiff_t index) {
+VEK_INLINE Value<T> ValueAt(const T* array, ptrdiff_t index) {
   return Value<T>::Load(array + index);
 }
 

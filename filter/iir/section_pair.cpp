@@ -77,7 +77,7 @@ void Finish(const Section<float>& section, Half lastX, Half lastY, const float* 
   using One = Value<float>;
   SamplePair<float> x{One::Repeat(lastX[2]), One::Repeat(lastX[3])}, y{One::Repeat(lastY[2]), One::Repeat(lastY[3])};
   for (int i = 0; i < count; ++i) {
-    const One input = At(src, i), w = (section.b2 * x.older + section.b1 * x.newer) + section.b0 * input;
+    const One input = ValueAt(src, i), w = (section.b2 * x.older + section.b1 * x.newer) + section.b0 * input;
     x = {x.newer, input};
     y = {y.newer, (w + -section.a2 * y.older) + -section.a1 * y.newer};
     y.newer.Store(dst + i);

@@ -26,7 +26,7 @@ inline constexpr auto kUnfusedUpdate = [](auto x, auto b, auto y, auto a, auto n
 
 template <class T>
 VEK_INLINE Value<T> UnfusedStep(State<T>& state, Value<T> x) {
-  const Value<T> y = At(state.taps, 0) * x + At(state.dlyLine, 0);
+  const Value<T> y = ValueAt(state.taps, 0) * x + ValueAt(state.dlyLine, 0);
   ShiftLine(state, 0, state.dlyLen, x, y, kUnfusedUpdate);
   return y;
 }
@@ -34,7 +34,7 @@ VEK_INLINE Value<T> UnfusedStep(State<T>& state, Value<T> x) {
 // The last value of an odd order is not fused.
 template <std::floating_point T>
 VEK_INLINE Value<T> FusedStep(State<T>& state, Value<T> input) {
-  const Value<T> output = MulAdd(input, At(state.taps, 0), At(state.dlyLine, 0));
+  const Value<T> output = MulAdd(input, ValueAt(state.taps, 0), ValueAt(state.dlyLine, 0));
   const int paired = state.dlyLen & ~1;
   ShiftLine(state, 0, paired, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
     if constexpr (std::same_as<T, float>) return MulAdd(x, b, -(y * a)) + next;
@@ -50,8 +50,8 @@ VEK_INLINE Value<T> TableStep(State<T>& state, Value<T> x) {
   const StepTable<T> table(state.bqTaps);
   T* const d = state.dlyLine;
   Value<T> y;
-  if constexpr (std::same_as<T, Vek32fc>) y = (At(d, 0) + table.b0->ByReal(x)) + table.b0->ByImag(x);
-  if constexpr (std::same_as<T, Vek64fc>) y = table.b0->Times(x) + At(d, 0);
+  if constexpr (std::same_as<T, Vek32fc>) y = (ValueAt(d, 0) + table.b0->ByReal(x)) + table.b0->ByImag(x);
+  if constexpr (std::same_as<T, Vek64fc>) y = table.b0->Times(x) + ValueAt(d, 0);
 
   const auto shift = [=]<class S>(ptrdiff_t k, S) VEK_INLINE_LAMBDA {
     const StepGroup<T>& group = table.groups[k / kTaps];
@@ -81,7 +81,7 @@ VEK_INLINE Value<T> IirArbStep(State<T>& state, Value<T> x) {
 template <class T>
 VEK_INLINE Value<T> IirBlkStep(State<T>& state, Value<T> input) {
   if constexpr (ComplexElement<T>) {
-    const Value<T> output = FusedProduct(At(state.taps, 0), input) + At(state.dlyLine, 0);
+    const Value<T> output = FusedProduct(ValueAt(state.taps, 0), input) + ValueAt(state.dlyLine, 0);
     ShiftLine(state, 0, state.dlyLen, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
       return (FusedProduct(b, x) - FusedProduct(a, y)) + next;
     });
@@ -94,9 +94,9 @@ VEK_INLINE Value<T> IirBlkStep(State<T>& state, Value<T> input) {
 // One section, from its row of the step table; d holds its two delay values.
 
 VEK_INLINE Value<float> RowStep(const SectionRow<float>& row, float* d, Value<float> x) {
-  const Value<float> y = At(row.b, 0) * x + At(d, 0);
-  ((At(row.b, 1) * x + At(d, 1)) + At(row.c, 0) * y).Store(d);
-  (At(row.b, 2) * x + At(row.c, 1) * y).Store(d + 1);
+  const Value<float> y = ValueAt(row.b, 0) * x + ValueAt(d, 0);
+  ((ValueAt(row.b, 1) * x + ValueAt(d, 1)) + ValueAt(row.c, 0) * y).Store(d);
+  (ValueAt(row.b, 2) * x + ValueAt(row.c, 1) * y).Store(d + 1);
   return y;
 }
 
@@ -110,15 +110,15 @@ VEK_INLINE Value<double> RowStep(const SectionRow<double>& row, double* d, Value
 
 VEK_INLINE Value<Vek32fc> RowStep(const SectionRow<Vek32fc>& row, Vek32fc* d, Value<Vek32fc> x) {
   using Two = Samples<Vek32fc, 2>;
-  const Value<Vek32fc> y = row.b0.Times(x) + At(d, 0);
+  const Value<Vek32fc> y = row.b0.Times(x) + ValueAt(d, 0);
   ((Splice<1>(Two::Broadcast(d + 1), Two{}) + row.b.Times(Two{x.v})) + row.c.Times(Two{y.v})).Store(d);
   return y;
 }
 
 VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Vek64fc* d, Value<Vek64fc> x) {
-  const Value<Vek64fc> y{simd::SubAdd(simd::RealTwice(x.v) * At(&row.b[0].tap, 0).v + At(d, 0).v,
-                                      simd::ImagTwice(x.v) * At(&row.b[0].swapped, 0).v)};
-  ((At(d, 1) + row.b[1].Times(x)) + row.c[0].Times(y)).Store(d);
+  const Value<Vek64fc> y{simd::SubAdd(simd::RealTwice(x.v) * ValueAt(&row.b[0].tap, 0).v + ValueAt(d, 0).v,
+                                      simd::ImagTwice(x.v) * ValueAt(&row.b[0].swapped, 0).v)};
+  ((ValueAt(d, 1) + row.b[1].Times(x)) + row.c[0].Times(y)).Store(d);
   (row.c[1].Times(y) + row.b[2].Times(x)).Store(d + 1);
   return y;
 }
@@ -127,9 +127,9 @@ VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Vek64fc* d, Va
 
 template <std::floating_point T>
 VEK_INLINE Value<T> TapsStep(const T* taps, T* d, Value<T> x) {
-  const Value<T> y = MulAdd(x, At(taps, 0), At(d, 0));
-  MulAdd(-y, At(taps, 3), MulAdd(x, At(taps, 1), At(d, 1))).Store(d);
-  MulAdd(-y, At(taps, 4), x * At(taps, 2)).Store(d + 1);
+  const Value<T> y = MulAdd(x, ValueAt(taps, 0), ValueAt(d, 0));
+  MulAdd(-y, ValueAt(taps, 3), MulAdd(x, ValueAt(taps, 1), ValueAt(d, 1))).Store(d);
+  MulAdd(-y, ValueAt(taps, 4), x * ValueAt(taps, 2)).Store(d + 1);
   return y;
 }
 
@@ -138,9 +138,9 @@ VEK_INLINE Value<Vek32fc> TapsStep(const Vek32fc* taps, Vek32fc* d, Value<Vek32f
   const auto productPlus = [=](Value<Vek32fc> tap, Value<Vek32fc> delay) VEK_INLINE_LAMBDA {
     return Value<Vek32fc>{(simd::RealTwice(tap.v) * x.v + delay.v) + simd::ImagTwice(tap.v) * simd::TimesI(x.v)};
   };
-  const Value<Vek32fc> y = productPlus(At(taps, 0), At(d, 0));
-  (productPlus(At(taps, 1), At(d, 1)) - At(taps, 3) * y).Store(d);
-  (At(taps, 2) * x - At(taps, 4) * y).Store(d + 1);
+  const Value<Vek32fc> y = productPlus(ValueAt(taps, 0), ValueAt(d, 0));
+  (productPlus(ValueAt(taps, 1), ValueAt(d, 1)) - ValueAt(taps, 3) * y).Store(d);
+  (ValueAt(taps, 2) * x - ValueAt(taps, 4) * y).Store(d + 1);
   return y;
 }
 

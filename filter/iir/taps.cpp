@@ -48,7 +48,7 @@ T NormalisedInSection(const T* tap, T a0) {
   if constexpr (std::same_as<T, Vek32fc>) {
     const float norm = static_cast<float>(simd::MulAdd(double{a0.re}, double{a0.re}, double{a0.im} * a0.im));
     const T reciprocal = std::isnormal(norm) ? T{a0.re / norm, -a0.im / norm} : Cast<T>(Reciprocal(a0).First());
-    return FusedProduct(Value<T>::Repeat(reciprocal), At(tap, 0)).First();
+    return FusedProduct(Value<T>::Repeat(reciprocal), ValueAt(tap, 0)).First();
   } else {
     return Normalised(tap, a0);
   }
@@ -56,7 +56,7 @@ T NormalisedInSection(const T* tap, T a0) {
 
 template <class T>
 T Negated(const T* tap) {
-  return (-At(tap, 0)).First();
+  return (-ValueAt(tap, 0)).First();
 }
 
 template <class T>
@@ -70,7 +70,7 @@ void SetRow(RecRow<T>& row, const Weights<T>& weights) {
 // The weights of y[n - lag] in y[n] to y[n + 3], for the feedback taps a[1] to a[order].
 template <bool kFused, class T>
 Weights<T> LookAhead(const T* a, int order, int lag) {
-  const auto c = [=](int k) { return k <= order ? -At(a, k) : Value<T>{}; };
+  const auto c = [=](int k) { return k <= order ? -ValueAt(a, k) : Value<T>{}; };
   const auto plusDirect = [=](Value<T> sum, int k) { return k <= order ? sum + c(k) : sum; };
   const auto plus = [](Value<T> sum, Value<T> x, Value<T> y) { return kFused ? MulAdd(x, y, sum) : sum + x * y; };
   const Value<T> g0 = c(lag);

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "simd/complex.h"
@@ -45,6 +47,22 @@ TEST(Lanes, MinAndMaxGiveTheSecondOperandWhenUnordered) {
   const auto nan = Splat<Vec<float>>(__builtin_nanf("")), one = Splat<Vec<float>>(1);
   EXPECT_TRUE(All(Min(nan, one) == one) && All(Max(nan, one) == one));
   EXPECT_FALSE(Any(Min(one, nan) == one) || Any(Max(one, nan) == one));
+}
+
+// Which of the constants, if any, the body sees as a compile-time value, and what it sees otherwise.
+TEST(WithConstant, PassesAConstantOnlyForTheListedValues) {
+  const auto seen = [](auto otherwise, auto value) {
+    std::string runs;
+    const bool constant = WithConstant<2, 5>(otherwise, value, [&](auto v) {
+      if constexpr (std::is_same_v<decltype(v), decltype(value)>) runs += "as it is " + std::to_string(v);
+      if constexpr (!std::is_same_v<decltype(v), decltype(value)>) runs += "constant " + std::to_string(v.value);
+    });
+    return std::to_string(constant) + " " + runs;
+  };
+  EXPECT_EQ(seen(kOrNothing, 5), "1 constant 5");
+  EXPECT_EQ(seen(kOrAsItIs, 2), "1 constant 2");
+  EXPECT_EQ(seen(kOrNothing, 3), "0 ");
+  EXPECT_EQ(seen(kOrAsItIs, ptrdiff_t{3}), "0 as it is 3");
 }
 
 }  // namespace

@@ -90,20 +90,61 @@ TEST(Reduce, CountsEachElementOnce) {
   }
 }
 
-TEST(HeadGroupsTail, Splits) {
-  const auto split = [](int len, int head) {
-    std::string runs;
-    const auto note = [&](char kind) {
-      return [&runs, kind](ptrdiff_t first, ptrdiff_t count) {
-        runs += kind + std::to_string(first) + '+' + std::to_string(count);
-      };
+template <Ends kEnds>
+std::string Split(int len, int head) {
+  std::string runs;
+  const auto note = [&](char kind) {
+    return [&runs, kind](ptrdiff_t first, ptrdiff_t count) {
+      runs += kind + std::to_string(first) + '+' + std::to_string(count);
     };
-    ForHeadGroupsTail(len, head, 8, note('s'), note('g'));
-    return runs;
   };
-  EXPECT_EQ(split(21, 3), "s0+3g3+16s19+2");
-  EXPECT_EQ(split(16, 0), "g0+16");
-  EXPECT_EQ(split(2, 3), "s0+2");
+  ForHeadGroupsTail<kEnds>(len, head, 8, note('s'), note('g'));
+  return runs;
+}
+
+TEST(HeadGroupsTail, Splits) {
+  EXPECT_EQ(Split<Ends::kWhole>(21, 3), "s0+3g3+16s19+2");
+  EXPECT_EQ(Split<Ends::kWhole>(16, 0), "g0+16");
+  EXPECT_EQ(Split<Ends::kWhole>(2, 3), "s0+2");
+}
+
+// A piece of the head is taken only where it fits, so a head longer than the array is not cut to it.
+TEST(HeadGroupsTail, SplitsEndsInPowersOfTwo) {
+  EXPECT_EQ(Split<Ends::kPowersOfTwo>(21, 3), "s0+1s1+2g3+16s19+2");
+  EXPECT_EQ(Split<Ends::kPowersOfTwo>(16, 0), "g0+16");
+  EXPECT_EQ(Split<Ends::kPowersOfTwo>(3, 4), "s0+2s2+1");
+  EXPECT_EQ(Split<Ends::kPowersOfTwo>(6, 5), "s0+1s1+4s5+1");
+  EXPECT_EQ(Split<Ends::kPowersOfTwo>(15, 0), "g0+8s8+4s12+2s14+1");
+}
+
+// The heads of floats before a 32-byte boundary and of doubles before a 16-byte one, `offset` bytes past a boundary.
+TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
+  struct Case {
+    int offset;
+    ptrdiff_t none, roundDown, pastBoundary;
+  };
+  alignas(64) static char bytes[128];
+  const auto at = [](int offset) { return bytes + 64 + offset; };
+  for (const Case c : {Case{0, 0, 0, 0},
+                       {4, 7, 7, 7},
+                       {28, 1, 1, 1},
+                       {1, 0, 0, 8},
+                       {3, 0, 0, 8},
+                       {6, 0, 7, 7},
+                       {29, 0, 1, 1},
+                       {31, 0, 1, 1}}) {
+    const float* f = reinterpret_cast<const float*>(at(c.offset));
+    EXPECT_EQ(HeadToAlignment(f), c.none) << c.offset;
+    EXPECT_EQ(HeadToAlignment<Unaligned::kRoundDown>(f), c.roundDown) << c.offset;
+    EXPECT_EQ(HeadToAlignment<Unaligned::kPastBoundary>(f), c.pastBoundary) << c.offset;
+    EXPECT_EQ(HeadToAlignment<Unaligned::kAllHead>(f), c.offset % 4 ? PTRDIFF_MAX : c.none) << c.offset;
+  }
+  for (const Case c : {Case{8, 1, 1, 1}, {3, 0, 0, 2}, {9, 0, 1, 1}, {12, 0, 1, 1}}) {
+    const double* d = reinterpret_cast<const double*>(at(c.offset));
+    EXPECT_EQ(HeadToAlignment(d, 16), c.none) << c.offset;
+    EXPECT_EQ(HeadToAlignment<Unaligned::kRoundDown>(d, 16), c.roundDown) << c.offset;
+    EXPECT_EQ(HeadToAlignment<Unaligned::kPastBoundary>(d, 16), c.pastBoundary) << c.offset;
+  }
 }
 
 }  // namespace

@@ -51,17 +51,4 @@ ptrdiff_t FirstPassLegStep(const DftPlan<T>& plan) {
   return ptrdiff_t{plan.stages[plan.lastStage].radix} * plan.stages[plan.lastStage].stride;
 }
 
-// Calls kernel(Index<radix>{}) if the radix is one of kRadices, and says whether it was.
-template <int... kRadices, class Kernel>
-VEK_INLINE bool WithRadix(int radix, Kernel kernel) {
-  return ((radix == kRadices && (kernel(Index<kRadices>{}), true)) || ...);
-}
-
-// Calls body(Index<n>{}) if n is one of kValues, and body(n) otherwise, so that the loops of the usual small counts
-// unroll.
-template <int... kValues, class Body>
-VEK_INLINE void WithCount(ptrdiff_t n, Body body) {
-  if (!((n == kValues && (body(Index<kValues>{}), true)) || ...)) body(n);
-}
-
 }  // namespace vek::dft

@@ -54,7 +54,7 @@ VEK_INLINE void RunInPairs(const DftPlan<double>& plan, Interleaved<const double
   const DftStage<double>& stage = plan.stages[plan.lastStage];
   const ptrdiff_t stride = stage.stride, legStep = FirstPassLegStep(plan);
   const Offsets<2> spectra{0, 2 * kRadix};
-  WithCount<2, 4>(count, [&](auto pairs) VEK_INLINE_LAMBDA {
+  simd::WithConstant<2, 4>(simd::kOrAsItIs, count, [&](auto pairs) VEK_INLINE_LAMBDA {
     double* block = dst;
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       Interleaved<const double> row = src + first;
@@ -84,7 +84,7 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
     RunInPairs<kRadix>(plan, src, dst.parts, stage.radix & ~1,
                        [](auto in) VEK_INLINE_LAMBDA { return ReducedSixteen<kDir>(in); });
 
-  WithCount<3, 4, 5>(stage.radix, [&](auto perBlock) VEK_INLINE_LAMBDA {
+  simd::WithConstant<3, 4, 5>(simd::kOrAsItIs, ptrdiff_t{stage.radix}, [&](auto perBlock) VEK_INLINE_LAMBDA {
     const auto reduced = kHasReduced ? perBlock & ~1 : 0;
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       const auto run = [&](ptrdiff_t begin, ptrdiff_t end, auto butterfly) VEK_INLINE_LAMBDA {
@@ -116,7 +116,8 @@ template <class T, Direction kDir, int kRadix, class Source>
 template <class T, Direction kDir, class Source>
 void FirstPass(const DftPlan<T>& plan, Source src, T* dst, T* scratch) {
   const auto kernel = [&](auto radix) VEK_INLINE_LAMBDA { RadixFirstPass<T, kDir, radix>(plan, src, dst); };
-  if (!WithRadix<2, 3, 4, 5, 6, 7, 8, 11, 13, 16>(plan.stages[plan.lastStage].subLength, kernel))
+  if (!simd::WithConstant<2, 3, 4, 5, 6, 7, 8, 11, 13, 16>(simd::kOrNothing, plan.stages[plan.lastStage].subLength,
+                                                           kernel))
     GenericFirstPass<T, kDir>(plan, src, dst, scratch);
 }
 

@@ -46,7 +46,7 @@ void RealSamplePass(const DftPlan<T>& plan, const T* src, T* dst, T* scratch) {
   const auto kernel = [&](auto radix) VEK_INLINE_LAMBDA {
     kDir == kForward ? RealFirstPass<radix>(plan, src, dst) : RealOutputPass<radix>(plan, src, dst);
   };
-  if (!WithRadix<3, 5, 7, 11, 13>(plan.stages[plan.lastStage].subLength, kernel))
+  if (!simd::WithConstant<3, 5, 7, 11, 13>(simd::kOrNothing, plan.stages[plan.lastStage].subLength, kernel))
     RealGenericSamplePass<T, kDir>(plan, src, dst, scratch);
 }
 

@@ -103,7 +103,8 @@ template <int P, Direction kDir, class T>
 template <class T, Direction kDir>
 void RealTwiddlePass(const DftStage<T>& stage, const T* src, T* dst, T* scratch) {
   const auto kernel = [&](auto radix) VEK_INLINE_LAMBDA { RealRadixPass<radix, kDir>(stage, src, dst); };
-  if (!WithRadix<3, 5, 7, 11, 13>(stage.radix, kernel)) RealGenericTwiddlePass<T, kDir>(stage, src, dst, scratch);
+  if (!simd::WithConstant<3, 5, 7, 11, 13>(simd::kOrNothing, stage.radix, kernel))
+    RealGenericTwiddlePass<T, kDir>(stage, src, dst, scratch);
 }
 
 template void RealTwiddlePass<float, kForward>(const DftStage<float>&, const float*, float*, float*);

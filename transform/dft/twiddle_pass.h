@@ -154,11 +154,11 @@ template <class T, Direction kDir, int kRadix, class Sink>
 template <class T, Direction kDir, class BlockedSink, class Sink>
 VEK_INLINE bool TryRadixPass(const DftStage<T>& stage, const T* src, BlockedSink blockedDst, Sink dst) {
   if (IsBlocked<T>(stage.subLength)) {
-    return WithRadix<2, 3, 4, 5, 7, 11, 13>(stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
+    return simd::WithConstant<2, 3, 4, 5, 7, 11, 13>(simd::kOrNothing, stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
       BlockedPass<T, kDir, radix>(stage, Blocked<const T>{src}, blockedDst);
     });
   }
-  return WithRadix<3, 5, 7, 11, 13>(stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
+  return simd::WithConstant<3, 5, 7, 11, 13>(simd::kOrNothing, stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
     InterleavedPass<T, kDir, radix>(stage, Interleaved<const T>{src}, dst);
   });
 }

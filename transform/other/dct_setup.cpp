@@ -12,8 +12,6 @@ namespace {
 // These angles are the rounded constants, as the tables have always been computed.
 constexpr double kPi = 3.141592653589793, kTwoPi = 6.283185307179586;
 
-constexpr int kSlack = kRecordAlignment;
-
 static_assert(sizeof(Record<double>) <= Traits<double>::kFixedBytes &&
               sizeof(Record<float>) <= Traits<float>::kFixedBytes);
 
@@ -75,7 +73,8 @@ void PlaceTables(Layout<T>& layout) {
     layout.record = reinterpret_cast<Record<T>*>(memory.Take<std::byte>(Traits<T>::kFixedBytes));
     return;
   }
-  layout.record = reinterpret_cast<Record<T>*>(memory.Take<std::byte>(RoundUp(Traits<T>::kFixedBytes, kSlack)));
+  layout.record =
+      reinterpret_cast<Record<T>*>(memory.Take<std::byte>(RoundUp(Traits<T>::kFixedBytes, kRecordAlignment)));
   switch (layout.path) {
     case Path::kDirect:
       layout.cosTable = memory.Take<T>(4 * layout.len, 1);
@@ -105,8 +104,6 @@ Layout<T> StartLayout(int64_t len, void* memory) {
   return layout;
 }
 
-constexpr int64_t WithSlack(int64_t bytes) { return bytes > 0 ? bytes + kSlack : 0; }
-
 template <class T>
 VekResult GetSize(int len, int* specSize, int* initSize, int* workSize) {
   if (VekResult error = CheckLength(len)) return error;
@@ -121,11 +118,9 @@ VekResult GetSize(int len, int* specSize, int* initSize, int* workSize) {
     }
   }
   PlaceTables(layout);
-  const int64_t spec = layout.memory.Size(), init = WithSlack(layout.InitBytes());
-  const int64_t work = layout.path == Path::kSmall ? 0 : layout.WorkBytes() + kSlack;
-  if (std::max({spec, init, work}) > INT_MAX) return vekResultSizeOverflow;
-  *specSize = spec, *initSize = init, *workSize = work;
-  return vekResultOk;
+  const int64_t spec = layout.memory.Size(), init = layout.InitBytes() > 0 ? WithSlack(layout.InitBytes()) : 0;
+  const int64_t work = layout.path == Path::kSmall ? 0 : WithSlack(layout.WorkBytes());
+  return ReportSizes({{spec, specSize}, {init, initSize}, {work, workSize}});
 }
 
 void FillCosines(double step, int64_t count, auto* table) {

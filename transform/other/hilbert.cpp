@@ -3,7 +3,6 @@
 #include "veks/hilbert.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "core/checks.h"
@@ -31,8 +30,7 @@ struct Header {
 };
 static_assert(sizeof(Header) == 32);
 
-// The header and the worst rounding of the DFT setups' start to 16.
-constexpr int kHeaderRoom = 48;
+// The DFT setups follow the header, which begins at a multiple of this, and so does the work buffer.
 constexpr int kBufferAlignment = 16;
 
 Header ReadHeader(const VekHilbertSetup* spec) {
@@ -57,11 +55,9 @@ struct DftSizes {
 // The sizes of both blocks, or what the size query refuses.
 [[nodiscard]] VekResult QuerySizes(int len, VekHint hint, DftSizes* sizes, int* specSize, int* bufferSize) {
   if (VekResult error = QueryDfts(len, hint, sizes)) return error;
-  const int64_t spec = int64_t{sizes->specC} + sizes->specR + kHeaderRoom;
-  const int64_t buffer = int64_t{sizes->BufferNeed()} + kBufferAlignment;
-  if (std::max(spec, buffer) > INT_MAX) return vekResultSizeOverflow;
-  *specSize = spec, *bufferSize = buffer;
-  return vekResultOk;
+  const int64_t spec = WithSlack(int64_t{sizeof(Header)} + sizes->specC + sizes->specR, kBufferAlignment);
+  const int64_t buffer = WithSlack(sizes->BufferNeed(), kBufferAlignment);
+  return ReportSizes({{spec, specSize}, {buffer, bufferSize}});
 }
 
 VekResult GetSize(int len, VekHint hint, int* specSize, int* bufferSize) {

@@ -96,7 +96,7 @@ void WtFwdDecimateKernel_32f(const float* p, float* out, int32_t count, const fl
   const float* const w = p - (L - 1);
   // The vector steps read one sample past the window of an odd L, which only a later output may own.
   const ptrdiff_t body = count - L % 2;
-  const ptrdiff_t head = std::min(simd::IsAligned(out, 4) ? simd::BytesToAlignment(out, 16) / 4 : body, body);
+  const ptrdiff_t head = std::min(body, simd::HeadToAlignment<simd::Unaligned::kAllHead>(out, 16));
   ptrdiff_t k = 0;
   for (; k < head; ++k) out[k] = SequentialSum(w + 2 * k, taps, L);
   for (; body - k >= 16; k += 16) Block<4>(w + 2 * k, out + k, pairTable, L);
