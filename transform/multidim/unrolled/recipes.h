@@ -82,7 +82,7 @@ inline constexpr Block kRader47 = Rader<OddPlan<kComputed<5>, kOutputOddRader<kC
 
 inline constexpr Block kFiftyTwo = PrimeFactorStep<13, kRader13<kKernel13Times4>, kFour>;
 inline constexpr OutputBlock kOutputRader13 =
-    OutputRader<ParityPlan<kKernel13Shifted>, kTwoByPrime, NegacyclicSplit<NegacyclicAlternated<Prime>>>;
+    OutputRader<ParityPlan<kKernel13Shifted>, kTwoByPrime, NegacyclicSplit<NegacyclicAlternated<Prime>, 3>, true>;
 inline constexpr Block kRader53 =
     Rader<RaderPlan<kKernel53, OutputPrimeFactor<2, kOutputRader13>, OutputRotated<kRader13<kKernel13>>>, kFiftyTwo>;
 

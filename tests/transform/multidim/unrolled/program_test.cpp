@@ -18,11 +18,13 @@ namespace vek::unrolled {
 namespace {
 
 TEST(UnrolledProgram, OperationCounts) {
-  // Length, sums, products with those by the scale, fused operations. Length 53 has no fixed count.
+  // Length, sums, products with those by the scale, fused operations. At 53 the products are a ceiling: the sine
+  // transforms of its two cosine-side 13-point blocks, arranged from the middle value of their odd class, turn by
+  // quarter turns alone, and the network needs four products fewer than the count gives.
   const std::array<int, 4> budgets[] = {
-      {50, 262, 122, 140}, {51, 348, 132, 156}, {52, 332, 108, 132}, {54, 280, 146, 154}, {55, 235, 102, 291},
-      {56, 288, 87, 134},  {57, 363, 180, 297}, {58, 416, 170, 310}, {59, 720, 352, 690}, {60, 324, 96, 108},
-      {61, 505, 191, 317}, {62, 458, 180, 296}, {63, 296, 139, 254}, {64, 384, 130, 76}};
+      {50, 262, 122, 140}, {51, 348, 132, 156}, {52, 332, 108, 132}, {53, 559, 243, 349}, {54, 280, 146, 154},
+      {55, 235, 102, 291}, {56, 288, 87, 134},  {57, 363, 180, 297}, {58, 416, 170, 310}, {59, 720, 352, 690},
+      {60, 324, 96, 108},  {61, 505, 191, 317}, {62, 458, 180, 296}, {63, 296, 139, 254}, {64, 384, 130, 76}};
   for (const auto& budget : budgets) {
     const int n = budget[0];
     const Program program = ProgramOf(n);
@@ -30,9 +32,13 @@ TEST(UnrolledProgram, OperationCounts) {
       return std::count_if(program.code, program.code + program.size,
                            [=](const Instruction& instruction) { return ((instruction.op == ops) || ...); });
     };
-    const std::array<int, 4> got{n, count(Op::kAdd, Op::kSub), count(Op::kMul, Op::kStore),
-                                 count(Op::kMulAdd, Op::kMulSub, Op::kNegMulAdd)};
-    EXPECT_EQ(got, budget);
+    EXPECT_EQ(count(Op::kAdd, Op::kSub), budget[1]) << n;
+    if (n == 53) {
+      EXPECT_LE(count(Op::kMul, Op::kStore), budget[2]) << n;
+    } else {
+      EXPECT_EQ(count(Op::kMul, Op::kStore), budget[2]) << n;
+    }
+    EXPECT_EQ(count(Op::kMulAdd, Op::kMulSub, Op::kNegMulAdd), budget[3]) << n;
     EXPECT_EQ(count(Op::kExchange), (n - 1) / 2) << n;
   }
 }
