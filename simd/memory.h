@@ -91,6 +91,9 @@ template <class T>
 struct Fill {
   T value;
 };
+// clang 16 deduces no aggregate's arguments by itself.
+template <class T>
+Fill(T) -> Fill<T>;
 }  // namespace spare
 
 // Loads count elements, 1 to the lanes of V, and reads no further; the lanes above hold what `spare` says.

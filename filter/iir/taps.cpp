@@ -74,11 +74,20 @@ Weights<T> LookAhead(const T* a, int order, int lag) {
   const auto plusDirect = [=](Value<T> sum, int k) { return k <= order ? sum + c(k) : sum; };
   const auto plus = [](Value<T> sum, Value<T> x, Value<T> y) { return kFused ? MulAdd(x, y, sum) : sum + x * y; };
   const Value<T> g0 = c(lag);
-  // A complex section's table is fused throughout; the real one keeps this product rounded.
-  const Value<T> g1 = kFused && ComplexElement<T> ? MulAdd(c(1), g0, c(lag + 1)) : plusDirect(c(1) * g0, lag + 1);
-  const Value<T> g2 = plusDirect(plus(c(2) * g0, c(1), g1), lag + 2);
-  const Value<T> g3 = plusDirect(plus(plus(c(2) * g1, c(1), g2), c(3), g0), lag + 3);
-  return {g0.First(), g1.First(), g2.First(), g3.First()};
+  if constexpr (kFused && ComplexElement<T>) {
+    // A complex section's table is fused throughout: each weight is its direct tap with every product fused into it.
+    const auto fused = [=](Value<T> sum, int k, Value<T> g) { return k <= order ? MulAdd(c(k), g, sum) : sum; };
+    const Value<T> g1 = fused(c(lag + 1), 1, g0);
+    const Value<T> g2 = fused(fused(c(lag + 2), 2, g0), 1, g1);
+    const Value<T> g3 = fused(fused(fused(c(lag + 3), 3, g0), 2, g1), 1, g2);
+    return {g0.First(), g1.First(), g2.First(), g3.First()};
+  } else {
+    // The real table keeps the first product of each weight rounded.
+    const Value<T> g1 = plusDirect(c(1) * g0, lag + 1);
+    const Value<T> g2 = plusDirect(plus(c(2) * g0, c(1), g1), lag + 2);
+    const Value<T> g3 = plusDirect(plus(plus(c(2) * g1, c(1), g2), c(3), g0), lag + 3);
+    return {g0.First(), g1.First(), g2.First(), g3.First()};
+  }
 }
 
 // The rows of the feed-forward values hold the impulse response of the feedback, which is 1 and then the weights of

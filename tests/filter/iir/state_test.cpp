@@ -176,6 +176,11 @@ TEST(IirState, ComplexSectionLookAheadIsFused) {
     ASSERT_NE(x * x - w * w, first);
     ASSERT_NE(x * x - w * w, second);
     EXPECT_TRUE(lanes2[4 + 1].re == first || lanes2[4 + 1].re == second) << lanes2[4 + 1].re;
+    // c1 = 0, c2 = x + wi: the weight of y[n - 2] in y[n + 2] and that of y[n - 1] in y[n + 3] are c2·c2, whose
+    // real part is x·x - w·w again, each product fused.
+    const auto [memory3, lanes3] = init({0, 0}, {x, w}, data16);
+    for (int at : {4 + 2, 3})
+      EXPECT_TRUE(lanes3[at].re == first || lanes3[at].re == second) << at << " " << lanes3[at].re;
   }
 }
 

@@ -138,6 +138,52 @@ constexpr Value operator+(const Value& x, const Value& y) {
 
 constexpr Value operator-(const Value& x, const Value& y) { return x + -y; }
 
+// A value whose last instruction fuses a product into an addend, taken apart again.
+struct FusedParts {
+  Value product, addend;
+};
+
+constexpr bool EndsInFusedProduct(const Value& v) {
+  if (IsZero(v) || IsProduct(v) || v.turned) return false;
+  const Instruction& last = v.network->code[v.result];
+  return !last.signPair && (last.op == Op::kMulAdd || last.op == Op::kMulSub || last.op == Op::kNegMulAdd);
+}
+
+constexpr FusedParts Unfused(const Value& v) {
+  const Instruction& last = v.network->code[v.result];
+  const double product = last.op == Op::kNegMulAdd ? -last.constant : last.constant;
+  const double addend = last.op == Op::kMulSub ? -1 : 1;
+  return {{v.network, last.a, v.factor * product, false, false}, {v.network, last.b, v.factor * addend, false, false}};
+}
+
+// x - y. Where both end in a fused product, the two products go into the difference of their addends instead, which is
+// formed once for all the differences that share it: those of the two outputs of a 3-point block.
+class FusedDifferences {
+ public:
+  constexpr Value operator()(const Value& x, const Value& y) {
+    if (!EndsInFusedProduct(x) || !EndsInFusedProduct(y)) return x - y;
+    const FusedParts left = Unfused(x), right = Unfused(y);
+    return Of(left.addend, right.addend) + left.product - right.product;
+  }
+
+ private:
+  struct Formed {
+    Value left, right, difference;
+  };
+
+  static constexpr bool Same(const Value& a, const Value& b) { return a.result == b.result && a.factor == b.factor; }
+
+  constexpr Value Of(const Value& left, const Value& right) {
+    for (int i = 0; i < size_; ++i)
+      if (Same(formed_[i].left, left) && Same(formed_[i].right, right)) return formed_[i].difference;
+    formed_[size_] = {left, right, left - right};
+    return formed_[size_++].difference;
+  }
+
+  Formed formed_[kMaxPoints] = {};
+  int size_ = 0;
+};
+
 // sum + term, as one more link of a chain of products.
 constexpr Value ProductSum(const Value& sum, const Value& term) {
   Value total = sum + term;

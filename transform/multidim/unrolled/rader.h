@@ -86,15 +86,17 @@ constexpr Sums Rader(const Values& z) {
   return Correlate<Plan>(z[0], kTransform(ordered));
 }
 
-// An output transform by the same method. Its pairs stand for the sums and differences of mirrored inputs.
-template <class Plan, Block kEven, NegacyclicBlock kOdd>
+// An output transform by the same method. Its pairs stand for the sums and differences of mirrored inputs. With
+// kFuseLast the last products of the cosine and of the sine sums go into the outputs themselves (FusedDifferences).
+template <class Plan, Block kEven, NegacyclicBlock kOdd, bool kFuseLast = false>
 constexpr Values OutputRader(const Sums& x) {
   const int p = x.size;
   PairColumn ordered(p / 2);
   for (int q = 0; q < p / 2; ++q) ordered.Set(q, x(Plan::InputAt(q, p)));
   const Sums sums = Correlate<Plan>(x.half[0].cos, JoinHalves(kEven, ordered.cos, kOdd, ordered.sin));
+  FusedDifferences difference;
   Values out{p};
-  for (int k = 0; k < p; ++k) out[k] = sums(k).cos - sums(k).sin;
+  for (int k = 0; k < p; ++k) out[k] = kFuseLast ? difference(sums(k).cos, sums(k).sin) : sums(k).cos - sums(k).sin;
   return out;
 }
 

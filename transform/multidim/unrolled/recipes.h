@@ -81,8 +81,10 @@ inline constexpr Block kRader47 = Rader<OddPlan<kComputed<5>, kOutputOddRader<kC
                                         PrimeFactorStep<23, kRader23<23 - 2>, Prime>>;
 
 inline constexpr Block kFiftyTwo = PrimeFactorStep<13, kRader13<kKernel13Times4>, kFour>;
+// The cosine side of 53 is two 13-point output blocks. Their negacyclic transform takes its odd values from the middle
+// one, where the rotations are quarter turns, and their last products go into the outputs C - S.
 inline constexpr OutputBlock kOutputRader13 =
-    OutputRader<ParityPlan<kKernel13Shifted>, kTwoByPrime, NegacyclicSplit<NegacyclicAlternated<Prime>>>;
+    OutputRader<ParityPlan<kKernel13Shifted>, kTwoByPrime, NegacyclicSplit<NegacyclicAlternated<Prime>, 3>, true>;
 inline constexpr Block kRader53 =
     Rader<RaderPlan<kKernel53, OutputPrimeFactor<2, kOutputRader13>, OutputRotated<kRader13<kKernel13>>>, kFiftyTwo>;
 

@@ -194,14 +194,21 @@ constexpr Sums NegacyclicRotated(const Values& v) {
   return sums;
 }
 
-// Even m: the even and the odd values are transformed apart, and the latter's sums rotated.
-template <NegacyclicBlock kHalf>
+// Even m: the even and the odd values are transformed apart, and the latter's sums rotated. The odd values are taken
+// from kFirstOdd on, those past the end with their sign changed (v_(q+m) = -v_q); from m/2, when that is odd, every
+// rotation is a quarter turn and costs nothing.
+template <NegacyclicBlock kHalf, int kFirstOdd = 1>
 constexpr Sums NegacyclicSplit(const Values& v) {
   const int m = v.size;
-  const Sums even = kHalf(Gather(v, 0, 2, m / 2)), odd = kHalf(Gather(v, 1, 2, m / 2));
+  Values odds{m / 2};
+  for (int r = 0; r < m / 2; ++r) {
+    const int q = kFirstOdd + 2 * r;
+    odds[r] = q < m ? v[q] : -v[q - m];
+  }
+  const Sums even = kHalf(Gather(v, 0, 2, m / 2)), odd = kHalf(odds);
   Sums sums{2 * m};
   for (int f = 1; 2 * f <= m; f += 2) {
-    const SumPair rotated = Rotate(odd(f), f, 2 * m);
+    const SumPair rotated = Rotate(odd(f), kFirstOdd * f, 2 * m);
     sums.Set(f, even(f) + rotated);
     sums.Set(f + m, even(f) - rotated);
   }
