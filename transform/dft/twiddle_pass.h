@@ -1,6 +1,7 @@
 // The twiddle passes of the radices that have kernels.
 //
-// A stage's block is a matrix with a row for each leg and a column for each butterfly.
+// A stage's block is a matrix with a row for each leg and a column for each butterfly. Each pass begins a cache line,
+// so that the speed of its loops does not move with the code that the linker places before it.
 #pragma once
 
 #include "transform/dft/batches.h"
@@ -56,7 +57,7 @@ VEK_INLINE void AcrossOneBlock(Blocked<T> dst, ptrdiff_t m, const T* twiddles, S
 
 // A register takes one Block of columns. A blocked sink is the source itself, and the two share their addresses.
 template <class T, Direction kDir, int kRadix, class Sink>
-[[gnu::noinline]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
+[[gnu::noinline, gnu::aligned(64)]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
   constexpr int kColumns = kBlockWidth<T>, kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength, blockLength = kRadix * m;
   const Blocked<const T> table{stage.twiddles};
@@ -104,7 +105,7 @@ void FillSignedTwiddles(const DftStage<T>& stage, T* copy) {
 }
 
 template <class T, Direction kDir, int kRadix>
-[[gnu::noinline]] void SignedBlockedPass(const DftStage<T>& stage, Blocked<T> data, const T* copy) {
+[[gnu::noinline, gnu::aligned(64)]] void SignedBlockedPass(const DftStage<T>& stage, Blocked<T> data, const T* copy) {
   constexpr int kWidth = simd::kWidth<T>, kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength;
   AcrossOneBlock<kBlockWidth<T>, 2 * kWidth * kLegs>(
@@ -159,7 +160,7 @@ VEK_INLINE void StoreUnits(Separate<T> dst, Gap gap, Vec<T> z) {
 
 // A register takes two neighbouring units, or the units left over at the ends of two blocks.
 template <class T, Direction kDir, int kRadix, class Sink>
-[[gnu::noinline]] void InterleavedPass(const DftStage<T>& stage, Interleaved<const T> src, Sink dst) {
+[[gnu::noinline, gnu::aligned(64)]] void InterleavedPass(const DftStage<T>& stage, Interleaved<const T> src, Sink dst) {
   constexpr int kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength, blockCount = stage.blockCount, blockLength = kRadix * m;
   const Interleaved<const T> table{stage.twiddles};
