@@ -227,7 +227,7 @@ template <class T, Direction kDir, class Sink>
 
 template <class T, Direction kDir>
 void SignedInnerPass(const DftStage<T>& stage, T* data, const T* copy) {
-  WithRadix<3, 4, 5, 7, 11, 13>(stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
+  simd::WithConstant<3, 4, 5, 7, 11, 13>(simd::kOrNothing, stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
     SignedBlockedPass<T, kDir, radix>(stage, Blocked<T>{data}, copy);
   });
 }
