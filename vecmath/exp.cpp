@@ -1,5 +1,6 @@
 // e^x = 2^(n/N)·e^r, where n is the integer nearest to x·N/ln 2 and r = x - n·(ln 2)/N. The whole part of n/N goes into
-// the exponent field, its fraction picks a table entry, and e^r is a short polynomial.
+// the exponent field, its fraction picks a table entry, and e^r is a short polynomial. Each kernel's numbers are in one
+// record above it, and its comment names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 
 #include "vecmath/exp_tables.h"
@@ -46,7 +47,7 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> exponent) {
   return {AddToExponent(y, exponent), Reaches(x, kKernelLimit<Lane<V>>)};
 }
 
-// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1. Bound, and the argument that reaches it: VecMathExpStdBound_32f.
+// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1. Bound: VecMathExpStdBound_32f.
 constexpr struct {
   HiLo<float> step = kStepOf1;
   std::array<float, 6> series = {0x1p0f,         0x1.fffffcp-1f, 0x1.fffe68p-2f,
@@ -65,8 +66,7 @@ constexpr Floats Twice(std::array<float, 4> values) {
 constexpr HiLo<Floats> ExpHiTable_32f = {Twice({0x1p0f, 0x1.306fep0f, 0x1.6a09e6p0f, 0x1.ae89fap0f}),
                                          Twice({0x0p+0f, 0x1.125002p-25f, 0x1.26055cp-26f, -0x1.f9c304p-27f})};
 
-// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2, with N = 4 and the table above. Bound, and the argument that
-// reaches it: VecMathExpHiBound_32f.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2, with N = 4 and the table above. Bound: VecMathExpHiBound_32f.
 constexpr struct {
   HiLo<float> step = {0x1.62ep-3f, 0x1.0bfbe8p-17f};
   std::array<float, 3> series = {0x1.fffffep-2f, 0x1.557624p-3f, 0x1.557624p-5f};
@@ -80,8 +80,7 @@ VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
   return {MulAdd(a.r + MulAdd(Horner(a.r, kExpHi_32f.series), a.r * a.r, lo), power, power), special};
 }
 
-// e^r on |r| <= (ln 2)/2, in degree 3, with N = 1 and ln 2 in one part. Bound, and the argument that reaches it:
-// VecMathExpFastBound_32f.
+// e^r on |r| <= (ln 2)/2, in degree 3, with N = 1 and ln 2 in one part. Bound: VecMathExpFastBound_32f.
 constexpr struct {
   float step = kLn2<float>;
   std::array<float, 4> series = {0x1p0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
@@ -92,8 +91,7 @@ VEK_INLINE Computed<Floats> ExpFast_32f(Floats x) {
   return Finish(x, Horner(a.r, kExpFast_32f.series), a.exponent);
 }
 
-// e^r on |r| <= (ln 2)/2048, in degree 3, with N = 1024. Bound, and the argument that reaches it:
-// VecMathExpStdBound_64f.
+// e^r on |r| <= (ln 2)/2048, in degree 3, with N = 1024. Bound: VecMathExpStdBound_64f.
 constexpr struct {
   HiLo<double> step = {0x1.62e42fecp-11, 0x1.d1cf79abc9e3bp-42};
   std::array<double, 4> series = {0x1p0, 0x1p0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
@@ -104,8 +102,7 @@ VEK_INLINE Computed<Doubles> ExpStd_64f(Doubles x) {
   return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kExpStd_64f.series), a.exponent);
 }
 
-// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3, with N = 64. Bound, and the argument that reaches it:
-// VecMathExpHiBound_64f.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3, with N = 64. Bound: VecMathExpHiBound_64f.
 constexpr struct {
   HiLo<double> step = kStepOf64;
   std::array<double, 4> series = {0x1.fffffffffdb3bp-2, 0x1.555555555653ep-3, 0x1.555573f218b93p-5,
@@ -119,8 +116,7 @@ VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
   return Finish(x, hi + MulAdd(growth, hi, lo), a.exponent);
 }
 
-// e^r on |r| <= (ln 2)/256, in degree 2, with N = 128 and its step in one part. Bound, and the argument that reaches
-// it: VecMathExpFastBound_64f.
+// e^r on |r| <= (ln 2)/256, in degree 2, with N = 128 and its step in one part. Bound: VecMathExpFastBound_64f.
 constexpr struct {
   double step = kLn2<double> / 128;
   std::array<double, 3> series = {0x1p0, 0x1p0, 0x1.ffffc2808f7e8p-2};
