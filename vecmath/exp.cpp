@@ -150,8 +150,7 @@ double ScaleToSubnormal(double hi, double lo, int n) {
 // errors count towards the bound of each routine that it finishes.
 constexpr struct {
   HiLo<double> step = kStepOf64;
-  std::array<double, 5> series = {0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
-                                  0x1.6c16a1c2a3ffdp-10};
+  std::array<double, 5> series = kExpBy64RowsSeries;
 } kExpByTable;
 
 // In doubles. For a float the reduction and the last step of the series are fused.
