@@ -50,7 +50,7 @@ constexpr std::array<float, 4> kCbrtSeries_32f = {1.0f / 3, -1.0f / 9, 5.0f / 81
 constexpr std::array<double, 8> kPow2o3Series = {2.0 / 3,    -1.0 / 9,     4.0 / 81,      -7.0 / 243,
                                                  14.0 / 729, -91.0 / 6561, 208.0 / 19683, -494.0 / 59049};
 
-// In degree 1. Bound: VecMathCbrtStdBound_32f.
+// On |r| <= 1/65, in degree 1. Bound: VecMathCbrtStdBound_32f.
 constexpr struct {
   std::array<float, 2> series = {0x1.555922p-2f, -0x1.c752c4p-4f};
 } kCbrtStd_32f;
@@ -59,19 +59,19 @@ VEK_INLINE Computed<Floats> CbrtStd_32f(Floats x) {
   return ByIntervals<1>(x, CbrtMidRootTable_32f, kCbrtStd_32f.series);
 }
 
-// The binomial series in degree 3. Bound: VecMathCbrtHiBound_32f.
+// On |r| <= 1/65, the binomial series in degree 3 with the tail of the table. Bound: VecMathCbrtHiBound_32f.
 VEK_INLINE Computed<Floats> CbrtHi_32f(Floats x) {
   const Reduced<Floats> a = Reduce(x, CbrtMidRootTable_32f);
   const Floats rest = LookUp(CbrtMidRootTails_32f.data(), a.row) + Horner(a.r, kCbrtSeries_32f) * (a.r * a.power);
   return Finish<1>(x, a.power + rest, a.q);
 }
 
-// In degree 0. Bound: VecMathCbrtFastBound_32f.
+// On |r| <= 1/65, in degree 0. Bound: VecMathCbrtFastBound_32f.
 VEK_INLINE Computed<Floats> CbrtFast_32f(Floats x) {
   return ByIntervals<1>(x, CbrtMidRootTable_32f, std::array{kCbrtSeries_32f[0]});
 }
 
-// The binomial series in degree 2. Bound: VecMathCbrtFastBound_64f.
+// On |r| <= 1/65, the binomial series in degree 2. Bound: VecMathCbrtFastBound_64f.
 constexpr struct {
   std::array<double, 3> series = {1.0 / 3, -1.0 / 9, 5.0 / 81};
 } kCbrtFast_64f;
@@ -80,7 +80,7 @@ VEK_INLINE Computed<Doubles> CbrtFast_64f(Doubles x) {
   return ByIntervals<1>(x, CbrtMidRootTable_64f, kCbrtFast_64f.series);
 }
 
-// In degree 3: the binomial series to r and fitted beyond. Bound: VecMathInvCbrtFastBound_64f.
+// On |r| <= 1/65, in degree 3: the binomial series to r and fitted beyond. Bound: VecMathInvCbrtFastBound_64f.
 constexpr struct {
   std::array<double, 4> series = {-1.0 / 3, 2.0 / 9, -0x1.61f9add3c0ca3p-3, 0x1.26fabb85d0196p-3};
 } kInvCbrtFast_64f;
@@ -89,7 +89,7 @@ VEK_INLINE Computed<Doubles> InvCbrtFast_64f(Doubles x) {
   return ByIntervals<-1>(x, InvCbrtMidRootTable_64f, kInvCbrtFast_64f.series);
 }
 
-// The binomial series in degree 2. Bound: VecMathPow2o3FastBound_64f.
+// On |r| <= 1/65, the binomial series in degree 2. Bound: VecMathPow2o3FastBound_64f.
 VEK_INLINE Computed<Doubles> Pow2o3Fast_64f(Doubles x) {
   return ByIntervals<2>(x, Pow2o3Table_64f, std::array{kPow2o3Series[0], kPow2o3Series[1], kPow2o3Series[2]});
 }
