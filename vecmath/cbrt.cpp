@@ -133,8 +133,7 @@ HiLo<double> Shortened(HiLo<double> x) {
 }
 
 // The callout of the doubles' cube root: ((1 - t)^(-2/3) - 1)/t on the |t| that a seed leaves, as 2/3 in two parts and
-// a series of degree 10 beyond it; and the splitter that cuts m for exact products. Its errors count towards the bound
-// of each routine that it finishes.
+// a series of degree 10 beyond it; and the splitter that cuts m for exact products.
 constexpr struct {
   HiLo<double> twoThirds = {0x1.5555555555555p-1, 0x1.5555555555555p-55};
   std::array<double, 11> series = {0x1.1c71c71c71c72p-1, 0x1.f9add3c0ca458p-2, 0x1.cf8a021b64151p-2,
@@ -171,8 +170,7 @@ double CbrtBySeed(double x) {
 }
 
 // ((1 - t)^(-1/3) - 1 - t/3)/t² on the |t| that a seed of the table leaves, in degree 6, with 1/3 in two parts; and the
-// splitter that cuts the argument for exact products. Its errors count towards the bound of each routine that it
-// finishes.
+// splitter that cuts the argument for exact products.
 constexpr struct {
   HiLo<double> third = {0x1.5556p-2, -0x1.555555556eeb1p-19};
   std::array<double, 7> series = {0x1.c71c71c71c7c6p-3, 0x1.61f9add3d926ep-3, 0x1.26fabb82a92c1p-3, 0x1.ff4c2cad96dcp-4,

@@ -146,8 +146,7 @@ double ScaleToSubnormal(double hi, double lo, int n) {
   return head * drop + (error + (y - head)) * drop;
 }
 
-// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 4, with N = 64. Its
-// errors count towards the bound of each routine that it finishes.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 4, with N = 64.
 constexpr struct {
   HiLo<double> step = kStepOf64;
   std::array<double, 5> series = kExpBy64RowsSeries;
@@ -166,8 +165,7 @@ T ExpByTable(T x, bool subnormal) {
   return static_cast<T>(subnormal ? ScaleToSubnormal(hi, rest, steps >> 6) : ScaleUp(rest + hi, steps >> 6));
 }
 
-// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1. Its errors count
-// towards the bound of each routine that it finishes.
+// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1.
 constexpr struct {
   HiLo<float> step = kStepOf1;
   std::array<float, 6> series = {0x1.000002p0f,  0x1.000002p0f,  0x1.fffd0ap-2f,

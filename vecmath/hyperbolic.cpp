@@ -141,7 +141,7 @@ VEK_INLINE Computed<Doubles> CoshHi(Doubles x) {
 enum Function { kSinh, kCosh };
 
 // e^a / 2, for an a so large that e^-a does not count, and too small to overflow: e^r on |r| <= (ln 2)/128 by the
-// series of the exponential's callouts. Its errors count towards the bound of each routine that it finishes.
+// series of the exponential's callouts.
 template <Function kFunction>
 double HalfExp(double a) {
   constexpr int kRows = 64;

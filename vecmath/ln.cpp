@@ -80,8 +80,7 @@ VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
 VEK_INLINE Computed<Doubles> LnFast_64f(Doubles x) { return {FoldedLn<LnShortSeries>(x), NotPositiveNormal(x)}; }
 
 // (ln(1 + r) - r)/r² on |r| up to about 1/128, which a row of LnSpecialTable leaves, in degree 6; ln 2 in two parts,
-// and the shifter that cuts the significand's head. Its errors count towards the bound of each routine that it
-// finishes.
+// and the shifter that cuts the significand's head.
 constexpr struct {
   HiLo<double> ln2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45};
   double headShifter = 0x1p21;

@@ -185,7 +185,7 @@ double SqrtByTable(double x) {
 }
 
 // ((1 - e)^(-1/2) - 1 - e/2)/e² for the e that a seed of the table leaves, in degree 6, and the splitter that gives
-// parts of 26 bits. Its errors count towards the bound of each routine that it finishes.
+// parts of 26 bits.
 constexpr struct {
   std::array<double, 7> series = {0x1.8000000000001p-2, 0x1.400000000138bp-2, 0x1.17ffffffe2a26p-2,
                                   0x1.f7fffec1426e4p-3, 0x1.ce000c07a3b3ep-3, 0x1.ad28a9e3226dfp-3,
