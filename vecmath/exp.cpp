@@ -22,7 +22,7 @@ constexpr T kLog2E = sizeof(T) == 4 ? 0x1.715476p0f : 0x1.71547652b82fep0;
 
 // (ln 2)/N for N = 1 and 64, which a kernel and a callout share; n·hi is exact.
 constexpr HiLo<float> kStepOf1 = kLn2Split_32f;
-constexpr HiLo<double> kStepOf64 = {0x1.62e42fefap-7, 0x1.cf79abc9e3b3ap-46};
+constexpr HiLo<double> kStepOf64 = {kLn2Split_64f.hi / 64, kLn2Split_64f.lo / 64};
 
 template <class V>
 struct Reduced {

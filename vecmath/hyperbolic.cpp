@@ -19,7 +19,7 @@ using Bits = Vec<uint64_t>;
 
 // What most of the routines share: ln 2 in two parts, and the magnitude from which the smallest number that a kernel
 // scales down would leave the normal range.
-constexpr HiLo<double> kSplitLn2{0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
+constexpr HiLo<double> kSplitLn2 = kLn2Split_64f;
 constexpr double kKernelLimit = 0x1.61d9ap9;
 
 // a = (m + row / kRows)·ln 2 + r.
