@@ -89,14 +89,15 @@ constexpr struct {
 
 VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, kSqrt.low, kSqrt.high); }
 
-// Bounds: VecMathSqrtStdBound_64f and VecMathSqrtFastBound_64f.
+// x·y·(1 - e)^(-1/2), by kRootSeries on |e| <= 3·2^-12. Bounds: VecMathSqrtStdBound_64f and
+// VecMathSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * (x * kCorrection(e)), OutsideSqrtKernel(x)};
 }
 
-// Exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
+// x·y·(1 + e·slope(e)) on |e| <= 3·2^-12, exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> SqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(y, x, x * (y * (e * Slope(e)))), OutsideSqrtKernel(x)};
@@ -107,14 +108,15 @@ constexpr struct {
   double low = 0x1p-1020, hiLow = 0x1p-970, high = 0x1p1022;
 } kInvSqrt;
 
-// Bounds: VecMathInvSqrtStdBound_64f and VecMathInvSqrtFastBound_64f.
+// y·(1 - e)^(-1/2), by kRootSeries on |e| <= 3·2^-12. Bounds: VecMathInvSqrtStdBound_64f and
+// VecMathInvSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedInvSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * kCorrection(e), Outside(x, kInvSqrt.low, kInvSqrt.high)};
 }
 
-// Bound: VecMathInvSqrtHiBound_64f.
+// y·(1 + e·slope(e)) on |e| <= 3·2^-12. Bound: VecMathInvSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> InvSqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(e * Slope(e), y, y), Outside(x, kInvSqrt.hiLow, kInvSqrt.high)};
