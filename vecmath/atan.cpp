@@ -1,4 +1,6 @@
-// The arc tangent. Each kernel names its bound, which vecmath/accuracy.h states with the argument that reaches it.
+// The arc tangent. Each kernel names its bound, which vecmath/accuracy.h states with the argument that reaches it. The
+// polynomials that it shares with the angle of a point are in vecmath/atan_steps.h, and each routine's own numbers in
+// one record above it.
 #include <cmath>
 
 #include "vecmath/atan_steps.h"
@@ -26,11 +28,18 @@ VEK_INLINE Computed<Floats> AtanStd_32f(Floats x) {
 }
 
 // atan a = atan c + atan((a - c) / (1 + c·a)), where c is the nearest multiple of 1/4; beyond the table, π/2 +
-// atan(-1/a). (atan t - t)/t³ on |t| <= 1/7.875, in degree 5 in t². Bound: VecMathAtanStdBound_64f.
+// atan(-1/a). (atan t - t)/t³ on |t| <= 1/7.875, in degree 5 in t²; the shifter that rounds to quarters, the end of
+// the table, and a magnitude beyond which -1/a is as good as -0. Bound: VecMathAtanStdBound_64f.
+constexpr struct {
+  std::array<double, 6> tail = {-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
+                                0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
+  double toQuarters = kShifter<double> / 4, tableEnd = 0x1.f8p2, asGoodAsInfinite = 0x1p128;
+} kAtanStd_64f;
+
 VEK_INLINE Computed<Doubles> AtanStd_64f(Doubles x) {
-  constexpr std::array<double, 6> kTail{-0x1.555555555554dp-2, 0x1.999999998741ep-3,  -0x1.249248eef04dap-3,
-                                        0x1.c71bfeff916ap-4,   -0x1.74257c46790ccp-4, 0x1.2e9b9f5c4fe97p-4};
-  constexpr double kToQuarters = kShifter<double> / 4, kTableEnd = 7.875, kAsGoodAsInfinite = 0x1p128;
+  constexpr std::array kTail = kAtanStd_64f.tail;
+  constexpr double kToQuarters = kAtanStd_64f.toQuarters, kTableEnd = kAtanStd_64f.tableEnd;
+  constexpr double kAsGoodAsInfinite = kAtanStd_64f.asGoodAsInfinite;
   const Doubles a = Abs(x), shifted = a + kToQuarters, c = shifted - kToQuarters, one = Splat<Doubles>(1);
   const Doubles entry =
       LookUp(VecMathAtanBreakTable_64f.data(), AsUnsigned(shifted) % VecMathAtanBreakTable_64f.size());

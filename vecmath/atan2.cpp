@@ -1,5 +1,6 @@
 // The angle of the point (x, y), from -π to π. The kernels find that of (|x|, |y|) and then reflect it. Each kernel
-// names its bound, which vecmath/accuracy.h states with the point that reaches it.
+// names its bound, which vecmath/accuracy.h states with the point that reaches it. The polynomials that the angle
+// shares with the arc tangent are in vecmath/atan_steps.h, and each routine's own numbers in one record above it.
 #include <algorithm>
 
 #include "vecmath/atan_steps.h"
@@ -46,13 +47,17 @@ VEK_INLINE Floats AngleStd_32f(Floats numerator, Floats denominator, Floats base
 }
 
 // (atan t - t)/t³ on |t| <= 1, in degree 18 in t². Bound: VecMathAtan2StdBound_64f.
-VEK_INLINE Doubles AngleStd_64f(Doubles numerator, Doubles denominator, Doubles base) {
-  static constexpr std::array<double, 19> kTail{
+constexpr struct {
+  std::array<double, 19> tail = {
       -0x1.55555555553c5p-2,  0x1.999999997ee34p-3,  -0x1.2492491ee55c7p-3, 0x1.c71c707f7d5b5p-4,
       -0x1.745d009bada94p-4,  0x1.3b12a49295651p-4,  -0x1.11084009435ep-4,  0x1.e1749bd612dcfp-5,
       -0x1.ad261eaa09954p-5,  0x1.7ec0fbc50683bp-5,  -0x1.4efa2e563c1bcp-5, 0x1.169980cb6ad4fp-5,
       -0x1.a5e83b081f69cp-6,  0x1.14f4c661116a5p-6,  -0x1.2b2ec618e4badp-7, 0x1.f5a1dae82afb3p-9,
       -0x1.2e67c93954c23p-10, 0x1.ced0a36665209p-13, -0x1.4fdb537abc7a3p-16};
+} kAtan2Std_64f;
+
+VEK_INLINE Doubles AngleStd_64f(Doubles numerator, Doubles denominator, Doubles base) {
+  static constexpr std::array kTail = kAtan2Std_64f.tail;
   const Doubles t = numerator / denominator, z = t * t, z2 = z * z, z4 = z2 * z2;
   const Doubles upper = MulAdd(Strided<2, 4>(z4, kTail), z, Strided<1, 4>(z4, kTail));
   const Doubles lower = MulAdd(Strided<0, 4>(z4, kTail), z, z4 * Strided<3, 4>(z4, kTail));
@@ -82,6 +87,16 @@ VEK_INLINE Doubles AngleFast_64f(Doubles numerator, Doubles denominator, Doubles
   return MulAdd(TwoChains(t * t, kAtanFast_64f), t, base);
 }
 
+// π in two parts, and the magnitudes that keep every step normal.
+template <class T>
+struct Atan2HiNumbers {
+  HiLo<T> pi;
+  SafeRange<T> range;
+};
+constexpr Atan2HiNumbers<float> kAtan2Hi_32f{{0x1.921fcp1f, -0x1.5777a6p-20f},
+                                             {2 * kAtanRange_32f.low, kAtanRange_32f.high}};
+constexpr Atan2HiNumbers<double> kAtan2Hi_64f{{0x1.921fb54442d18p1, 0x1.1a64p-53}, kAtanRange_64f};
+
 // The polynomials of the arc tangent's own high routines, on |t| <= 3/8 or 7/16. Bounds: VecMathAtan2HiBound_32f and
 // VecMathAtan2HiBound_64f. Where x is negative the angle is taken from π, so the low part of π goes in with the
 // opposite sign.
@@ -89,9 +104,8 @@ template <class V>
 VEK_INLINE Computed<V> Atan2Hi(V y, V x) {
   using T = Lane<V>;
   constexpr bool kFloat = std::same_as<T, float>;
-  constexpr auto kPi =
-      ByPrecision<T>(HiLo<float>{0x1.921fcp1f, -0x1.5777a6p-20f}, HiLo<double>{std::numbers::pi, 0x1.1a64p-53});
-  constexpr auto kRange = ByPrecision<T>(SafeRange<float>{2 * kAtanRange_32f.low, kAtanRange_32f.high}, kAtanRange_64f);
+  constexpr auto kPi = ByPrecision<T>(kAtan2Hi_32f, kAtan2Hi_64f).pi;
+  constexpr auto kRange = ByPrecision<T>(kAtan2Hi_32f, kAtan2Hi_64f).range;
 
   const V a = Abs(y), b = Abs(x);
   AtanInterval<V> interval = IntervalOf(a, b);

@@ -1,5 +1,6 @@
 // e^x = 2^(n/N)·e^r, where n is the integer nearest to x·N/ln 2 and r = x - n·(ln 2)/N. The whole part of n/N goes into
-// the exponent field, its fraction picks a table entry, and e^r is a short polynomial.
+// the exponent field, its fraction picks a table entry, and e^r is a short polynomial. Each kernel's numbers are in one
+// record above it, and its comment names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include <cmath>
 
 #include "vecmath/exp_tables.h"
@@ -19,11 +20,9 @@ constexpr T kKernelLimit = sizeof(T) == 4 ? 0x1.5d58ap6f : 0x1.6232bp9;
 template <class T>
 constexpr T kLog2E = sizeof(T) == 4 ? 0x1.715476p0f : 0x1.71547652b82fep0;
 
-// (ln 2)/N for N = 1, 4, 64 and 1024. n·hi is exact.
+// (ln 2)/N for N = 1 and 64, which a kernel and a callout share; n·hi is exact.
 constexpr HiLo<float> kStepOf1 = kLn2Split_32f;
-constexpr HiLo<float> kStepOf4 = {0x1.62ep-3f, 0x1.0bfbe8p-17f};
-constexpr HiLo<double> kStepOf64 = {0x1.62e42fefap-7, 0x1.cf79abc9e3b3ap-46};
-constexpr HiLo<double> kStepOf1024 = {0x1.62e42fecp-11, 0x1.d1cf79abc9e3bp-42};
+constexpr HiLo<double> kStepOf64 = {kLn2Split_64f.hi / 64, kLn2Split_64f.lo / 64};
 
 template <class V>
 struct Reduced {
@@ -48,12 +47,16 @@ VEK_INLINE Computed<V> Finish(V x, V y, Unsigned<V> exponent) {
   return {AddToExponent(y, exponent), Reaches(x, kKernelLimit<Lane<V>>)};
 }
 
-// e^r on |r| <= (ln 2)/2, in degree 5. Bound: VecMathExpStdBound_32f.
+// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1. Bound: VecMathExpStdBound_32f.
+constexpr struct {
+  HiLo<float> step = kStepOf1;
+  std::array<float, 6> series = {0x1p0f,         0x1.fffffcp-1f, 0x1.fffe68p-2f,
+                                 0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
+} kExpStd_32f;
+
 VEK_INLINE Computed<Floats> ExpStd_32f(Floats x) {
-  constexpr std::array kSeries = {0x1p0f,         0x1.fffffcp-1f, 0x1.fffe68p-2f,
-                                  0x1.555958p-3f, 0x1.570724p-5f, 0x1.0fb3fcp-7f};
-  const Reduced<Floats> a = Reduce<1>(x, kStepOf1);
-  return Finish(x, Horner(a.r, kSeries), a.exponent);
+  const Reduced<Floats> a = Reduce<1>(x, kExpStd_32f.step);
+  return Finish(x, Horner(a.r, kExpStd_32f.series), a.exponent);
 }
 
 // 2^(j/4) = hi·(1 + lo), once for each half of a register.
@@ -63,45 +66,65 @@ constexpr Floats Twice(std::array<float, 4> values) {
 constexpr HiLo<Floats> ExpHiTable_32f = {Twice({0x1p0f, 0x1.306fep0f, 0x1.6a09e6p0f, 0x1.ae89fap0f}),
                                          Twice({0x0p+0f, 0x1.125002p-25f, 0x1.26055cp-26f, -0x1.f9c304p-27f})};
 
-// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2. Bound: VecMathExpHiBound_32f.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/8, in degree 2, with N = 4 and the table above. Bound: VecMathExpHiBound_32f.
+constexpr struct {
+  HiLo<float> step = {0x1.62ep-3f, 0x1.0bfbe8p-17f};
+  std::array<float, 3> series = {0x1.fffffep-2f, 0x1.557624p-3f, 0x1.557624p-5f};
+} kExpHi_32f;
+
 VEK_INLINE Computed<Floats> ExpHi_32f(Floats x) {
-  constexpr std::array kSeries = {0x1.fffffep-2f, 0x1.557624p-3f, 0x1.557624p-5f};
-  const Reduced<Floats> a = Reduce<4>(x, kStepOf4);
+  const Reduced<Floats> a = Reduce<4>(x, kExpHi_32f.step);
   const Floats hi = _mm256_permutevar_ps(ExpHiTable_32f.hi, simd::Raw(a.index));
   const Floats lo = _mm256_permutevar_ps(ExpHiTable_32f.lo, simd::Raw(a.index));
   const auto [power, special] = Finish(x, hi, a.exponent);
-  return {MulAdd(a.r + MulAdd(Horner(a.r, kSeries), a.r * a.r, lo), power, power), special};
+  return {MulAdd(a.r + MulAdd(Horner(a.r, kExpHi_32f.series), a.r * a.r, lo), power, power), special};
 }
 
-// e^r on |r| <= (ln 2)/2, in degree 3. Bound: VecMathExpFastBound_32f.
+// e^r on |r| <= (ln 2)/2, in degree 3, with N = 1 and ln 2 in one part. Bound: VecMathExpFastBound_32f.
+constexpr struct {
+  float step = kLn2<float>;
+  std::array<float, 4> series = {0x1p0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
+} kExpFast_32f;
+
 VEK_INLINE Computed<Floats> ExpFast_32f(Floats x) {
-  constexpr std::array kSeries = {0x1p0f, 0x1.0007bcp0f, 0x1.01e5acp-1f, 0x1.52c758p-3f};
-  const Reduced<Floats> a = Reduce<1>(x, kLn2<float>);
-  return Finish(x, Horner(a.r, kSeries), a.exponent);
+  const Reduced<Floats> a = Reduce<1>(x, kExpFast_32f.step);
+  return Finish(x, Horner(a.r, kExpFast_32f.series), a.exponent);
 }
 
-// e^r on |r| <= (ln 2)/2048, in degree 3. Bound: VecMathExpStdBound_64f.
+// e^r on |r| <= (ln 2)/2048, in degree 3, with N = 1024. Bound: VecMathExpStdBound_64f.
+constexpr struct {
+  HiLo<double> step = {0x1.62e42fecp-11, 0x1.d1cf79abc9e3bp-42};
+  std::array<double, 4> series = {0x1p0, 0x1p0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
+} kExpStd_64f;
+
 VEK_INLINE Computed<Doubles> ExpStd_64f(Doubles x) {
-  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.0000001ebfbep-1, 0x1.5555555555556p-3};
-  const Reduced<Doubles> a = Reduce<1024>(x, kStepOf1024);
-  return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
+  const Reduced<Doubles> a = Reduce<1024>(x, kExpStd_64f.step);
+  return Finish(x, LookUp(ExpStdTable_64f.data(), a.index) * Horner(a.r, kExpStd_64f.series), a.exponent);
 }
 
-// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3. Bound: VecMathExpHiBound_64f.
-VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
-  constexpr std::array kSeries = {0x1.fffffffffdb3bp-2, 0x1.555555555653ep-3, 0x1.555573f218b93p-5,
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 3, with N = 64. Bound: VecMathExpHiBound_64f.
+constexpr struct {
+  HiLo<double> step = kStepOf64;
+  std::array<double, 4> series = {0x1.fffffffffdb3bp-2, 0x1.555555555653ep-3, 0x1.555573f218b93p-5,
                                   0x1.111112d9f549bp-7};
-  const Reduced<Doubles> a = Reduce<64>(x, kStepOf64);
+} kExpHi_64f;
+
+VEK_INLINE Computed<Doubles> ExpHi_64f(Doubles x) {
+  const Reduced<Doubles> a = Reduce<64>(x, kExpHi_64f.step);
   const auto [hi, lo] = LookUp(ExpHiTable_64f.data(), a.index);
-  const Doubles growth = MulAdd(Horner(a.r, kSeries), a.r * a.r, a.r);
+  const Doubles growth = MulAdd(Horner(a.r, kExpHi_64f.series), a.r * a.r, a.r);
   return Finish(x, hi + MulAdd(growth, hi, lo), a.exponent);
 }
 
-// e^r on |r| <= (ln 2)/256, in degree 2. Bound: VecMathExpFastBound_64f.
+// e^r on |r| <= (ln 2)/256, in degree 2, with N = 128 and its step in one part. Bound: VecMathExpFastBound_64f.
+constexpr struct {
+  double step = kLn2<double> / 128;
+  std::array<double, 3> series = {0x1p0, 0x1p0, 0x1.ffffc2808f7e8p-2};
+} kExpFast_64f;
+
 VEK_INLINE Computed<Doubles> ExpFast_64f(Doubles x) {
-  constexpr std::array kSeries = {0x1p0, 0x1p0, 0x1.ffffc2808f7e8p-2};
-  const Reduced<Doubles> a = Reduce<128>(x, kLn2<double> / 128);
-  return Finish(x, LookUp(ExpFastTable_64f.data(), a.index) * Horner(a.r, kSeries), a.exponent);
+  const Reduced<Doubles> a = Reduce<128>(x, kExpFast_64f.step);
+  return Finish(x, LookUp(ExpFastTable_64f.data(), a.index) * Horner(a.r, kExpFast_64f.series), a.exponent);
 }
 
 // The callouts compute a subnormal result 2^kLift times too large, so that only the last product rounds to its grid.
@@ -123,26 +146,36 @@ double ScaleToSubnormal(double hi, double lo, int n) {
   return head * drop + (error + (y - head)) * drop;
 }
 
-// In doubles, with N = 64. For a float the reduction and the last step of the series are fused.
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 4, with N = 64.
+constexpr struct {
+  HiLo<double> step = kStepOf64;
+  std::array<double, 5> series = kExpBy64RowsSeries;
+} kExpByTable;
+
+// In doubles. For a float the reduction and the last step of the series are fused.
 template <class T>
 T ExpByTable(T x, bool subnormal) {
-  constexpr std::array kSeries = {0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5, 0x1.111123aaf20d3p-7,
-                                  0x1.6c16a1c2a3ffdp-10};
+  const auto& [step, series] = kExpByTable;
   const auto mulAdd = [](double a, double b, double c) { return std::same_as<T, float> ? MulAdd(a, b, c) : a * b + c; };
   const double n = (x * (64 * kLog2E<double>)+kShifter<double>)-kShifter<double>;
-  const double r = mulAdd(-n, kStepOf64.lo, mulAdd(-n, kStepOf64.hi, x));
+  const double r = mulAdd(-n, step.lo, mulAdd(-n, step.hi, x));
   const int steps = static_cast<int>(n);
   const auto [hi, lo] = ExpSpecialTable_64f[steps & 63];
-  const double rest = (mulAdd(Horner(r, kSeries) * r, r, r) + lo) * hi;
+  const double rest = (mulAdd(Horner(r, series) * r, r, r) + lo) * hi;
   return static_cast<T>(subnormal ? ScaleToSubnormal(hi, rest, steps >> 6) : ScaleUp(rest + hi, steps >> 6));
 }
 
-// In floats, with N = 1.
+// e^r on |r| <= (ln 2)/2, in degree 5, with N = 1.
+constexpr struct {
+  HiLo<float> step = kStepOf1;
+  std::array<float, 6> series = {0x1.000002p0f,  0x1.000002p0f,  0x1.fffd0ap-2f,
+                                 0x1.55538cp-3f, 0x1.57636cp-5f, 0x1.12a1dep-7f};
+} kExpBySeries;
+
 float ExpBySeries(float x, bool subnormal) {
-  constexpr std::array kSeries = {0x1.000002p0f,  0x1.000002p0f,  0x1.fffd0ap-2f,
-                                  0x1.55538cp-3f, 0x1.57636cp-5f, 0x1.12a1dep-7f};
+  const auto& [step, series] = kExpBySeries;
   const float n = (x * kLog2E<float> + kShifter<float>)-kShifter<float>;
-  const float y = Horner((x - n * kStepOf1.hi) - n * kStepOf1.lo, kSeries);
+  const float y = Horner((x - n * step.hi) - n * step.lo, series);
   const int exponent = static_cast<int>(n);
   return subnormal ? ScaleUp(y, exponent + kLift) * PowerOfTwo<float>(-kLift) : ScaleUp(y, exponent);
 }

@@ -7,6 +7,10 @@
 
 namespace vek::vecmath {
 
+// (e^r - 1 - r)/r² on |r| <= (ln 2)/128, in degree 4: the series of the callouts that go by a table of 64 rows.
+inline constexpr std::array<double, 5> kExpBy64RowsSeries = {0x1p-1, 0x1.55555555548f8p-3, 0x1.5555555558fccp-5,
+                                                             0x1.111123aaf20d3p-7, 0x1.6c16a1c2a3ffdp-10};
+
 // 2^(j/N), for N entries.
 extern const std::array<double, 1024> ExpStdTable_64f;
 extern const std::array<double, 128> ExpFastTable_64f;

@@ -33,10 +33,11 @@ struct HiLo {
   T hi, lo;
 };
 
-// ln 2 rounded to T, and in single precision split so that n·hi is exact for |n| < 2^9.
+// ln 2 rounded to T, and split so that n·hi is exact for |n| < 2^9 in single precision and below 2^17 in double.
 template <class T>
 inline constexpr T kLn2 = sizeof(T) == 4 ? 0x1.62e43p-1f : 0x1.62e42fefa39efp-1;
 inline constexpr HiLo<float> kLn2Split_32f = {0x1.62e4p-1f, 0x1.7f7d1cp-20f};
+inline constexpr HiLo<double> kLn2Split_64f = {0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
 
 // c[0] + x·(c[1] + x·(c[2] + ...)), each step fused.
 template <class V, size_t kCount>

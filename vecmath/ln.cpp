@@ -1,4 +1,6 @@
-// The natural logarithm. The kernels take the positive normal numbers, and the callouts the rest.
+// The natural logarithm. The kernels take the positive normal numbers, and the callouts the rest. Each routine's
+// numbers are in one record above it, and each kernel's comment names its bound, which vecmath/accuracy.h states with
+// the argument that reaches it.
 #include <cmath>
 
 #include "vecmath/frame.h"
@@ -22,31 +24,44 @@ VEK_INLINE FloatLog LnOfParts(Floats x, const std::array<float, kTerms>& series)
   return {simd::Convert<float>(AsSigned(offset) >> kFractionBits<float>), MulAdd(r * Horner(r, series), r, r)};
 }
 
-template <size_t kTerms>
-VEK_INLINE Computed<Floats> LnBySeries(Floats x, const std::array<float, kTerms>& series) {
-  const auto [e, y] = LnOfParts(x, series);
-  return {MulAdd(e, Splat<Floats>(kLn2<float>), y), NotPositiveNormal(x)};
+// e·ln 2 + ln(1 + r), with ln 2 in one part.
+template <auto& kNumbers>
+VEK_INLINE Computed<Floats> LnBySeries(Floats x) {
+  const auto [e, y] = LnOfParts(x, kNumbers.series);
+  return {MulAdd(e, Splat<Floats>(kNumbers.ln2), y), NotPositiveNormal(x)};
 }
 
 // (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 6. Bound: VecMathLnStdBound_32f.
-VEK_INLINE Computed<Floats> LnStd_32f(Floats x) {
-  return LnBySeries(x, std::array{-0x1p-1f, 0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f, -0x1.5126bp-3f,
-                                  0x1.5b70d6p-3f, -0x1.36d444p-3f});
-}
+constexpr struct {
+  float ln2 = kLn2<float>;
+  std::array<float, 7> series = {-0x1p-1f,       0x1.555dcep-2f, -0x1.000c3ap-2f, 0x1.95f702p-3f,
+                                 -0x1.5126bp-3f, 0x1.5b70d6p-3f, -0x1.36d444p-3f};
+} kLnStd_32f;
 
-// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 8. Bound: VecMathLnHiBound_32f.
+VEK_INLINE Computed<Floats> LnStd_32f(Floats x) { return LnBySeries<kLnStd_32f>(x); }
+
+// (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 8, with ln 2 in two parts. Bound: VecMathLnHiBound_32f.
+constexpr struct {
+  HiLo<float> ln2 = kLn2Split_32f;
+  std::array<float, 9> series = {-0x1p-1f,       0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
+                                 0x1.1ed718p-3f, -0x1.f3113cp-4f, 0x1.1e66bap-3f, -0x1.08059p-3f};
+} kLnHi_32f;
+
 VEK_INLINE Computed<Floats> LnHi_32f(Floats x) {
-  constexpr std::array kSeries = {-0x1p-1f,       0x1.555506p-2f,  -0x1.fffefp-3f, 0x1.99d028p-3f, -0x1.559dccp-3f,
-                                  0x1.1ed718p-3f, -0x1.f3113cp-4f, 0x1.1e66bap-3f, -0x1.08059p-3f};
-  const auto [e, y] = LnOfParts(x, kSeries);
-  return {MulAdd(e, Splat<Floats>(kLn2Split_32f.hi), MulAdd(e, Splat<Floats>(kLn2Split_32f.lo), y)),
-          NotPositiveNormal(x)};
+  const auto& [ln2, series] = kLnHi_32f;
+  const auto [e, y] = LnOfParts(x, series);
+  return {MulAdd(e, Splat<Floats>(ln2.hi), MulAdd(e, Splat<Floats>(ln2.lo), y)), NotPositiveNormal(x)};
 }
 
 // (ln(1 + r) - r)/r² on -1/3 <= r <= 1/3, in degree 3. Bound: VecMathLnFastBound_32f.
-VEK_INLINE Computed<Floats> LnFast_32f(Floats x) {
-  return LnBySeries(x, std::array{-0x1p-1f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f});
-}
+constexpr struct {
+  float ln2 = kLn2<float>;
+  std::array<float, 4> series = {-0x1p-1f, 0x1.54e2cp-2f, -0x1.11d1fcp-2f, 0x1.c25266p-3f};
+} kLnFast_32f;
+
+VEK_INLINE Computed<Floats> LnFast_32f(Floats x) { return LnBySeries<kLnFast_32f>(x); }
+
+// The doubles' numbers are those of vecmath/ln_kernel.h and its tables.
 
 // (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 3. Bound: VecMathLnStdBound_64f.
 VEK_INLINE Computed<Doubles> LnStd_64f(Doubles x) { return {FoldedLn<LnSeries>(x), NotPositiveNormal(x)}; }
@@ -64,27 +79,34 @@ VEK_INLINE Computed<Doubles> LnHi_64f(Doubles x) {
 // (ln(1 + r) - r)/r² on |r| <= 0.00135, in degree 1. Bound: VecMathLnFastBound_64f.
 VEK_INLINE Computed<Doubles> LnFast_64f(Doubles x) { return {FoldedLn<LnShortSeries>(x), NotPositiveNormal(x)}; }
 
-// For any positive finite x, in doubles. Every product and sum in `hi` is exact; the two types differ in what they
-// fuse of the rest.
-template <class T>
-T LnByTable(T x) {
-  constexpr std::array kSeries = {-0.5,
+// (ln(1 + r) - r)/r² on |r| up to about 1/128, which a row of LnSpecialTable leaves, in degree 6; ln 2 in two parts,
+// and the shifter that cuts the significand's head.
+constexpr struct {
+  HiLo<double> ln2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45};
+  double headShifter = 0x1p21;
+  std::array<double, 7> series = {-0x1p-1,
                                   0x1.5555555555613p-2,
                                   -0x1.0000000000262p-2,
                                   0x1.9999997b36c81p-3,
                                   -0x1.555555228b38fp-3,
                                   0x1.249c02481059dp-3,
                                   -0x1.000b405a2836dp-3};
-  constexpr HiLo<double> kSplitLn2 = {0x1.62e42fefa38p-1, 0x1.ef35793c7673p-45};
+} kLnByTable;
+
+// For any positive finite x, in doubles. Every product and sum in `hi` is exact; the two types differ in what they
+// fuse of the rest.
+template <class T>
+T LnByTable(T x) {
+  const auto& [ln2, headShifter, coefficients] = kLnByTable;
   const auto [m, exponent] = Unpack(x);
   const auto [factor, log] = LnSpecialTable[NearestStep(m, 64)];
-  const double e = exponent, head = (m + 0x1p21) - 0x1p21;
+  const double e = exponent, head = (m + headShifter) - headShifter;
   const double rHi = factor * head - 1, rLo = factor * (m - head), r = rHi + rLo;
-  const double hi = rHi + (e * kSplitLn2.hi + log.hi), series = Horner(r, kSeries);
+  const double hi = rHi + (e * ln2.hi + log.hi), series = Horner(r, coefficients);
   if constexpr (std::same_as<T, float>) {
-    return static_cast<float>(hi + MulAdd(series, r * r, rLo + MulAdd(e, kSplitLn2.lo, log.lo)));
+    return static_cast<float>(hi + MulAdd(series, r * r, rLo + MulAdd(e, ln2.lo, log.lo)));
   } else {
-    return hi + ((rLo + (e * kSplitLn2.lo + log.lo)) + r * series * r);
+    return hi + ((rLo + (e * ln2.lo + log.lo)) + r * series * r);
   }
 }
 

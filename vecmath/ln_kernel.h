@@ -21,13 +21,14 @@ VEK_INLINE LnReduced ReduceForLn(Doubles x) {
   return {c, MulSub(m, c, Splat<Doubles>(1)), whole - kLnFirstFactor};
 }
 
-// (ln(1 + r) - r)/r², to the first degree and to the third.
-VEK_INLINE Doubles LnShortSeries(Doubles r) {
-  return Horner(r, std::array{-0x1.ffffffffff81fp-2, 0x1.55555555543c5p-2});
-}
-VEK_INLINE Doubles LnSeries(Doubles r) {
-  return MulAdd(Horner(r, std::array{-0x1.0000148058ee1p-2, 0x1.9999cacdb4d0ap-3}), r * r, LnShortSeries(r));
-}
+// (ln(1 + r) - r)/r² on |r| <= 0.00135, to the first degree, and the two terms that take it to the third.
+inline constexpr struct {
+  std::array<double, 2> firstDegree = {-0x1.ffffffffff81fp-2, 0x1.55555555543c5p-2};
+  std::array<double, 2> thirdDegree = {-0x1.0000148058ee1p-2, 0x1.9999cacdb4d0ap-3};
+} kLnSeries_64f;
+
+VEK_INLINE Doubles LnShortSeries(Doubles r) { return Horner(r, kLnSeries_64f.firstDegree); }
+VEK_INLINE Doubles LnSeries(Doubles r) { return MulAdd(Horner(r, kLnSeries_64f.thirdDegree), r * r, LnShortSeries(r)); }
 
 // A significand over √2 counts as half itself, so that nothing cancels for an x just below 1.
 template <Doubles kSeries(Doubles)>

@@ -13,16 +13,21 @@
 namespace vek::vecmath {
 namespace {
 
-// ((1 + e)^(-1/2) - 1) / e, to the first degree, the third and the fourth. Bounds: VecMathAbsFastBound_64fc,
-// VecMathAbsStdBound_64fc, and VecMathAbsHiBound_64fc with VecMathAbsHiEdgeBound_64fc.
+// ((1 + e)^(-1/2) - 1) / e on |e| <= 3·2^-12, to the first degree, the third and the fourth, with the binomial
+// coefficients as the fractions they are. Bounds: VecMathAbsFastBound_64fc, VecMathAbsStdBound_64fc, and
+// VecMathAbsHiBound_64fc with VecMathAbsHiEdgeBound_64fc.
 constexpr std::array<double, 2> kFastSeries{-1 / 2.0, 3 / 8.0};
 constexpr std::array<double, 4> kStdSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0};
 constexpr std::array<double, 5> kHiSeries{-1 / 2.0, 3 / 8.0, -5 / 16.0, 35 / 128.0, -63 / 256.0};
 
-// The smaller part gets no high half of its own if it lies more binades than this below the larger.
-constexpr int kSplitGap = 6;
+// The rest of the numbers, which the accuracies share: the kernels take s from `low` to below `high`, and the smaller
+// part gets no high half of its own if it lies more than `splitGap` binades below the larger.
+constexpr struct {
+  double low = 0x1p-67, high = 0x1.00001p66;
+  int splitGap = 6;
+} kMagnitude;
 
-VEK_INLINE Signed<Doubles> OutOfRange(Doubles s) { return Outside(s, 0x1p-67, 0x1.00001p66); }
+VEK_INLINE Signed<Doubles> OutOfRange(Doubles s) { return Outside(s, kMagnitude.low, kMagnitude.high); }
 
 // It has 24 bits at most, so its square is exact.
 VEK_INLINE Doubles RsqrtSeed(Doubles s) { return simd::Convert<double>(simd::RsqrtEstimate(simd::Convert<float>(s))); }
@@ -41,7 +46,7 @@ VEK_INLINE Computed<Doubles> MagnitudeHi(std::array<Doubles, 2> interleaved) {
   // Each passes on the NaN of its second operand.
   const Doubles a = simd::Max(Abs(re), Abs(im)), b = simd::Min(Abs(im), Abs(re));
   const auto highWord = [](Doubles v) VEK_INLINE_LAMBDA { return AsSigned(AsUnsigned(v) >> 32); };
-  const auto farApart = highWord(a) - highWord(b) > kSplitGap << 20;
+  const auto farApart = highWord(a) - highWord(b) > kMagnitude.splitGap << 20;
   const Doubles aHi = As<Doubles>(AsUnsigned(a) & kFirstBits), aLo = a - aHi;
   const Doubles bHi = farApart ? Doubles{} : As<Doubles>(AsUnsigned(b) & kFirstBits), bLo = b - bHi;
 
@@ -53,7 +58,8 @@ VEK_INLINE Computed<Doubles> MagnitudeHi(std::array<Doubles, 2> interleaved) {
 // For a >= b, both of moderate size.
 HiLo<double> SumOfSquares(double a, double b) {
   const auto [aHi, aLo] = SplitBy(a);
-  const auto [bHi, bLo] = BiasedExponent(a) - BiasedExponent(b) <= kSplitGap ? SplitBy(b) : HiLo<double>{0, b};
+  const auto [bHi, bLo] =
+      BiasedExponent(a) - BiasedExponent(b) <= kMagnitude.splitGap ? SplitBy(b) : HiLo<double>{0, b};
   return {aHi * aHi + bHi * bHi, MulAdd(aHi + a, aLo, bLo * b) + bHi * bLo};
 }
 

@@ -1,5 +1,6 @@
 // x^c for one exponent c. The common exponents have routines of their own, whose results and classes then apply; the
-// others go through a logarithm and an exponential.
+// others go through a logarithm and an exponential. Each kernel's numbers are in one record above it, and its comment
+// names its bound, which vecmath/accuracy.h states with the argument that reaches it.
 #include "vecmath/exp_tables.h"
 #include "vecmath/frame.h"
 #include "vecmath/ln_kernel.h"
@@ -10,11 +11,22 @@
 namespace vek::vecmath {
 namespace {
 
+// The standard and high routines: (log2(p + w) - log2 p)/w - 1 on |w| <= 2^-10 about the pivot p, in degree 5, and
+// the significand from which the table's logarithms are less by 1; (2^r - 1)/r on |r| <= 1/256, where c·log2 x less
+// the nearest multiple of 1/128 leaves it, in degree 4; and the c·log2 x from which a result may not be normal.
+constexpr struct {
+  std::array<double, 6> log2Series = {0x1.9c3a6966457eep-24, -0x1.62e4346694107p-2, 0x1.47fd462b3b816p-3,
+                                      -0x1.550472a8bb463p-4, 0x1.7a334ddfc9f86p-5,  -0x1.b4ea0e9419f52p-6};
+  double firstHalved = 0x1.7fep0;
+  std::array<double, 5> exp2Series = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58ep-3, 0x1.c6b08d704a0bfp-5,
+                                      0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
+  double limit = 0x1.fefffp9;
+} kPowx;
+
 // log2 x to 2^-73, and to 2^-63 of itself. A table's factor brings the significand within 2^-10 of the pivot.
 VEK_INLINE HiLo<Doubles> Log2(Doubles x) {
-  constexpr std::array kSeries = {0x1.9c3a6966457eep-24, -0x1.62e4346694107p-2, 0x1.47fd462b3b816p-3,
-                                  -0x1.550472a8bb463p-4, 0x1.7a334ddfc9f86p-5,  -0x1.b4ea0e9419f52p-6};
-  constexpr double kFirstHalved = 1 + 1023.0 / 2048;  // From here on the table's logarithms are less by 1.
+  constexpr std::array kSeries = kPowx.log2Series;
+  constexpr double kFirstHalved = kPowx.firstHalved;
   const Unsigned<Doubles> row = (LeadingBits<11>(x) + 1) / 2;
   const Doubles e = ToDoubles(BiasedExponent(As<Doubles>(AsUnsigned(x) + (AsUnsigned(2.0) - AsUnsigned(kFirstHalved)))),
                               kExponentBias<double>);
@@ -49,18 +61,14 @@ VEK_INLINE Reduced Reduce(Doubles x, Doubles c) {
   const Doubles hi = a.hi * b.hi, lo = MulAdd(log.lo, c, MulAdd(a.hi, b.lo, MulAdd(a.lo, b.hi, a.lo * b.lo)));
   const Doubles shifted = hi + kPowxShifter;
   return {(hi - (shifted - kPowxShifter)) + lo, AsUnsigned(shifted) % 128, AsUnsigned(shifted) / 128,
-          BeyondKernel(x, c, hi, 1022 - 0x1p-11)};
+          BeyondKernel(x, c, hi, kPowx.limit)};
 }
-
-// (2^r - 1)/r on |r| <= 1/256, where c·log2 x less the nearest multiple of 1/128 leaves it, in degree 4.
-constexpr std::array<double, 5> kExp2Series = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58ep-3, 0x1.c6b08d704a0bfp-5,
-                                               0x1.3b2ab6fba4e77p-7, 0x1.5d87fe78a6731p-10};
 
 // Bounds: VecMathPowxStdBound_64f, and VecMathPowxStdLargeBound_64f for a huge c or a result near 2^-1022.
 VEK_INLINE Computed<Doubles> PowxStd(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const Doubles power = AddToExponent(LookUp(PowxExp2Table_64f.data(), a.index).hi, a.exponent);
-  return {MulAdd(Horner(a.r, kExp2Series), a.r * power, power), a.special};
+  return {MulAdd(Horner(a.r, kPowx.exp2Series), a.r * power, power), a.special};
 }
 
 // Bounds: VecMathPowxHiBound_64f, and VecMathPowxHiLargeBound_64f for a huge c. The terms are added from the smallest
@@ -68,22 +76,28 @@ VEK_INLINE Computed<Doubles> PowxStd(Doubles x, Doubles c) {
 VEK_INLINE Computed<Doubles> PowxHi(Doubles x, Doubles c) {
   const Reduced a = Reduce(x, c);
   const auto [hi, lo] = LookUp(PowxExp2Table_64f.data(), a.index);
-  const auto& k = kExp2Series;
+  const auto& k = kPowx.exp2Series;
   const Doubles square = a.r * a.r, first = a.r * k[0], middle = square * Horner(a.r, std::array{k[1], k[2]});
   const Doubles last = square * square * Horner(a.r, std::array{k[3], k[4]});
   return {AddToExponent(hi + MulAdd(first, hi, MulAdd(middle, hi, MulAdd(last, hi, lo))), a.exponent), a.special};
 }
 
-// e^(c·ln x), along straight lines between the points of a table. Bound: VecMathPowxFastBound_64f, which grows
-// with |c|.
+// The fast routine: the table's steps in a unit of c·ln x, the growth of e^y along one step, and the c·ln x from which
+// a result may not be normal.
+constexpr struct {
+  double stepsPerUnit = 0x1.71547652b82fep11, growthPerStep = 0x1.62f3904051fa1p-12, limit = 0x1.6232bp9;
+} kPowxFast;
+
+// e^(c·ln x), along straight lines between the points of a table, with ln x as the fast logarithm's. Bound:
+// VecMathPowxFastBound_64f, which grows with |c|.
 VEK_INLINE Computed<Doubles> PowxFast(Doubles x, Doubles c) {
   constexpr unsigned kSteps = PowxFastExp2Table_64f.size();
-  constexpr double kStepsPerUnit = 0x1.71547652b82fep11, kGrowthPerStep = 0x1.62f3904051fa1p-12;
+  constexpr double kStepsPerUnit = kPowxFast.stepsPerUnit, kGrowthPerStep = kPowxFast.growthPerStep;
   const Doubles y = c * FoldedLn<LnShortSeries>(x), steps = y * kStepsPerUnit;
   const Doubles shifted = (steps - 0.5) + kShifter<double>, fraction = steps - (shifted - kShifter<double>);
   const Doubles power = LookUp(PowxFastExp2Table_64f.data(), AsUnsigned(shifted) % kSteps);
   return {AddToExponent(MulAdd(power, fraction * kGrowthPerStep, power), AsUnsigned(shifted) / kSteps),
-          BeyondKernel(x, c, y, 708.39599609375)};
+          BeyondKernel(x, c, y, kPowxFast.limit)};
 }
 
 // ((x·x)·x)·..., each product rounded. The first power is x bit for bit, and the zeroth is 1 whatever x is.

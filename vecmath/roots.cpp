@@ -1,5 +1,7 @@
 // x^-1, x^(1/2), x^(-1/2) and x^(3/2) of doubles, from the processor's 12-bit estimates and a series in their error.
-// The estimates differ between makes of processor, and so may the last bits of the results.
+// The estimates differ between makes of processor, and so may the last bits of the results. Each routine's numbers are
+// in one record above it, and each kernel's comment names its bound, which vecmath/accuracy.h states with the argument
+// that reaches it.
 #include <cmath>
 
 #include "vecmath/frame.h"
@@ -26,16 +28,22 @@ VEK_INLINE Doubles Widened(Bits estimate, Bits n) {
 }
 
 // 1/x = y·(1 + e + e² + ...) with e = 1 - x·y, |e| <= 1.5·2^-12 where the estimate leaves it: four terms for the
-// standard routine and two for the fast. Bounds: VecMathInvStdBound_64f and VecMathInvFastBound_64f.
+// standard routine and two for the fast. Argument and estimate are cut to 20 bits, and the kernel takes the magnitudes
+// from `low` to below `high`. Bounds: VecMathInvStdBound_64f and VecMathInvFastBound_64f.
+constexpr struct {
+  uint32_t lowBits = 7;
+  double low = 0x1p-1021, high = 0x1p1022;
+} kInvBySeries;
+
 template <int kTerms>
 VEK_INLINE Computed<Doubles> InvBySeries(Doubles x) {
-  constexpr uint32_t kLowBits = 7;  // Argument and estimate are cut to 20 bits.
-  const Bits estimate = As<Bits>(simd::ReciprocalEstimate(Narrowed(AsUnsigned(x), kFractionMask<float> & ~kLowBits)));
-  const Doubles y = Widened(estimate & ~kLowBits, kExponentBias<double> - BiasedExponent(x));  // The sign comes along.
+  const auto& [lowBits, low, high] = kInvBySeries;
+  const Bits estimate = As<Bits>(simd::ReciprocalEstimate(Narrowed(AsUnsigned(x), kFractionMask<float> & ~lowBits)));
+  const Doubles y = Widened(estimate & ~lowBits, kExponentBias<double> - BiasedExponent(x));  // The sign comes along.
   const Doubles e = NegMulAdd(x, y, Splat<Doubles>(1));
   Doubles series = e;
   for (int term = 1; term < kTerms; ++term) series = MulAdd(series, e, e);
-  return {MulAdd(y, series, y), Outside(Abs(x), 0x1p-1021, 0x1p1022)};
+  return {MulAdd(y, series, y), Outside(Abs(x), low, high)};
 }
 
 // Correctly rounded. Bound: VecMathInvHiBound_64f.
@@ -62,42 +70,56 @@ VEK_INLINE Seeded Seed(Doubles x) {
   return {y, NegMulAdd(x, y * y, Splat<Doubles>(1))};
 }
 
-// On |e| <= 3·2^-12: ((1 - e)^(-1/2) - 1)/e in degree 3, and (1 - e)^(-1/2) itself to 3.3e-18 and, in degree 2, to
-// 3.1e-11.
-VEK_INLINE Doubles Slope(Doubles e) {
-  return Horner(e, std::array{0x1.ffffffffffe71p-2, 0x1.80000000000f6p-2, 0x1.40000b13001d9p-2, 0x1.1800032338cbbp-2});
-}
+// The series that the square roots and their inverses share, on |e| <= 3·2^-12: ((1 - e)^(-1/2) - 1)/e in degree 3,
+// and (1 - e)^(-1/2) itself to 3.3e-18 and, in degree 2, to 3.1e-11.
+constexpr struct {
+  std::array<double, 4> slope = {0x1.ffffffffffe71p-2, 0x1.80000000000f6p-2, 0x1.40000b13001d9p-2,
+                                 0x1.1800032338cbbp-2};
+  std::array<double, 3> fast = {0x1.fffffffffff4fp-1, 0x1.000004379adb7p-1, 0x1.80000c4cd9197p-2};
+} kRootSeries;
+
+VEK_INLINE Doubles Slope(Doubles e) { return Horner(e, kRootSeries.slope); }
 VEK_INLINE Doubles StdCorrection(Doubles e) { return MulAdd(e, Slope(e), Splat<Doubles>(1)); }
-VEK_INLINE Doubles FastCorrection(Doubles e) {
-  return Horner(e, std::array{0x1.fffffffffff4fp-1, 0x1.000004379adb7p-1, 0x1.80000c4cd9197p-2});
-}
+VEK_INLINE Doubles FastCorrection(Doubles e) { return Horner(e, kRootSeries.fast); }
 
-VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, 0x1p-1022, 0x1p1022); }
+// The square roots' kernels take x from `low` to below `high`.
+constexpr struct {
+  double low = 0x1p-1022, high = 0x1p1022;
+} kSqrt;
 
-// Bounds: VecMathSqrtStdBound_64f and VecMathSqrtFastBound_64f.
+VEK_INLINE Signed<Doubles> OutsideSqrtKernel(Doubles x) { return Outside(x, kSqrt.low, kSqrt.high); }
+
+// x·y·(1 - e)^(-1/2), by kRootSeries on |e| <= 3·2^-12. Bounds: VecMathSqrtStdBound_64f and
+// VecMathSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
   return {y * (x * kCorrection(e)), OutsideSqrtKernel(x)};
 }
 
-// Exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
+// x·y·(1 + e·slope(e)) on |e| <= 3·2^-12, exact where the root is a double. Bound: VecMathSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> SqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
   return {MulAdd(y, x, x * (y * (e * Slope(e)))), OutsideSqrtKernel(x)};
 }
 
-// Bounds: VecMathInvSqrtStdBound_64f and VecMathInvSqrtFastBound_64f.
+// The inverse square roots' kernels take x from `low`, or for the high accuracy from `hiLow`, to below `high`.
+constexpr struct {
+  double low = 0x1p-1020, hiLow = 0x1p-970, high = 0x1p1022;
+} kInvSqrt;
+
+// y·(1 - e)^(-1/2), by kRootSeries on |e| <= 3·2^-12. Bounds: VecMathInvSqrtStdBound_64f and
+// VecMathInvSqrtFastBound_64f.
 template <Doubles kCorrection(Doubles)>
 VEK_INLINE Computed<Doubles> CorrectedInvSqrt(Doubles x) {
   const auto [y, e] = Seed(x);
-  return {y * kCorrection(e), Outside(x, 0x1p-1020, 0x1p1022)};
+  return {y * kCorrection(e), Outside(x, kInvSqrt.low, kInvSqrt.high)};
 }
 
-// Bound: VecMathInvSqrtHiBound_64f.
+// y·(1 + e·slope(e)) on |e| <= 3·2^-12. Bound: VecMathInvSqrtHiBound_64f.
 VEK_INLINE Computed<Doubles> InvSqrtHi(Doubles x) {
   const auto [y, e] = Seed(x);
-  return {MulAdd(e * Slope(e), y, y), Outside(x, 0x1p-970, 0x1p1022)};
+  return {MulAdd(e * Slope(e), y, y), Outside(x, kInvSqrt.hiLow, kInvSqrt.high)};
 }
 
 // g nears √x and h nears 1/(2√x); both are off by the same factor, which Residual measures.
@@ -108,18 +130,24 @@ struct RootPair {
   VEK_INLINE RootPair Corrected(Doubles by) const { return {MulAdd(g, by, g), MulAdd(h, by, h)}; }
 };
 
+// x^(3/2): the series of the step of the third order, and the x from `low` to below `high` that the kernels take.
+constexpr struct {
+  std::array<double, 2> thirdOrder = {0x1p0, 0x1.8p0};
+  double low = 0x1p-680, high = 0x1.00001p681;
+} kPow3o2;
+
 // After a step of the third order, and after one more of the second.
 VEK_INLINE RootPair RoughRoot(Doubles x) {
   const Doubles y = InvSqrtSeed(x);
   const RootPair seed = {x * y, 0.5 * y};
-  return seed.Corrected(Horner(seed.Residual(), std::array{1.0, 1.5}) * seed.Residual());
+  return seed.Corrected(Horner(seed.Residual(), kPow3o2.thirdOrder) * seed.Residual());
 }
 VEK_INLINE RootPair FineRoot(Doubles x) {
   const RootPair rough = RoughRoot(x);
   return rough.Corrected(rough.Residual());
 }
 
-VEK_INLINE Signed<Doubles> OutsidePow3o2Kernel(Doubles x) { return Outside(x, 0x1p-680, 0x1.00001p681); }
+VEK_INLINE Signed<Doubles> OutsidePow3o2Kernel(Doubles x) { return Outside(x, kPow3o2.low, kPow3o2.high); }
 
 // x·√x from the fine root and from the rough one. Bounds: VecMathPow3o2StdBound_64f and VecMathPow3o2FastBound_64f.
 template <RootPair kRoot(Doubles)>
@@ -158,31 +186,45 @@ double SqrtByTable(double x) {
   return (g + h * (((a - hi * hi) - hi * lo * 2) - lo * lo)) * PowerOfTwo<double>(half);
 }
 
-// y·(1 + e/2 + e²·series(e)), with e = 1 - a·y² and the term e/2 each carried in two parts.
-double InvSqrtByTable(double x) {
-  constexpr std::array kSeries = {0x1.8000000000001p-2, 0x1.400000000138bp-2, 0x1.17ffffffe2a26p-2,
+// ((1 - e)^(-1/2) - 1 - e/2)/e² for the e that a seed of the table leaves, in degree 6, and the splitter that gives
+// parts of 26 bits.
+constexpr struct {
+  std::array<double, 7> series = {0x1.8000000000001p-2, 0x1.400000000138bp-2, 0x1.17ffffffe2a26p-2,
                                   0x1.f7fffec1426e4p-3, 0x1.ce000c07a3b3ep-3, 0x1.ad28a9e3226dfp-3,
                                   0x1.91a80bfbf8b2ap-3};
+  double splitter = 0x1p27;
+} kInvSqrtByTable;
+
+// y·(1 + e/2 + e²·series(e)), with e = 1 - a·y² and the term e/2 each carried in two parts.
+double InvSqrtByTable(double x) {
+  const auto& [series, splitter] = kInvSqrtByTable;
   const auto [m, parity, half] = HalveExponent(x);
   const double y = InvSqrtSpecialTable_64f[kIntervals * parity + NearestStep(m, kIntervals)];
-  const HiLo<double> a = SplitBy(m * (1 + parity), 0x1p27);
+  const HiLo<double> a = SplitBy(m * (1 + parity), splitter);
   const double head = NegMulAdd(a.hi, y * y, 1.0), tail = a.lo * (y * y), e = head - tail;
-  const auto [eHi, eLo] = SplitBy(head, 0x1p27);
-  const double rest = NegMulAdd(tail - eLo, 0.5, Horner(e, kSeries) * e * e);
+  const auto [eHi, eLo] = SplitBy(head, splitter);
+  const double rest = NegMulAdd(tail - eLo, 0.5, Horner(e, series) * e * e);
   const auto [sum, error] = OrderedSum(y, y * 0.5 * eHi);
   return (MulAdd(y, rest, error) + sum) * PowerOfTwo<double>(-half);
 }
 
-// A subnormal result is rounded twice, and within 0.75 ulp.
-double Pow3o2ByTable(double x) {
-  constexpr std::array kSeries = {1.5,
-                                  0.375,
+// ((1 + r)^(3/2) - 1)/r for the r that a row of the table leaves, in degree 7; and the last arguments whose results
+// are zero and finite.
+constexpr struct {
+  std::array<double, 8> series = {0x1.8p0,
+                                  0x1.8p-2,
                                   -0x1.000000000024ep-4,
                                   0x1.80000000016f2p-6,
                                   -0x1.7fffffa12d892p-7,
                                   0x1.bffffed69dbfdp-8,
                                   -0x1.20126fdb2336dp-8,
                                   0x1.8c275dde58ddep-9};
+  double firstNonzero = 0x1.ffp-717, lastFinite = 0x1.965fea53d6e3cp682;
+} kPow3o2ByTable;
+
+// A subnormal result is rounded twice, and within 0.75 ulp.
+double Pow3o2ByTable(double x) {
+  constexpr std::array kSeries = kPow3o2ByTable.series;
   const auto [m, parity, half] = HalveExponent(x);
   const size_t row = IntervalRow(m, parity);
   const auto [reciprocal, power] = Pow3o2Table_64f[row];
@@ -203,10 +245,10 @@ VecMathErrorClass InvSqrtSpecial(double x, double& result) {
 
 // Overflow and underflow are silent, and a NaN passes untouched.
 VecMathErrorClass Pow3o2Special(double x, double& result) {
-  constexpr double kFirstNonzero = 0x1.ffp-717, kLastFinite = 0x1.965fea53d6e3cp682;
+  const auto& [series, firstNonzero, lastFinite] = kPow3o2ByTable;
   if (x < 0) return GiveDomainError(result);
   if (std::isnan(x)) return Give(result, x);
-  return Give(result, x < kFirstNonzero || x > kLastFinite ? x * x : Pow3o2ByTable(x));
+  return Give(result, x < firstNonzero || x > lastFinite ? x * x : Pow3o2ByTable(x));
 }
 
 }  // namespace

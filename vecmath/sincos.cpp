@@ -3,7 +3,8 @@
 // An ordinary argument is reduced by a multiple of π, or for the cosine of π/2, and the sine of the rest is an odd
 // polynomial. Larger ones go by the table of a turn, or in the fast double routines one by one, and are within 1 ulp.
 // The routines of one accuracy differ slightly in their coefficients, limits and order of products, and so in their
-// last bits. Each names its bound, which vecmath/accuracy.h states with the argument that reaches it.
+// last bits. Each names its bound, which vecmath/accuracy.h states with the argument that reaches it, and each has its
+// numbers in one record: a Scheme below, or for the high doubles the record above their kernel.
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -203,9 +204,16 @@ VEK_INLINE auto FromTurnTable(TurnAngle<V> angle, V sign = V{}) {
   if constexpr (kWave == kBoth) return std::pair{sine(), cosine()};
 }
 
-// The angle of a, by the nearest multiple of the table's step, which is π/256 in three parts.
+// The high-accuracy doubles: the table's step, π/256, in three parts, and the kernel's limit, the first multiple of
+// the step above 2^16.
+constexpr struct {
+  std::array<double, 3> step = {0x1.921fb544p-7, 0x1.0b4611a6p-41, 0x1.3198a2e037073p-76};
+  double limit = 0x1.000000e4db24cp16;
+} kTabulated_64f;
+
+// The angle of a, by the nearest multiple of the table's step.
 VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
-  constexpr std::array<double, 3> kStep{0x1.921fb544p-7, 0x1.0b4611a6p-41, 0x1.3198a2e037073p-76};
+  constexpr std::array kStep = kTabulated_64f.step;
   auto k = NearestMultiple(a, kTurnPoints<double> / 2 * std::numbers::inv_pi);
   const auto less = [&](Doubles v, int part)
                         VEK_INLINE_LAMBDA { return NegMulAdd(k.count, Splat<Doubles>(kStep[part]), v); };
@@ -217,7 +225,7 @@ VEK_INLINE TurnAngle<Doubles> VecMathMainReduce_64f(Doubles a) {
 // VecMathCosHiBound_64f and VecMathSinCosHiBound_64f.
 template <Wave kWave>
 VEK_INLINE auto Tabulated(Doubles x) {
-  constexpr double kLimit = 0x1.000000e4db24cp16;  // The first multiple of the step above 2^16.
+  constexpr double kLimit = kTabulated_64f.limit;
   auto value = FromTurnTable<kWave>(VecMathMainReduce_64f(Abs(x)), SignBit(x));
   return Computed<decltype(value)>{value, Beyond(Abs(x), kLimit)};
 }

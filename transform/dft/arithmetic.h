@@ -106,10 +106,26 @@ VEK_INLINE Z Twiddled(Z x, Z w) {
   }
 }
 
+// A Block's twiddle as its product takes it: the imaginary part negated in the half that meets the imaginary parts.
+template <class V>
+struct SignedTwiddle {
+  V re, im;
+};
+
+template <Direction kDir, class V>
+VEK_INLINE SignedTwiddle<V> Signed(Split<V> w) {
+  return {w.re, simd::Xor(w.im, TurnSigns<Opposite(kDir), V>())};
+}
+
+template <Direction kDir, class V>
+VEK_INLINE Block<V> Twiddled(Block<V> x, SignedTwiddle<V> w) {
+  return AddProduct(SwapParts(x) * w.im, x, w.re);
+}
+
 // A Block's twiddle has each of its parts in both halves of a register.
 template <Direction kDir, class V>
 VEK_INLINE Block<V> Twiddled(Block<V> x, Split<V> w) {
-  return AddProduct(SwapParts(x) * simd::Xor(w.im, TurnSigns<Opposite(kDir), V>()), x, w.re);
+  return Twiddled<kDir>(x, Signed<kDir>(w));
 }
 
 // The same with every product rounded.

@@ -1,4 +1,4 @@
-// The first passes of the radices that have kernels.
+// The first passes of the radices that have kernels. Each begins a cache line, as the twiddle passes do.
 #pragma once
 
 #include <span>
@@ -104,7 +104,7 @@ VEK_INLINE void RunOneByOne(const DftPlan<T>& plan, Source src, Blocked<T> dst) 
 }
 
 template <class T, Direction kDir, int kRadix, class Source>
-[[gnu::noinline]] void RadixFirstPass(const DftPlan<T>& plan, Source src, T* dst) {
+[[gnu::noinline, gnu::aligned(64)]] void RadixFirstPass(const DftPlan<T>& plan, Source src, T* dst) {
   if constexpr (kRadix % 4 == 0) {
     RunOneByOne<kRadix, kDir>(plan, src, Blocked<T>{dst});
   } else {

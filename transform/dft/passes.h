@@ -18,6 +18,12 @@ void FirstPass(const DftPlan<T>& plan, Source src, T* dst, T* scratch);
 template <class T, Direction kDir>
 void InnerPass(const DftStage<T>& stage, T* data, T* scratch);
 
+// Writes the copy of the twiddles that HasSignedPass describes, and runs a stage that has it with it.
+template <class T, Direction kDir>
+void FillSignedTwiddles(const DftStage<T>& stage, T* copy);
+template <class T, Direction kDir>
+void SignedInnerPass(const DftStage<T>& stage, T* data, const T* copy);
+
 // The same for the one block of stage 0, into the caller's array, Interleaved or Separate. It may run in place.
 template <class T, Direction kDir, class Sink>
 void LastPass(const DftStage<T>& stage, const T* src, Sink dst, T* scratch);

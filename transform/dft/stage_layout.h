@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "simd/vec.h"
 #include "transform/dft/plan.h"
 
 namespace vek::dft {
@@ -35,6 +36,22 @@ constexpr bool IsDepthFirst(const DftStage<T>& stage) {
 inline constexpr int kMaxKernelPrime = 13;
 
 constexpr bool IsGenericRadix(int radix) { return radix > kMaxKernelPrime && radix % 2 == 1; }
+
+// A stage of one blocked block that runs again and again can take its twiddles from a copy in the form of their
+// products, each part in a register of its own, so that its loop costs no broadcast and no sign. Radix 2 does not fuse
+// its product, and the generic radices have a pass of their own.
+template <class T>
+constexpr bool HasSignedPass(const DftStage<T>& stage) {
+  const int r = stage.radix;
+  const bool kernel = r == 3 || r == 4 || r == 5 || r == 7 || r == 11 || r == 13;
+  return kernel && stage.blockCount == 1 && IsBlocked<T>(stage.subLength);
+}
+
+// The elements of that copy: two registers for each block of a leg's twiddles.
+template <class T>
+constexpr ptrdiff_t SignedTwiddleLength(const DftStage<T>& stage) {
+  return ptrdiff_t{2} * simd::kWidth<T> * (stage.radix - 1) * stage.subLength / kBlockWidth<T>;
+}
 
 // A twiddle table has e^(-2πi·leg·column/(radix·subLength)) for the legs from 1, or for a generic radix from 0. It runs
 // through the columns in groups, and within a group leg by leg:

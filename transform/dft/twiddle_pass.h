@@ -1,6 +1,7 @@
 // The twiddle passes of the radices that have kernels.
 //
-// A stage's block is a matrix with a row for each leg and a column for each butterfly.
+// A stage's block is a matrix with a row for each leg and a column for each butterfly. Each pass begins a cache line,
+// so that the speed of its loops does not move with the code that the linker places before it.
 #pragma once
 
 #include "transform/dft/batches.h"
@@ -25,43 +26,57 @@ VEK_INLINE void TwiddledButterfly(In in, Twiddle twiddle, Out out) {
   const auto leg = [&]<int j>(Index<j>) VEK_INLINE_LAMBDA {
     if constexpr (j == 0) {
       return in(j);
+    } else if constexpr (kRadix == 2) {
+      return TwiddledUnfused<kDir>(in(j), twiddle(j - 1));
     } else {
-      return kRadix == 2 ? TwiddledUnfused<kDir>(in(j), twiddle(j - 1)) : Twiddled<kDir>(in(j), twiddle(j - 1));
+      return Twiddled<kDir>(in(j), twiddle(j - 1));
     }
   };
   StreamButterfly<kRadix, kDir>(leg, out);
 }
 
+// One butterfly of blocked data: leg j of the inputs at from + j·m, the outputs to to + k·m.
+template <int kRadix, Direction kDir, class T, class Sink, class Twiddle>
+VEK_INLINE void BlockStep(Blocked<const T> from, Sink to, ptrdiff_t m, Twiddle twiddle) {
+  TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(from + j * m); }, twiddle,
+                                  [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(to + k * m, y); });
+}
+
+// Calls step(at, twiddles) for the groups of columns of one block in place, two at a time and then the one that may be
+// left, where the twiddles of a group lie kGroupLength elements after those of the group before.
+template <int kColumns, ptrdiff_t kGroupLength, class T, class Step>
+VEK_INLINE void AcrossOneBlock(Blocked<T> dst, ptrdiff_t m, const T* twiddles, Step step) {
+  const T* const end = dst.parts + 2 * m;
+  Blocked<T> at = dst;
+  for (; at.parts + 4 * kColumns <= end; at = at + 2 * kColumns, twiddles += 2 * kGroupLength) {
+    step(at, twiddles);
+    step(at + kColumns, twiddles + kGroupLength);
+  }
+  if (at.parts < end) step(at, twiddles);
+}
+
 // A register takes one Block of columns. A blocked sink is the source itself, and the two share their addresses.
 template <class T, Direction kDir, int kRadix, class Sink>
-[[gnu::noinline]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
+[[gnu::noinline, gnu::aligned(64)]] void BlockedPass(const DftStage<T>& stage, Blocked<const T> src, Sink dst) {
   constexpr int kColumns = kBlockWidth<T>, kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength, blockLength = kRadix * m;
   const Blocked<const T> table{stage.twiddles};
-  const auto step = [&](Blocked<const T> from, auto to, auto twiddle) VEK_INLINE_LAMBDA {
-    TwiddledButterfly<kRadix, kDir>([&](int j) VEK_INLINE_LAMBDA { return LoadAt(from + j * m); }, twiddle,
-                                    [&](int k, auto y) VEK_INLINE_LAMBDA { StoreAt(to + k * m, y); });
-  };
+  const auto step = [&](Blocked<const T> from, auto to, auto twiddle)
+                        VEK_INLINE_LAMBDA { BlockStep<kRadix, kDir>(from, to, m, twiddle); };
   const auto twiddlesAt = [&](Blocked<const T> first) VEK_INLINE_LAMBDA {
     return [=](int i) VEK_INLINE_LAMBDA { return LoadTwiddle(first + i * kColumns); };
   };
 
   if constexpr (std::is_same_v<Sink, Blocked<T>>) {
-    const T* const columnsEnd = dst.parts + 2 * m;
-    Blocked<const T> twiddles = table;
-    if (stage.blockCount == 1) {
-      // Two groups of columns at a time, then the one that may be left.
-      Sink at = dst;
-      for (; at.parts + 4 * kColumns <= columnsEnd;
-           at = at + 2 * kColumns, twiddles = twiddles + 2 * kColumns * kLegs) {
-        step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
-        step(Blocked<const T>{(at + kColumns).parts}, at + kColumns, twiddlesAt(twiddles + kColumns * kLegs));
-      }
-      if (at.parts < columnsEnd) step(Blocked<const T>{at.parts}, at, twiddlesAt(twiddles));
-      return;
-    }
+    if (stage.blockCount == 1)
+      return AcrossOneBlock<kColumns, 2 * kColumns * kLegs>(
+          dst, m, stage.twiddles, [&](Sink at, const T* twiddles) VEK_INLINE_LAMBDA {
+            step(Blocked<const T>{at.parts}, at, twiddlesAt(Blocked<const T>{twiddles}));
+          });
     // The blocks share their twiddles, which stay in registers.
+    const T* const columnsEnd = dst.parts + 2 * m;
     const T* const end = dst.parts + 2 * stage.blockCount * blockLength;
+    Blocked<const T> twiddles = table;
     for (Sink column = dst; column.parts < columnsEnd;
          column = column + kColumns, twiddles = twiddles + kColumns * kLegs) {
       auto w = Collect<kLegs>(twiddlesAt(twiddles));
@@ -76,6 +91,30 @@ template <class T, Direction kDir, int kRadix, class Sink>
          from = from + kColumns, to = to + kColumns, twiddles = twiddles + kColumns * kLegs)
       step(from, to, twiddlesAt(twiddles));
   }
+}
+
+template <class T, Direction kDir>
+void FillSignedTwiddles(const DftStage<T>& stage, T* copy) {
+  const Blocked<const T> table{stage.twiddles};
+  const ptrdiff_t count = ptrdiff_t{stage.radix - 1} * stage.subLength;
+  for (ptrdiff_t i = 0; i < count; i += kBlockWidth<T>, copy += 2 * simd::kWidth<T>) {
+    const SignedTwiddle<Vec<T>> w = Signed<kDir>(LoadTwiddle(table + i));
+    simd::Store(copy, w.re);
+    simd::Store(copy + simd::kWidth<T>, w.im);
+  }
+}
+
+template <class T, Direction kDir, int kRadix>
+[[gnu::noinline, gnu::aligned(64)]] void SignedBlockedPass(const DftStage<T>& stage, Blocked<T> data, const T* copy) {
+  constexpr int kWidth = simd::kWidth<T>, kLegs = kRadix - 1;
+  const ptrdiff_t m = stage.subLength;
+  AcrossOneBlock<kBlockWidth<T>, 2 * kWidth * kLegs>(
+      data, m, copy, [&](Blocked<T> at, const T* twiddles) VEK_INLINE_LAMBDA {
+        BlockStep<kRadix, kDir>(Blocked<const T>{at.parts}, at, m, [&](int i) VEK_INLINE_LAMBDA {
+          const T* const w = twiddles + 2 * kWidth * i;
+          return SignedTwiddle<Vec<T>>{simd::Load<Vec<T>>(w), simd::Load<Vec<T>>(w + kWidth)};
+        });
+      });
 }
 
 // Half a register of interleaved data is a unit: one column of doubles or two of floats, as in the twiddle table.
@@ -121,7 +160,7 @@ VEK_INLINE void StoreUnits(Separate<T> dst, Gap gap, Vec<T> z) {
 
 // A register takes two neighbouring units, or the units left over at the ends of two blocks.
 template <class T, Direction kDir, int kRadix, class Sink>
-[[gnu::noinline]] void InterleavedPass(const DftStage<T>& stage, Interleaved<const T> src, Sink dst) {
+[[gnu::noinline, gnu::aligned(64)]] void InterleavedPass(const DftStage<T>& stage, Interleaved<const T> src, Sink dst) {
   constexpr int kLegs = kRadix - 1;
   const ptrdiff_t m = stage.subLength, blockCount = stage.blockCount, blockLength = kRadix * m;
   const Interleaved<const T> table{stage.twiddles};
@@ -184,6 +223,13 @@ template <class T, Direction kDir, class Sink>
   GenericPass<T, kDir>(stage, src, dst, scratch);
   if constexpr (std::is_same_v<Sink, Interleaved<T>>)
     if (IsBlocked<T>(stage.subLength)) DftMixedUnblock(dst.parts, BlockLength(stage));
+}
+
+template <class T, Direction kDir>
+void SignedInnerPass(const DftStage<T>& stage, T* data, const T* copy) {
+  simd::WithConstant<3, 4, 5, 7, 11, 13>(simd::kOrNothing, stage.radix, [&](auto radix) VEK_INLINE_LAMBDA {
+    SignedBlockedPass<T, kDir, radix>(stage, Blocked<T>{data}, copy);
+  });
 }
 
 template <class T, Direction kDir>
