@@ -75,6 +75,12 @@ class RecordLayout {
     return base_ ? reinterpret_cast<T*>(base_ + offset) : nullptr;
   }
 
+  // Moves on to the next address that is a multiple of alignment, for a record whose own alignment is less. Over null
+  // this takes nothing, so the size must leave room for alignment - 1 bytes more.
+  void SkipToAlignment(int alignment) {
+    if (base_) Take<std::byte>(simd::BytesToAlignment(base_ + used_, alignment), 1);
+  }
+
   // The bytes from the record's start to the end of its last area.
   int64_t Used() const { return used_; }
 

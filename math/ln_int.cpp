@@ -76,7 +76,7 @@ void LnSfsDriver(const int16_t* src, int16_t* dst, ptrdiff_t len, int scaleFacto
 template <class T>
 VekResult LnWarning(const T* src, ptrdiff_t len) {
   const auto least = [](Vec<T> a, Vec<T> b) VEK_INLINE_LAMBDA { return Min(a, b); };
-  if (All(Reduce<Padding::kRepeat>(len, Splat<Vec<T>>(1), least, least, src) > 0)) return vekResultOk;
+  if (All(Reduce<spare::Real>(len, Splat<Vec<T>>(1), least, least, src) > 0)) return vekResultOk;
   while (Load<T>(src) > 0) ++src;
   return Load<T>(src) == 0 ? vekResultLogOfZero : vekResultLogOfNegative;
 }

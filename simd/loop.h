@@ -20,11 +20,10 @@ template <class T, int N>
 using Lanes = std::conditional_t<N <= kWidth<T>, Vec<Part<T>, std::min(N, kWidth<T>) * kParts<T>>,
                                  std::array<Vec<Part<T>>, std::max(N / kWidth<T>, 1)>>;
 
-// What the spare lanes of a short block hold. Zeros suit sums; repeated elements raise no flag of their own.
-enum class Padding { kRepeat, kZero };
-
-// The elements offset to offset + count - 1 of every operand. count is N unless the block is short.
-template <int N, bool kShort, Padding kPadding = Padding::kRepeat>
+// The elements offset to offset + count - 1 of every operand. count is N unless the block is short, and then its spare
+// lanes hold what Spare says, as for LoadPartial: spare::Real or spare::Zero. Zeros suit sums; repeated elements
+// raise no flag of their own.
+template <int N, bool kShort, class Spare = spare::Real>
 struct Block {
   ptrdiff_t offset;
   ptrdiff_t count = N;
@@ -85,7 +84,7 @@ struct Block {
     } else {
       const ptrdiff_t start = std::min<ptrdiff_t>(first, count - 1);
       const V v = LoadPartial<V>(block + start, std::min<ptrdiff_t>(count - start, kWidth<T>));
-      if constexpr (kPadding == Padding::kRepeat) return v;
+      if constexpr (std::same_as<Spare, spare::Real>) return v;
       return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>((count - first) * kParts<T>) ? v : V{};
     }
   }
@@ -93,7 +92,7 @@ struct Block {
 
 // Calls body(block, slot) for each block. slot is an Index below kUnroll, the block's place in the unrolled loop;
 // the blocks after that loop have slot 0.
-template <int N, int kUnroll = 4, Padding kPadding = Padding::kRepeat, class Body>
+template <int N, int kUnroll = 4, class Spare = spare::Real, class Body>
 [[gnu::flatten]] VEK_INLINE void ForEachBlock(ptrdiff_t len, Body body) {
   ptrdiff_t i = 0;
   for (; i + N * kUnroll <= len; i += N * kUnroll)
@@ -102,7 +101,7 @@ template <int N, int kUnroll = 4, Padding kPadding = Padding::kRepeat, class Bod
 #pragma GCC unroll 1
     for (; i + N <= len; i += N) body(Block<N, false>{i}, Index<0>{});
   }
-  if (i < len) body(Block<N, true, kPadding>{i, len - i}, Index<0>{});
+  if (i < len) body(Block<N, true, Spare>{i, len - i}, Index<0>{});
 }
 
 // The most elements of an operand that fit one register.
@@ -125,12 +124,12 @@ VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
 // Runs sum = step(sum, sources[n]...) on kSums independent sums, each begun as `identity`, and merges them from the
 // first to the last. The lanes of the result are the caller's to fold. The order is the driver's own, so this serves
 // the reductions whose result does not depend on it.
-template <Padding kPadding, int N = 0, int kSums = 4, class Sum, class Step, class Merge, class... Sources>
+template <class Spare, int N = 0, int kSums = 4, class Sum, class Step, class Merge, class... Sources>
 VEK_INLINE Sum Reduce(ptrdiff_t len, Sum identity, Step step, Merge merge, Sources... sources) {
   constexpr int kCount = N ? N : std::min({kOperandWidth<Sources>...});
   std::array<Sum, kSums> sums;
   Unroll<kSums>([&](auto i) VEK_INLINE_LAMBDA { sums[i] = identity; });
-  ForEachBlock<kCount, kSums, kPadding>(
+  ForEachBlock<kCount, kSums, Spare>(
       len, [&](auto block, auto slot) VEK_INLINE_LAMBDA { sums[slot] = step(sums[slot], block.Load(sources)...); });
   Unroll<kSums - 1>([&](auto i) VEK_INLINE_LAMBDA { sums[0] = merge(sums[0], sums[i + 1]); });
   return sums[0];

@@ -100,12 +100,19 @@ Fill(T) -> Fill<T>;
 template <Vector V, class T, class Spare = spare::Real>
 VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   using partial::Words;
-  const Words whole = partial::WholeWords(count * sizeof(T));
-  const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
   if constexpr (std::same_as<Spare, spare::Zero>) {
     static_assert(sizeof(T) >= 4, "a zero-padded load moves whole words");
-    return partial::Front<V>(loaded);
+    // A count known when compiling makes a narrower plain load, which also folds into the arithmetic.
+    if (__builtin_constant_p(count)) {
+      V v{};
+      std::memcpy(&v, src, count * sizeof(T));
+      return v;
+    }
+    return partial::Front<V>(As<Words>(
+        _mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(partial::WholeWords(count * sizeof(T))))));
   } else {
+    const Words whole = partial::WholeWords(count * sizeof(T));
+    const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
     Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
     if constexpr (sizeof(T) == 1) {
       // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
@@ -164,12 +171,12 @@ template <Unaligned kUnaligned = Unaligned::kNoHead, class T>
 VEK_INLINE ptrdiff_t HeadToAlignment(const T* array, size_t alignment = kRegisterBytes) {
   constexpr ptrdiff_t kSize = sizeof(T);
   const ptrdiff_t bytes = BytesToAlignment(array, alignment);
-  if (IsAligned(array, kSize)) return bytes / kSize;
-  if constexpr (kUnaligned == Unaligned::kNoHead) return 0;
-  if constexpr (kUnaligned == Unaligned::kAllHead) return PTRDIFF_MAX;
+  // For an array at a multiple of its element size, these two are bytes / kSize as well.
   if constexpr (kUnaligned == Unaligned::kRoundDown)
     return -(reinterpret_cast<uintptr_t>(array) / kSize) % (alignment / kSize);
   if constexpr (kUnaligned == Unaligned::kPastBoundary) return (bytes + kSize - 1) / kSize;
+  if (IsAligned(array, kSize)) return bytes / kSize;
+  return kUnaligned == Unaligned::kNoHead ? 0 : PTRDIFF_MAX;
 }
 
 }  // namespace vek::simd

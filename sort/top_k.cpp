@@ -71,8 +71,8 @@ T FindLevel(SignalBlock<T> block, Eligible eligible) {
   const auto larger = [](auto a, auto b) { return simd::Max(a, b); };
   const auto raise = [=](auto level, auto x) { return eligible(x) ? simd::Max(x, level) : level; };
   if (const T* src = block.Contiguous())
-    return simd::FoldHalves(
-        simd::Reduce<simd::Padding::kRepeat>(block.len, simd::Splat<V>(kBottom<T>), raise, larger, src), larger);
+    return simd::FoldHalves(simd::Reduce<simd::spare::Real>(block.len, simd::Splat<V>(kBottom<T>), raise, larger, src),
+                            larger);
   T level = kBottom<T>;
   for (int64_t i = 0; i < block.len; ++i) level = raise(level, block.values[i]);
   return level;

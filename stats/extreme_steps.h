@@ -76,7 +76,7 @@ VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {
     ((a[i] = Combine<kWhich>(a[i], b[i]), ++i), ...);
     return a;
   };
-  const Sums sums = Reduce<Padding::kRepeat>(len, identity, step, merge, src);
+  const Sums sums = Reduce<spare::Real>(len, identity, step, merge, src);
   int i = 0;
   return std::array<Lane<V>, sizeof...(kWhich)>{CombineLanes<kWhich>(sums[i++])...};
 }

@@ -69,7 +69,7 @@ std::array<int64_t, kParts> ExactSums(const int16_t* parts, ptrdiff_t count) {
   std::array<int64_t, kParts> sums{};
   for (ptrdiff_t start = 0; start < count; start += kPairSumRun) {
     const Words run =
-        Reduce<Padding::kZero>(std::min(kPairSumRun, count - start), Words{}, step, std::plus<>(), parts + start);
+        Reduce<spare::Zero>(std::min(kPairSumRun, count - start), Words{}, step, std::plus<>(), parts + start);
     for (int lane = 0; lane < kLanes<Words>; ++lane) sums[lane % kParts] += run[lane];
   }
   return sums;

@@ -21,7 +21,7 @@ int MaxOrder(const int32_t* src, ptrdiff_t len) {
   const auto magnitude = [](Vec<int32_t> x)
                              VEK_INLINE_LAMBDA { return AsUnsigned(x ^ (x >> 31)) - AsUnsigned(x >> 31); };
   const auto step = [=](V bits, Vec<int32_t> x) VEK_INLINE_LAMBDA { return bits | magnitude(x); };
-  const V bits = Reduce<Padding::kRepeat>(len, V{}, step, std::bit_or<>(), src);
+  const V bits = Reduce<spare::Real>(len, V{}, step, std::bit_or<>(), src);
   return std::bit_width(FoldHalves(bits, std::bit_or<>()));
 }
 
@@ -39,7 +39,7 @@ std::pair<T, bool> FastMaxMagnitude(const T* src, ptrdiff_t len) {
     return Sums{sizeof(T) == 4 ? Max(s.max, m) : Max(m, s.max), s.nan | (x != x)};
   };
   const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{Max(a.max, b.max), a.nan | b.nan}; };
-  const Sums s = Reduce<Padding::kRepeat>(len, Sums{V{}, {}}, step, merge, src);
+  const Sums s = Reduce<spare::Real>(len, Sums{V{}, {}}, step, merge, src);
   const V max = s.max;
   return {FoldHalves(max, [](auto a, auto b) { return Max(a, b); }), Any(s.nan)};
 }
@@ -49,7 +49,7 @@ template <class T>
 T FiniteMaxMagnitude(const T* src, ptrdiff_t len) {
   using V = Vec<T>;
   const auto step = [](V max, V x) VEK_INLINE_LAMBDA { return Max(max, IsFinite(x) ? Abs(x) : V{}); };
-  const V max = Reduce<Padding::kRepeat>(
+  const V max = Reduce<spare::Real>(
       len, V{}, step, [](V a, V b) { return Max(a, b); }, src);
   return FoldHalves(max, [](auto a, auto b) { return Max(a, b); });
 }

@@ -43,7 +43,7 @@ Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
   const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{a.s1 + b.s1, a.s2 + b.s2}; };
   int64_t s1 = 0, s2 = 0;
   for (ptrdiff_t start = 0; start < len; start += kPairSumRun) {
-    const Sums run = Reduce<Padding::kZero>(std::min(kPairSumRun, len - start), Sums{}, step, merge, src + start);
+    const Sums run = Reduce<spare::Zero>(std::min(kPairSumRun, len - start), Sums{}, step, merge, src + start);
     s1 += FoldHalves(Convert<int64_t>(LowHalf(run.s1)) + Convert<int64_t>(HighHalf(run.s1)), std::plus<>());
     s2 += FoldHalves(run.s2, std::plus<>());
   }

@@ -19,7 +19,7 @@ int64_t ExactSum(const int32_t* src, ptrdiff_t len) {
     const auto wide = Unpack(x);
     return sum + wide[0] + wide[1];
   };
-  return FoldHalves(Reduce<Padding::kZero>(len, Wide{}, step, std::plus<>(), src), std::plus<>());
+  return FoldHalves(Reduce<spare::Zero>(len, Wide{}, step, std::plus<>(), src), std::plus<>());
 }
 
 // |numerator| / len, rounded half to even on the remainder.

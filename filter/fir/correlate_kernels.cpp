@@ -74,7 +74,7 @@ VEK_INLINE void LagBlock(Run<T>& run, Count terms) {
   }
   Unroll<kLags>([&](auto j) VEK_INLINE_LAMBDA {
     for (ptrdiff_t k = shared; k < terms - j; k += kStep) {
-      const simd::Block<kStep, true, simd::Padding::kZero> last{k, std::min<ptrdiff_t>(terms - j - k, kStep)};
+      const simd::Block<kStep, true, simd::spare::Zero> last{k, std::min<ptrdiff_t>(terms - j - k, kStep)};
       sums[j].Add(last.Load(taps), last.Load(x + j));
     }
     Store(run.dst + j, sums[j].Total());

@@ -119,7 +119,7 @@ int64_t ObjectOffset(int64_t tapsLen) {
 template <class Tap, class T>
 int64_t SpecBytes(const MrPlan& plan, int64_t tapsLen, int64_t up) {
   const int64_t object = ObjectAreas<Tap, T>(nullptr, plan, tapsLen, up).layout.Used();
-  return RoundUp(object, kRecordAlignment) + ObjectOffset<Tap>(tapsLen) + kRecordAlignment - 1;
+  return WithSlack(RoundUp(object, kRecordAlignment) + ObjectOffset<Tap>(tapsLen), kRecordAlignment, Slack::kLeast);
 }
 
 template <class Tap, class T>
@@ -305,10 +305,7 @@ VekResult GetSize(int tapsLen, int up, int down, VekElementType tapsType, int* s
   if (up == 0 || down == 0) return vekResultBadMultirateFactor;
   const MrPlan plan = PlanFor<Tap, T>(tapsLen, up, down);
   const int64_t spec = SpecBytes<Tap, T>(plan, tapsLen, up), buffer = plan.BufferBytes();
-  if (std::max(spec, buffer) > INT_MAX) return vekResultSizeOverflow;
-  *specSize = spec;
-  *bufferSize = buffer;
-  return vekResultOk;
+  return ReportSizes({{spec, specSize}, {buffer, bufferSize}});
 }
 
 template <class Tap, class T = Tap>

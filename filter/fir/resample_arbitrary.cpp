@@ -60,7 +60,7 @@ ArbitraryAreas LayOutArbitrary(int64_t lastTap, int tapBytes, void* memory) {
   ArbitraryAreas areas;
   areas.header = layout.Take<std::byte>(kHeaderBytes, 1);
   areas.table = layout.Take<std::byte>(RoundUp(tapBytes * (lastTap + 2), 64), 1);
-  SkipToAlignment(layout, memory, alignof(double));
+  layout.SkipToAlignment(alignof(double));
   areas.scratch = layout.Take<double>(lastTap + 1, 1);
   return areas;
 }

@@ -81,10 +81,10 @@ FixedAreas LayOutFixed(const FixedShape& shape, bool floatTaps, void* memory) {
   areas.header = layout.Take<std::byte>(kHeaderBytes, 1);
   areas.steps = layout.Take<int16_t>(RoundUp(shape.up, 8), 1);
   areas.rowPointers = layout.Take<const void*>(RoundUp(shape.up + 1, 4), 1);
-  if (floatTaps) SkipToAlignment(layout, memory, alignof(float));
+  if (floatTaps) layout.SkipToAlignment(alignof(float));
   const int64_t rowBytes = (floatTaps ? 4 : 2) * shape.up * shape.rowLen;
   areas.rows = layout.Take<std::byte>(floatTaps ? rowBytes - 8 : rowBytes, 1);
-  SkipToAlignment(layout, memory, alignof(double));
+  layout.SkipToAlignment(alignof(double));
   areas.values = layout.Take<double>(shape.prototypeLen, 1);
   areas.shorts = floatTaps ? nullptr : layout.Take<int16_t>(shape.prototypeLen, 1);
   return areas;

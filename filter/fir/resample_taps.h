@@ -49,11 +49,4 @@ inline void RoundToShorts(const double* values, int64_t count, int16_t* shorts) 
       values);
 }
 
-// Moves the cursor on to the next address in memory that is a multiple of alignment. Over null it moves nothing, so
-// the sizes must leave room for alignment - 1 bytes.
-inline void SkipToAlignment(RecordLayout& layout, const void* memory, int alignment) {
-  if (memory)
-    layout.Take<std::byte>(simd::BytesToAlignment(static_cast<const std::byte*>(memory) + layout.Used(), alignment), 1);
-}
-
 }  // namespace vek::resample

@@ -85,7 +85,7 @@ struct SetupAreas {
         fftInit(layout.Take<uint8_t>(std::max(sizes.init, sizes.work), 1)),
         fftTaps(layout.Take<Tap>(fftLen, 1)) {}
 
-  int64_t Size() const { return layout.Used() + kRecordAlignment - 1; }
+  int64_t Size() const { return WithSlack(layout.Used(), kRecordAlignment, Slack::kLeast); }
 
   RecordLayout layout;
   uint8_t* header;
@@ -102,10 +102,7 @@ template <class Tap, class T>
   const int64_t fftLen = int64_t{1} << order;
   const int64_t setupBytes = SetupAreas<Tap>(nullptr, tapsLen, fftLen, *sizes).Size();
   const int64_t bufferBytes = SingleRateBuffer<T>(tapsLen).fft + sizeof(Tap) * fftLen + sizes->work;
-  if (std::max(setupBytes, bufferBytes) > INT_MAX) return vekResultSizeOverflow;
-  *setupSize = setupBytes;
-  *bufferSize = bufferBytes;
-  return vekResultOk;
+  return ReportSizes({{setupBytes, setupSize}, {bufferBytes, bufferSize}});
 }
 
 template <class Tap, class T>

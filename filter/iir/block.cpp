@@ -108,7 +108,7 @@ void RunBlocks(const T* x, const T* yHist, T* y, int len, const State<T>& state)
   static constexpr std::array<decltype(&IirBlkFilter<T, 1>), kMaxBlockOrder> kFilters{
       IirBlkFilter<T, 1>, IirBlkFilter<T, 2>, IirBlkFilter<T, 3>, IirBlkFilter<T, 4>,
       IirBlkFilter<T, 5>, IirBlkFilter<T, 6>, IirBlkFilter<T, 7>, IirBlkFilter<T, 8>};
-  kFilters[state.dlyLen - 1](x, yHist, y, len, AlignUp<const T>(state.recTaps, kBlockAlignment));
+  kFilters[state.delayLength - 1](x, yHist, y, len, AlignUp<const T>(state.recTaps, kBlockAlignment));
 }
 
 // Keeps the last `size` samples of a signal that goes on with len more.
@@ -121,8 +121,8 @@ void Remember(const T* samples, int len, T* history, int size) {
 
 // The first N samples after a start come from the delay line, and begin the history.
 template <class T>
-void StartUp(const T* src, T* dst, int len, FullState<T>& state) {
-  const int kept = state.dlyLen + kBlock<T>;
+void StartUp(const T* src, T* dst, int len, GeneralState<T>& state) {
+  const int kept = state.delayLength + kBlock<T>;
   Remember(src, len, state.histX, kept);
   for (int i = 0; i < len; ++i) IirBlkStep<T>(state, ValueAt(src, i)).Store(dst + i);
   Remember(dst, len, state.histY, kept);
@@ -130,11 +130,11 @@ void StartUp(const T* src, T* dst, int len, FullState<T>& state) {
 }
 
 template <class T>
-void FilterOnGrid(const T* src, T* dst, int len, FullState<T>& state) {
+void FilterOnGrid(const T* src, T* dst, int len, GeneralState<T>& state) {
   constexpr int K = kBlock<T>;
-  const int order = state.dlyLen, phase = state.blockPhase, kept = order + K;
+  const int order = state.delayLength, phase = state.blockPhase, kept = order + K;
   // A block reads inputs whose outputs an earlier block has written.
-  T* const out = src == dst ? state.workBuf : dst;
+  T* const out = src == dst ? state.workBuffer : dst;
 
   // The head is the block under way, computed again from its start, and as many more as reach back before the chunk.
   const int head = std::min<int>(len, RoundUp(phase + order, K) - phase);
@@ -157,7 +157,7 @@ void FilterOnGrid(const T* src, T* dst, int len, FullState<T>& state) {
 template <class T>
 void IirBlkMatrices(State<T>& state) {
   using W = Wide<T>;
-  const int order = state.dlyLen, rows = BlockRows(order), entries = rows * kBlockColumns;
+  const int order = state.delayLength, rows = BlockRows(order), entries = rows * kBlockColumns;
   const T *b = state.taps, *a = b + order;
 
   W matrix[kParts<T> * BlockRows(kMaxBlockOrder) * kBlockColumns] = {};
@@ -180,8 +180,8 @@ void IirBlkMatrices(State<T>& state) {
 }
 
 template <class T>
-void IirBlkChunk(const T* src, T* dst, int len, FullState<T>& state) {
-  const int steps = std::min(len, state.dlyLen - state.sampleCount);
+void IirBlkChunk(const T* src, T* dst, int len, GeneralState<T>& state) {
+  const int steps = std::min(len, state.delayLength - state.sampleCount);
   if (steps > 0) StartUp(src, dst, steps, state);
   if (len > steps) FilterOnGrid(src + steps, dst + steps, len - steps, state);
 }
@@ -190,9 +190,9 @@ template void IirBlkMatrices(State<float>&);
 template void IirBlkMatrices(State<double>&);
 template void IirBlkMatrices(State<Vek32fc>&);
 template void IirBlkMatrices(State<Vek64fc>&);
-template void IirBlkChunk(const float*, float*, int, FullState<float>&);
-template void IirBlkChunk(const double*, double*, int, FullState<double>&);
-template void IirBlkChunk(const Vek32fc*, Vek32fc*, int, FullState<Vek32fc>&);
-template void IirBlkChunk(const Vek64fc*, Vek64fc*, int, FullState<Vek64fc>&);
+template void IirBlkChunk(const float*, float*, int, GeneralState<float>&);
+template void IirBlkChunk(const double*, double*, int, GeneralState<double>&);
+template void IirBlkChunk(const Vek32fc*, Vek32fc*, int, GeneralState<Vek32fc>&);
+template void IirBlkChunk(const Vek64fc*, Vek64fc*, int, GeneralState<Vek64fc>&);
 
 }  // namespace vek::iir

@@ -26,6 +26,6 @@ void IirBlkMatrices(State<T>& state);
 // Filters one chunk; dst may be src. The grid of blocks begins N samples after the start and goes on from call to
 // call, so the outputs do not depend on how the signal is cut.
 template <class T>
-void IirBlkChunk(const T* src, T* dst, int len, FullState<T>& state);
+void IirBlkChunk(const T* src, T* dst, int len, GeneralState<T>& state);
 
 }  // namespace vek::iir

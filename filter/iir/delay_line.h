@@ -10,7 +10,7 @@ namespace vek::iir {
 // fused; of real ones only the last of an odd number.
 template <class T, class Term>
 VEK_INLINE void SumIntoLine(State<T>& state, bool fromZero, Term term) {
-  const int order = state.dlyLen;
+  const int order = state.delayLength;
   for (int j = 0; j < order; ++j) {
     Value<T> sum = fromZero ? Value<T>{} : ValueAt(state.dlyLine, j);
     for (int k = order; k > j + 1; --k) sum = term(sum, k, j - k, ComplexElement<T>);
@@ -26,7 +26,7 @@ VEK_INLINE Value<T> PlusInputTerm(const State<T>& state, Value<T> sum, int k, co
 
 template <class T>
 VEK_INLINE Value<T> LessOutputTerm(const State<T>& state, Value<T> sum, int k, const T* y, bool fused) {
-  const Value<T> a = ValueAt(state.taps + state.dlyLen, k), output = ValueAt(y, 0);
+  const Value<T> a = ValueAt(state.taps + state.delayLength, k), output = ValueAt(y, 0);
   return fused ? MulAdd(-a, output, sum) : sum - a * output;
 }
 

@@ -22,18 +22,18 @@ void ForEachChunk(const Data* src, Data* dst, ptrdiff_t len, Body body) {
 template <class T, class Data>
 T* ExactOutputs(Data* dst, const State<T>& state) {
   if constexpr (std::same_as<T, Data>) return dst;
-  return state.cvtBuf;
+  return state.convertBuffer;
 }
 
 template <class T, class Data>
 void IirArbChunk(const Data* src, Data* dst, int len, State<T>& state, int scaleFactor) {
-  const int order = state.dlyLen;
+  const int order = state.delayLength;
   const Output<T, Data> output(dst, scaleFactor);
   T* const y = ExactOutputs(dst, state);
   const bool passes = WorthPasses(len, order);
 
   // In place, each input is read before its output is written.
-  if (passes) IirArbFir(src, state.workBuf, len - order, state.fwdTaps, order);
+  if (passes) FeedForwardPass(src, state.workBuffer, len - order, state.fwdTaps, order);
   for (int i = 0; i < (passes ? order : len); ++i) {
     const Value<T> next = IirArbStep<Data>(state, Value<T>::Load(src + i));
     next.Store(y + i);
@@ -41,15 +41,15 @@ void IirArbChunk(const Data* src, Data* dst, int len, State<T>& state, int scale
   }
   if (!passes) return;
   SetLineFromInputs(state, src + len);
-  IirArbRecursive(state.workBuf, y, len - order, state.recTaps, order, output);
+  RecursivePass(state.workBuffer, y, len - order, state.recTaps, order, output);
   AddOutputsToLine<T>(state, y + len);
 }
 
 template <class T, class Data>
-void IirArbFilter(const Data* src, Data* dst, int len, FullState<T>& state, int scaleFactor) {
+void IirArbFilter(const Data* src, Data* dst, int len, GeneralState<T>& state, int scaleFactor) {
   ForEachChunk(src, dst, len, [&](const Data* x, Data* y, int count) {
     if constexpr (std::same_as<T, Data>) {
-      if (kArbitrary<T>.RunsOnBlocks(state.dlyLen)) return IirBlkChunk(x, y, count, state);
+      if (kArbitrary<T>.RunsOnBlocks(state.delayLength)) return IirBlkChunk(x, y, count, state);
     }
     IirArbChunk<T>(x, y, count, state, scaleFactor);
   });
@@ -57,9 +57,9 @@ void IirArbFilter(const Data* src, Data* dst, int len, FullState<T>& state, int 
 
 // The direct-form history of a section, which only a Df1State keeps: after one more sample, or after a chunk.
 template <class T>
-void NoteSample(FullState<T>&, ptrdiff_t, Value<T>, Value<T>) {}
+void NoteSample(GeneralState<T>&, ptrdiff_t, Value<T>, Value<T>) {}
 template <class T>
-void NoteChunk(FullState<T>&, ptrdiff_t, SamplePair<T>, SamplePair<T>) {}
+void NoteChunk(GeneralState<T>&, ptrdiff_t, SamplePair<T>, SamplePair<T>) {}
 
 inline void NoteChunk(Df1State& state, ptrdiff_t index, SamplePair<double> x, SamplePair<double> y) {
   x.Store(state.df1Line + kDf1Values * index);
@@ -75,15 +75,15 @@ template <class Data, class T, class In, class Out, class Record>
 void SectionPasses(const In* src, T* y, int len, Record& state, ptrdiff_t index, Output<T, Out> output) {
   const Section<T> section(state, index);
   const int rest = len - kSectionOrder;
-  IirArbFir(src, state.workBuf, rest, section.fwdTaps, kSectionOrder);
+  FeedForwardPass(src, state.workBuffer, rest, section.fwdTaps, kSectionOrder);
   const auto lastInputs = SamplePair<T>::Load(src + rest), first = section.FirstOutputs(SamplePair<T>::Load(src));
   first.Store(y);
   output.Store(0, first.older);
   output.Store(1, first.newer);
   if constexpr (std::same_as<Data, double>) {
-    IirBqRecursive_64f(state.workBuf, y, rest, section.recTaps);
+    SectionRecursivePass_64f(state.workBuffer, y, rest, section.recTaps);
   } else {
-    IirArbRecursive(state.workBuf, y, rest, section.recTaps, kSectionOrder, output);
+    RecursivePass(state.workBuffer, y, rest, section.recTaps, kSectionOrder, output);
   }
   const auto lastOutputs = SamplePair<T>::Load(y + rest);
   section.SetLine(lastInputs, lastOutputs);
@@ -95,21 +95,21 @@ template <class T, class Data, class Record>
 void CascadePasses(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
   T* const y = ExactOutputs<T>(dst, state);
   const auto run = [&](const auto* input, ptrdiff_t index) {
-    if (index == state.numBq - 1) return SectionPasses<Data>(input, y, len, state, index, output);
+    if (index == state.sectionCount - 1) return SectionPasses<Data>(input, y, len, state, index, output);
     SectionPasses<Data>(input, y, len, state, index, Output<T, T>{});
   };
   ptrdiff_t index = 0;
   if constexpr (std::same_as<T, float> && std::same_as<Data, float>) {
-    for (; index + 2 <= state.numBq; index += 2) IirBqPair_32f(index == 0 ? src : y, y, len, state, index);
+    for (; index + 2 <= state.sectionCount; index += 2) IirBqPair_32f(index == 0 ? src : y, y, len, state, index);
   }
-  for (; index < state.numBq; ++index) index == 0 ? run(src, index) : run(y, index);
+  for (; index < state.sectionCount; ++index) index == 0 ? run(src, index) : run(y, index);
 }
 
 template <class T, class Data, class Record>
 void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
   for (int i = 0; i < len; ++i) {
     Value<T> x = Value<T>::Load(src + i);
-    for (ptrdiff_t index = 0; index < state.numBq; ++index) {
+    for (ptrdiff_t index = 0; index < state.sectionCount; ++index) {
       const Value<T> y = IirBqStep<Data, T>(state, index, x);
       NoteSample(state, index, x, y);
       x = y;
@@ -123,7 +123,7 @@ template <class T, class Data, class Record>
 void IirBqFilter(const Data* src, Data* dst, int len, Record& state, int scaleFactor) {
   ForEachChunk(src, dst, len, [&](const Data* x, Data* y, int count) {
     const Output<T, Data> output(y, scaleFactor);
-    if (WorthPasses(count, state.numBq)) return CascadePasses(x, y, count, state, output);
+    if (WorthPasses(count, state.sectionCount)) return CascadePasses(x, y, count, state, output);
     CascadeSteps(x, y, count, state, output);
   });
 }
@@ -131,7 +131,7 @@ void IirBqFilter(const Data* src, Data* dst, int len, Record& state, int scaleFa
 // Direct form I on 32s data: the transposed cascade, begun from the direct-form history.
 inline void IirBqDf1Filter(const int32_t* src, int32_t* dst, int len, VekIirState* record, int scaleFactor) {
   auto& state = RecordOf<Df1State>(record);
-  for (ptrdiff_t index = 0; index < state.numBq; ++index) {
+  for (ptrdiff_t index = 0; index < state.sectionCount; ++index) {
     const double* history = state.df1Line + kDf1Values * index;
     Section<double>(state, index).SetLine(SamplePair<double>::Load(history), SamplePair<double>::Load(history + 2));
   }
@@ -152,7 +152,7 @@ inline void IirBqDf1Section_32f(const float* src, float* dst, int len, const flo
 // Direct form I on 32f data: one section after the other over the whole signal.
 inline void IirBqDf1Filter(const float* src, float* dst, int len, VekIirState* record, int) {
   const auto& state = RecordOf<State<float>>(record);
-  for (ptrdiff_t index = 0; index < state.numBq; ++index, src = dst)
+  for (ptrdiff_t index = 0; index < state.sectionCount; ++index, src = dst)
     IirBqDf1Section_32f(src, dst, len, state.taps + kSectionTaps * index, state.dlyLine + kDf1Values * index);
 }
 

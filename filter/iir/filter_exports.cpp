@@ -15,9 +15,9 @@ VekResult Filter(const Data* src, Data* dst, int len, VekIirState* state, int sc
     }
   }
   if (IsKind(state, kArbitrary<T, Data>)) {
-    IirArbFilter(src, dst, len, RecordOf<FullState<T>>(state), scaleFactor);
+    IirArbFilter(src, dst, len, RecordOf<GeneralState<T>>(state), scaleFactor);
   } else if (IsKind(state, kBiQuad<T, Data>)) {
-    IirBqFilter<T>(src, dst, len, RecordOf<FullState<T>>(state), scaleFactor);
+    IirBqFilter<T>(src, dst, len, RecordOf<GeneralState<T>>(state), scaleFactor);
   } else {
     return vekResultRecordMismatch;
   }

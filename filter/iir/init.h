@@ -67,8 +67,8 @@ void LayOutTables(RecordLayout& layout, State<T>& state, Kind kind, int64_t coun
       layout.Take<StepGroup<T>>(DivideRoundingUp(count, StepGroup<T>::kTaps), 16);
     }
   }
-  state.workBuf = layout.Take<T>(kChunk);
-  if (kind.converts) state.cvtBuf = layout.Take<T>(kChunk);
+  state.workBuffer = layout.Take<T>(kChunk);
+  if (kind.converts) state.convertBuffer = layout.Take<T>(kChunk);
 }
 
 // Takes the record and its areas from the layout, and fills in the record's fields. Over null it only counts them.
@@ -81,10 +81,10 @@ Record* LayOut(RecordLayout& layout, Kind kind, int count) {
 
   State<T> state{};
   state.id = kind.id;
-  state.numBq = arbitrary ? 0 : count;
-  state.dlyLen = arbitrary ? count : (direct ? kDf1Values : kSectionOrder) * count;
+  state.sectionCount = arbitrary ? 0 : count;
+  state.delayLength = arbitrary ? count : (direct ? kDf1Values : kSectionOrder) * count;
   state.taps = layout.Take<T>(arbitrary ? 2 * int64_t{count} + 1 : kSectionTaps * int64_t{count}, kAreaAlignment<T>);
-  state.dlyLine = layout.Take<T>(state.dlyLen + arbitrary, kAreaAlignment<T>);
+  state.dlyLine = layout.Take<T>(state.delayLength + arbitrary, kAreaAlignment<T>);
   if (arbitrary && record) state.dlyLine[count] = T{};
   double* df1Line = nullptr;
   if constexpr (std::same_as<Record, Df1State>) df1Line = layout.Take<T>(kDf1Values * int64_t{count}, 16);
@@ -124,7 +124,7 @@ template <class... Pointers>
 template <class T, class Handle>
 VekResult IirInit(Kind kind, Handle** handle, const T* taps, int count, const T* dlyLine, uint8_t* buffer) {
   if (VekResult error = CheckInit(count, StateBytes<T>(kind, count), taps, handle, buffer)) return error;
-  auto& state = LayOut<FullState<T>, T>(kind, count, buffer);
+  auto& state = LayOut<GeneralState<T>, T>(kind, count, buffer);
   *handle = reinterpret_cast<Handle*>(&state);
   IirSetDlyLine(state, dlyLine);
   if constexpr (std::same_as<T, float>) {

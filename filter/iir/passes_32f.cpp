@@ -44,7 +44,7 @@ VEK_INLINE Four RecursionStep(const float* w, Terms q, const RecRow<float>* feed
 }  // namespace
 
 template <class Data>
-void IirArbFir(const Data* src, float* __restrict work, ptrdiff_t len, const FwdTap<float>* taps, int anyOrder) {
+void FeedForwardPass(const Data* src, float* __restrict work, ptrdiff_t len, const FwdTap<float>* taps, int anyOrder) {
   simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<float, Data> pass{src, work, taps + order};
     const auto grouped = [=](auto p) VEK_INLINE_LAMBDA { return FirSum(p, order + 1); };
@@ -57,8 +57,8 @@ void IirArbFir(const Data* src, float* __restrict work, ptrdiff_t len, const Fwd
 }
 
 template <class Data>
-void IirArbRecursive(const float* work, float* y, ptrdiff_t len, const RecRow<float>* rows, int anyOrder,
-                     Output<float, Data> output) {
+void RecursivePass(const float* work, float* y, ptrdiff_t len, const RecRow<float>* rows, int anyOrder,
+                   Output<float, Data> output) {
   simd::WithConstant<1, 2, 3, 4>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     RunRecursion(
         work, y, len, rows, order, output,
@@ -67,9 +67,9 @@ void IirArbRecursive(const float* work, float* y, ptrdiff_t len, const RecRow<fl
   });
 }
 
-template void IirArbFir(const float*, float*, ptrdiff_t, const FwdTap<float>*, int);
-template void IirArbFir(const int16_t*, float*, ptrdiff_t, const FwdTap<float>*, int);
-template void IirArbRecursive(const float*, float*, ptrdiff_t, const RecRow<float>*, int, Output<float, float>);
-template void IirArbRecursive(const float*, float*, ptrdiff_t, const RecRow<float>*, int, Output<float, int16_t>);
+template void FeedForwardPass(const float*, float*, ptrdiff_t, const FwdTap<float>*, int);
+template void FeedForwardPass(const int16_t*, float*, ptrdiff_t, const FwdTap<float>*, int);
+template void RecursivePass(const float*, float*, ptrdiff_t, const RecRow<float>*, int, Output<float, float>);
+template void RecursivePass(const float*, float*, ptrdiff_t, const RecRow<float>*, int, Output<float, int16_t>);
 
 }  // namespace vek::iir

@@ -60,7 +60,7 @@ VEK_INLINE Four RecursionStep(const T* w, Terms q, const RecRow<T>* feedRows, in
 }  // namespace
 
 template <class Data>
-void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
+void FeedForwardPass(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   const bool aligned = !std::same_as<Data, T> || simd::IsAligned(src, 32);
   simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     FirPass<T, Data> pass{src, work, taps + order};
@@ -75,7 +75,7 @@ void IirArbFir(const Data* src, T* __restrict work, ptrdiff_t len, const FwdTap<
 }
 
 template <class Data>
-void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int anyOrder, Output<T, Data> output) {
+void RecursivePass(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int anyOrder, Output<T, Data> output) {
   simd::WithConstant<1, 2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     RunRecursion(
         work, y, len, rows, order, output,
@@ -88,9 +88,9 @@ void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, 
   });
 }
 
-template void IirArbFir(const Vek32fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbFir(const Vek16sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32fc>);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek16sc>);
+template void FeedForwardPass(const Vek32fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void FeedForwardPass(const Vek16sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32fc>);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek16sc>);
 
 }  // namespace vek::iir

@@ -58,7 +58,8 @@ VEK_INLINE void Recurse(const double* work, double* y, ptrdiff_t len, const RecR
 }  // namespace
 
 template <class Data>
-void IirArbFir(const Data* src, double* __restrict work, ptrdiff_t len, const FwdTap<double>* taps, int anyOrder) {
+void FeedForwardPass(const Data* src, double* __restrict work, ptrdiff_t len, const FwdTap<double>* taps,
+                     int anyOrder) {
   // Narrower data are summed like doubles at a multiple of 16.
   const ptrdiff_t misalignment = std::same_as<Data, double> ? simd::Misalignment(src, 16) : 0;
   simd::WithConstant<1, 2, 3>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
@@ -79,24 +80,24 @@ void IirArbFir(const Data* src, double* __restrict work, ptrdiff_t len, const Fw
 }
 
 template <class Data>
-void IirArbRecursive(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows, int anyOrder,
-                     Output<double, Data> output) {
+void RecursivePass(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows, int anyOrder,
+                   Output<double, Data> output) {
   simd::WithConstant<1, 2, 3, 4>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
     Recurse<false>(work, y, len, rows, order, output);
   });
 }
 
-void IirBqRecursive_64f(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows) {
+void SectionRecursivePass_64f(const double* work, double* y, ptrdiff_t len, const RecRow<double>* rows) {
   Recurse<true>(work, y, len, rows, simd::Index<2>{}, Output<double, double>{});
 }
 
-template void IirArbFir(const double*, double*, ptrdiff_t, const FwdTap<double>*, int);
-template void IirArbFir(const float*, double*, ptrdiff_t, const FwdTap<double>*, int);
-template void IirArbFir(const int32_t*, double*, ptrdiff_t, const FwdTap<double>*, int);
-template void IirArbFir(const int16_t*, double*, ptrdiff_t, const FwdTap<double>*, int);
-template void IirArbRecursive(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, double>);
-template void IirArbRecursive(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, float>);
-template void IirArbRecursive(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, int32_t>);
-template void IirArbRecursive(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, int16_t>);
+template void FeedForwardPass(const double*, double*, ptrdiff_t, const FwdTap<double>*, int);
+template void FeedForwardPass(const float*, double*, ptrdiff_t, const FwdTap<double>*, int);
+template void FeedForwardPass(const int32_t*, double*, ptrdiff_t, const FwdTap<double>*, int);
+template void FeedForwardPass(const int16_t*, double*, ptrdiff_t, const FwdTap<double>*, int);
+template void RecursivePass(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, double>);
+template void RecursivePass(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, float>);
+template void RecursivePass(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, int32_t>);
+template void RecursivePass(const double*, double*, ptrdiff_t, const RecRow<double>*, int, Output<double, int16_t>);
 
 }  // namespace vek::iir

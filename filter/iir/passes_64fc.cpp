@@ -92,7 +92,7 @@ void Recurse(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int orde
 }  // namespace
 
 template <class Data>
-void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
+void FeedForwardPass(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, int anyOrder) {
   if constexpr (std::same_as<Data, T>) {
     const int groupSize = simd::IsAligned(work, 16) ? 8 : 4;
     simd::WithConstant<2>(simd::kOrAsItIs, anyOrder, [&](auto order) VEK_INLINE_LAMBDA {
@@ -116,7 +116,7 @@ void IirArbFir(const Data* src, T* work, ptrdiff_t len, const FwdTap<T>* taps, i
 }
 
 template <class Data>
-void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int order, Output<T, Data> output) {
+void RecursivePass(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, int order, Output<T, Data> output) {
   const bool aligned = !std::same_as<Data, T> || simd::IsAligned(y, 16);
   if (order == 1) return Recurse<Variant::kOrder1>(work, y, len, rows, order, output);
   if (order == 2 && aligned) return Recurse<Variant::kOrder2Aligned>(work, y, len, rows, order, output);
@@ -125,13 +125,13 @@ void IirArbRecursive(const T* work, T* y, ptrdiff_t len, const RecRow<T>* rows, 
   Recurse<Variant::kGeneral>(work, y, len, rows, order, output);
 }
 
-template void IirArbFir(const Vek64fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbFir(const Vek32fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbFir(const Vek32sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbFir(const Vek16sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek64fc>);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32fc>);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32sc>);
-template void IirArbRecursive(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek16sc>);
+template void FeedForwardPass(const Vek64fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void FeedForwardPass(const Vek32fc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void FeedForwardPass(const Vek32sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void FeedForwardPass(const Vek16sc*, T*, ptrdiff_t, const FwdTap<T>*, int);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek64fc>);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32fc>);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek32sc>);
+template void RecursivePass(const T*, T*, ptrdiff_t, const RecRow<T>*, int, Output<T, Vek16sc>);
 
 }  // namespace vek::iir

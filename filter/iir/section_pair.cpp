@@ -94,7 +94,7 @@ void IirBqPair_32f(const float* src, float* dst, int len, State<float>& state, p
   Running<Half> ahead = Start(leader, x, u), behind = Start(follower, u, y);
 
   src += kSectionOrder, dst += kSectionOrder, len -= kSectionOrder;
-  float* const between = state.workBuf;
+  float* const between = state.workBuffer;
   const int rest = len % kLookAhead, whole = len - rest, lag = std::min(kLag, whole);
   for (int i = 0; i < lag; i += kLookAhead) simd::Store(between + i, ahead.Step(simd::Load<Half>(src + i)));
 

@@ -74,21 +74,22 @@ inline constexpr Kind kDf1 = KindOf<T, Data>(Form::kDf1);
 template <class T>
 struct State {
   uint32_t id;
-  int32_t dlyLen;      // The order, or the delay values of all sections.
-  int32_t numBq;       // 0 for the arbitrary order.
-  uint32_t zeroPhase;  // 1 once a zero-phase Init has succeeded.
-  T* taps;             // Divided by a0: b0..bN and a1..aN, or kSectionTaps a section.
-  T* dlyLine;          // For the arbitrary order one more value follows, which stays 0.
+  int32_t delayLength;   // The order, or the delay values of all sections.
+  int32_t sectionCount;  // 0 for the arbitrary order.
+  uint32_t zeroPhase;    // 1 once a zero-phase Init has succeeded.
+  T* taps;               // Divided by a0: b0..bN and a1..aN, or kSectionTaps a section.
+  T* dlyLine;            // For the arbitrary order one more value follows, which stays 0.
   FwdTap<T>* fwdTaps;
   RecRow<T>* recTaps;  // The look-ahead rows, or the area of the block matrix.
   void* bqTaps;        // A SectionRow a section, or the StepTable of a complex filter.
-  T* workBuf;          // The feed-forward values of a chunk.
-  T* cvtBuf;           // The outputs of a chunk before their conversion.
+  T* workBuffer;       // The feed-forward values of a chunk.
+  T* convertBuffer;    // The outputs of a chunk before their conversion.
 };
 
-// Every kind but the one below.
+// The record of every kind but direct form I on 32s data (Df1State): the common fields, and those of the zero-phase
+// and the block filters.
 template <class T>
-struct FullState : State<T> {
+struct GeneralState : State<T> {
   static constexpr int kWindow = 24;
 
   // Zero-phase records only. These areas are not aligned to their elements.
@@ -123,15 +124,15 @@ bool IsKind(const void* state, Kinds... kinds) {
 
 // Must follow every write to the delay line: a block filter that is under way goes by its history instead.
 template <class T>
-void IirBlkReset(FullState<T>& state) {
+void ResetBlockCounters(GeneralState<T>& state) {
   state.blockPhase = state.sampleCount = 0;
 }
 
 // A null line stands for zeros.
 template <class T>
-void IirSetDlyLine(FullState<T>& state, const T* line) {
-  line ? Copy(line, state.dlyLine, state.dlyLen) : Zero(state.dlyLine, state.dlyLen);
-  IirBlkReset(state);
+void IirSetDlyLine(GeneralState<T>& state, const T* line) {
+  line ? Copy(line, state.dlyLine, state.delayLength) : Zero(state.dlyLine, state.delayLength);
+  ResetBlockCounters(state);
 }
 
 }  // namespace vek::iir

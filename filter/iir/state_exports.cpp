@@ -20,20 +20,20 @@ bool HoldsLineOf(const VekIirState* state) {
   return IsKind(state, kArbitrary<T, Data>, kBiQuad<T, Data>);
 }
 
-template <class Data, class T>
+template <class T, class Data = T>
 VekResult GetDlyLine(const VekIirState* handle, T* line) {
   if (VekResult error = CheckPointers(handle, line)) return error;
   if (!HoldsLineOf<T, Data>(handle)) return vekResultRecordMismatch;
   const auto& state = RecordOf<State<T>>(handle);
-  Copy(state.dlyLine, line, state.dlyLen);
+  Copy(state.dlyLine, line, state.delayLength);
   return vekResultOk;
 }
 
-template <class Data, class T>
+template <class T, class Data = T>
 VekResult SetDlyLine(VekIirState* handle, const T* line) {
   if (VekResult error = CheckPointers(handle)) return error;
   if (!HoldsLineOf<T, Data>(handle)) return vekResultRecordMismatch;
-  IirSetDlyLine(RecordOf<FullState<T>>(handle), line);
+  IirSetDlyLine(RecordOf<GeneralState<T>>(handle), line);
   return vekResultOk;
 }
 
@@ -43,7 +43,7 @@ VekResult GetDf1Line(const VekIirState* handle, int32_t* line) {
   if (VekResult error = CheckPointers(handle, line)) return error;
   if (!IsKind(handle, kDf1On32s)) return vekResultRecordMismatch;
   const auto& state = RecordOf<Df1State>(handle);
-  ConvertToInteger(state.df1Line, line, kDf1Values * state.numBq, vekRoundingNearestEven, 0);
+  ConvertToInteger(state.df1Line, line, kDf1Values * state.sectionCount, vekRoundingNearestEven, 0);
   return vekResultOk;
 }
 
@@ -52,16 +52,17 @@ VekResult SetDf1Line(VekIirState* handle, const int32_t* line) {
   if (!IsKind(handle, kDf1On32s)) return vekResultRecordMismatch;
   const auto& state = RecordOf<Df1State>(handle);
   if (line) {
-    ConvertToFloat(line, state.df1Line, kDf1Values * state.numBq);
+    ConvertToFloat(line, state.df1Line, kDf1Values * state.sectionCount);
   } else {
-    Zero(state.df1Line, kDf1Values * state.numBq);
+    Zero(state.df1Line, kDf1Values * state.sectionCount);
   }
   return vekResultOk;
 }
 
-VekResult InitDf1(VekIirState** handle, const double* taps, int numBq, const int32_t* line, uint8_t* buffer) {
-  if (VekResult error = CheckInit(numBq, StateBytes<double>(kDf1On32s, numBq), taps, handle, buffer)) return error;
-  auto& state = LayOut<Df1State, double>(kDf1On32s, numBq, buffer);
+VekResult InitDf1(VekIirState** handle, const double* taps, int sectionCount, const int32_t* line, uint8_t* buffer) {
+  if (VekResult error = CheckInit(sectionCount, StateBytes<double>(kDf1On32s, sectionCount), taps, handle, buffer))
+    return error;
+  auto& state = LayOut<Df1State, double>(kDf1On32s, sectionCount, buffer);
   *handle = reinterpret_cast<VekIirState*>(&state);
   SetDf1Line(*handle, line);
   return IirBqTaps<double>(taps, state);
@@ -273,28 +274,28 @@ VekResult veksIIRGetDlyLine_64fc(const VekIirState* state, Vek64fc* dlyLine) {
   return GetDlyLine<Vek64fc>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine32f_16s(const VekIirState* state, float* dlyLine) {
-  return GetDlyLine<int16_t>(state, dlyLine);
+  return GetDlyLine<float, int16_t>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine32fc_16sc(const VekIirState* state, Vek32fc* dlyLine) {
-  return GetDlyLine<Vek16sc>(state, dlyLine);
+  return GetDlyLine<Vek32fc, Vek16sc>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64f_32f(const VekIirState* state, double* dlyLine) {
-  return GetDlyLine<float>(state, dlyLine);
+  return GetDlyLine<double, float>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64fc_32fc(const VekIirState* state, Vek64fc* dlyLine) {
-  return GetDlyLine<Vek32fc>(state, dlyLine);
+  return GetDlyLine<Vek64fc, Vek32fc>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64f_32s(const VekIirState* state, double* dlyLine) {
-  return GetDlyLine<int32_t>(state, dlyLine);
+  return GetDlyLine<double, int32_t>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64fc_32sc(const VekIirState* state, Vek64fc* dlyLine) {
-  return GetDlyLine<Vek32sc>(state, dlyLine);
+  return GetDlyLine<Vek64fc, Vek32sc>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64f_16s(const VekIirState* state, double* dlyLine) {
-  return GetDlyLine<int16_t>(state, dlyLine);
+  return GetDlyLine<double, int16_t>(state, dlyLine);
 }
 VekResult veksIIRGetDlyLine64fc_16sc(const VekIirState* state, Vek64fc* dlyLine) {
-  return GetDlyLine<Vek16sc>(state, dlyLine);
+  return GetDlyLine<Vek64fc, Vek16sc>(state, dlyLine);
 }
 
 VekResult veksIIRSetDlyLine_32f(VekIirState* state, const float* dlyLine) { return SetDlyLine<float>(state, dlyLine); }
@@ -308,26 +309,26 @@ VekResult veksIIRSetDlyLine_64fc(VekIirState* state, const Vek64fc* dlyLine) {
   return SetDlyLine<Vek64fc>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine32f_16s(VekIirState* state, const float* dlyLine) {
-  return SetDlyLine<int16_t>(state, dlyLine);
+  return SetDlyLine<float, int16_t>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine32fc_16sc(VekIirState* state, const Vek32fc* dlyLine) {
-  return SetDlyLine<Vek16sc>(state, dlyLine);
+  return SetDlyLine<Vek32fc, Vek16sc>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64f_32f(VekIirState* state, const double* dlyLine) {
-  return SetDlyLine<float>(state, dlyLine);
+  return SetDlyLine<double, float>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64fc_32fc(VekIirState* state, const Vek64fc* dlyLine) {
-  return SetDlyLine<Vek32fc>(state, dlyLine);
+  return SetDlyLine<Vek64fc, Vek32fc>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64f_32s(VekIirState* state, const double* dlyLine) {
-  return SetDlyLine<int32_t>(state, dlyLine);
+  return SetDlyLine<double, int32_t>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64fc_32sc(VekIirState* state, const Vek64fc* dlyLine) {
-  return SetDlyLine<Vek32sc>(state, dlyLine);
+  return SetDlyLine<Vek64fc, Vek32sc>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64f_16s(VekIirState* state, const double* dlyLine) {
-  return SetDlyLine<int16_t>(state, dlyLine);
+  return SetDlyLine<double, int16_t>(state, dlyLine);
 }
 VekResult veksIIRSetDlyLine64fc_16sc(VekIirState* state, const Vek64fc* dlyLine) {
-  return SetDlyLine<Vek16sc>(state, dlyLine);
+  return SetDlyLine<Vek64fc, Vek16sc>(state, dlyLine);
 }

@@ -11,7 +11,7 @@ namespace vek::iir {
 template <class T, class Update>
 VEK_INLINE void ShiftLine(State<T>& state, ptrdiff_t first, ptrdiff_t end, Value<T> x, Value<T> y, Update update) {
   constexpr int kCount = 16 / sizeof(T);
-  const T *b = state.taps + 1, *a = b + state.dlyLen;
+  const T *b = state.taps + 1, *a = b + state.delayLength;
   T* const d = state.dlyLine;
   const auto shift = [=]<class S>(ptrdiff_t k, S) VEK_INLINE_LAMBDA {
     update(S{x.v}, S::Load(b + k), S{y.v}, S::Load(a + k), S::Load(d + k + 1)).Store(d + k);
@@ -27,7 +27,7 @@ inline constexpr auto kUnfusedUpdate = [](auto x, auto b, auto y, auto a, auto n
 template <class T>
 VEK_INLINE Value<T> UnfusedStep(State<T>& state, Value<T> x) {
   const Value<T> y = ValueAt(state.taps, 0) * x + ValueAt(state.dlyLine, 0);
-  ShiftLine(state, 0, state.dlyLen, x, y, kUnfusedUpdate);
+  ShiftLine(state, 0, state.delayLength, x, y, kUnfusedUpdate);
   return y;
 }
 
@@ -35,12 +35,12 @@ VEK_INLINE Value<T> UnfusedStep(State<T>& state, Value<T> x) {
 template <std::floating_point T>
 VEK_INLINE Value<T> FusedStep(State<T>& state, Value<T> input) {
   const Value<T> output = MulAdd(input, ValueAt(state.taps, 0), ValueAt(state.dlyLine, 0));
-  const int paired = state.dlyLen & ~1;
+  const int paired = state.delayLength & ~1;
   ShiftLine(state, 0, paired, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
     if constexpr (std::same_as<T, float>) return MulAdd(x, b, -(y * a)) + next;
     if constexpr (std::same_as<T, double>) return MulAdd(x, b, -MulAdd(y, a, -next));
   });
-  ShiftLine(state, paired, state.dlyLen, input, output, kUnfusedUpdate);
+  ShiftLine(state, paired, state.delayLength, input, output, kUnfusedUpdate);
   return output;
 }
 
@@ -57,7 +57,7 @@ VEK_INLINE Value<T> TableStep(State<T>& state, Value<T> x) {
     const StepGroup<T>& group = table.groups[k / kTaps];
     ((group.b.Times(S{x.v}) + group.c.Times(S{y.v})) + S::Load(d + k + 1)).Store(d + k);
   };
-  const ptrdiff_t order = state.dlyLen;
+  const ptrdiff_t order = state.delayLength;
   ptrdiff_t k = 0;
   for (; k + kTaps <= order; k += kTaps) shift(k, Samples<T, kTaps>{});
   if (k < order) shift(k, Value<T>{});
@@ -69,7 +69,7 @@ template <class Data, class T>
 VEK_INLINE Value<T> IirArbStep(State<T>& state, Value<T> x) {
   constexpr int kLeastTableOrder = std::same_as<T, Vek32fc> ? 4 : 1;
   if constexpr (ComplexElement<T>) {
-    return state.dlyLen >= kLeastTableOrder ? TableStep(state, x) : UnfusedStep(state, x);
+    return state.delayLength >= kLeastTableOrder ? TableStep(state, x) : UnfusedStep(state, x);
   } else if constexpr (std::same_as<T, Data>) {
     return FusedStep(state, x);
   } else {
@@ -82,9 +82,9 @@ template <class T>
 VEK_INLINE Value<T> IirBlkStep(State<T>& state, Value<T> input) {
   if constexpr (ComplexElement<T>) {
     const Value<T> output = FusedProduct(ValueAt(state.taps, 0), input) + ValueAt(state.dlyLine, 0);
-    ShiftLine(state, 0, state.dlyLen, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
-      return (FusedProduct(b, x) - FusedProduct(a, y)) + next;
-    });
+    ShiftLine(state, 0, state.delayLength, input, output,
+              [](auto x, auto b, auto y, auto a, auto next)
+                  VEK_INLINE_LAMBDA { return (FusedProduct(b, x) - FusedProduct(a, y)) + next; });
     return output;
   } else {
     return FusedStep(state, input);
@@ -150,7 +150,7 @@ VEK_INLINE Value<T> IirBqStep(State<T>& state, ptrdiff_t index, Value<T> x) {
   constexpr int kLeastTableSections = 5;
   T* const d = state.dlyLine + kSectionOrder * index;
   if constexpr (std::same_as<T, Vek32fc>) {
-    if (state.numBq < kLeastTableSections) return TapsStep(state.taps + kSectionTaps * index, d, x);
+    if (state.sectionCount < kLeastTableSections) return TapsStep(state.taps + kSectionTaps * index, d, x);
   }
   if constexpr (std::floating_point<T> && std::same_as<T, Data>) {
     return TapsStep(state.taps + kSectionTaps * index, d, x);

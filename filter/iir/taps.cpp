@@ -137,7 +137,7 @@ void BuildSectionTables(const T* given, State<T>& state, ptrdiff_t index) {
 template <class T, class Normalise>
 VekResult NormaliseSections(const T* given, State<T>& state, bool refuseZeroB0, Normalise normalise) {
   T* taps = state.taps;
-  for (int index = 0; index < state.numBq; ++index, given += kGivenSectionTaps) {
+  for (int index = 0; index < state.sectionCount; ++index, given += kGivenSectionTaps) {
     if (IsZero(given + kSectionA0) || (refuseZeroB0 && IsZero(given))) return vekResultZeroDivisor;
     for (int k = 0; k < kGivenSectionTaps; ++k)
       if (k != kSectionA0) *taps++ = normalise(given + k, simd::Load<T>(given + kSectionA0));
@@ -149,7 +149,7 @@ VekResult NormaliseSections(const T* given, State<T>& state, bool refuseZeroB0, 
 
 template <class T>
 VekResult IirArbTaps(const T* taps, State<T>& state, Kind kind) {
-  const int order = state.dlyLen;
+  const int order = state.delayLength;
   const T* denominator = taps + order + 1;
   if (IsZero(denominator)) return vekResultZeroDivisor;
   T *b = state.taps, *a = b + order;
@@ -174,7 +174,7 @@ VekResult IirArbTaps(const T* taps, State<T>& state, Kind kind) {
 template <class T>
 VekResult IirBqTaps(const T* taps, State<T>& state) {
   if (VekResult error = NormaliseSections(taps, state, true, NormalisedInSection<T>)) return error;
-  for (ptrdiff_t index = 0; index < state.numBq; ++index)
+  for (ptrdiff_t index = 0; index < state.sectionCount; ++index)
     BuildSectionTables(taps + kGivenSectionTaps * index, state, index);
   return vekResultOk;
 }

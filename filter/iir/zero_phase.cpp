@@ -16,7 +16,7 @@ constexpr int kShortSignal = 1024;
 // The delay line at which a constant input of 1 holds the filter.
 template <class T>
 void SteadyStateLine(const State<T>& state, T* zi) {
-  const int order = state.dlyLen;
+  const int order = state.delayLength;
   const T *b = state.taps, *a = b + order;
   const auto reduced = [=](int k) { return simd::NegMulAdd(a[k + 1], b[0], b[k + 1]); };
   T numerator = 0, denominator = 1;
@@ -42,11 +42,11 @@ void Reflect(const Data* edge, const Data* mirrored, Data* dst, int count) {
 template <class T, class Data>
 class TwoPasses {
  public:
-  TwoPasses(const Data* src, Data* dst, int len, FullState<T>& state)
+  TwoPasses(const Data* src, Data* dst, int len, GeneralState<T>& state)
       : src_(src),
         dst_(dst),
         len_(len),
-        extension_(Extension(state.dlyLen)),
+        extension_(Extension(state.delayLength)),
         state_(state),
         inputs_(static_cast<Data*>(state.zpHeadBuf)),
         outputs_(static_cast<Data*>(state.zpTailBuf)) {}
@@ -64,8 +64,8 @@ class TwoPasses {
 
   void StartFrom(const T* line, const Data* firstSample) {
     const T sample = simd::Load<Data>(firstSample);
-    for (int k = 0; k < state_.dlyLen; ++k) state_.dlyLine[k] = sample * simd::Load<T>(line + k);
-    IirBlkReset(state_);
+    for (int k = 0; k < state_.delayLength; ++k) state_.dlyLine[k] = sample * simd::Load<T>(line + k);
+    ResetBlockCounters(state_);
   }
 
   void RunShort() {
@@ -83,7 +83,7 @@ class TwoPasses {
   void RunLong() {
     Filter(inputs_, outputs_, extension_);
     ReflectTail(inputs_);
-    if (src_ == dst_) IirBlkReset(state_);
+    if (src_ == dst_) ResetBlockCounters(state_);
     Filter(src_, dst_, len_);
     Filter(inputs_, outputs_ + extension_, extension_);
 
@@ -98,7 +98,7 @@ class TwoPasses {
   const Data* src_;
   Data* dst_;
   int len_, extension_;
-  FullState<T>& state_;
+  GeneralState<T>& state_;
   Data *inputs_, *outputs_;
 };
 
@@ -118,7 +118,7 @@ struct ZeroPhase {
   static VekResult Init(VekIirIirState** handle, const T* taps, int order, const T* line, uint8_t* buffer) {
     if (VekResult error = CheckInit(order, Bytes(order), taps, handle, buffer)) return error;
     if (VekResult error = IirInit(kKind, handle, taps, order, line, buffer)) return error;
-    auto& state = RecordOf<FullState<T>>(*handle);
+    auto& state = RecordOf<GeneralState<T>>(*handle);
     uint8_t* const extra = buffer + StateBytes<T>(kKind, order);
     uint8_t* const work = extra + order * sizeof(T);
     state.ziLine = reinterpret_cast<T*>(extra);
@@ -133,14 +133,14 @@ struct ZeroPhase {
     if (VekResult error = CheckPointers(handle, line)) return error;
     if (!IsKind(handle, kKind)) return vekResultRecordMismatch;
     const auto& state = RecordOf<State<T>>(handle);
-    Copy(state.dlyLine, line, state.dlyLen);
+    Copy(state.dlyLine, line, state.delayLength);
     return vekResultOk;
   }
 
   static VekResult SetDlyLine(VekIirIirState* handle, const T* line) {
     if (VekResult error = CheckPointers(handle)) return error;
     if (!IsKind(handle, kKind)) return vekResultRecordMismatch;
-    auto& state = RecordOf<FullState<T>>(handle);
+    auto& state = RecordOf<GeneralState<T>>(handle);
     IirSetDlyLine<T>(state, line || !state.zeroPhase ? line : state.ziLine);
     return vekResultOk;
   }
@@ -148,9 +148,9 @@ struct ZeroPhase {
   static VekResult Filter(const Data* src, Data* dst, int len, VekIirIirState* handle) {
     if (VekResult error = CheckPointers(handle, src, dst)) return error;
     if (!IsKind(handle, kKind)) return vekResultRecordMismatch;
-    auto& state = RecordOf<FullState<T>>(handle);
+    auto& state = RecordOf<GeneralState<T>>(handle);
     if (!state.zeroPhase) return vekResultRecordMismatch;
-    if (len <= Extension(state.dlyLen)) return vekResultSignalTooShort;
+    if (len <= Extension(state.delayLength)) return vekResultSignalTooShort;
     TwoPasses<T, Data>(src, dst, len, state).Run();
     return vekResultOk;
   }

@@ -85,7 +85,7 @@ TEST(Reduce, CountsEachElementOnce) {
   for (int len = 0; len < 100; ++len) {
     const GuardedArray<int32_t> src(len);
     std::iota(src.begin(), src.end(), 1);
-    const auto sums = Reduce<Padding::kZero>(len, Vec<int32_t>{}, std::plus{}, std::plus{}, src.data());
+    const auto sums = Reduce<spare::Zero>(len, Vec<int32_t>{}, std::plus{}, std::plus{}, src.data());
     EXPECT_EQ(FoldHalves(sums, std::plus{}), len * (len + 1) / 2);
   }
 }

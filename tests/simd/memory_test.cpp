@@ -1,6 +1,7 @@
 #include "simd/memory.h"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,17 @@ void CheckEveryPadding() {
     CheckPartial<Vec<T>, T>(0, spare::Zero{}, zero);
     CheckPartial<Vec<T, 16 / sizeof(T)>, T>(0, spare::Zero{}, zero);
   }
+}
+
+// A count known when compiling takes another path.
+TEST(LoadPartial, PadsAConstantCountWithZeros) {
+  const GuardedArray<float> src({1, 2, 3});
+  const Vec<float> v = LoadPartial<Vec<float>>(src.data(), 3, spare::Zero{});
+  EXPECT_TRUE(All(v == Vec<float>{1, 2, 3, 0, 0, 0, 0, 0}));
+  const GuardedArray<double> one(std::vector<double>{5});
+  const Vec<double, 2> w = LoadPartial<Vec<double, 2>>(one.data(), 1, spare::Zero{});
+  EXPECT_EQ(w[0], 5);
+  EXPECT_EQ(w[1], 0);
 }
 
 TEST(LoadPartial, ReadsNoFurtherAndPadsAsAsked) {

@@ -20,9 +20,9 @@ void ExpectLayoutsFit() {
     for (int count : {1, 2, 3, 7, 8, 9, 16, 17, 31, 64, 100, 255, 1000, 4099, 100000, 10000000}) {
       int64_t laidOut;
       if constexpr (std::same_as<T, double>) {
-        laidOut = df1On32s ? LaidOutBytes<Df1State, T>(kind, count) : LaidOutBytes<FullState<T>, T>(kind, count);
+        laidOut = df1On32s ? LaidOutBytes<Df1State, T>(kind, count) : LaidOutBytes<GeneralState<T>, T>(kind, count);
       } else {
-        laidOut = LaidOutBytes<FullState<T>, T>(kind, count);
+        laidOut = LaidOutBytes<GeneralState<T>, T>(kind, count);
       }
       EXPECT_LE(laidOut, StateBytes<T>(kind, count)) << kind.id << " count " << count;
     }

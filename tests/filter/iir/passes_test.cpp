@@ -17,7 +17,7 @@ std::vector<T> FirSums(const std::vector<T>& taps, const std::vector<Data>& inpu
   for (int k = 0; k <= order; ++k) table[k].Set(taps[k]);
   const GuardedArray<Data> src(input, AtOffset(srcOffset));
   const GuardedArray<T> work(input.size(), AtOffset(workOffset));
-  iir::IirArbFir(src.data(), work.data(), len, table.data(), order);
+  iir::FeedForwardPass(src.data(), work.data(), len, table.data(), order);
   std::vector<T> sums = work.Values();
   sums.resize(len);
   return sums;
@@ -92,8 +92,8 @@ void CheckRecursionIgnoresItsOutputStage() {
     for (size_t i = 0; i < weights.size(); ++i) rows[i / iir::kLookAhead].Set(i % iir::kLookAhead, weights[i]);
     auto plain = Noise<T>(order + kLen, 3), staged = plain;
     std::vector<Data> dst(order + kLen);
-    iir::IirArbRecursive(work.data(), plain.data(), kLen, rows.data(), order, iir::Output<T, T>{});
-    iir::IirArbRecursive(work.data(), staged.data(), kLen, rows.data(), order, iir::Output<T, Data>(dst.data(), 0));
+    iir::RecursivePass(work.data(), plain.data(), kLen, rows.data(), order, iir::Output<T, T>{});
+    iir::RecursivePass(work.data(), staged.data(), kLen, rows.data(), order, iir::Output<T, Data>(dst.data(), 0));
     EXPECT_TRUE(SameValues(staged, plain)) << order;
   }
 }
