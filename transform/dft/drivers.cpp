@@ -119,9 +119,10 @@ VekResult EvenInverseFromCcs(const DftPlan<T>& plan, const T* src, T* dst, uint8
   return FinishEvenInverse(plan, dst, work);
 }
 
-// The two below are kept apart so that the path to a mixed-radix plan saves no registers.
+// The two below are kept apart so that the path to an unscaled mixed-radix plan saves no registers.
 template <class T, Direction kDir>
-[[gnu::noinline]] VekResult RunMixed(const DftPlan<T>& plan, const Complex<T>* src, Complex<T>* dst, uint8_t* work) {
+[[gnu::noinline]] VekResult RunScaledMixed(const DftPlan<T>& plan, const Complex<T>* src, Complex<T>* dst,
+                                           uint8_t* work) {
   DftMixed<T, kDir>(plan, src, dst, work);
   Normalise<kDir>(plan, AsParts(dst), 2 * plan.length);
   return vekResultOk;
@@ -143,7 +144,11 @@ template <class T, Direction kDir>
 template <class T, Direction kDir>
 VekResult DftComplex(const Complex<T>* src, Complex<T>* dst, const DftPlan<T>* plan, uint8_t* work) {
   if (VekResult error = PrepareWork(*plan, work)) return error;
-  if (plan->isMixedRadix) return RunMixed<T, kDir>(*plan, src, dst, work);
+  if (plan->isMixedRadix) {
+    if (IsScaled<kDir>(*plan)) return RunScaledMixed<T, kDir>(*plan, src, dst, work);
+    DftMixed<T, kDir>(*plan, src, dst, work);
+    return vekResultOk;
+  }
   return RunOther<T, kDir>(*plan, src, dst, work);
 }
 
