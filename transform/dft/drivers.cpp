@@ -119,17 +119,37 @@ VekResult EvenInverseFromCcs(const DftPlan<T>& plan, const T* src, T* dst, uint8
   return FinishEvenInverse(plan, dst, work);
 }
 
+// The two below are kept apart so that the path to an unscaled mixed-radix plan saves no registers.
+template <class T, Direction kDir>
+[[gnu::noinline]] VekResult RunScaledMixed(const DftPlan<T>& plan, const Complex<T>* src, Complex<T>* dst,
+                                           uint8_t* work) {
+  DftMixed<T, kDir>(plan, src, dst, work);
+  Normalise<kDir>(plan, AsParts(dst), 2 * plan.length);
+  return vekResultOk;
+}
+
+template <class T, Direction kDir>
+[[gnu::noinline]] VekResult RunOther(const DftPlan<T>& plan, const Complex<T>* src, Complex<T>* dst, uint8_t* work) {
+  const int n = plan.length;
+  if (n <= kMaxSmallDftLength) return RunSmall<kDir>(plan, DftSmallKernelTables<T, kDir>::kComplex, src, dst);
+  if (plan.isPowerOfTwo) return FftComplex<T, kDir>(src, dst, plan.fftPlan, work);
+  RunComplex<kDir>(plan, src, dst, n, work);
+  Normalise<kDir>(plan, AsParts(dst), 2 * n);
+  return vekResultOk;
+}
+
 }  // namespace
 
+// A mixed-radix plan is longer than the small kernels and no power of two, so it may be tested first.
 template <class T, Direction kDir>
 VekResult DftComplex(const Complex<T>* src, Complex<T>* dst, const DftPlan<T>* plan, uint8_t* work) {
   if (VekResult error = PrepareWork(*plan, work)) return error;
-  const int n = plan->length;
-  if (n <= kMaxSmallDftLength) return RunSmall<kDir>(*plan, DftSmallKernelTables<T, kDir>::kComplex, src, dst);
-  if (plan->isPowerOfTwo) return FftComplex<T, kDir>(src, dst, plan->fftPlan, work);
-  RunComplex<kDir>(*plan, src, dst, n, work);
-  Normalise<kDir>(*plan, AsParts(dst), 2 * n);
-  return vekResultOk;
+  if (plan->isMixedRadix) {
+    if (IsScaled<kDir>(*plan)) return RunScaledMixed<T, kDir>(*plan, src, dst, work);
+    DftMixed<T, kDir>(*plan, src, dst, work);
+    return vekResultOk;
+  }
+  return RunOther<T, kDir>(*plan, src, dst, work);
 }
 
 template <class T, Direction kDir>
