@@ -36,6 +36,7 @@ class GuardedBytes {
 
   uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
+  std::vector<uint8_t> Contents() const { return {data_, data_ + size_}; }
 
   // Fills the block with junk again.
   void Spoil();

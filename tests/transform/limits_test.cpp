@@ -17,8 +17,6 @@ namespace {
 // Above it the DFT takes only powers of two.
 constexpr int kLongestLength = (1 << 26) - 1;
 
-std::vector<uint8_t> Contents(const GuardedBytes& bytes) { return {bytes.data(), bytes.data() + bytes.size()}; }
-
 // Init gets the block that the query reported, or a small one where it reported none: it must give the query's code
 // and leave both of its blocks as they were.
 void ExpectInitRefusesLikeTheQuery(const ExportedKind& kind, int size, int flag) {
@@ -27,11 +25,11 @@ void ExpectInitRefusesLikeTheQuery(const ExportedKind& kind, int size, int flag)
   const VekResult refused = kind.getSize(size, flag, vekHintDefault, &spec, &init, &work);
   ASSERT_NE(refused, vekResultOk);
   const GuardedBytes block(std::max(spec, 64), kAtPageEnd), initBlock(64, kAtPageEnd);
-  const std::vector<uint8_t> before = Contents(block), initBefore = Contents(initBlock);
+  const std::vector<uint8_t> before = block.Contents(), initBefore = initBlock.Contents();
   void* setup = nullptr;
   EXPECT_EQ(kind.init(&setup, size, flag, block.data(), initBlock.data()), refused);
-  EXPECT_EQ(Contents(block), before);
-  EXPECT_EQ(Contents(initBlock), initBefore);
+  EXPECT_EQ(block.Contents(), before);
+  EXPECT_EQ(initBlock.Contents(), initBefore);
   if (kind.isFft) {
     EXPECT_EQ(setup, nullptr);
   }

@@ -1,13 +1,12 @@
 // Every Init was sized by its query, so it refuses, with the query's code and before it writes a byte, what the query
 // refuses. The taps are never read then, so a few stand for millions.
-#include <algorithm>
 #include <climits>
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/guarded.h"
+#include "tests/support/refusals.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -82,12 +81,7 @@ TEST(FirInit, RefusesWhatTheSizeQueryRefuses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const VekResult refused = c.query();
-    ASSERT_NE(refused, vekResultOk);
-    const GuardedBytes block(4096, kAtPageEnd);
-    const std::vector<uint8_t> before(block.data(), block.data() + block.size());
-    EXPECT_EQ(c.init(block.data()), refused);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), block.data()));
+    ExpectInitRefusesLikeTheQuery(c.query(), c.init);
   }
 }
 

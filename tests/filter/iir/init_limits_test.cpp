@@ -1,9 +1,9 @@
 // Every Init was sized by its query, so it refuses, with the query's code and before it writes a byte, what the query
 // refuses: here the first order or section count whose state passes INT_MAX. The taps are never read then, so a few
 // stand for millions.
-#include <algorithm>
 
 #include "tests/filter/iir/kinds.h"
+#include "tests/support/refusals.h"
 
 namespace vek::test {
 namespace {
@@ -16,15 +16,6 @@ int FirstRefused(SizeQuery query) {
     (query(middle, &size) == vekResultOk ? accepted : refused) = middle;
   }
   return refused;
-}
-
-template <class Init>
-void ExpectInitRefusesLikeTheQuery(VekResult refused, Init init) {
-  ASSERT_NE(refused, vekResultOk);
-  const GuardedBytes block(4096, kAtPageEnd);
-  const std::vector<uint8_t> before(block.data(), block.data() + block.size());
-  EXPECT_EQ(init(block.data()), refused);
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), block.data()));
 }
 
 TEST(IirInit, RefusesWhatTheSizeQueryRefuses) {
