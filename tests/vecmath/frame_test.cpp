@@ -106,13 +106,15 @@ TEST(Frame, RunsInItsOwnEnvironment) {
 
 TEST(Frame, ClearsTheX87FlagsAndKeepsItsControlWord) {
   constexpr uint32_t kX87ZeroDivideMask = 0x4;
-  volatile long double huge = std::numeric_limits<long double>::max();
-  huge = huge * huge;
-  const uint32_t saved = SetX87ControlBits(0, kX87ZeroDivideMask);
-  double x = 3;
-  RunThird(&x, &x, 1);
-  EXPECT_EQ(SetX87ControlBits(saved, kX87ZeroDivideMask), saved & ~kX87ZeroDivideMask);
-  EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
+  for (const uint32_t masks : {kX87ZeroDivideMask, 0u}) {
+    volatile long double huge = std::numeric_limits<long double>::max();
+    huge = huge * huge;
+    const uint32_t saved = SetX87ControlBits(masks, kX87ZeroDivideMask);
+    double x = 3;
+    RunThird(&x, &x, 1);
+    EXPECT_EQ(SetX87ControlBits(saved, kX87ZeroDivideMask), (saved & ~kX87ZeroDivideMask) | masks);
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW)) << masks;
+  }
 }
 
 }  // namespace
