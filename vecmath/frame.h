@@ -131,24 +131,93 @@ template <auto kKernel, auto kCallout, class Dst, class... Sources>
   return status;
 }
 
+// Stores kVectors vectors of results from element i, unless one of them has a special lane; count is that of a short
+// block. A spare lane repeats a real element, so it is special only where that one is.
+template <auto kKernel, int kVectors, bool kShort, class Dst, class... Sources>
+VEK_INLINE bool StoreIfOrdinary(ptrdiff_t i, ptrdiff_t count, Dst dst, Sources... sources) {
+  constexpr int N = simd::kOperandWidth<Dst>;
+  using Block = simd::Block<N, kShort>;
+  std::array<decltype(kKernel(Block{}.Load(sources)...)), kVectors> computed;
+  decltype(computed[0].special) special{};
+  simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
+    computed[k] = kKernel(Block{i + k * N, count}.Load(sources)...);
+    special |= computed[k].special;
+  });
+  if (simd::Any(special)) [[unlikely]]
+    return false;
+  simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { Block{i + k * N, count}.Store(dst, computed[k].value); });
+  return true;
+}
+
 // Blocks of kUnroll vectors from element i, up to the first that is short or has a special lane. Returns where that
-// one begins. With no call in the loop, the kernel's constants stay in registers.
+// one begins.
+template <auto kKernel, int kUnroll, class Dst, class... Sources>
+VEK_INLINE ptrdiff_t StoreBlocksWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+  constexpr int N = simd::kOperandWidth<Dst>;
+  for (; i + N * kUnroll <= len; i += N * kUnroll)
+    if (!StoreIfOrdinary<kKernel, kUnroll, false>(i, N, dst, sources...)) [[unlikely]]
+      break;
+  return i;
+}
+
+// Single vectors from element i, the last of them short, up to the first with a special lane. Returns where that one
+// begins, or len.
+template <auto kKernel, class Dst, class... Sources>
+VEK_INLINE ptrdiff_t StoreVectorsWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+  constexpr int N = simd::kOperandWidth<Dst>;
+#pragma GCC unroll 1
+  for (; i + N <= len; i += N)
+    if (!StoreIfOrdinary<kKernel, 1, false>(i, N, dst, sources...)) [[unlikely]]
+      return i;
+  if (i < len && !StoreIfOrdinary<kKernel, 1, true>(i, len - i, dst, sources...)) [[unlikely]]
+    return i;
+  return len;
+}
+
+// The elements from i on, up to the first block or vector with a special lane. With no call on the way, the kernel's
+// constants stay in registers.
 template <auto kKernel, int kUnroll, class Dst, class... Sources>
 [[gnu::noinline]] ptrdiff_t RunWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
-  constexpr int N = simd::kOperandWidth<Dst>;
-  using Block = simd::Block<N, false>;
-  for (; i + N * kUnroll <= len; i += N * kUnroll) {
-    std::array<decltype(kKernel(Block{}.Load(sources)...)), kUnroll> computed;
-    decltype(computed[0].special) special{};
-    simd::Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA {
-      computed[k] = kKernel(Block{i + k * N}.Load(sources)...);
-      special |= computed[k].special;
-    });
-    if (simd::Any(special)) [[unlikely]]
-      break;
-    simd::Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA { Block{i + k * N}.Store(dst, computed[k].value); });
+  i = StoreBlocksWhileOrdinary<kKernel, kUnroll>(i, len, dst, sources...);
+  return len - i < simd::kOperandWidth<Dst> * kUnroll ? StoreVectorsWhileOrdinary<kKernel>(i, len, dst, sources...) : i;
+}
+
+// The elements from the block at i, which has a special lane, to the end. That block, or the rest when it is the
+// tail, is done again by kFullKernel with its callouts; the ordinary blocks after it take the quick way.
+template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
+[[gnu::noinline]] VekResult RunFrom(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+  constexpr ptrdiff_t kBlock = simd::kOperandWidth<Dst> * kUnroll;
+  VekResult status = vekResultOk;
+  while (i < len) {
+    const ptrdiff_t end = std::min(i + kBlock, len);
+    status = RunCarefully<kFullKernel, kCallout>(status, i, end, dst, sources...);
+    i = RunWhileOrdinary<kKernel, kUnroll>(end, len, dst, sources...);
   }
-  return i;
+  return status;
+}
+
+// The rest of the walk from where the quick way stopped: nothing if that is len.
+template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
+VEK_INLINE VekResult FinishFrom(ptrdiff_t special, ptrdiff_t len, Dst dst, Sources... sources) {
+  if (special == len) [[likely]]
+    return vekResultOk;
+  return RunFrom<kKernel, kCallout, kUnroll, kFullKernel>(special, len, dst, sources...);
+}
+
+template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
+[[gnu::noinline]] VekResult RunTail(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+  const ptrdiff_t special = StoreVectorsWhileOrdinary<kKernel>(i, len, dst, sources...);
+  return FinishFrom<kKernel, kCallout, kUnroll, kFullKernel>(special, len, dst, sources...);
+}
+
+// All the elements. A call with no special lane takes no stack frame, since whatever follows the blocks is a jump
+// away; the tail is a function of its own, so that the blocks and the tail each keep their constants in registers.
+template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
+[[gnu::noinline]] VekResult Walk(ptrdiff_t len, Dst dst, Sources... sources) {
+  const ptrdiff_t i = StoreBlocksWhileOrdinary<kKernel, kUnroll>(0, len, dst, sources...);
+  if (i < len && len - i < simd::kOperandWidth<Dst> * kUnroll)
+    return RunTail<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
+  return FinishFrom<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
 }
 
 template <class T>
@@ -175,17 +244,9 @@ template <class Dst, class... Sources>
 template <auto kKernel, auto kCallout, int kUnroll = 2, auto kFullKernel = kKernel, class Dst, class... Sources>
 VekResult Run(Dst dst, int len, Sources... sources) {
   if (VekResult error = CheckArguments(dst, len, sources...)) return error;
-  constexpr ptrdiff_t kBlock = simd::kOperandWidth<Dst> * kUnroll;
-  // All the arithmetic is behind calls, so none of it can be moved out of the environment.
+  // All the arithmetic is behind a call, so none of it can be moved out of the environment.
   const Environment environment;
-  VekResult status = vekResultOk;
-  for (ptrdiff_t i = 0; i < len; i += kBlock) {
-    if (i + kBlock <= len) i = frame::RunWhileOrdinary<kKernel, kUnroll>(i, len, dst, sources...);
-    if (i == len) break;
-    status =
-        frame::RunCarefully<kFullKernel, kCallout>(status, i, std::min<ptrdiff_t>(i + kBlock, len), dst, sources...);
-  }
-  return status;
+  return frame::Walk<kKernel, kCallout, kUnroll, kFullKernel>(len, dst, sources...);
 }
 
 }  // namespace vek::vecmath
