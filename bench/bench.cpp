@@ -35,16 +35,23 @@ T* Noise(size_t count, double low, double high) {
 template float* Noise(size_t, double, double);
 template double* Noise(size_t, double, double);
 template int16_t* Noise(size_t, double, double);
+template int32_t* Noise(size_t, double, double);
 
 const std::vector<int>& Lengths() {
-  static const std::vector<int> lengths{1 << 10, 1 << 14, 1 << 18, 1 << 22};
+  static const std::vector<int> lengths{16, 64, 256, 1 << 10, 1 << 14, 1 << 18, 1 << 22};
   return lengths;
 }
 
 namespace {
 
-// Every "family/size" in the order registered, and why its ratio cannot be trusted, if it cannot.
-std::vector<std::string> keys;
+// Every family and size in the order registered, and why the ratio of a "family/size" cannot be trusted, if it cannot.
+struct Entry {
+  std::string family;
+  long size;
+
+  std::string Key() const { return family + "/" + std::to_string(size); }
+};
+std::vector<Entry> entries;
 std::map<std::string, std::string> doubts;
 
 // `first`, if given, runs once before the first timing.
@@ -63,8 +70,9 @@ void Add(const std::string& name, std::function<void()> run, std::function<void(
 template <class T>
 void Register(const std::string& family, long size, T* out, size_t count, std::function<VekResult()> ours,
               const Contenders& peers, double tolerance) {
-  const std::string key = family + "/" + std::to_string(size);
-  keys.push_back(key);
+  const Entry entry{family, size};
+  const std::string key = entry.Key();
+  entries.push_back(entry);
   // The check runs with ours, and only if ours runs: a peer may take long to prepare (FFTW measures its plans).
   auto checked = std::make_shared<bool>(false);
   const auto check = [=] {
@@ -93,13 +101,15 @@ template void Register(const std::string&, long, double*, size_t, std::function<
                        double);
 template void Register(const std::string&, long, int16_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double);
+template void Register(const std::string&, long, int32_t*, size_t, std::function<VekResult()>, const Contenders&,
+                       double);
 template void Register(const std::string&, long, uint32_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double);
 
 namespace {
 
 // The console's report, followed by one line for each family and size: the fastest peer's time over ours, so that a
-// ratio above 1 means that ours is ahead.
+// ratio above 1 means that ours is ahead. The size is the family's length, in elements unless its name says otherwise.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -116,10 +126,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-34s %-24s %12s %12s %7s\n", "family/size", "fastest peer", "peer ns", "ours ns", "ratio");
+    std::printf("\n%-26s %8s %-24s %12s %12s %7s\n", "family", "length", "fastest peer", "peer ns", "ours ns", "ratio");
     double logSum = 0;
     int count = 0;
-    for (const std::string& key : keys) {
+    for (const Entry& entry : entries) {
+      const std::string key = entry.Key();
       const auto& contenders = times_[key];
       const auto ours = contenders.find("ours");
       if (ours == contenders.end() || contenders.size() < 2) continue;
@@ -128,8 +139,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (c != ours && (rival == contenders.end() || c->second < rival->second)) rival = c;
       const double ratio = rival->second / ours->second;
       const auto doubt = doubts.find(key);
-      std::printf("%-34s %-24s %12.0f %12.0f %7.2f%s\n", key.c_str(), rival->first.c_str(), rival->second * 1e9,
-                  ours->second * 1e9, ratio, doubt == doubts.end() ? "" : ("  (" + doubt->second + ")").c_str());
+      std::printf("%-26s %8ld %-24s %12.1f %12.1f %7.2f%s\n", entry.family.c_str(), entry.size, rival->first.c_str(),
+                  rival->second * 1e9, ours->second * 1e9, ratio,
+                  doubt == doubts.end() ? "" : ("  (" + doubt->second + ")").c_str());
       logSum += std::log(ratio), ++count;
     }
     if (count) std::printf("geometric mean of %d ratios: %.2f\n", count, std::exp(logSum / count));

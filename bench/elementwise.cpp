@@ -15,17 +15,21 @@ namespace bench {
 namespace {
 
 // Each of VOLK's implementations of a kernel that the processor can run, short of AVX-512, to which the library is
-// not held either.
-Contenders Volk(volk_func_desc_t kernel, std::function<void(const char*)> run) {
+// not held either, and its dispatcher. A call by name looks the implementation up on every call, which tells on short
+// arrays; the dispatcher calls the one it chose through a pointer.
+Contenders Volk(volk_func_desc_t kernel, std::function<void(const char*)> run, std::function<void()> dispatched) {
   Contenders peers;
   for (std::string name : std::span(kernel.impl_names, kernel.n_impls))
     if (name.find("512") == std::string::npos && name != "generic")
       peers.push_back({"VOLK " + name, [=] { run(name.c_str()); }});
+  peers.push_back({"VOLK dispatcher", dispatched});
   return peers;
 }
-#define BENCH_VOLK(kernel, ...)         \
-  Volk(volk_##kernel##_get_func_desc(), \
-       [=](const char* implementation) { volk_##kernel##_manual(__VA_ARGS__, implementation); })
+#define BENCH_VOLK(kernel, ...)                                                                 \
+  Volk(                                                                                         \
+      volk_##kernel##_get_func_desc(),                                                          \
+      [=](const char* implementation) { volk_##kernel##_manual(__VA_ARGS__, implementation); }, \
+      [=] { volk_##kernel(__VA_ARGS__); })
 
 // SLEEF's vector functions, eight floats or four doubles at a time; the lengths are multiples of eight.
 #define BENCH_SLEEF(lanes, count, ...)                        \

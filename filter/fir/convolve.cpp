@@ -19,6 +19,9 @@ bool UsesFft(AlgType alg, int64_t len1, int64_t len2) {
   return alg.UsesFft(len1 + len2 - 1 >= kMinOutputs && std::min(len1, len2) >= kMinShorterLen);
 }
 
+// The outputs, len1 + len2 - 1, must fit an int.
+bool TooManyOutputs(int64_t len1, int64_t len2) { return len1 + len2 - 1 > INT_MAX; }
+
 // Here x is the longer signal and h the shorter.
 
 void ConvolveDirectly(const float* x, int64_t xLen, const float* h, int64_t hLen, float* dst, AlgType) {
@@ -68,7 +71,7 @@ template <class T>
 VekResult Convolve(const T* x, int64_t xLen, const T* h, int64_t hLen, T* dst, AlgType alg, uint8_t* buffer) {
   if (VekResult error = CheckVectors(std::min(xLen, hLen), x, h, dst, buffer)) return error;
   if (VekResult error = alg.CheckMethod()) return error;
-  if (xLen + hLen - 1 > INT_MAX) return vekResultSizeOverflow;
+  if (TooManyOutputs(xLen, hLen)) return vekResultSizeOverflow;
   if (xLen < hLen) std::swap(x, h), std::swap(xLen, hLen);
   if (!UsesFft(alg, xLen, hLen)) {
     ConvolveDirectly(x, xLen, h, hLen, dst, alg);
@@ -85,6 +88,7 @@ VekResult GetBufferSize(int len1, int len2, VekElementType type, AlgType alg, in
   if (VekResult error = alg.CheckMethod()) return error;
   *size = 0;
   if (type != vekElementType32f && type != vekElementType64f) return vekResultBadElementType;
+  if (TooManyOutputs(len1, len2)) return vekResultSizeOverflow;
   if (!UsesFft(alg, len1, len2)) return ReportSize(kUnusedBufferBytes, size);
   const auto getSize = type == vekElementType32f ? Work<float>::GetSize : Work<double>::GetSize;
   return getSize(PairPlan(len1, len2).order, kArrays, size);

@@ -222,13 +222,16 @@ VekResult ResampleArbitrary(const Sample* src, int len, Sample* dst, double fact
   if (!(factor > 0) || len < 1) return vekResultBadLength;
   const auto record = simd::Load<ArbitraryRecord>(spec);
   const double t = *time, limit = len + std::trunc(t), step = 1 / factor;
-  // The outputs must fit an int, each position must move the next one on, and the history must fit an int. A position
-  // that is not finite passes none of these.
+  // The outputs must fit an int, each position must move the next one on, and every index read, from floor(t) - H to
+  // limit + H with H samples of history on either side, must fit an int. A position that is not finite passes none
+  // of these.
   const double farthest = std::max(std::abs(t), std::abs(limit));
   if (!std::isfinite(factor) || !((limit - t) * factor < INT_MAX) ||
       !(std::nextafter(farthest, INFINITY) - farthest <= step))
     return vekResultBadLength;
-  if (factor < 1 && record.tableLen / (factor * record.nStep) >= INT_MAX) return vekResultBadLength;
+  const double history =
+      factor >= 1 ? (record.tableLen - 1) / record.nStep : std::ceil(record.tableLen / (factor * record.nStep));
+  if (!(std::floor(t) - history >= INT_MIN && limit + history <= INT_MAX)) return vekResultBadLength;
 
   const bool floatTaps = std::is_same_v<Sample, float> || (record.flags & kFloatTaps);
   const auto run = [&]<class Tap>(Tap*) {

@@ -42,8 +42,9 @@ VekResult veksDCTInvGetSize_64f(int len, VekHint hint, int* specSize, int* initS
  * Init takes lengths that are not powers of two up to twice the size query's limit, in memory sized by other means.
  *
  * Errors, in this order: vekResultBadLength below 1; vekResultNullPointer for setup or specMem; vekResultBadLength
- * above the limits; vekResultNullPointer for a missing initMem; then any error of the FFT that Init builds. After an
- * error the memory holds no setup, and the transforms refuse it. */
+ * above the limits; vekResultNullPointer for a missing initMem; then any error of the FFT that Init builds. The first
+ * two write nothing, so memory that held a setup still holds it; after a later error the memory holds no setup, and
+ * the transforms refuse it. */
 VekResult veksDCTFwdInit_32f(VekDctSetup** setup, int len, VekHint hint, uint8_t* specMem, uint8_t* initMem);
 VekResult veksDCTInvInit_32f(VekDctSetup** setup, int len, VekHint hint, uint8_t* specMem, uint8_t* initMem);
 VekResult veksDCTFwdInit_64f(VekDctSetup** setup, int len, VekHint hint, uint8_t* specMem, uint8_t* initMem);

@@ -29,8 +29,9 @@ typedef struct VekHilbertSetup VekHilbertSetup;
 VekResult veksHilbertGetSize_32f32fc(int len, VekHint hint, int* specSize, int* bufferSize);
 
 /* Errors, in this order: vekResultNullPointer; vekResultBadLength below 1; whatever the size query refuses, before
- * anything but the header is written; then any error of the DFTs that Init builds. After an error the block holds no
- * setup, and the transform refuses it. */
+ * anything but the header is written; then any error of the DFTs that Init builds. The first two write nothing, so a
+ * block that held a setup still holds it; after a later error the block holds no setup, and the transform refuses
+ * it. */
 VekResult veksHilbertInit_32f32fc(int len, VekHint hint, VekHilbertSetup* spec, uint8_t* buffer);
 
 /* N reals to N complex values; the arrays must not overlap.

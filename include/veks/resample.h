@@ -40,8 +40,9 @@ typedef struct VekResamplePolyphaseFixedSetup VekResamplePolyphaseFixedSetup;
  * for rollf outside (0, 1], for alpha outside [1, 713] (a NaN lies in neither) and for the table's size, in this order,
  * then vekResultSizeOverflow where the size query does.
  * The resampling calls return vekResultNullPointer, then vekResultBadLength for a factor that is not positive and
- * finite, for len < 1, and for a factor so large or small, or a *pTime so far out or not finite, that the outputs, or
- * the history, would not fit in an int or the positions would not advance. Nothing is written on an error. */
+ * finite, for len < 1, and for a factor so large or small, or a *pTime so far out or not finite, that the outputs
+ * would not fit in an int, the positions would not advance, or an index read, floor(*pTime) - H or
+ * len + trunc(*pTime) + H, would lie outside an int. On an error nothing of src is read and nothing is written. */
 VekResult veksResamplePolyphaseGetSize_16s(float window, int nStep, int* pSize, VekHint hint);
 VekResult veksResamplePolyphaseGetSize_32f(float window, int nStep, int* pSize);
 VekResult veksResamplePolyphaseInit_16s(float window, int nStep, float rollf, float alpha,

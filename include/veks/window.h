@@ -109,8 +109,8 @@ VekResult veksWinHann_64fc_I(Vek64fc* srcDst, int len);
 /* WinKaiser: w[n] = I0(alpha*sqrt(n*(len - 1 - n)))/I0(beta), where beta = |alpha|*(len - 1)/2 and I0 is the modified
  * Bessel function of order zero. The weights are good to about five digits in every type.
  *
- * Any len from 1 is accepted. After the length, a beta above 38 (32f, 32fc) or 308 (the others) returns
- * vekResultKaiserAlphaTooLarge.
+ * Any len from 1 is accepted. After the length, a beta above 38 (32f, 32fc) or 308 (the others), or a NaN alpha,
+ * returns vekResultKaiserAlphaTooLarge; at len 1 no alpha is refused, and the window is a copy.
  *
  * At some lengths the 16s, 16sc and 32fc forms multiply the centre by its computed weight, or do the innermost pair in
  * double precision, with 16-bit halves rounded away from zero. For beta > 88 the 16-bit forms do every pair so. */

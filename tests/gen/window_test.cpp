@@ -1,5 +1,7 @@
 #include "veks/window.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "gen/bessel.h"
@@ -175,10 +177,44 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1.000001), vekResultKaiserAlphaTooLarge);
   EXPECT_EQ(Applied(veksWinKaiser_32f, {7}, INFINITY), std::vector<float>{7});
   EXPECT_EQ(Applied(veksWinKaiser_64f, Noise<double>(21), 0), Noise<double>(21));
-  // Neither window limits a NaN alpha, which the weights inside the ends then carry.
-  for (const auto& weighted :
-       {Applied(veksWinKaiser_32f, {1, 1, 1, 1}, NAN), Applied(veksWinBlackman_32f, {1, 1, 1, 1}, NAN)})
-    EXPECT_TRUE(std::isnan(weighted[1]) && std::isnan(weighted[2]));
+  // Blackman does not limit a NaN alpha, which the weights inside the ends then carry.
+  const auto weighted = Applied(veksWinBlackman_32f, {1, 1, 1, 1}, NAN);
+  EXPECT_TRUE(std::isnan(weighted[1]) && std::isnan(weighted[2]));
+}
+
+// Kaiser refuses a NaN alpha of either sign as it does an infinite one, in every form, before it writes anything; at
+// len 1 it refuses neither, and copies.
+template <class T, class Alpha>
+void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
+                         std::initializer_list<double> alphas) {
+  const auto bytes = [](const std::vector<T>& v) {
+    std::vector<uint8_t> b(v.size() * sizeof(T));
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+  };
+  const auto filled = [&](int len, uint8_t byte) {
+    std::vector<T> v(len);
+    std::memset(v.data(), byte, len * sizeof(T));
+    return v;
+  };
+  for (double alpha : alphas) {
+    SCOPED_TRACE(testing::Message() << "alpha " << alpha);
+    for (int len : {2, 5, 40}) {
+      std::vector<T> src = filled(len, 0x11), dst = filled(len, 0x22);
+      EXPECT_EQ(apply(src.data(), dst.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
+      EXPECT_EQ(apply(src.data(), src.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
+      EXPECT_EQ(applyInPlace(dst.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
+      EXPECT_EQ(bytes(src), bytes(filled(len, 0x11)));
+      EXPECT_EQ(bytes(dst), bytes(filled(len, 0x22)));
+    }
+    std::vector<T> one = filled(1, 0x33), copy = filled(1, 0);
+    EXPECT_EQ(apply(one.data(), copy.data(), 1, alpha), vekResultOk);
+    EXPECT_EQ(bytes(copy), bytes(one));
+  }
+}
+
+TEST(Window, KaiserRefusesANanAlpha) {
+  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser, {double(NAN), -double(NAN), double(INFINITY)});
 }
 
 TEST(Window, BesselApproximations) {

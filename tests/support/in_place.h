@@ -44,6 +44,20 @@ testing::AssertionResult SameInPlace(const std::vector<T>& stream, std::span<con
   return testing::AssertionSuccess();
 }
 
+// What one call of a filter leaves: its outputs, and its delay line afterwards.
+template <class Data, class Line>
+struct Filtered {
+  std::vector<Data> outputs;
+  std::vector<Line> line;
+
+  friend testing::AssertionResult IdenticalBits(const Filtered& got, const Filtered& want) {
+    if (testing::AssertionResult same = IdenticalBits(got.outputs, want.outputs); !same)
+      return same << " of the outputs";
+    if (testing::AssertionResult same = IdenticalBits(got.line, want.line); !same) return same << " of the delay line";
+    return testing::AssertionSuccess();
+  }
+};
+
 template <class T, class Call>
 testing::AssertionResult SameInPlace(const std::vector<T>& stream, std::span<const int> calls, int step, Call call) {
   return SameInPlace(stream, calls, step, call,

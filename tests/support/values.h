@@ -106,14 +106,28 @@ std::string Describe(T value) {
   return text.str();
 }
 
+// Whether two arrays agree element by element by `same`; if not, the first place where they differ.
+template <class Got, class Want, class Same>
+testing::AssertionResult FirstDifference(const Got& got, const Want& want, Same same) {
+  if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " elements, not " << want.size();
+  for (size_t i = 0; i < want.size(); ++i)
+    if (!same(got[i], want[i]))
+      return testing::AssertionFailure() << "element " << i << " is " << Describe(got[i]) << ", not "
+                                         << Describe(want[i]);
+  return testing::AssertionSuccess();
+}
+
 // Whether two arrays hold the same values; if not, the first place where they differ.
 template <class Got, class Want>
 testing::AssertionResult SameValues(const Got& got, const Want& want) {
-  if (got.size() != want.size()) return testing::AssertionFailure() << got.size() << " elements, not " << want.size();
-  for (size_t i = 0; i < want.size(); ++i)
-    if (!SameValue(got[i], want[i]))
-      return testing::AssertionFailure() << "element " << i << " is " << Describe(got[i]) << ", not "
-                                         << Describe(want[i]);
+  return FirstDifference(got, want, [](auto a, auto b) { return SameValue(a, b); });
+}
+
+// Whether two arrays hold the same bits, the sign of a zero and the payload of a NaN included.
+template <class Got, class Want>
+testing::AssertionResult IdenticalBits(const Got& got, const Want& want) {
+  if (testing::AssertionResult same = FirstDifference(got, want, [](auto a, auto b) { return SameBits(a, b); }); !same)
+    return same << " in their bits";
   return testing::AssertionSuccess();
 }
 

@@ -62,7 +62,22 @@ TEST(Convolve, ChecksArgumentsAndChoosesItsMethod) {
   EXPECT_EQ(query(1, 1, 3, vekElementType32fc), std::pair(vekResultBadMethod, -1));
   EXPECT_EQ(query(1, 1, 0, vekElementType32fc), std::pair(vekResultBadElementType, 0));
   EXPECT_EQ(query(1 << 26, 1 << 26, vekComputeFft), std::pair(vekResultSizeOverflow, 0));
-  EXPECT_EQ(query(INT_MAX, INT_MAX, vekComputeAuto), std::pair(vekResultBadFftOrder, 0));
+  EXPECT_EQ(query(1 << 30, 1 << 30, vekComputeFft), std::pair(vekResultBadFftOrder, 0));
+  // The query refuses the lengths whose outputs pass INT_MAX, as the calls do before they read anything, by every
+  // method, and accepts the longest that fit.
+  float unread = 0;
+  uint8_t unused = 0;
+  for (int method : kMethods) {
+    for (auto [len1, len2] :
+         {std::pair{INT_MAX, 2}, {2, INT_MAX}, {INT_MAX, 16}, {INT_MAX - 15, 17}, {INT_MAX, INT_MAX}}) {
+      for (VekElementType type : {vekElementType32f, vekElementType64f})
+        EXPECT_EQ(query(len1, len2, method, type), std::pair(vekResultSizeOverflow, 0))
+            << len1 << " by " << len2 << ", method " << method;
+      EXPECT_EQ(veksConvolve_32f(&unread, len1, &unread, len2, &unread, method, &unused), vekResultSizeOverflow);
+    }
+    for (auto [len1, len2] : {std::pair{INT_MAX, 1}, {1, INT_MAX}, {INT_MAX - 15, 16}, {16, INT_MAX - 15}})
+      EXPECT_EQ(query(len1, len2, method).first, vekResultOk) << len1 << " by " << len2 << ", method " << method;
+  }
 
   float x = 0;
   uint8_t byte = 0;

@@ -290,7 +290,13 @@ TYPED_TEST(MultirateFilter, RefusesCountsWhoseSamplesPassIntMax) {
 }
 
 // A short last block of an in-place call reads past its inputs, where the taps are zero: an infinity that an earlier
-// block left there must not reach its outputs. Out of place the output after it is 3, as the defining sum says.
+// block left there must not reach its outputs. Out of place the output after it is 3, as the defining sum says. Only
+// floating-point samples hold an infinity; a 16-bit one times a zero tap is zero.
+template <class K>
+class MultirateFloatFilter : public testing::Test {};
+using FloatKinds = testing::Types<Real32, Real64, Complex32, Complex64, RealTaps>;
+TYPED_TEST_SUITE(MultirateFloatFilter, FloatKinds);
+
 template <class T>
 T OfReal(double value) {
   if constexpr (ComplexElement<T>) {
@@ -300,28 +306,26 @@ T OfReal(double value) {
   }
 }
 
-TYPED_TEST(MultirateFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
+TYPED_TEST(MultirateFloatFilter, InPlaceBlocksDoNotSeeEarlierInputs) {
   using K = TypeParam;
   using T = typename K::T;
-  if constexpr (std::floating_point<Part<T>>) {
-    const Rates rates{3, 0, 2, 0};
-    const int tapsLen = 10;
-    int bufferSize = 0;
-    const GuardedBytes spec = BuildSetup<K>(std::vector(tapsLen, OfReal<typename K::Tap>(1)), rates, bufferSize);
-    GuardedBytes buffer(bufferSize, kAtPageEnd);
-    // Counts whose last block is short by a few iterations, which read past its inputs.
-    for (int count : {1369, 1365, 1366, 1367, 1368, 2733}) {
-      SCOPED_TRACE(count);
-      const int outputs = 3 * count;
-      std::vector<T> input(outputs, OfReal<T>(1));
-      input[8] = OfReal<T>(INFINITY);
-      GuardedArray<T> src(std::vector(input.begin(), input.begin() + 2 * count)), apart(outputs), inPlace(input);
-      ASSERT_EQ(K::kFilter(src.data(), apart.data(), count, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
-      ASSERT_EQ(K::kFilter(inPlace.data(), inPlace.data(), count, spec.data(), nullptr, nullptr, buffer.data()),
-                vekResultOk);
-      EXPECT_TRUE(SameValues(std::vector{apart[outputs - 4]}, std::vector{OfReal<T>(3)}));
-      EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
-    }
+  const Rates rates{3, 0, 2, 0};
+  const int tapsLen = 10;
+  int bufferSize = 0;
+  const GuardedBytes spec = BuildSetup<K>(std::vector(tapsLen, OfReal<typename K::Tap>(1)), rates, bufferSize);
+  GuardedBytes buffer(bufferSize, kAtPageEnd);
+  // Counts whose last block is short by a few iterations, which read past its inputs.
+  for (int count : {1369, 1365, 1366, 1367, 1368, 2733}) {
+    SCOPED_TRACE(count);
+    const int outputs = 3 * count;
+    std::vector<T> input(outputs, OfReal<T>(1));
+    input[8] = OfReal<T>(INFINITY);
+    GuardedArray<T> src(std::vector(input.begin(), input.begin() + 2 * count)), apart(outputs), inPlace(input);
+    ASSERT_EQ(K::kFilter(src.data(), apart.data(), count, spec.data(), nullptr, nullptr, buffer.data()), vekResultOk);
+    ASSERT_EQ(K::kFilter(inPlace.data(), inPlace.data(), count, spec.data(), nullptr, nullptr, buffer.data()),
+              vekResultOk);
+    EXPECT_TRUE(SameValues(std::vector{apart[outputs - 4]}, std::vector{OfReal<T>(3)}));
+    EXPECT_TRUE(SameValues(inPlace.Values(), apart.Values()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
 #include <numeric>
 
@@ -106,6 +107,28 @@ VekResult GetSize32f(float window, int nStep, int* size, VekHint) {
   return veksResamplePolyphaseGetSize_32f(window, nStep, size);
 }
 
+// The outputs of one call from position `local` below `limit`, each clamped as a 16-bit output is, and in `next` the
+// position after them. at(i) is the sample at src[i].
+template <class T, class At>
+std::vector<Long> ArbitraryOutputs(const Table& table, int nStep, double factor, double local, double limit,
+                                   double& next, At at) {
+  const Long scale = factor >= 1 ? Long{static_cast<float>(1.25f * static_cast<float>(table.tapScale))}
+                                 : Long{table.tapScale} * factor * 1.25L;
+  std::vector<Long> expected;
+  for (next = local; next < limit; next += 1 / factor) {
+    const Long y = ArbitraryOutput(table, nStep, factor, next, at) * scale;
+    expected.push_back(std::is_same_v<T, int16_t> ? std::clamp<Long>(y, -32768, 32767) : y);
+  }
+  return expected;
+}
+
+template <class T>
+testing::AssertionResult MatchesOutputs(const GuardedArray<T>& dst, int outLen, const std::vector<Long>& expected) {
+  auto got = dst.Values();
+  got.resize(outLen);
+  return Near(got, ToSignal(expected), std::is_same_v<T, int16_t> ? 0.6L : 1e-5L);
+}
+
 template <class T>
 void CheckArbitraryStream(const ArbitraryForm<T>& form, const ArbitraryCase& c, double factor, double start,
                           std::vector<int> blocks) {
@@ -122,20 +145,14 @@ void CheckArbitraryStream(const ArbitraryForm<T>& form, const ArbitraryCase& c, 
   const auto stream = Samples<T>(4000, 3);
   const int64_t origin = 2000;  // The stream index of position 0.
   const auto at = [&](int64_t i) -> Long { return stream.at(origin + i); };
-  const Long scale = factor >= 1 ? Long{static_cast<float>(1.25f * static_cast<float>(table.tapScale))}
-                                 : Long{table.tapScale} * factor * 1.25L;
-  const double step = 1 / factor;
   double t = start;
   int64_t first = 0;  // The stream position of the block's src[0].
   for (int len : blocks) {
     // The positions as the call sees them, from its src[0].
     const double local = t - first, limit = len + std::trunc(local);
-    std::vector<Long> expected;
-    double next = local;
-    for (; next < limit; next += step) {
-      const Long y = ArbitraryOutput(table, c.nStep, factor, next, [&](int64_t i) { return at(first + i); }) * scale;
-      expected.push_back(std::is_same_v<T, int16_t> ? std::clamp<Long>(y, -32768, 32767) : y);
-    }
+    double next;
+    const std::vector<Long> expected =
+        ArbitraryOutputs<T>(table, c.nStep, factor, local, limit, next, [&](int64_t i) { return at(first + i); });
     // Exactly the history and the look-ahead that the call may read.
     const int64_t low = static_cast<int64_t>(std::floor(local)) - history;
     const int64_t high = static_cast<int64_t>(limit) + history;
@@ -148,9 +165,7 @@ void CheckArbitraryStream(const ArbitraryForm<T>& form, const ArbitraryCase& c, 
       ASSERT_EQ(form.resample(src.data() - low, len, dst.data(), factor, 1.25f, &time, &outLen, spec), vekResultOk);
       ASSERT_EQ(outLen, std::ssize(expected)) << "block at " << first;
       EXPECT_EQ(time, next);
-      auto got = dst.Values();
-      got.resize(outLen);
-      EXPECT_TRUE(Near(got, ToSignal(expected), std::is_same_v<T, int16_t> ? 0.6L : 1e-5L))
+      EXPECT_TRUE(MatchesOutputs(dst, outLen, expected))
           << "factor " << factor << " window " << c.window << " nStep " << c.nStep << " block at " << first;
     }
     t = next + first;
@@ -282,30 +297,72 @@ TEST(ResamplePolyphase, BuildsInTheQueriedSizeAtAnyAddress) {
     }
 }
 
-// The limit len + trunc(*pTime) passes INT_MAX.
-TEST(ResamplePolyphase, RunsPastTheIntRange) {
-  const ArbitraryCase c{8, 16, 0.9f, 6};
+// A call may read src[floor(*pTime) - H] to src[len + trunc(*pTime) + H], and every index must fit an int: at the
+// first *pTime past either end, the call is refused before it reads anything, and at the last within, it reads no
+// further. The window gives n = 127 with nStep 64, so H = 1 and the bias of 1e-5 still takes the entry below nStep
+// for a fraction one ulp short of 1, which reads src[floor(*pTime) - H]; at factor 1.6 the last of two samples'
+// outputs has the fraction 0.875, which reads src[len + trunc(*pTime) + H].
+template <class T>
+void CheckAtTheEndsOfTheIntRange(const ArbitraryForm<T>& form) {
+  const ArbitraryCase c{3.96875f, 64, 0.9f, 6};
   int size = 0;
-  ASSERT_EQ(veksResamplePolyphaseGetSize_32f(c.window, c.nStep, &size), vekResultOk);
-  std::vector<uint8_t> memory(size);
-  auto spec = reinterpret_cast<VekResamplePolyphaseSetup*>(memory.data());
-  ASSERT_EQ(veksResamplePolyphaseInit_32f(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault), vekResultOk);
-  const Table table = ArbitraryTable(c, false);
-  const int64_t start = INT_MAX - 20, len = 40, history = 4;
-  const auto samples = Samples<float>(len + 2 * history + 1, 5);
-  // The stream's element start lies at samples[history].
-  const float* src = samples.data() + history - start;
-  std::vector<float> dst(len);
-  double time = start + 0.5;
-  int outLen = 0;
-  ASSERT_EQ(veksResamplePolyphase_32f(src, len, dst.data(), 1, 1, &time, &outLen, spec), vekResultOk);
-  ASSERT_EQ(outLen, len);
-  EXPECT_EQ(time, start + len + 0.5);
-  std::vector<Long> want;
-  for (int64_t k = 0; k < len; ++k)
-    want.push_back(ArbitraryOutput(table, c.nStep, 1, start + k + 0.5,
-                                   [&](int64_t i) -> Long { return samples.at(i - start + history); }));
-  EXPECT_TRUE(Near(dst, ToSignal(want), 1e-5L));
+  ASSERT_EQ(form.getSize(c.window, c.nStep, &size, form.hint), vekResultOk);
+  GuardedBytes record(size, AtOffset(3));
+  auto spec = reinterpret_cast<VekResamplePolyphaseSetup*>(record.data());
+  ASSERT_EQ(form.init(c.window, c.nStep, c.rollf, c.alpha, spec, form.hint), vekResultOk);
+  const Table table = ArbitraryTable(c, std::is_same_v<T, int16_t> && form.hint != vekHintPrecision);
+  const int64_t history = (std::ssize(table.taps) - 2) / c.nStep;
+  ASSERT_EQ(history, 1);
+
+  const int len = 2;
+  const double factor = 1.6, lowest = double{INT_MIN} + history, beyond = double{INT_MAX} - len - history + 1;
+  const struct {
+    double time;
+    bool accepted;
+  } cases[] = {{lowest, true},
+               {std::nextafter(lowest, -INFINITY), false},
+               {std::nextafter(beyond, -INFINITY), true},
+               {beyond, false}};
+  for (const auto& [start, accepted] : cases) {
+    const double limit = len + std::trunc(start);
+    // As much of the call's reach as an int indexes.
+    const auto low = std::max<int64_t>(std::floor(start) - history, INT_MIN);
+    const auto high = std::min<int64_t>(limit + history, INT_MAX);
+    const auto samples = Samples<T>(high - low + 1, 7);
+    // A refused call would read outside the samples, and is not worked out.
+    double next = start;
+    const std::vector<Long> expected = accepted
+                                           ? ArbitraryOutputs<T>(table, c.nStep, factor, start, limit, next,
+                                                                 [&](int64_t i) -> Long { return samples.at(i - low); })
+                                           : std::vector<Long>{};
+    for (Placement place : {kAtPageEnd, AtOffset(0)}) {
+      // At most ceil(len·factor) outputs.
+      GuardedArray<T> src(samples, place), dst(std::vector<T>(4, 5), place);
+      double time = start;
+      int outLen = -1;
+      const VekResult result = form.resample(src.data() - low, len, dst.data(), factor, 1.25f, &time, &outLen, spec);
+      if (!accepted) {
+        EXPECT_EQ(result, vekResultBadLength) << std::setprecision(17) << start;
+        EXPECT_EQ(time, start);
+        EXPECT_EQ(outLen, -1);
+        EXPECT_EQ(dst.Values(), std::vector<T>(4, 5));
+        continue;
+      }
+      ASSERT_EQ(result, vekResultOk) << std::setprecision(17) << start;
+      ASSERT_EQ(outLen, std::ssize(expected));
+      EXPECT_EQ(time, next);
+      EXPECT_TRUE(MatchesOutputs(dst, outLen, expected)) << std::setprecision(17) << start;
+    }
+  }
+}
+
+TEST(ResamplePolyphase, ReadsToTheEndsOfTheIntRangeAndRefusesBeyond) {
+  CheckAtTheEndsOfTheIntRange<float>(
+      {GetSize32f, veksResamplePolyphaseInit_32f, veksResamplePolyphase_32f, vekHintDefault});
+  CheckAtTheEndsOfTheIntRange<int16_t>(
+      {veksResamplePolyphaseGetSize_16s, veksResamplePolyphaseInit_16s, veksResamplePolyphase_16s, vekHintDefault});
+  CheckAtTheEndsOfTheIntRange<int16_t>(
+      {veksResamplePolyphaseGetSize_16s, veksResamplePolyphaseInit_16s, veksResamplePolyphase_16s, vekHintPrecision});
 }
 
 // Fixed ratio.

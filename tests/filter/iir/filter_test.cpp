@@ -115,7 +115,7 @@ TEST(IirFilter, InPlaceKeepsWhatTheHeaderPromises) {
     for (int count : counts) {
       SCOPED_TRACE(testing::Message() << "count " << count);
       const bool exact = std::same_as<typename Kind::Tap, Data> && (api.form != kArbitrary || count <= 8);
-      const long double tolerance = exact ? 0 : kIntegers ? 1 : sizeof(Part<Data>) == 4 ? 1e-5 : 1e-12;
+      const long double tolerance = kIntegers ? 1 : sizeof(Part<Data>) == 4 ? 1e-5 : 1e-12;
       const auto taps = TapsFor<typename Kind::Tap>(api.form, count);
       for (bool infinity : {false, true}) {
         const Built<VekIirState> states[2] = {api.Build(taps, count), api.Build(taps, count)};
@@ -123,20 +123,26 @@ TEST(IirFilter, InPlaceKeepsWhatTheHeaderPromises) {
           GuardedArray<Data> src(input), apart(input.size());
           const auto& dst = inPlace ? src : apart;
           EXPECT_EQ(api.Filter(src.data(), dst.data(), input.size(), states[inPlace]), vekResultOk);
-          std::vector<Line> line(api.LineLength(count));
-          EXPECT_EQ(api.getLine(states[inPlace], line.data()), vekResultOk);
-          Signal got = ToSignal(dst.Values());
-          for (auto z : ToSignal(line)) got.push_back(z);
+          Filtered<Data, Line> got{dst.Values(), std::vector<Line>(api.LineLength(count))};
+          EXPECT_EQ(api.getLine(states[inPlace], got.line.data()), vekResultOk);
           return got;
         };
-        const auto compare = [&](const Signal& inPlace, const Signal& apart, size_t) -> testing::AssertionResult {
+        using Result = Filtered<Data, Line>;
+        const auto compare = [&](const Result& inPlace, const Result& apart, size_t) -> testing::AssertionResult {
+          if (exact) return IdenticalBits(inPlace, apart);
           const auto agree = [&](long double x, long double y) {
             return x == y || (std::isnan(x) && std::isnan(y)) ||
                    (std::isfinite(x) && std::isfinite(y) && std::abs(x - y) <= tolerance * std::max(1.0L, std::abs(y)));
           };
-          for (size_t i = 0; i < apart.size(); ++i)
-            if (!agree(inPlace[i].real(), apart[i].real()) || !agree(inPlace[i].imag(), apart[i].imag()))
-              return testing::AssertionFailure() << "element " << i << " is " << inPlace[i] << ", not " << apart[i];
+          const auto joined = [](const Result& result) {
+            Signal values = ToSignal(result.outputs);
+            for (auto z : ToSignal(result.line)) values.push_back(z);
+            return values;
+          };
+          const Signal got = joined(inPlace), want = joined(apart);
+          for (size_t i = 0; i < want.size(); ++i)
+            if (!agree(got[i].real(), want[i].real()) || !agree(got[i].imag(), want[i].imag()))
+              return testing::AssertionFailure() << "element " << i << " is " << got[i] << ", not " << want[i];
           return testing::AssertionSuccess();
         };
         auto stream = StreamWithInfinity<Data>(12000, 3, kIntegers ? 1000 : 1);

@@ -93,20 +93,21 @@ void CheckInPlace(const ZeroPhaseApi<T, Data>& api, double error) {
       EXPECT_EQ(inPlace ? api.inPlace(src.data(), input.size(), states[1])
                         : api.outOfPlace(src.data(), apart.data(), input.size(), states[0]),
                 vekResultOk);
-      std::vector<T> line(order);
-      EXPECT_EQ(api.getLine(states[inPlace], line.data()), vekResultOk);
-      Signal got = ToSignal((inPlace ? src : apart).Values());
-      for (auto z : ToSignal(line)) got.push_back(z);
+      Filtered<Data, T> got{(inPlace ? src : apart).Values(), std::vector<T>(order)};
+      EXPECT_EQ(api.getLine(states[inPlace], got.line.data()), vekResultOk);
       return got;
     };
-    const auto compare = [&](const Signal& inPlace, const Signal& apart, size_t) -> testing::AssertionResult {
-      const bool exact = std::same_as<T, Data> && order <= 8 && apart.size() - order <= 1024;
-      for (size_t i = 0; i < apart.size(); ++i) {
-        const long double x = inPlace[i].real(), y = apart[i].real();
-        if (!(x == y || (std::isnan(x) && std::isnan(y)) ||
-              (!exact && std::abs(x - y) <= 2 * error * std::max(1.0L, std::abs(y)))))
-          return testing::AssertionFailure() << "element " << i << " is " << x << ", not " << y;
-      }
+    using Result = Filtered<Data, T>;
+    const auto compare = [&](const Result& inPlace, const Result& apart, size_t) -> testing::AssertionResult {
+      if (std::same_as<T, Data> && order <= 8 && apart.outputs.size() <= 1024) return IdenticalBits(inPlace, apart);
+      const auto near = [&](const auto& got, const auto& want) {
+        return FirstDifference(got, want, [&](long double x, long double y) {
+          return x == y || (std::isnan(x) && std::isnan(y)) ||
+                 std::abs(x - y) <= 2 * error * std::max(1.0L, std::abs(y));
+        });
+      };
+      if (testing::AssertionResult same = near(inPlace.outputs, apart.outputs); !same) return same << " of the outputs";
+      if (testing::AssertionResult same = near(inPlace.line, apart.line); !same) return same << " of the delay line";
       return testing::AssertionSuccess();
     };
     for (bool infinity : {false, true}) {

@@ -594,6 +594,26 @@ TEST(DctErrors, InitRefusesAMissingInitBuffer) {
   EXPECT_EQ(veksDCTFwdInit_64f(&setup, 46, vekHintDefault, spec46.data(), nullptr), vekResultOk);
 }
 
+// An Init refused for its length below 1 or a null pointer writes nothing, so the setup that the memory held still
+// serves; one refused later leaves no setup.
+TEST(DctErrors, InitRefusedAtItsFirstChecksKeepsTheSetup) {
+  Built<Forward64> built(47);
+  const std::vector<double> in = Noise<double>(47, 3), want = built.Run(in);
+  const std::vector<uint8_t> before = built.spec.Contents();
+  VekDctSetup* setup = nullptr;
+  uint8_t* const init = built.init.data();
+  for (int len : {0, -1})
+    EXPECT_EQ(veksDCTFwdInit_64f(&setup, len, vekHintDefault, built.spec.data(), init), vekResultBadLength);
+  EXPECT_EQ(veksDCTFwdInit_64f(nullptr, 47, vekHintDefault, built.spec.data(), init), vekResultNullPointer);
+  EXPECT_EQ(built.spec.Contents(), before);
+  EXPECT_EQ(setup, nullptr);
+  EXPECT_TRUE(SameValues(built.Run(in), want));
+
+  EXPECT_EQ(veksDCTFwdInit_64f(&setup, 1 << 27, vekHintDefault, built.spec.data(), init), vekResultBadLength);
+  std::vector<double> out(47);
+  EXPECT_EQ(veksDCTFwd_64f(in.data(), out.data(), built.setup, built.work.data()), vekResultRecordMismatch);
+}
+
 TEST(DctErrors, LeaveTheDestinationUntouched) {
   Built<Inverse32> built(36);
   std::vector<float> src(36, 1.0f);

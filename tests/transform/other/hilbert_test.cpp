@@ -156,6 +156,21 @@ TEST(Hilbert, ChecksArgumentsInOrder) {
   EXPECT_TRUE(SameValues(dst.Values(), before));
 }
 
+// An Init refused for a null pointer or its length writes nothing, so the setup that the block held still serves.
+TEST(Hilbert, InitRefusedAtItsFirstChecksKeepsTheSetup) {
+  const HilbertMemory setup(8);
+  const std::vector<float> x = Noise<float>(8, 4);
+  std::vector<Vek32fc> want(8), got(8);
+  ASSERT_EQ(veksHilbert_32f32fc(x.data(), want.data(), setup.Spec(), setup.Buffer()), vekResultOk);
+  const std::vector<uint8_t> before = setup.spec[0].Contents();
+  for (int len : {0, -1})
+    EXPECT_EQ(veksHilbertInit_32f32fc(len, vekHintDefault, setup.Spec(), setup.Buffer()), vekResultBadLength);
+  EXPECT_EQ(veksHilbertInit_32f32fc(8, vekHintDefault, setup.Spec(), nullptr), vekResultNullPointer);
+  EXPECT_EQ(setup.spec[0].Contents(), before);
+  ASSERT_EQ(veksHilbert_32f32fc(x.data(), got.data(), setup.Spec(), setup.Buffer()), vekResultOk);
+  EXPECT_TRUE(SameValues(got, want));
+}
+
 // A failed Init used to leave the tag of the record it replaced, with setups that it had not built.
 TEST(Hilbert, RefusesARecordWhoseInitFailed) {
   const HilbertMemory setup(8);
