@@ -115,53 +115,85 @@ struct Located {
   ptrdiff_t index;
 };
 
+// The running extremes of some lanes, and where each lane last changed.
+template <class V>
+struct LaneExtremes {
+  V best;
+  simd::Signed<V> where;
+};
+
+// Lane by lane, b where it lies strictly beyond a: the step of the sequential search, b holding the later elements.
+template <Extreme kWhich, class V>
+VEK_INLINE LaneExtremes<V> Replaced(LaneExtremes<V> a, LaneExtremes<V> b) {
+  const auto takeB = IsBeyond<kWhich>(b.best, a.best);
+  return {takeB ? b.best : a.best, takeB ? b.where : a.where};
+}
+
+// Lane by lane, the better of a and b: the one beyond, or of equal ones the earlier. Their lanes hold no NaN.
+template <Extreme kWhich, class V>
+VEK_INLINE LaneExtremes<V> Better(LaneExtremes<V> a, LaneExtremes<V> b) {
+  const auto takeB = IsBeyond<kWhich>(b.best, a.best) | ((b.best == a.best) & (b.where < a.where));
+  return {takeB ? b.best : a.best, takeB ? b.where : a.where};
+}
+
+// The first 2·kHalf chains, pairwise, into chain 0.
+template <int kHalf, Extreme kWhich, class V, size_t kChains>
+VEK_INLINE void MergeChains(std::array<LaneExtremes<V>, kChains>& chains) {
+  simd::Unroll<kHalf>([&](auto c) VEK_INLINE_LAMBDA { chains[c] = Better<kWhich>(chains[c], chains[c + kHalf]); });
+  if constexpr (kHalf > 1) MergeChains<kHalf / 2, kWhich>(chains);
+}
+
 // The sequential search: the running extreme starts as measure(src[0]) at index 0, and element n replaces it only when
 // measure(src[n]) lies strictly beyond. So a NaN never replaces, a NaN at 0 is never replaced, and of equal values the
-// first stands. The lanes of kChains registers each keep their own extreme and the index where it last changed, and
-// the fold takes, among the lanes that hold the winner, the one with the lowest index; that is the sequential result.
-// The spare lanes of the last block repeat its last element at later indices, which the fold never prefers.
+// first stands. Each lane of kChains registers keeps its own extreme and the index where it last changed, starting as
+// element 0 at index 0, and takes its elements in index order; whichever lane meets the first occurrence of the
+// winner then holds it, so the sequential result is the winner's lowest index among the lanes. An element may meet
+// two lanes, for the last elements are one whole register ending at the last, and the spare lanes of a vector
+// shorter than a register repeat its last element at later indices: neither changes that lowest index.
 template <int kChains, Extreme... kWhich, class T, class Measure = Unchanged>
 VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}) {
   using namespace simd;
   using V = decltype(measure(Vec<T>{}));
   using L = Lane<V>;
-  using Indices = Unsigned<V>;
+  using Indices = Signed<V>;
+  using Chains = std::array<LaneExtremes<V>, kChains>;
   constexpr int kStep = kWidth<T>, kCount = sizeof...(kWhich);
-  const L first = measure(Splat<Vec<T>>(Load<T>(src)))[0];
+  const auto measured = [&](ptrdiff_t n) VEK_INLINE_LAMBDA { return L{measure(Splat<Vec<T>>(Load<T>(src + n)))[0]}; };
+  const L first = measured(0);
   std::array<Located<L>, kCount> results;
   results.fill({first, 0});
   if (first != first) return results;
 
-  std::array<std::array<V, kChains>, kCount> best;
-  std::array<std::array<Indices, kChains>, kCount> where;
-  for (int d = 0; d < kCount; ++d) best[d].fill(Splat<V>(first)), where[d].fill(Indices{});
-  const auto place = [&](auto chain, ptrdiff_t i, V x) VEK_INLINE_LAMBDA {
-    const Indices at = Splat<Indices>(i) + Iota<Indices>();
+  std::array<Chains, kCount> chains;
+  for (Chains& lanes : chains) lanes.fill({Splat<V>(first), Indices{}});
+  // Element i + lane of a register goes into lane `lane` of chain c, with its index in `at`.
+  const auto place = [&](auto c, Indices at, V x) VEK_INLINE_LAMBDA {
     int d = 0;
-    Signed<V> beyond;
-    ((beyond = IsBeyond<kWhich>(x, best[d][chain]), best[d][chain] = beyond ? x : best[d][chain],
-      where[d][chain] = beyond ? at : where[d][chain], ++d),
-     ...);
+    ((chains[d][c] = Replaced<kWhich>(chains[d][c], LaneExtremes<V>{x, at}), ++d), ...);
   };
-  ptrdiff_t i = 1;
-  for (; i + kChains * kStep <= len; i += kChains * kStep)
-    Unroll<kChains>([&](auto c)
-                        VEK_INLINE_LAMBDA { place(c, i + c * kStep, measure(Load<Vec<T>>(src + i + c * kStep))); });
-  for (; i + kStep <= len; i += kStep) place(Index<0>{}, i, measure(Load<Vec<T>>(src + i)));
-  if (i < len) place(Index<0>{}, i, measure(LoadPartial<Vec<T>>(src + i, len - i)));
+  const auto placeAt = [&](auto c, ptrdiff_t i, Indices at)
+                           VEK_INLINE_LAMBDA { place(c, at, measure(Load<Vec<T>>(src + i))); };
+  ptrdiff_t i = 0;
+  Indices at = Iota<Indices>();
+  if (len >= kChains * kStep) {
+    for (; i + kChains * kStep <= len; i += kChains * kStep, at += kChains * kStep)
+      Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, at + c * kStep); });
+    int d = 0;
+    (MergeChains<kChains / 2, kWhich>(chains[d++]), ...);
+  }
+  for (; i + kStep <= len; i += kStep, at += kStep) placeAt(Index<0>{}, i, at);
+  if (i < len && len >= kStep) placeAt(Index<0>{}, len - kStep, Splat<Indices>(len - kStep) + Iota<Indices>());
+  if (len < kStep) place(Index<0>{}, at, measure(LoadPartial<Vec<T>>(src, len)));
 
+  // The winner in every lane, then the lowest index among the lanes that hold it.
   int d = 0;
   (
       [&] {
-        Located<L>& result = results[d];
-        for (int c = 0; c < kChains; ++c)
-          for (int lane = 0; lane < kStep; ++lane) {
-            const L value = best[d][c][lane];
-            const ptrdiff_t index = where[d][c][lane];
-            if (IsBeyond<kWhich>(value, result.value) || (value == result.value && index < result.index))
-              result = {value, index};
-          }
-        ++d;
+        const LaneExtremes<V> lanes = chains[d][0];
+        const V winner = Splat<V>(CombineLanes<kWhich>(lanes.best));
+        const Indices where = lanes.best == winner ? lanes.where : Splat<Indices>(INT32_MAX);
+        const ptrdiff_t index = FoldHalves(where, [](auto a, auto b) VEK_INLINE_LAMBDA { return Min(a, b); });
+        results[d++] = {measured(index), index};
       }(),
       ...);
   return results;
