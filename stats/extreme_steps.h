@@ -173,17 +173,24 @@ VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}
   };
   const auto placeAt = [&](auto c, ptrdiff_t i, Indices at)
                            VEK_INLINE_LAMBDA { place(c, at, measure(Load<Vec<T>>(src + i))); };
+  const auto lanesFrom = [](ptrdiff_t i) VEK_INLINE_LAMBDA { return Splat<Indices>(i) + Iota<Indices>(); };
   ptrdiff_t i = 0;
-  Indices at = Iota<Indices>();
   if (len >= kChains * kStep) {
-    for (; i + kChains * kStep <= len; i += kChains * kStep, at += kChains * kStep)
-      Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, at + c * kStep); });
+    // The unrolled loop keeps only the index of each group's first element, and its lane and chain are added after:
+    // lanes that never change so begin below 0.
+    const auto offsets = [&](auto c) VEK_INLINE_LAMBDA { return lanesFrom(c * kStep); };
+    for (Chains& lanes : chains) Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { lanes[c].where = -offsets(c); });
+    for (; i + kChains * kStep <= len; i += kChains * kStep) {
+      const Indices group = Splat<Indices>(i);
+      Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, group); });
+    }
+    for (Chains& lanes : chains) Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { lanes[c].where += offsets(c); });
     int d = 0;
     (MergeChains<kChains / 2, kWhich>(chains[d++]), ...);
   }
-  for (; i + kStep <= len; i += kStep, at += kStep) placeAt(Index<0>{}, i, at);
-  if (i < len && len >= kStep) placeAt(Index<0>{}, len - kStep, Splat<Indices>(len - kStep) + Iota<Indices>());
-  if (len < kStep) place(Index<0>{}, at, measure(LoadPartial<Vec<T>>(src, len)));
+  for (; i + kStep <= len; i += kStep) placeAt(Index<0>{}, i, lanesFrom(i));
+  if (i < len && len >= kStep) placeAt(Index<0>{}, len - kStep, lanesFrom(len - kStep));
+  if (len < kStep) place(Index<0>{}, Iota<Indices>(), measure(LoadPartial<Vec<T>>(src, len)));
 
   // The winner in every lane, then the lowest index among the lanes that hold it.
   int d = 0;
