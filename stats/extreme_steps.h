@@ -145,11 +145,12 @@ VEK_INLINE void MergeChains(std::array<LaneExtremes<V>, kChains>& chains) {
 
 // The sequential search: the running extreme starts as measure(src[0]) at index 0, and element n replaces it only when
 // measure(src[n]) lies strictly beyond. So a NaN never replaces, a NaN at 0 is never replaced, and of equal values the
-// first stands. Each lane of kChains registers keeps its own extreme and the index where it last changed, starting as
-// element 0 at index 0, and takes its elements in index order; whichever lane meets the first occurrence of the
-// winner then holds it, so the sequential result is the winner's lowest index among the lanes. An element may meet
-// two lanes, for the last elements are one whole register ending at the last, and the spare lanes of a vector
-// shorter than a register repeat its last element at later indices: neither changes that lowest index.
+// first stands. Every lane of kChains registers starts as element 0, takes its elements in index order, element 0
+// itself into lane 0 of chain 0, and keeps the index where it last changed. Whichever lane meets the first occurrence
+// of the winner then holds it at that index, and any other lane that holds an equal value holds a later index, so the
+// sequential result is the winner's lowest index among the lanes. An element may meet two lanes, for the last
+// elements are one whole register ending at the last, and the spare lanes of a vector shorter than a register repeat
+// its last element at later indices: neither changes that lowest index.
 template <int kChains, Extreme... kWhich, class T, class Measure = Unchanged>
 VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}) {
   using namespace simd;
@@ -176,10 +177,10 @@ VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}
   const auto lanesFrom = [](ptrdiff_t i) VEK_INLINE_LAMBDA { return Splat<Indices>(i) + Iota<Indices>(); };
   ptrdiff_t i = 0;
   if (len >= kChains * kStep) {
-    // The unrolled loop keeps only the index of each group's first element, and its lane and chain are added after:
-    // lanes that never change so begin below 0.
+    // The unrolled loop keeps only the index of each group's first element, and its lane and chain are added after.
+    // A lane that never changes then holds element 0 at a later index, which lane 0 of chain 0 beats: it holds
+    // element 0 at index 0 unless something beyond replaced it.
     const auto offsets = [&](auto c) VEK_INLINE_LAMBDA { return lanesFrom(c * kStep); };
-    for (Chains& lanes : chains) Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { lanes[c].where = -offsets(c); });
     for (; i + kChains * kStep <= len; i += kChains * kStep) {
       const Indices group = Splat<Indices>(i);
       Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, group); });
