@@ -86,9 +86,8 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
     // The running value is never a NaN, and the step keeps it against a NaN element.
     const V start = simd::Splat<V>(kWhich == Extreme::kMax ? 0 : std::numeric_limits<T>::infinity());
     const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Combine<kWhich>(simd::Abs(x), r); };
-    const V lanes = simd::Reduce<simd::spare::Real>(len, start, step, step, src);
-    best = lanes[0];
-    for (int k = 1; k < simd::kWidth<T>; ++k) best = Combine<kWhich>(best, lanes[k]);
+    // Magnitudes that are no NaN and no -0 combine to the same in any order.
+    best = CombineLanes<kWhich>(simd::Reduce<simd::spare::Real>(len, start, step, step, src));
   } else {
     best = ExtremeMagnitudeInt<kWhich>(src, len);
   }
