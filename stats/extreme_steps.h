@@ -81,22 +81,26 @@ VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {
   return std::array<Lane<V>, sizeof...(kWhich)>{CombineLanes<kWhich>(sums[i++])...};
 }
 
-// The first n at which the mask holds(register of elements) holds for src[n], or len.
+// The first n at which the mask holds(register of elements) holds for src[n], or len. holds must judge each lane by
+// its own element alone: the last register ends at the last element, overlapping elements that held nowhere, and the
+// spare lanes of a vector shorter than a register repeat its last element, which holds no earlier than it.
 template <class T, class Holds>
 VEK_INLINE ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Holds holds) {
   using namespace simd;
   using V = Vec<T>;
   constexpr int kStep = kWidth<T>;
+  const auto hitsAt = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return MaskBits(holds(Load<V>(src + i))); };
   ptrdiff_t i = 0;
-  for (; i + 2 * kStep <= len; i += 2 * kStep) {
-    const uint64_t hits = MaskBits(holds(Load<V>(src + i))) | uint64_t{MaskBits(holds(Load<V>(src + i + kStep)))}
-                                                                  << kStep;
-    if (hits) return i + std::countr_zero(hits);
+  for (; i + 2 * kStep <= len; i += 2 * kStep)
+    if (const uint64_t hits = hitsAt(i) | uint64_t{hitsAt(i + kStep)} << kStep) return i + std::countr_zero(hits);
+  if (i + kStep <= len) {
+    if (const uint32_t hits = hitsAt(i)) return i + std::countr_zero(hits);
+    i += kStep;
   }
-  for (; i < len; i += kStep) {
-    const ptrdiff_t count = std::min<ptrdiff_t>(kStep, len - i);
-    const uint32_t hits = MaskBits(holds(LoadPartial<V>(src + i, count))) & (~0u >> (32 - count));
-    if (hits) return i + std::countr_zero(hits);
+  if (i < len) {
+    const ptrdiff_t last = std::max<ptrdiff_t>(len - kStep, 0);
+    const uint32_t hits = len >= kStep ? hitsAt(last) : MaskBits(holds(LoadPartial<V>(src, len)));
+    if (hits) return last + std::countr_zero(hits);
   }
   return len;
 }
