@@ -130,6 +130,8 @@ struct LaneExtremes {
 template <Extreme kWhich, class V>
 VEK_INLINE LaneExtremes<V> Replaced(LaneExtremes<V> a, LaneExtremes<V> b) {
   const auto takeB = IsBeyond<kWhich>(b.best, a.best);
+  // Equal integers are the same bits, so their extreme is exact, and one instruction.
+  if constexpr (simd::Integer<V>) return {Combine<kWhich>(a.best, b.best), takeB ? b.where : a.where};
   return {takeB ? b.best : a.best, takeB ? b.where : a.where};
 }
 
