@@ -23,12 +23,18 @@ int64_t ExactSum(const int32_t* src, ptrdiff_t len) {
 }
 
 // |numerator| / len, rounded half to even on the remainder.
+template <class Magnitude>
+VEK_INLINE uint64_t RoundedQuotientOf(Magnitude magnitude, int64_t len) {
+  Magnitude q = magnitude / len;
+  const Magnitude twice = 2 * (magnitude % len);
+  q += twice > Magnitude(len) || (twice == Magnitude(len) && q % 2);
+  return static_cast<uint64_t>(q);
+}
 uint64_t RoundedQuotient(Exact numerator, int64_t len) {
   const Exact magnitude = numerator < 0 ? -numerator : numerator;
-  Exact q = magnitude / len;
-  const Exact twice = 2 * (magnitude % len);
-  q += twice > len || (twice == len && q % 2);
-  return static_cast<uint64_t>(q);
+  // Below 2^64 the division is one instruction, where one of 128 bits is a call of a hundred.
+  if (magnitude >> 64 == 0) return RoundedQuotientOf(static_cast<uint64_t>(magnitude), len);
+  return RoundedQuotientOf(magnitude, len);
 }
 
 // The mean of a 32-bit vector: rounded half to even, then for a positive scaleFactor shifted half up; for a negative
