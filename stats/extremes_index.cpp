@@ -11,6 +11,13 @@ constexpr ptrdiff_t kBlock = 4096;
 // strictly beyond the running one is searched again for it, in the cache.
 template <Extreme kWhich, class T>
 Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
+  using V = simd::Vec<T>;
+  if (len <= simd::kLanes<V>) {
+    // One register: its spare lanes repeat the last element, which neither changes the extreme nor comes first.
+    const V x = simd::LoadPartial<V>(src, len);
+    const T extreme = CombineLanes<kWhich>(x);
+    return {extreme, std::countr_zero(simd::MaskBits(x == simd::Splat<V>(extreme)))};
+  }
   Located<T> best{simd::Load<T>(src), 0};
   for (ptrdiff_t start = 0; start < len; start += kBlock) {
     const ptrdiff_t count = std::min(kBlock, len - start);
