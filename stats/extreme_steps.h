@@ -119,6 +119,18 @@ struct Located {
   ptrdiff_t index;
 };
 
+// The extremes of an integer vector that fits one register, and the first index of each. The spare lanes of the load
+// repeat the last element, which changes no extreme and comes after it.
+template <Extreme... kWhich, class T>
+VEK_INLINE std::array<Located<T>, sizeof...(kWhich)> ExtremesInOneRegister(const T* src, ptrdiff_t len) {
+  using V = simd::Vec<T>;
+  const V x = simd::LoadPartial<V>(src, len);
+  const auto located = [x](T extreme) VEK_INLINE_LAMBDA {
+    return Located<T>{extreme, std::countr_zero(simd::MaskBits(x == simd::Splat<V>(extreme)))};
+  };
+  return {located(CombineLanes<kWhich>(x))...};
+}
+
 // The running extremes of some lanes, and where each lane last changed.
 template <class V>
 struct LaneExtremes {

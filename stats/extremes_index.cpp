@@ -11,13 +11,7 @@ constexpr ptrdiff_t kBlock = 4096;
 // strictly beyond the running one is searched again for it, in the cache.
 template <Extreme kWhich, class T>
 Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
-  using V = simd::Vec<T>;
-  if (len <= simd::kLanes<V>) {
-    // One register: its spare lanes repeat the last element, which neither changes the extreme nor comes first.
-    const V x = simd::LoadPartial<V>(src, len);
-    const T extreme = CombineLanes<kWhich>(x);
-    return {extreme, std::countr_zero(simd::MaskBits(x == simd::Splat<V>(extreme)))};
-  }
+  if (len <= simd::kWidth<T>) return ExtremesInOneRegister<kWhich>(src, len)[0];
   Located<T> best{simd::Load<T>(src), 0};
   for (ptrdiff_t start = 0; start < len; start += kBlock) {
     const ptrdiff_t count = std::min(kBlock, len - start);
@@ -53,11 +47,17 @@ std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
 template <class T>
 VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int* maxIndex) {
   if (VekResult error = CheckVectors(len, src, min, max, minIndex, maxIndex)) return error;
+  const auto write = [&](Located<T> low, Located<T> high) {
+    *min = low.value, *minIndex = static_cast<int>(low.index);
+    *max = high.value, *maxIndex = static_cast<int>(high.index);
+  };
   if constexpr (sizeof(T) == 4 && std::integral<T>) {
     // Lanes of these are wide enough for an index: one sequential scan carries both extremes.
     const auto [low, high] = SearchExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);
-    *min = low.value, *minIndex = static_cast<int>(low.index);
-    *max = high.value, *maxIndex = static_cast<int>(high.index);
+    write(low, high);
+  } else if (std::integral<T> && len <= simd::kWidth<T>) {
+    const auto [low, high] = ExtremesInOneRegister<Extreme::kMin, Extreme::kMax>(src, len);
+    write(low, high);
   } else {
     const auto [low, high] = CombinedValues(src, len);
     const auto where = [&](T value) {
