@@ -185,7 +185,7 @@ VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}
 
   std::array<Chains, kCount> chains;
   for (Chains& lanes : chains) lanes.fill({Splat<V>(first), Indices{}});
-  // Element i + lane of a register goes into lane `lane` of chain c, with its index in `at`.
+  // A register of elements goes into chain c lane by lane, with their indices in `at`.
   const auto place = [&](auto c, Indices at, V x) VEK_INLINE_LAMBDA {
     int d = 0;
     ((chains[d][c] = Replaced<kWhich>(chains[d][c], LaneExtremes<V>{x, at}), ++d), ...);
