@@ -89,7 +89,7 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
     using U = std::make_unsigned_t<simd::Lane<decltype(x)>>;
     return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max()));
   };
-  const auto holdsFor = [saturated](T best) {
+  const auto holdsFor = [=](T best) {
     return [=](V x) VEK_INLINE_LAMBDA {
       if constexpr (std::floating_point<T>) return simd::Abs(x) == best;
       if constexpr (std::integral<T>) return saturated(x) == static_cast<std::make_unsigned_t<T>>(best);
