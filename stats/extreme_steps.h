@@ -81,22 +81,26 @@ VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {
   return std::array<Lane<V>, sizeof...(kWhich)>{CombineLanes<kWhich>(sums[i++])...};
 }
 
-// The first n at which the mask holds(register of elements) holds for src[n], or len.
+// The first n at which the mask holds(register of elements) holds for src[n], or len. holds must judge each lane by
+// its own element alone: the last register ends at the last element, overlapping elements that held nowhere, and the
+// spare lanes of a vector shorter than a register repeat its last element, which holds no earlier than it.
 template <class T, class Holds>
 VEK_INLINE ptrdiff_t FindFirstWhere(const T* src, ptrdiff_t len, Holds holds) {
   using namespace simd;
   using V = Vec<T>;
   constexpr int kStep = kWidth<T>;
+  const auto hitsAt = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return MaskBits(holds(Load<V>(src + i))); };
   ptrdiff_t i = 0;
-  for (; i + 2 * kStep <= len; i += 2 * kStep) {
-    const uint64_t hits = MaskBits(holds(Load<V>(src + i))) | uint64_t{MaskBits(holds(Load<V>(src + i + kStep)))}
-                                                                  << kStep;
-    if (hits) return i + std::countr_zero(hits);
+  for (; i + 2 * kStep <= len; i += 2 * kStep)
+    if (const uint64_t hits = hitsAt(i) | uint64_t{hitsAt(i + kStep)} << kStep) return i + std::countr_zero(hits);
+  if (i + kStep <= len) {
+    if (const uint32_t hits = hitsAt(i)) return i + std::countr_zero(hits);
+    i += kStep;
   }
-  for (; i < len; i += kStep) {
-    const ptrdiff_t count = std::min<ptrdiff_t>(kStep, len - i);
-    const uint32_t hits = MaskBits(holds(LoadPartial<V>(src + i, count))) & (~0u >> (32 - count));
-    if (hits) return i + std::countr_zero(hits);
+  if (i < len) {
+    const ptrdiff_t last = std::max<ptrdiff_t>(len - kStep, 0);
+    const uint32_t hits = len >= kStep ? hitsAt(last) : MaskBits(holds(LoadPartial<V>(src, len)));
+    if (hits) return last + std::countr_zero(hits);
   }
   return len;
 }
@@ -115,53 +119,107 @@ struct Located {
   ptrdiff_t index;
 };
 
+// The extremes of an integer vector that fits one register, and the first index of each. The spare lanes of the load
+// repeat the last element, which changes no extreme and comes after it.
+template <Extreme... kWhich, class T>
+VEK_INLINE std::array<Located<T>, sizeof...(kWhich)> ExtremesInOneRegister(const T* src, ptrdiff_t len) {
+  using V = simd::Vec<T>;
+  const V x = simd::LoadPartial<V>(src, len);
+  const auto located = [x](T extreme) VEK_INLINE_LAMBDA {
+    return Located<T>{extreme, std::countr_zero(simd::MaskBits(x == simd::Splat<V>(extreme)))};
+  };
+  return {located(CombineLanes<kWhich>(x))...};
+}
+
+// The running extremes of some lanes, and where each lane last changed.
+template <class V>
+struct LaneExtremes {
+  V best;
+  simd::Signed<V> where;
+};
+
+// Lane by lane, b where it lies strictly beyond a: the step of the sequential search, b holding the later elements.
+template <Extreme kWhich, class V>
+VEK_INLINE LaneExtremes<V> Replaced(LaneExtremes<V> a, LaneExtremes<V> b) {
+  const auto takeB = IsBeyond<kWhich>(b.best, a.best);
+  // Equal integers are the same bits, so their extreme is exact, and one instruction.
+  if constexpr (simd::Integer<V>) return {Combine<kWhich>(a.best, b.best), takeB ? b.where : a.where};
+  return {takeB ? b.best : a.best, takeB ? b.where : a.where};
+}
+
+// Lane by lane, the better of a and b: the one beyond, or of equal ones the earlier. Their lanes hold no NaN.
+template <Extreme kWhich, class V>
+VEK_INLINE LaneExtremes<V> Better(LaneExtremes<V> a, LaneExtremes<V> b) {
+  const auto takeB = IsBeyond<kWhich>(b.best, a.best) | ((b.best == a.best) & (b.where < a.where));
+  return {takeB ? b.best : a.best, takeB ? b.where : a.where};
+}
+
+// The first 2·kHalf chains, pairwise, into chain 0.
+template <int kHalf, Extreme kWhich, class V, size_t kChains>
+VEK_INLINE void MergeChains(std::array<LaneExtremes<V>, kChains>& chains) {
+  simd::Unroll<kHalf>([&](auto c) VEK_INLINE_LAMBDA { chains[c] = Better<kWhich>(chains[c], chains[c + kHalf]); });
+  if constexpr (kHalf > 1) MergeChains<kHalf / 2, kWhich>(chains);
+}
+
 // The sequential search: the running extreme starts as measure(src[0]) at index 0, and element n replaces it only when
 // measure(src[n]) lies strictly beyond. So a NaN never replaces, a NaN at 0 is never replaced, and of equal values the
-// first stands. The lanes of kChains registers each keep their own extreme and the index where it last changed, and
-// the fold takes, among the lanes that hold the winner, the one with the lowest index; that is the sequential result.
-// The spare lanes of the last block repeat its last element at later indices, which the fold never prefers.
+// first stands. Every lane of kChains registers starts as element 0, takes its elements in index order, element 0
+// itself into lane 0 of chain 0, and keeps the index where it last changed. Whichever lane meets the first occurrence
+// of the winner then holds it at that index, and any other lane that holds an equal value holds a later index, so the
+// sequential result is the winner's lowest index among the lanes. An element may meet two lanes, for the last
+// elements are one whole register ending at the last, and the spare lanes of a vector shorter than a register repeat
+// its last element at later indices: neither changes that lowest index.
 template <int kChains, Extreme... kWhich, class T, class Measure = Unchanged>
 VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}) {
   using namespace simd;
   using V = decltype(measure(Vec<T>{}));
   using L = Lane<V>;
-  using Indices = Unsigned<V>;
+  using Indices = Signed<V>;
+  using Chains = std::array<LaneExtremes<V>, kChains>;
   constexpr int kStep = kWidth<T>, kCount = sizeof...(kWhich);
-  const L first = measure(Splat<Vec<T>>(Load<T>(src)))[0];
+  const auto measured = [&](ptrdiff_t n) VEK_INLINE_LAMBDA { return L{measure(Splat<Vec<T>>(Load<T>(src + n)))[0]}; };
+  const L first = measured(0);
   std::array<Located<L>, kCount> results;
   results.fill({first, 0});
   if (first != first) return results;
 
-  std::array<std::array<V, kChains>, kCount> best;
-  std::array<std::array<Indices, kChains>, kCount> where;
-  for (int d = 0; d < kCount; ++d) best[d].fill(Splat<V>(first)), where[d].fill(Indices{});
-  const auto place = [&](auto chain, ptrdiff_t i, V x) VEK_INLINE_LAMBDA {
-    const Indices at = Splat<Indices>(i) + Iota<Indices>();
+  std::array<Chains, kCount> chains;
+  for (Chains& lanes : chains) lanes.fill({Splat<V>(first), Indices{}});
+  // A register of elements goes into chain c lane by lane, with their indices in `at`.
+  const auto place = [&](auto c, Indices at, V x) VEK_INLINE_LAMBDA {
     int d = 0;
-    Signed<V> beyond;
-    ((beyond = IsBeyond<kWhich>(x, best[d][chain]), best[d][chain] = beyond ? x : best[d][chain],
-      where[d][chain] = beyond ? at : where[d][chain], ++d),
-     ...);
+    ((chains[d][c] = Replaced<kWhich>(chains[d][c], LaneExtremes<V>{x, at}), ++d), ...);
   };
-  ptrdiff_t i = 1;
-  for (; i + kChains * kStep <= len; i += kChains * kStep)
-    Unroll<kChains>([&](auto c)
-                        VEK_INLINE_LAMBDA { place(c, i + c * kStep, measure(Load<Vec<T>>(src + i + c * kStep))); });
-  for (; i + kStep <= len; i += kStep) place(Index<0>{}, i, measure(Load<Vec<T>>(src + i)));
-  if (i < len) place(Index<0>{}, i, measure(LoadPartial<Vec<T>>(src + i, len - i)));
+  const auto placeAt = [&](auto c, ptrdiff_t i, Indices at)
+                           VEK_INLINE_LAMBDA { place(c, at, measure(Load<Vec<T>>(src + i))); };
+  const auto lanesFrom = [](ptrdiff_t i) VEK_INLINE_LAMBDA { return Splat<Indices>(i) + Iota<Indices>(); };
+  ptrdiff_t i = 0;
+  if (len >= kChains * kStep) {
+    // The unrolled loop keeps only the index of each group's first element, and its lane and chain are added after.
+    // A lane that never changes then holds element 0 at a later index, which lane 0 of chain 0 beats: it holds
+    // element 0 at index 0 unless something beyond replaced it.
+    const auto offsets = [&](auto c) VEK_INLINE_LAMBDA { return lanesFrom(c * kStep); };
+    for (; i + kChains * kStep <= len; i += kChains * kStep) {
+      const Indices group = Splat<Indices>(i);
+      Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, group); });
+    }
+    for (Chains& lanes : chains) Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { lanes[c].where += offsets(c); });
+    int d = 0;
+    (MergeChains<kChains / 2, kWhich>(chains[d++]), ...);
+  }
+  for (; i + kStep <= len; i += kStep) placeAt(Index<0>{}, i, lanesFrom(i));
+  if (i < len && len >= kStep) placeAt(Index<0>{}, len - kStep, lanesFrom(len - kStep));
+  if (len < kStep) place(Index<0>{}, Iota<Indices>(), measure(LoadPartial<Vec<T>>(src, len)));
 
+  // The winner in every lane, then the lowest index among the lanes that hold it.
   int d = 0;
   (
       [&] {
-        Located<L>& result = results[d];
-        for (int c = 0; c < kChains; ++c)
-          for (int lane = 0; lane < kStep; ++lane) {
-            const L value = best[d][c][lane];
-            const ptrdiff_t index = where[d][c][lane];
-            if (IsBeyond<kWhich>(value, result.value) || (value == result.value && index < result.index))
-              result = {value, index};
-          }
-        ++d;
+        const LaneExtremes<V> lanes = chains[d][0];
+        const V winner = Splat<V>(CombineLanes<kWhich>(lanes.best));
+        const Indices where = lanes.best == winner ? lanes.where : Splat<Indices>(INT32_MAX);
+        const ptrdiff_t index = FoldHalves(where, [](auto a, auto b) VEK_INLINE_LAMBDA { return Min(a, b); });
+        results[d++] = {measured(index), index};
       }(),
       ...);
   return results;

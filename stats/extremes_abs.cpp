@@ -81,26 +81,37 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
 template <Extreme kWhich, class T>
 std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
   using V = Vec<T>;
+  // Float magnitudes begin at one that no element lies beyond, and the step keeps the running value against a NaN
+  // element, so it is never a NaN. Integer ones are saturated.
+  const V start = simd::Splat<V>(kWhich == Extreme::kMax ? 0 : std::numeric_limits<T>::infinity());
+  const auto step = [](auto r, auto x) VEK_INLINE_LAMBDA { return Combine<kWhich>(simd::Abs(x), r); };
+  const auto saturated = [](auto x) VEK_INLINE_LAMBDA {
+    using U = std::make_unsigned_t<simd::Lane<decltype(x)>>;
+    return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max()));
+  };
+  const auto holdsFor = [=](T best) {
+    return [=](V x) VEK_INLINE_LAMBDA {
+      if constexpr (std::floating_point<T>) return simd::Abs(x) == best;
+      if constexpr (std::integral<T>) return saturated(x) == static_cast<std::make_unsigned_t<T>>(best);
+    };
+  };
+  if (len <= simd::kWidth<T>) {
+    // One register: its spare lanes repeat the last element, which changes neither the extreme nor the first index.
+    const V x = simd::LoadPartial<V>(src, len);
+    T best;
+    if constexpr (std::floating_point<T>) best = CombineLanes<kWhich>(step(start, x));
+    if constexpr (std::integral<T>) best = static_cast<T>(CombineLanes<kWhich>(saturated(x)));
+    const uint32_t hits = simd::MaskBits(holdsFor(best)(x));
+    return {best, hits ? std::countr_zero(hits) : 0};
+  }
   T best;
   if constexpr (std::floating_point<T>) {
-    // The running value is never a NaN, and the step keeps it against a NaN element.
-    const V start = simd::Splat<V>(kWhich == Extreme::kMax ? 0 : std::numeric_limits<T>::infinity());
-    const auto step = [](V r, V x) VEK_INLINE_LAMBDA { return Combine<kWhich>(simd::Abs(x), r); };
-    const V lanes = simd::Reduce<simd::spare::Real>(len, start, step, step, src);
-    best = lanes[0];
-    for (int k = 1; k < simd::kWidth<T>; ++k) best = Combine<kWhich>(best, lanes[k]);
+    // Magnitudes that are no NaN and no -0 combine to the same in any order.
+    best = CombineLanes<kWhich>(simd::Reduce<simd::spare::Real>(len, start, step, step, src));
   } else {
     best = ExtremeMagnitudeInt<kWhich>(src, len);
   }
-  const auto holds = [best](V x) VEK_INLINE_LAMBDA {
-    if constexpr (std::floating_point<T>) {
-      return simd::Abs(x) == best;
-    } else {
-      using U = std::make_unsigned_t<T>;
-      return simd::Min(Magnitude(x), simd::Splat<Vec<U>>(std::numeric_limits<T>::max())) == static_cast<U>(best);
-    }
-  };
-  const ptrdiff_t first = FindFirstWhere(src, len, holds);
+  const ptrdiff_t first = FindFirstWhere(src, len, holdsFor(best));
   return {best, static_cast<int>(first < len ? first : 0)};
 }
 

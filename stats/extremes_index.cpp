@@ -21,15 +21,21 @@ Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
 }
 
 template <Extreme kWhich, class T>
+VEK_INLINE Located<T> SearchIndex(const T* src, ptrdiff_t len) {
+  if constexpr (std::integral<T>)
+    if (len <= simd::kWidth<T>) return ExtremesInOneRegister<kWhich>(src, len)[0];
+  if constexpr (sizeof(T) == 2) return SearchBlocks<kWhich>(src, len);
+  if constexpr (sizeof(T) != 2) return SearchExtreme<kWhich>(src, len);
+}
+
+template <Extreme kWhich, class T>
 VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
   if (VekResult error = CheckVectors(len, src, value)) return error;
   if (!index) {
     *value = ExtremeValue<kWhich>(src, len);
     return vekResultOk;
   }
-  Located<T> found;
-  if constexpr (sizeof(T) == 2) found = SearchBlocks<kWhich>(src, len);
-  if constexpr (sizeof(T) != 2) found = SearchExtreme<kWhich>(src, len);
+  const Located<T> found = SearchIndex<kWhich>(src, len);
   *value = found.value;
   *index = static_cast<int>(found.index);
   return vekResultOk;
@@ -46,11 +52,17 @@ std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
 template <class T>
 VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int* maxIndex) {
   if (VekResult error = CheckVectors(len, src, min, max, minIndex, maxIndex)) return error;
-  if constexpr (sizeof(T) == 4 && std::integral<T>) {
-    // Lanes of these are wide enough for an index: one sequential scan carries both extremes.
-    const auto [low, high] = SearchExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);
+  const auto write = [&](Located<T> low, Located<T> high) {
     *min = low.value, *minIndex = static_cast<int>(low.index);
     *max = high.value, *maxIndex = static_cast<int>(high.index);
+  };
+  if (std::integral<T> && len <= simd::kWidth<T>) {
+    const auto [low, high] = ExtremesInOneRegister<Extreme::kMin, Extreme::kMax>(src, len);
+    write(low, high);
+  } else if constexpr (sizeof(T) == 4 && std::integral<T>) {
+    // Lanes of these are wide enough for an index: one sequential scan carries both extremes.
+    const auto [low, high] = SearchExtremes<2, Extreme::kMin, Extreme::kMax>(src, len);
+    write(low, high);
   } else {
     const auto [low, high] = CombinedValues(src, len);
     const auto where = [&](T value) {

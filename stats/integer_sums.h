@@ -70,7 +70,11 @@ std::array<int64_t, kParts> ExactSums(const int16_t* parts, ptrdiff_t count) {
   for (ptrdiff_t start = 0; start < count; start += kPairSumRun) {
     const Words run =
         Reduce<spare::Zero>(std::min(kPairSumRun, count - start), Words{}, step, std::plus<>(), parts + start);
-    for (int lane = 0; lane < kLanes<Words>; ++lane) sums[lane % kParts] += run[lane];
+    // In 64-bit lanes, which keep the even and the odd lanes of the run apart, down to kParts of them.
+    const auto [low, high] = Unpack(run);
+    const auto folded = FoldHalves<kParts>(low + high, std::plus<>());
+    if constexpr (kParts == 1) sums[0] += folded;
+    if constexpr (kParts == 2) sums[0] += folded[0], sums[1] += folded[1];
   }
   return sums;
 }

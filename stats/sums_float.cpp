@@ -87,7 +87,7 @@ std::array<double, 2> OrderB(const P* x, ptrdiff_t count) {
 
 // Order F: single-precision sums within blocks of 8192 values, gathered in double.
 template <bool kComplex>
-std::array<double, 2> OrderF(const float* x, ptrdiff_t count) {
+VEK_INLINE std::array<double, 2> OrderF(const float* x, ptrdiff_t count) {
   constexpr ptrdiff_t kBlock = 8192;
   const ptrdiff_t peel = PeelCount(x, count);
   Doubles d = PeelSums<kComplex, float>(x, peel);

@@ -22,13 +22,15 @@ int64_t ExactSum(const int32_t* src, ptrdiff_t len) {
   return FoldHalves(Reduce<spare::Zero>(len, Wide{}, step, std::plus<>(), src), std::plus<>());
 }
 
-// |numerator| / len, rounded half to even on the remainder.
-uint64_t RoundedQuotient(Exact numerator, int64_t len) {
-  const Exact magnitude = numerator < 0 ? -numerator : numerator;
-  Exact q = magnitude / len;
-  const Exact twice = 2 * (magnitude % len);
-  q += twice > len || (twice == len && q % 2);
-  return static_cast<uint64_t>(q);
+// |numerator| / len, rounded half to even on the remainder. Every numerator here lies within 2^62 either way: a sum of
+// at most 2^31 elements of 32 bits, or one that fits 32 bits shifted by at most 31.
+uint64_t RoundedQuotient(int64_t numerator, int64_t len) {
+  const uint64_t magnitude = numerator < 0 ? -static_cast<uint64_t>(numerator) : numerator;
+  const uint64_t divisor = len;
+  uint64_t q = magnitude / divisor;
+  const uint64_t twice = 2 * (magnitude % divisor);
+  q += twice > divisor || (twice == divisor && q % 2);
+  return q;
 }
 
 // The mean of a 32-bit vector: rounded half to even, then for a positive scaleFactor shifted half up; for a negative
@@ -46,7 +48,7 @@ int32_t ScaledMean(int64_t total, int64_t len, int scaleFactor) {
     return q == 0 ? 0 : negative ? INT32_MIN : INT32_MAX;
   }
   const int n = -scaleFactor;
-  if (total >= INT32_MIN && total <= INT32_MAX) return signedValue(RoundedQuotient(Exact{total} << n, len));
+  if (total >= INT32_MIN && total <= INT32_MAX) return signedValue(RoundedQuotient(total * (int64_t{1} << n), len));
   return signedValue(Exact{RoundedQuotient(total, len)} << n);
 }
 

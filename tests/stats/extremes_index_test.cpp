@@ -103,6 +103,48 @@ TEST(ExtremesIndex, Examples) {
   expect({-0.0f, 0.0f}, -0.0f, 0);
 }
 
+// The extreme twice, at p and at a later q that may lie in a lower lane, in the same lane of a later register or at
+// the end, with a NaN between them: the first stands. Float extremes are zeros of both signs, which compare equal and
+// differ in their bits, so the value must be the one at the index.
+template <class T>
+void ExpectFirstOfEqualExtremes(Search<T> search, T fill, T first, T later) {
+  for (int len : ReductionLengths(70)) {
+    std::vector<int> starts;
+    for (int p = 0; p < len; p += len <= 70 ? 1 : len / 7 - 1) starts.push_back(p);
+    starts.insert(starts.end(), {len - 9, len - 2});
+    for (const Placement placement : {kAtPageEnd, AtOffset(sizeof(T))}) {
+      GuardedArray<T> src(len, placement);
+      for (int p : starts) {
+        for (int q : {p + 1, p + 7, p + 8, p + 9, p + 31, p + 33, len - 1}) {
+          if (p < 0 || q <= p || q >= len) continue;
+          std::fill(src.begin(), src.end(), fill);
+          src[p] = first, src[q] = later;
+          if (std::floating_point<T> && q > p + 1) src[q - 1] = std::numeric_limits<T>::quiet_NaN();
+          T value{};
+          int index = -1;
+          ASSERT_EQ(search(src.data(), len, &value, &index), vekResultOk);
+          ASSERT_TRUE(SameBits(value, first) && index == p)
+              << Describe(value) << " at " << index << " of " << len << ", not at " << p << " before " << q << ", "
+              << placement.Describe();
+        }
+      }
+    }
+  }
+}
+
+TEST(ExtremesIndex, FirstOfEqualExtremes) {
+  for (const float zero : {-0.0f, 0.0f}) {
+    ExpectFirstOfEqualExtremes<float>(veksMaxIndx_32f, -1, zero, -zero);
+    ExpectFirstOfEqualExtremes<float>(veksMinIndx_32f, 1, zero, -zero);
+    ExpectFirstOfEqualExtremes<double>(veksMaxIndx_64f, -1, zero, -zero);
+    ExpectFirstOfEqualExtremes<double>(veksMinIndx_64f, 1, zero, -zero);
+  }
+  ExpectFirstOfEqualExtremes<int32_t>(veksMaxIndx_32s, -1, 5, 5);
+  ExpectFirstOfEqualExtremes<int32_t>(veksMinIndx_32s, 1, -5, -5);
+  ExpectFirstOfEqualExtremes<int16_t>(veksMaxIndx_16s, -1, 5, 5);
+  ExpectFirstOfEqualExtremes<int16_t>(veksMinIndx_16s, 1, -5, -5);
+}
+
 // Without an index, the search is the value form, NaNs and all.
 TEST(ExtremesIndex, NullIndexIsTheValueForm) {
   for (int len : ReductionLengths(70)) {
