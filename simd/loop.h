@@ -146,6 +146,15 @@ VEK_INLINE Sum Reduce(ptrdiff_t len, Sum identity, Step step, Merge merge, Sourc
 // How a head and a tail are taken: each whole, or in powers of two.
 enum class Ends { kWhole, kPowersOfTwo };
 
+// Where the groups of ForHeadGroupsTail with whole ends begin and end: [head, tail). Equal bounds mean no group.
+struct GroupBounds {
+  ptrdiff_t head, tail;
+};
+VEK_INLINE GroupBounds BoundsOfGroups(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize) {
+  head = std::min(head, len);
+  return {head, len - ptrdiff_t(size_t(len - head) % size_t(groupSize))};
+}
+
 // For the operations whose last bits depend on where an element lies: a head, then whole groups, then a tail.
 // Calls single(first, count) for the head and for the tail and grouped(first, count) for all the groups together, in
 // order, leaving out what is empty.
@@ -156,8 +165,8 @@ enum class Ends { kWhole, kPowersOfTwo };
 template <Ends kEnds = Ends::kWhole, class Single, class Grouped>
 VEK_INLINE void ForHeadGroupsTail(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize, Single single, Grouped grouped) {
   if constexpr (kEnds == Ends::kWhole) {
+    const ptrdiff_t tail = BoundsOfGroups(len, head, groupSize).tail;
     head = std::min(head, len);
-    const ptrdiff_t tail = len - (len - head) % groupSize;
     if (head > 0) single(ptrdiff_t{0}, head);
     if (tail > head) grouped(head, tail - head);
     if (tail < len) single(tail, len - tail);
