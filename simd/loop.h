@@ -89,6 +89,11 @@ struct Block {
     if constexpr (!kShort) {
       return simd::Load<V>(block + first);
     } else {
+      // A vector that begins past the last element is all spare lanes, which repeat that element, or are zeros.
+      if (first > 0 && KnownCount() <= first) {
+        if constexpr (std::same_as<Spare, spare::Real>) return Repeat<V>(At(block, count - 1));
+        return V{};
+      }
       const ptrdiff_t start = std::min<ptrdiff_t>(first, KnownCount() - 1);
       const V v = LoadPartial<V>(block + start, std::min<ptrdiff_t>(count - start, kWidth<T>));
       if constexpr (std::same_as<Spare, spare::Real>) return v;
