@@ -106,6 +106,8 @@ struct Block {
 // the blocks after that loop have slot 0.
 template <int N, int kUnroll = 4, class Spare = spare::Real, class Body>
 [[gnu::flatten]] VEK_INLINE void ForEachBlock(ptrdiff_t len, Body body) {
+  // An array of 1 to N - 1 elements takes the short block alone, at no offset.
+  if (size_t(len - 1) < size_t{N - 1}) return body(Block<N, true, Spare>{0, len}, Index<0>{});
   // Loops to ends known beforehand leave no arithmetic between them, which short arrays would feel.
   const ptrdiff_t unrolledEnd = len - size_t(len) % (N * kUnroll), wholeEnd = len - size_t(len) % N;
   for (ptrdiff_t i = 0; i < unrolledEnd; i += N * kUnroll)
