@@ -42,15 +42,16 @@ VEK_INLINE V QuotientInAnyRange(V a, V b) {
 // Whether every divisor has a magnitude from 2^-63 up to 2^65, and every dividend one below 2^63. Then the estimates
 // are normal and nothing overflows, so the refinement needs no further test.
 template <size_t kVectors>
-VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::array<Floats, kVectors>& b) {
+VEK_INLINE bool AreModerate(const float* dividends, const float* divisors) {
   using Bits = Vec<uint32_t>;
   // Adding 64 to an exponent field of 64 to 191, and to no other, leaves its top bit set.
   constexpr uint32_t kExponent64 = 64 << 23;
   Bits inRange = ~Bits{};
   Vec<int32_t> largest{};
   Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
-    inRange &= AsUnsigned(b[i]) + kExponent64;
-    largest = i == 0 ? AsSigned(Abs(a[i])) : Max(largest, AsSigned(Abs(a[i])));
+    const Floats a = Load<Floats>(dividends + i * kWidth<float>), b = Load<Floats>(divisors + i * kWidth<float>);
+    inRange &= AsUnsigned(b) + kExponent64;
+    largest = i == 0 ? AsSigned(Abs(a)) : Max(largest, AsSigned(Abs(a)));
   });
   return All(AsSigned(inRange << 1) & (largest - AsSigned(0x1p63f)));
 }
@@ -67,43 +68,80 @@ template <class Refined>
   const auto op = [&](Floats b, Floats a) VEK_INLINE_LAMBDA {
     const auto zero = zeros.Note(b == 0);
     const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
+    if (!Any(zero)) [[likely]]
+      return q;
     return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
   };
   Map<0, 1>(dst, len, op, divisors, dividends);
   return zeros.Met();
 }
 
-// Takes four vectors at a time, and leaves those that are not moderate, and the last few, to DivInAnyRange.
-bool DivBlocks(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
+// Divides kVectors vectors from element `at` on, if all of them are moderate, and says whether it did.
+template <int kVectors>
+VEK_INLINE bool DivModerate(const float* divisors, const float* dividends, float* dst, ptrdiff_t at) {
   using Refined = Refinement<Refine::kReciprocal, true>;
-  constexpr int kVectors = 4, kStep = kVectors * kWidth<float>;
-  bool met = false;
-  for (ptrdiff_t at = 0; at < len; at += kStep) {
-    for (; at + kStep <= len; at += kStep) {
-      const Block<kStep, false> block{at};
-      const auto a = block.Load(dividends), b = block.Load(divisors);
-      if (!AreModerate(a, b)) [[unlikely]]
-        break;
-      Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
-        Store(dst + at + i * kWidth<float>, Refined{}(a[i], b[i], ReciprocalEstimate(b[i])));
-      });
-    }
-    if (at < len)
-      met |= DivInAnyRange<Refined>(divisors + at, dividends + at, dst + at, std::min<ptrdiff_t>(kStep, len - at));
-  }
-  return met;
+  if (!AreModerate<kVectors>(dividends + at, divisors + at)) [[unlikely]]
+    return false;
+  Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
+    const Floats a = Load<Floats>(dividends + at + i * kWidth<float>),
+                 b = Load<Floats>(divisors + at + i * kWidth<float>);
+    Store(dst + at + i * kWidth<float>, Refined{}(a, b, ReciprocalEstimate(b)));
+  });
+  return true;
 }
 
+// Divides the moderate vectors from element `at` on, four at a time and single vectors where fewer than four are left
+// before end, which is `at` plus a multiple of 8. Returns where the first vector that is not moderate begins, or end.
+VEK_INLINE ptrdiff_t DivModerateRun(const float* divisors, const float* dividends, float* dst, ptrdiff_t at,
+                                    ptrdiff_t end) {
+  constexpr int kStep = 4 * kWidth<float>;
+  for (; at + kStep <= end && DivModerate<4>(divisors, dividends, dst, at); at += kStep) {
+  }
+  if (end - at < kStep) {
+    for (; at < end && DivModerate<1>(divisors, dividends, dst, at); at += kWidth<float>) {
+    }
+  }
+  return at;
+}
+
+using HeadAndTail = Refinement<Refine::kQuotient, true>;
+using InGroups = Refinement<Refine::kReciprocal, true>;
+constexpr int kGroup = 16;
+
+// What Div leaves: the head, the groups from `at` on, of which the first is not moderate, and the tail. Where a group
+// is not moderate, DivInAnyRange gives the same quotients, up to four vectors at a time.
+[[gnu::noinline]] VekResult DivRest(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
+                                    ptrdiff_t head, ptrdiff_t at) {
+  const GroupBounds groups = BoundsOfGroups(len, head, kGroup);
+  bool met = false;
+  if (groups.head > 0) met = DivInAnyRange<HeadAndTail>(divisors, dividends, dst, groups.head);
+  while (at < groups.tail) {
+    const ptrdiff_t count = std::min<ptrdiff_t>(4 * kWidth<float>, groups.tail - at);
+    met |= DivInAnyRange<InGroups>(divisors + at, dividends + at, dst + at, count);
+    at = DivModerateRun(divisors, dividends, dst, at + count, groups.tail);
+  }
+  if (groups.tail < len)
+    met |= DivInAnyRange<HeadAndTail>(divisors + groups.tail, dividends + groups.tail, dst + groups.tail,
+                                      len - groups.tail);
+  return WarnIf(met);
+}
+
+// The moderate groups at the start are divided first, by code that calls nothing, so that an aligned call whose
+// divisors are all moderate returns from there.
+[[gnu::noinline]] VekResult DivGroups(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
+                                      GroupBounds groups) {
+  const ptrdiff_t at = DivModerateRun(divisors, dividends, dst, groups.head, groups.tail);
+  if (groups.head == 0 && at == len) return vekResultOk;
+  return DivRest(divisors, dividends, dst, len, groups.head, at);
+}
+
+// The groups begin where dst is aligned.
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
-  constexpr int kBlock = 16;
-  const ptrdiff_t head = HeadToAlignment<Unaligned::kRoundDown>(dst);
-  bool met = false;
-  const auto piece = [&](auto divide) {
-    return [=, &met](ptrdiff_t at, ptrdiff_t count) { met |= divide(divisors + at, dividends + at, dst + at, count); };
-  };
-  ForHeadGroupsTail(len, head, kBlock, piece(DivInAnyRange<Refinement<Refine::kQuotient, true>>), piece(DivBlocks));
-  return WarnIf(met);
+  const GroupBounds groups = BoundsOfGroups(len, HeadToAlignment<Unaligned::kRoundDown>(dst), kGroup);
+  // Without a group, the head and the tail meet, and are one run of the same quotients.
+  if (groups.head == groups.tail) return WarnIf(DivInAnyRange<HeadAndTail>(divisors, dividends, dst, len));
+  return DivGroups(divisors, dividends, dst, len, groups);
 }
 
 // A constant over a vector. It takes the vector's pieces in order.

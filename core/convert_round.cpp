@@ -89,7 +89,7 @@ void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
   constexpr int kUnroll = std::max<int>(4 * sizeof(Dst) / sizeof(Src), 1);  // Four registers of src to a step.
   constexpr Restore kPolicy =
       kByHalving<Src, Dst, kMode> ? Restore::kControlUnlessInvalid : Restore::kWholeWordIfChangedOrInvalid;
-  RunConversion<kMode, kPolicy>([=] {
+  RunConversion<kMode, kPolicy>([=]() VEK_INLINE_LAMBDA {
     WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), [=](auto scale) VEK_INLINE_LAMBDA {
       const auto round = [=](Vec<Src> x) VEK_INLINE_LAMBDA { return RoundLanes<Dst, kMode>(scale(x)); };
       Map<kWidth<Dst>, kUnroll>(

@@ -40,11 +40,43 @@ VEK_INLINE void CopyPiecesDown(const byte* srcEnd, byte* dstEnd, size_t bytes) {
                                     VEK_INLINE_LAMBDA { CopyPiece<size>(srcEnd - done - size, dstEnd - done - size); });
 }
 
+// Copies kSize to 2·kSize bytes as two pieces of kSize, one from each end, which overlap unless bytes is 2·kSize.
+// Both are loaded before either is stored.
+template <int kSize>
+VEK_INLINE void CopyEnds(const byte* src, byte* dst, size_t bytes) {
+  using V = Carrier<kSize>;
+  constexpr int kCount = kSize / sizeof(V);
+  std::array<V, 2 * kCount> held;
+  simd::Unroll<kCount>([&](auto i) VEK_INLINE_LAMBDA {
+    held[i] = simd::Load<V>(src + i * sizeof(V));
+    held[kCount + i] = simd::Load<V>(src + bytes - kSize + i * sizeof(V));
+  });
+  simd::Unroll<kCount>([&](auto i) VEK_INLINE_LAMBDA {
+    simd::Store(dst + i * sizeof(V), held[i]);
+    simd::Store(dst + bytes - kSize + i * sizeof(V), held[kCount + i]);
+  });
+}
+
+// Fewer than 256 bytes, in the two pieces of CopyEnds: a few comparisons, where a piece for each bit of the count
+// would take a test for each.
+VEK_INLINE void CopyShort(const byte* src, byte* dst, size_t bytes) {
+  if (bytes >= 32) {
+    if (bytes <= 64) return CopyEnds<32>(src, dst, bytes);
+    if (bytes <= 128) return CopyEnds<64>(src, dst, bytes);
+    return CopyEnds<128>(src, dst, bytes);
+  }
+  if (bytes >= 16) return CopyEnds<16>(src, dst, bytes);
+  if (bytes >= 8) return CopyEnds<8>(src, dst, bytes);
+  if (bytes >= 4) return CopyEnds<4>(src, dst, bytes);
+  if (bytes >= 2) return CopyEnds<2>(src, dst, bytes);
+  if (bytes) CopyPiece<1>(src, dst);
+}
+
 // Blocks of kBlock bytes from the start, then what is left.
 template <int kBlock>
 VEK_INLINE void CopyForward(const byte* src, byte* dst, size_t bytes) {
   for (; bytes >= kBlock; bytes -= kBlock, src += kBlock, dst += kBlock) CopyPiece<kBlock>(src, dst);
-  if (bytes) CopyPiecesUp<kBlock / 2>(src, dst, bytes);
+  if (bytes) CopyShort(src, dst, bytes);
 }
 
 // bytes is a multiple of 64.
@@ -53,7 +85,7 @@ void CopyBackwardKernel(const byte* src, byte* dst, size_t bytes) {
 }
 
 VEK_INLINE void CopyKernel(const byte* src, byte* dst, size_t bytes) {
-  if (bytes < 256) return CopyPiecesUp<128>(src, dst, bytes);
+  if (bytes < 256) return CopyShort(src, dst, bytes);
   if (const size_t head = simd::BytesToAlignment(dst, 32)) {
     CopyPiece<32>(src, dst);
     src += head, dst += head, bytes -= head;

@@ -20,9 +20,9 @@ template <class T, int N>
 using Lanes = std::conditional_t<N <= kWidth<T>, Vec<Part<T>, std::min(N, kWidth<T>) * kParts<T>>,
                                  std::array<Vec<Part<T>>, std::max(N / kWidth<T>, 1)>>;
 
-// The elements offset to offset + count - 1 of every operand. count is N unless the block is short, and then its spare
-// lanes hold what Spare says, as for LoadPartial: spare::Real or spare::Zero. Zeros suit sums; repeated elements
-// raise no flag of their own.
+// The elements offset to offset + count - 1 of every operand. count is N unless the block is short, and then it is 1
+// to N and the spare lanes hold what Spare says, as for LoadPartial: spare::Real or spare::Zero. Zeros suit sums;
+// repeated elements raise no flag of their own.
 template <int N, bool kShort, class Spare = spare::Real>
 struct Block {
   ptrdiff_t offset;
@@ -44,7 +44,7 @@ struct Block {
     static_assert(std::is_same_v<V, OneVector<T>>, "the result's lanes are not those of the destination");
     if constexpr (!kShort) {
       simd::Store(array + offset + first, v);
-    } else if (count > first) {
+    } else if (KnownCount() > first) {
       StorePartial(array + offset + first, v, std::min<ptrdiff_t>(count - first, kWidth<T>));
     }
   }
@@ -62,6 +62,13 @@ struct Block {
   }
 
  private:
+  // count, and what the compiler may take for granted about it, so that a short block of one vector computes no
+  // bounds.
+  VEK_INLINE ptrdiff_t KnownCount() const {
+    if (count < 1 || count > N) __builtin_unreachable();
+    return count;
+  }
+
   template <class T>
   using OneVector = Lanes<T, std::min(N, kWidth<T>)>;
 
@@ -82,7 +89,12 @@ struct Block {
     if constexpr (!kShort) {
       return simd::Load<V>(block + first);
     } else {
-      const ptrdiff_t start = std::min<ptrdiff_t>(first, count - 1);
+      // A vector that begins past the last element is all spare lanes, which repeat that element, or are zeros.
+      if (first > 0 && KnownCount() <= first) {
+        if constexpr (std::same_as<Spare, spare::Real>) return Repeat<V>(At(block, count - 1));
+        return V{};
+      }
+      const ptrdiff_t start = std::min<ptrdiff_t>(first, KnownCount() - 1);
       const V v = LoadPartial<V>(block + start, std::min<ptrdiff_t>(count - start, kWidth<T>));
       if constexpr (std::same_as<Spare, spare::Real>) return v;
       return Iota<Signed<V>>() < static_cast<Lane<Signed<V>>>((count - first) * kParts<T>) ? v : V{};
@@ -94,14 +106,17 @@ struct Block {
 // the blocks after that loop have slot 0.
 template <int N, int kUnroll = 4, class Spare = spare::Real, class Body>
 [[gnu::flatten]] VEK_INLINE void ForEachBlock(ptrdiff_t len, Body body) {
-  ptrdiff_t i = 0;
-  for (; i + N * kUnroll <= len; i += N * kUnroll)
+  // An array of 1 to N - 1 elements takes the short block alone, at no offset.
+  if (size_t(len - 1) < size_t{N - 1}) return body(Block<N, true, Spare>{0, len}, Index<0>{});
+  // Loops to ends known beforehand leave no arithmetic between them, which short arrays would feel.
+  const ptrdiff_t unrolledEnd = len - size_t(len) % (N * kUnroll), wholeEnd = len - size_t(len) % N;
+  for (ptrdiff_t i = 0; i < unrolledEnd; i += N * kUnroll)
     Unroll<kUnroll>([&](auto slot) VEK_INLINE_LAMBDA { body(Block<N, false>{i + slot * N}, slot); });
   if constexpr (kUnroll > 1) {
 #pragma GCC unroll 1
-    for (; i + N <= len; i += N) body(Block<N, false>{i}, Index<0>{});
+    for (ptrdiff_t i = unrolledEnd; i < wholeEnd; i += N) body(Block<N, false>{i}, Index<0>{});
   }
-  if (i < len) body(Block<N, true, Spare>{i, len - i}, Index<0>{});
+  if (wholeEnd < len) body(Block<N, true, Spare>{wholeEnd, len - wholeEnd}, Index<0>{});
 }
 
 // The most elements of an operand that fit one register.
@@ -138,6 +153,15 @@ VEK_INLINE Sum Reduce(ptrdiff_t len, Sum identity, Step step, Merge merge, Sourc
 // How a head and a tail are taken: each whole, or in powers of two.
 enum class Ends { kWhole, kPowersOfTwo };
 
+// Where the groups of ForHeadGroupsTail with whole ends begin and end: [head, tail). Equal bounds mean no group.
+struct GroupBounds {
+  ptrdiff_t head, tail;
+};
+VEK_INLINE GroupBounds BoundsOfGroups(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize) {
+  head = std::min(head, len);
+  return {head, len - ptrdiff_t(size_t(len - head) % size_t(groupSize))};
+}
+
 // For the operations whose last bits depend on where an element lies: a head, then whole groups, then a tail.
 // Calls single(first, count) for the head and for the tail and grouped(first, count) for all the groups together, in
 // order, leaving out what is empty.
@@ -148,8 +172,8 @@ enum class Ends { kWhole, kPowersOfTwo };
 template <Ends kEnds = Ends::kWhole, class Single, class Grouped>
 VEK_INLINE void ForHeadGroupsTail(ptrdiff_t len, ptrdiff_t head, ptrdiff_t groupSize, Single single, Grouped grouped) {
   if constexpr (kEnds == Ends::kWhole) {
+    const ptrdiff_t tail = BoundsOfGroups(len, head, groupSize).tail;
     head = std::min(head, len);
-    const ptrdiff_t tail = len - (len - head) % groupSize;
     if (head > 0) single(ptrdiff_t{0}, head);
     if (tail > head) grouped(head, tail - head);
     if (tail < len) single(tail, len - tail);

@@ -75,8 +75,25 @@ VEK_INLINE Words Padded(V v) {
   return words;
 }
 
-// The masked instructions move whole words, and neither touch nor fault on the others.
-VEK_INLINE Words WholeWords(ptrdiff_t bytes) { return Iota<Words>() < static_cast<int32_t>(bytes / 4); }
+// The masks of 0 to 8 whole words: the first k lanes of the vector at kWordMasks + 8 - k are all ones. One load
+// makes a mask, where a comparison with the lane numbers takes three instructions.
+alignas(64) inline constexpr int32_t kWordMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// The masked instructions move whole words, and neither touch nor fault on the others. count elements of T make 0 to
+// 32 bytes.
+template <class T>
+VEK_INLINE Words WholeWords(ptrdiff_t count) {
+  const ptrdiff_t words = sizeof(T) >= 4 ? count * ptrdiff_t{sizeof(T) / 4} : size_t(count) * sizeof(T) / 4;
+  return Load<Words>(kWordMasks + 8 - words);
+}
+
+// Lanes where mask is set from a, the others from b. g++ 12 compares a mask that it cannot see with zero before it
+// blends by the intrinsic.
+VEK_INLINE Words Blend(Words mask, Words a, Words b) {
+  Words blended;
+  asm("vblendvps %1, %2, %3, %0" : "=x"(blended) : "x"(mask), "x"(a), "x"(b));
+  return blended;
+}
 
 }  // namespace partial
 
@@ -108,10 +125,10 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
       std::memcpy(&v, src, count * sizeof(T));
       return v;
     }
-    return partial::Front<V>(As<Words>(
-        _mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(partial::WholeWords(count * sizeof(T))))));
+    return partial::Front<V>(
+        As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(partial::WholeWords<T>(count)))));
   } else {
-    const Words whole = partial::WholeWords(count * sizeof(T));
+    const Words whole = partial::WholeWords<T>(count);
     const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
     Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
     if constexpr (sizeof(T) == 1) {
@@ -119,7 +136,7 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
       const auto byte = [=](ptrdiff_t i) { return int32_t{Load<uint8_t>(src + Min(i, count - 1))}; };
       rest = (rest & ~0xffff) | byte(count & ~3) | byte((count & ~3) + 1) << 8;
     }
-    const V v = partial::Front<V>(loaded | (rest & ~whole));
+    const V v = partial::Front<V>(partial::Blend(whole, loaded, rest));
     if constexpr (std::same_as<Spare, spare::Real>) {
       return v;
     } else {
@@ -133,7 +150,7 @@ template <Vector V, class T>
 VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
   const partial::Words words = partial::Padded(v);
   const ptrdiff_t bytes = count * sizeof(T);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords(bytes)), Raw(words));
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords<T>(count)), Raw(words));
   if constexpr (sizeof(T) < 4) {
     char* const end = reinterpret_cast<char*>(dst) + bytes;
     const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), _mm256_set1_epi32(bytes / 4)));
