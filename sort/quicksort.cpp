@@ -2,7 +2,9 @@
 //
 // They are not stable, but the place of equal elements is reproducible, so every exchange is part of the result.
 // Comparisons are written out both ways because with a NaN !(a > b) is not a <= b.
+#include <array>
 #include <bit>
+#include <limits>
 #include <utility>
 
 #include "core/checks.h"
@@ -22,18 +24,37 @@ struct Range {
   ptrdiff_t size() const { return hi - lo + 1; }
 };
 
+// A sorting network, as the pairs of positions that it orders, one layer after another.
+template <int kSize, int kComparators>
+struct Network {
+  static constexpr int kInputs = kSize;
+  std::array<std::pair<int, int>, kComparators> pairs;
+};
+constexpr Network<5, 9> kNetwork5{{{{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}}}};
+constexpr Network<9, 25> kNetwork9{
+    {{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4},
+      {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+static_assert(kNetwork9.kInputs == kLargestSelected);
+
 template <class T, Order kOrder, bool kIndexed>
 class Quicksort {
  public:
+  // The engine works on a copy of the two pointers, which no store through them can change.
+  static void Run(T* values, int32_t* indexes, ptrdiff_t len) {
+    const Quicksort engine(values, indexes);
+    engine.Sort({0, len - 1});
+  }
+
+ private:
   Quicksort(T* values, int32_t* indexes) : x_(UnalignedArray<T>(values)), indexes_(UnalignedArray<int32_t>(indexes)) {}
 
-  void Sort(Range part) const {
+  VEK_INLINE void Sort(Range part) const {
     // The smaller part goes first, so each level of the stack at least halves the size.
     Range pending[32];
     int depth = 0;
     while (true) {
       if (part.size() <= kLargestSelected) {
-        SelectionSort(part);
+        SortSmall(part);
         if (depth == 0) return;
         part = pending[--depth];
       } else {
@@ -45,7 +66,6 @@ class Quicksort {
     }
   }
 
- private:
   static constexpr bool kAscending = kOrder == Order::kAscending;
 
   // Whether a belongs after b, and whether it may stand before b.
@@ -82,6 +102,95 @@ class Quicksort {
       }
       Exchange(place, end);
     }
+  }
+
+  // A word per element that orders as the element does in the sort's order, with its index below the value, so that
+  // words are never equal. Floating-point bits order as integers once the magnitude of a negative one is reversed;
+  // that orders -0 before +0 and places NaNs outside, which the caller of SortSmallByWords looks out for.
+  static constexpr bool kWide = sizeof(T) == 8;
+  using Key = std::conditional_t<kWide, int64_t, int32_t>;
+  using Word = int64_t;
+  static constexpr bool kIndexApart = kIndexed && kWide;
+
+  VEK_INLINE static Key KeyOf(T value) {
+    Key key;
+    if constexpr (std::floating_point<T>) {
+      key = std::bit_cast<Key>(value);
+      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
+    } else {
+      key = value;
+    }
+    return kAscending ? key : ~key;
+  }
+  VEK_INLINE static T ValueOf(Key key) {
+    if constexpr (!kAscending) key = ~key;
+    if constexpr (std::floating_point<T>) {
+      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
+      return std::bit_cast<T>(key);
+    } else {
+      return static_cast<T>(key);
+    }
+  }
+
+  VEK_INLINE static bool SameBits(T a, T b) {
+    if constexpr (std::floating_point<T>) return std::bit_cast<Key>(a) == std::bit_cast<Key>(b);
+    return a == b;
+  }
+
+  // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
+  // network finds in far fewer steps. Any other part takes the selection step itself.
+  VEK_INLINE void SortSmall(Range part) const {
+    const bool sorted =
+        part.size() <= kNetwork5.kInputs ? SortSmallByWords<kNetwork5>(part) : SortSmallByWords<kNetwork9>(part);
+    if (!sorted) SelectionSort(part);
+  }
+
+  // Sorts the part and returns true, or returns false having written nothing.
+  template <const auto& kNetwork>
+  VEK_INLINE bool SortSmallByWords(Range part) const {
+    constexpr int kSize = kNetwork.kInputs;
+    const ptrdiff_t last = part.size() - 1;
+    Word words[kSize];
+    int32_t apart[kSize];
+    // Past the part, a word above every element's.
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      const ptrdiff_t i = part.lo + std::min<ptrdiff_t>(k, last);
+      Word word = KeyOf(At(i));
+      if constexpr (kIndexed && !kWide) word = word << 32 | static_cast<uint32_t>(indexes_[i].value);
+      if constexpr (kIndexApart) apart[k] = indexes_[i].value;
+      words[k] = k <= last ? word : std::numeric_limits<Word>::max();
+    });
+    simd::Unroll<kNetwork.pairs.size()>([&](auto k) VEK_INLINE_LAMBDA {
+      constexpr int a = kNetwork.pairs[k].first, b = kNetwork.pairs[k].second;
+      const bool swap = words[b] < words[a];
+      const Word low = swap ? words[b] : words[a], high = swap ? words[a] : words[b];
+      words[a] = low, words[b] = high;
+      if constexpr (kIndexApart) {
+        const int32_t lowIndex = swap ? apart[b] : apart[a], highIndex = swap ? apart[a] : apart[b];
+        apart[a] = lowIndex, apart[b] = highIndex;
+      }
+    });
+    T values[kSize];
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      values[k] = ValueOf(static_cast<Key>(kIndexed && !kWide ? words[k] >> 32 : words[k]));
+    });
+    // Equal neighbours would have been placed by the selection step's rule, unless they are the same bits and nothing
+    // tells them apart; a NaN orders with nothing.
+    bool distinct = true;
+    simd::Unroll<kSize - 1>([&](auto k) VEK_INLINE_LAMBDA {
+      const bool apartFromNext = After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
+      distinct &= apartFromNext || k >= last;
+    });
+    if (!distinct) return false;
+    // From the end down, so that the last place of the part receives its own element last.
+    simd::Unroll<kSize>([&](auto r) VEK_INLINE_LAMBDA {
+      constexpr int k = kSize - 1 - r;
+      const ptrdiff_t i = part.lo + std::min<ptrdiff_t>(k, last);
+      x_[i].value = values[k];
+      if constexpr (kIndexApart) indexes_[i].value = apart[k];
+      if constexpr (kIndexed && !kWide) indexes_[i].value = static_cast<int32_t>(words[k]);
+    });
+    return true;
   }
 
   // Puts the first, the middle and the last element in order, and returns the middle one.
@@ -131,18 +240,82 @@ class Quicksort {
     }
   }
 
+  // Bit k is whether element first + k lies on the wrong side of the pivot for the left scan, and for the right one.
+  VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
+    using V = simd::Vec<T>;
+    const V values = simd::Load<V>(x_ + first), pivots = simd::Splat<V>(pivot);
+    return {simd::MaskBits(~MayPrecede(values, pivots)), simd::MaskBits(~After(values, pivots))};
+  }
+
+  // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
+  // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
+  // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
+  VEK_INLINE bool FinishScans(Range part, ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
+    constexpr int kWidth = simd::kWidth<T>;
+    const ptrdiff_t span = j - i + 1;
+    if (span < 1 || span > 64) return false;
+    const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
+    uint64_t strays = 0, stoppers = 0;  // Stopping the left scan; not passed by the right one.
+    if (part.size() >= kWidth) {
+      // Vectors that cover the span, the last one ending at hi at the latest.
+      for (ptrdiff_t first = i;; first += kWidth) {
+        const ptrdiff_t start = std::min(first, part.hi - kWidth + 1);
+        auto [left, right] = Strays(start, pivot);
+        const ptrdiff_t shift = start - i;
+        strays |= shift >= 0 ? uint64_t{left} << shift : uint64_t{left} >> -shift;
+        stoppers |= shift >= 0 ? uint64_t{right} << shift : uint64_t{right} >> -shift;
+        if (first + kWidth > j) break;
+      }
+    } else {
+      for (ptrdiff_t k = 0; k < span; ++k) strays |= uint64_t{!MayPrecede(At(i + k), pivot)} << k;
+      stoppers = ~strays;
+    }
+    strays &= inSpan;
+    if (strays != (~stoppers & inSpan)) return false;
+
+    const int onLeft = static_cast<int>(span) - std::popcount(strays);
+    const uint64_t before = onLeft == 64 ? ~uint64_t{0} : (uint64_t{1} << onLeft) - 1;
+    const uint64_t fromLeft = strays & before, fromRight = ~strays & inSpan & ~before;
+    for (uint64_t left = fromLeft, right = fromRight; left; left &= left - 1) {
+      const int last = 63 - std::countl_zero(right);
+      Exchange(i + std::countr_zero(left), i + last);
+      right ^= uint64_t{1} << last;
+    }
+    const ptrdiff_t split = i + onLeft;
+    if constexpr (std::floating_point<T>) {
+      // These scans step past each exchanged pair, and stop once they meet or cross.
+      if (!fromLeft) {
+        i = j = std::min(split, j);
+      } else {
+        const ptrdiff_t afterLeft = i + 64 - std::countl_zero(fromLeft),
+                        beforeRight = i + std::countr_zero(fromRight) - 1;
+        if (afterLeft >= beforeRight) {
+          i = afterLeft, j = beforeRight;
+        } else {
+          i = j = std::min(split, beforeRight);
+        }
+      }
+    } else {
+      // They meet on the first element of the right side, or on j if every element belongs on the left.
+      i = j = onLeft == span ? j : split;
+    }
+    return true;
+  }
+
   VEK_INLINE std::pair<Range, Range> Partition(Range part) const {
     const auto [lo, hi] = part;
     const T pivot = ChoosePivot(part);
     ptrdiff_t i = lo + 1, j = hi;
     ScanInBlocks<32>(i, j, pivot);
-    if constexpr (simd::kWidth<T> < 32) ScanInBlocks<simd::kWidth<T>>(i, j, pivot);
-    while (true) {
-      while (i < j && MayPrecede(At(i), pivot)) ++i;
-      while (j > i && After(At(j), pivot)) --j;
-      if (i >= j) break;
-      Exchange(i, j);
-      if constexpr (std::floating_point<T>) ++i, --j;
+    if (!FinishScans(part, i, j, pivot)) {
+      if constexpr (simd::kWidth<T> < 32) ScanInBlocks<simd::kWidth<T>>(i, j, pivot);
+      while (true) {
+        while (i < j && MayPrecede(At(i), pivot)) ++i;
+        while (j > i && After(At(j), pivot)) --j;
+        if (i >= j) break;
+        Exchange(i, j);
+        if constexpr (std::floating_point<T>) ++i, --j;
+      }
     }
 
     // The elements next to the split that equal the pivot are in place.
@@ -177,7 +350,7 @@ VekResult Sort(T* srcDst, int len) {
       return vekResultOk;
     }
   }
-  Quicksort<T, kOrder, false>(srcDst, nullptr).Sort({0, len - 1});
+  Quicksort<T, kOrder, false>::Run(srcDst, nullptr, len);
   return vekResultOk;
 }
 
@@ -185,7 +358,7 @@ template <Order kOrder, class T>
 VekResult SortIndex(T* srcDst, int32_t* dstIndex, int len) {
   if (VekResult error = CheckVectors(len, srcDst, dstIndex)) return error;
   FillIndexRamp(dstIndex, len);
-  Quicksort<T, kOrder, true>(srcDst, dstIndex).Sort({0, len - 1});
+  Quicksort<T, kOrder, true>::Run(srcDst, dstIndex, len);
   return vekResultOk;
 }
 
