@@ -4,7 +4,6 @@
 // Comparisons are written out both ways because with a NaN !(a > b) is not a <= b.
 #include <array>
 #include <bit>
-#include <limits>
 #include <utility>
 
 #include "core/checks.h"
@@ -30,7 +29,47 @@ struct Network {
   static constexpr int kInputs = kSize;
   std::array<std::pair<int, int>, kComparators> pairs;
 };
+constexpr Network<2, 1> kNetwork2{{{{0, 1}}}};
+constexpr Network<3, 3> kNetwork3{{{{0, 2}, {0, 1}, {1, 2}}}};
+constexpr Network<4, 5> kNetwork4{{{{0, 2}, {1, 3}, {0, 1}, {2, 3}, {1, 2}}}};
 constexpr Network<5, 9> kNetwork5{{{{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}}}};
+constexpr Network<6, 12> kNetwork6{
+    {{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5}, {1, 2}, {3, 4}}}};
+constexpr Network<7, 16> kNetwork7{{{{0, 6},
+                                     {2, 3},
+                                     {4, 5},
+                                     {0, 2},
+                                     {1, 4},
+                                     {3, 6},
+                                     {0, 1},
+                                     {2, 5},
+                                     {3, 4},
+                                     {1, 2},
+                                     {4, 6},
+                                     {2, 3},
+                                     {4, 5},
+                                     {1, 2},
+                                     {3, 4},
+                                     {5, 6}}}};
+constexpr Network<8, 19> kNetwork8{{{{0, 2},
+                                     {1, 3},
+                                     {4, 6},
+                                     {5, 7},
+                                     {0, 4},
+                                     {1, 5},
+                                     {2, 6},
+                                     {3, 7},
+                                     {0, 1},
+                                     {2, 3},
+                                     {4, 5},
+                                     {6, 7},
+                                     {2, 4},
+                                     {3, 5},
+                                     {1, 4},
+                                     {3, 6},
+                                     {1, 2},
+                                     {3, 4},
+                                     {5, 6}}}};
 constexpr Network<9, 25> kNetwork9{
     {{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4},
       {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
@@ -85,11 +124,6 @@ class Quicksort {
     if constexpr (kIndexed) std::swap(indexes_[i], indexes_[j]);
   }
 
-  // Without a branch, which could not be predicted.
-  VEK_INLINE void ExchangeIf(bool condition, ptrdiff_t i, ptrdiff_t j) const {
-    Exchange(i, i + (-condition & (j - i)));
-  }
-
   // Of equal values the first goes to the end, or with indexes the last.
   VEK_INLINE void SelectionSort(Range part) const {
     for (ptrdiff_t end = part.hi; end > part.lo; --end) {
@@ -140,25 +174,46 @@ class Quicksort {
   // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
   // network finds in far fewer steps. Any other part takes the selection step itself.
   VEK_INLINE void SortSmall(Range part) const {
-    const bool sorted =
-        part.size() <= kNetwork5.kInputs ? SortSmallByWords<kNetwork5>(part) : SortSmallByWords<kNetwork9>(part);
+    bool sorted = true;
+    switch (part.size()) {
+      case 2:
+        sorted = SortByNetwork<kNetwork2>(part.lo);
+        break;
+      case 3:
+        sorted = SortByNetwork<kNetwork3>(part.lo);
+        break;
+      case 4:
+        sorted = SortByNetwork<kNetwork4>(part.lo);
+        break;
+      case 5:
+        sorted = SortByNetwork<kNetwork5>(part.lo);
+        break;
+      case 6:
+        sorted = SortByNetwork<kNetwork6>(part.lo);
+        break;
+      case 7:
+        sorted = SortByNetwork<kNetwork7>(part.lo);
+        break;
+      case 8:
+        sorted = SortByNetwork<kNetwork8>(part.lo);
+        break;
+      case 9:
+        sorted = SortByNetwork<kNetwork9>(part.lo);
+        break;
+    }
     if (!sorted) SelectionSort(part);
   }
 
-  // Sorts the part and returns true, or returns false having written nothing.
+  // Sorts the part of the network's size from lo and returns true, or returns false having written nothing.
   template <const auto& kNetwork>
-  VEK_INLINE bool SortSmallByWords(Range part) const {
+  VEK_INLINE bool SortByNetwork(ptrdiff_t lo) const {
     constexpr int kSize = kNetwork.kInputs;
-    const ptrdiff_t last = part.size() - 1;
     Word words[kSize];
     int32_t apart[kSize];
-    // Past the part, a word above every element's.
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
-      const ptrdiff_t i = part.lo + std::min<ptrdiff_t>(k, last);
-      Word word = KeyOf(At(i));
-      if constexpr (kIndexed && !kWide) word = word << 32 | static_cast<uint32_t>(indexes_[i].value);
-      if constexpr (kIndexApart) apart[k] = indexes_[i].value;
-      words[k] = k <= last ? word : std::numeric_limits<Word>::max();
+      words[k] = KeyOf(At(lo + k));
+      if constexpr (kIndexed && !kWide) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
+      if constexpr (kIndexApart) apart[k] = indexes_[lo + k].value;
     });
     simd::Unroll<kNetwork.pairs.size()>([&](auto k) VEK_INLINE_LAMBDA {
       constexpr int a = kNetwork.pairs[k].first, b = kNetwork.pairs[k].second;
@@ -178,34 +233,69 @@ class Quicksort {
     // tells them apart; a NaN orders with nothing.
     bool distinct = true;
     simd::Unroll<kSize - 1>([&](auto k) VEK_INLINE_LAMBDA {
-      const bool apartFromNext = After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
-      distinct &= apartFromNext || k >= last;
+      distinct &= After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
     });
     if (!distinct) return false;
-    // From the end down, so that the last place of the part receives its own element last.
-    simd::Unroll<kSize>([&](auto r) VEK_INLINE_LAMBDA {
-      constexpr int k = kSize - 1 - r;
-      const ptrdiff_t i = part.lo + std::min<ptrdiff_t>(k, last);
-      x_[i].value = values[k];
-      if constexpr (kIndexApart) indexes_[i].value = apart[k];
-      if constexpr (kIndexed && !kWide) indexes_[i].value = static_cast<int32_t>(words[k]);
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      x_[lo + k].value = values[k];
+      if constexpr (kIndexApart) indexes_[lo + k].value = apart[k];
+      if constexpr (kIndexed && !kWide) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
     });
     return true;
+  }
+
+  // An element and its index, held in general registers, where a choice between two needs no branch.
+  using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+  struct Held {
+    Bits bits;
+    int32_t index;
+    T value() const {
+      if constexpr (std::floating_point<T>) return std::bit_cast<T>(bits);
+      return static_cast<T>(bits);
+    }
+  };
+  VEK_INLINE Held Take(ptrdiff_t i) const {
+    const T value = At(i);
+    Bits bits;
+    if constexpr (std::floating_point<T>) {
+      bits = std::bit_cast<Bits>(value);
+    } else {
+      bits = static_cast<Bits>(value);
+    }
+    return {bits, kIndexed ? indexes_[i].value : 0};
+  }
+  VEK_INLINE void Put(ptrdiff_t i, Held element) const {
+    x_[i].value = element.value();
+    if constexpr (kIndexed) indexes_[i].value = element.index;
+  }
+  VEK_INLINE static void ExchangeIf(bool condition, Held& a, Held& b) {
+    const Bits first = condition ? b.bits : a.bits, second = condition ? a.bits : b.bits;
+    const int32_t firstIndex = condition ? b.index : a.index, secondIndex = condition ? a.index : b.index;
+    a = {first, firstIndex}, b = {second, secondIndex};
   }
 
   // Puts the first, the middle and the last element in order, and returns the middle one.
   VEK_INLINE T ChoosePivot(Range part) const {
     const auto [lo, hi] = part;
     const ptrdiff_t mid = lo + part.size() / 2;
-    const auto order = [&](ptrdiff_t i, ptrdiff_t j) VEK_INLINE_LAMBDA { ExchangeIf(After(At(i), At(j)), i, j); };
+    Held first = Take(lo), middle = Take(mid), last = Take(hi);
     if constexpr (std::floating_point<T>) {
-      order(lo, hi), order(mid, hi), order(lo, mid);
+      ExchangeIf(After(first.value(), last.value()), first, last);
+      ExchangeIf(After(middle.value(), last.value()), middle, last);
+      ExchangeIf(After(first.value(), middle.value()), first, middle);
     } else {
-      const ptrdiff_t end = kAscending ? lo : hi, neighbour = kAscending ? lo + 1 : hi - 1;
-      ExchangeIf(At(end) < At(neighbour), end, neighbour);
-      order(lo, mid), order(lo, hi), order(mid, hi);
+      // The end's neighbour is in place after the first exchange.
+      Held& end = kAscending ? first : last;
+      const ptrdiff_t neighbourAt = kAscending ? lo + 1 : hi - 1;
+      Held neighbour = Take(neighbourAt);
+      ExchangeIf(end.value() < neighbour.value(), end, neighbour);
+      Put(neighbourAt, neighbour);
+      ExchangeIf(After(first.value(), middle.value()), first, middle);
+      ExchangeIf(After(first.value(), last.value()), first, last);
+      ExchangeIf(After(middle.value(), last.value()), middle, last);
     }
-    return At(mid);
+    Put(lo, first), Put(mid, middle), Put(hi, last);
+    return middle.value();
   }
 
   // Bit k is test(element first + k, pivot), for kCount elements.
@@ -220,19 +310,33 @@ class Quicksort {
     return bits;
   }
 
+  // Exchanges the n-th element marked in left, upward from leftFirst, with the n-th marked in right, downward in the
+  // elements from rightFirst, for n below count, which neither may exceed, and clears their marks.
+  VEK_INLINE void ExchangePairs(ptrdiff_t leftFirst, uint64_t& left, ptrdiff_t rightFirst, uint64_t& right,
+                                int count) const {
+    Unaligned<T>* const leftValues = x_ + leftFirst;
+    Unaligned<T>* const rightValues = x_ + rightFirst;
+    Unaligned<int32_t>* const leftIndexes = kIndexed ? indexes_ + leftFirst : nullptr;
+    Unaligned<int32_t>* const rightIndexes = kIndexed ? indexes_ + rightFirst : nullptr;
+    for (; count > 0; --count) {
+      // The builtins, since neither mask is 0 here.
+      const size_t from = static_cast<unsigned>(__builtin_ctzll(left));
+      const size_t to = static_cast<unsigned>(63 ^ __builtin_clzll(right));
+      std::swap(leftValues[from], rightValues[to]);
+      if constexpr (kIndexed) std::swap(leftIndexes[from], rightIndexes[to]);
+      left &= left - 1, right ^= uint64_t{1} << to;
+    }
+  }
+
   // While the two scans are far apart, kCount elements of each are compared at once. The exchanges are those of the
   // scans below: the n-th stray element from the left with the n-th from the right.
   template <int kCount>
   VEK_INLINE void ScanInBlocks(ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
     while (j - i >= 2 * kCount) {
       const ptrdiff_t right = j - kCount + 1;
-      uint32_t strayLeft = Survey<kCount>(i, pivot, [](auto x, auto v) { return ~MayPrecede(x, v); });
-      uint32_t strayRight = Survey<kCount>(right, pivot, [](auto x, auto v) { return ~After(x, v); });
-      while (strayLeft && strayRight) {
-        const int last = std::bit_width(strayRight) - 1;
-        Exchange(i + std::countr_zero(strayLeft), right + last);
-        strayLeft &= strayLeft - 1, strayRight ^= 1u << last;
-      }
+      uint64_t strayLeft = Survey<kCount>(i, pivot, [](auto x, auto v) { return ~MayPrecede(x, v); });
+      uint64_t strayRight = Survey<kCount>(right, pivot, [](auto x, auto v) { return ~After(x, v); });
+      ExchangePairs(i, strayLeft, right, strayRight, std::min(std::popcount(strayLeft), std::popcount(strayRight)));
       i += strayLeft ? std::countr_zero(strayLeft) : kCount;
       // The integer scan rests on the last element that it has passed, the other on the next one.
       const ptrdiff_t passed = right + std::bit_width(strayRight);
@@ -276,11 +380,8 @@ class Quicksort {
     const int onLeft = static_cast<int>(span) - std::popcount(strays);
     const uint64_t before = onLeft == 64 ? ~uint64_t{0} : (uint64_t{1} << onLeft) - 1;
     const uint64_t fromLeft = strays & before, fromRight = ~strays & inSpan & ~before;
-    for (uint64_t left = fromLeft, right = fromRight; left; left &= left - 1) {
-      const int last = 63 - std::countl_zero(right);
-      Exchange(i + std::countr_zero(left), i + last);
-      right ^= uint64_t{1} << last;
-    }
+    uint64_t left = fromLeft, right = fromRight;
+    ExchangePairs(i, left, i, right, std::popcount(fromLeft));
     const ptrdiff_t split = i + onLeft;
     if constexpr (std::floating_point<T>) {
       // These scans step past each exchanged pair, and stop once they meet or cross.
