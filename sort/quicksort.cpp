@@ -344,11 +344,14 @@ class Quicksort {
     }
   }
 
-  // Bit k is whether element first + k lies on the wrong side of the pivot for the left scan, and for the right one.
+  // Bit k is whether element first + k stops the left scan and, for floating point, whether it stops the right one
+  // too, as every element but a NaN does exactly when it stops the left one.
   VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
     using V = simd::Vec<T>;
     const V values = simd::Load<V>(x_ + first), pivots = simd::Splat<V>(pivot);
-    return {simd::MaskBits(~MayPrecede(values, pivots)), simd::MaskBits(~After(values, pivots))};
+    const uint64_t left = simd::MaskBits(~MayPrecede(values, pivots));
+    if constexpr (std::floating_point<T>) return {left, simd::MaskBits(After(values, pivots))};
+    return {left, left};
   }
 
   // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
@@ -359,23 +362,23 @@ class Quicksort {
     const ptrdiff_t span = j - i + 1;
     if (span < 1 || span > 64) return false;
     const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
-    uint64_t strays = 0, stoppers = 0;  // Stopping the left scan; not passed by the right one.
+    uint64_t strays = 0, passed = 0;  // Passed by neither scan; passed by the right one.
     if (part.size() >= kWidth) {
       // Vectors that cover the span, the last one ending at hi at the latest.
       for (ptrdiff_t first = i;; first += kWidth) {
         const ptrdiff_t start = std::min(first, part.hi - kWidth + 1);
-        auto [left, right] = Strays(start, pivot);
+        const auto [left, right] = Strays(start, pivot);
         const ptrdiff_t shift = start - i;
-        strays |= shift >= 0 ? uint64_t{left} << shift : uint64_t{left} >> -shift;
-        stoppers |= shift >= 0 ? uint64_t{right} << shift : uint64_t{right} >> -shift;
+        strays |= shift >= 0 ? left << shift : left >> -shift;
+        if constexpr (std::floating_point<T>) passed |= shift >= 0 ? right << shift : right >> -shift;
         if (first + kWidth > j) break;
       }
     } else {
       for (ptrdiff_t k = 0; k < span; ++k) strays |= uint64_t{!MayPrecede(At(i + k), pivot)} << k;
-      stoppers = ~strays;
     }
     strays &= inSpan;
-    if (strays != (~stoppers & inSpan)) return false;
+    if constexpr (std::floating_point<T>)
+      if (strays != (passed & inSpan)) return false;
 
     const int onLeft = static_cast<int>(span) - std::popcount(strays);
     const uint64_t before = onLeft == 64 ? ~uint64_t{0} : (uint64_t{1} << onLeft) - 1;
