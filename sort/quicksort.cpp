@@ -1,7 +1,9 @@
 // The comparison sorts: quicksort with a median of three, and selection sort for the small parts.
 //
 // They are not stable, but the place of equal elements is reproducible, so every exchange is part of the result.
-// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b.
+// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The speed comes from doing the same
+// exchanges without branches that could not be predicted: the scans are computed from masks of comparisons, and a
+// small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
 #include <array>
 #include <bit>
 #include <utility>
@@ -29,50 +31,21 @@ struct Network {
   static constexpr int kInputs = kSize;
   std::array<std::pair<int, int>, kComparators> pairs;
 };
+// clang-format off
 constexpr Network<2, 1> kNetwork2{{{{0, 1}}}};
 constexpr Network<3, 3> kNetwork3{{{{0, 2}, {0, 1}, {1, 2}}}};
 constexpr Network<4, 5> kNetwork4{{{{0, 2}, {1, 3}, {0, 1}, {2, 3}, {1, 2}}}};
 constexpr Network<5, 9> kNetwork5{{{{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}}}};
-constexpr Network<6, 12> kNetwork6{
-    {{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5}, {1, 2}, {3, 4}}}};
-constexpr Network<7, 16> kNetwork7{{{{0, 6},
-                                     {2, 3},
-                                     {4, 5},
-                                     {0, 2},
-                                     {1, 4},
-                                     {3, 6},
-                                     {0, 1},
-                                     {2, 5},
-                                     {3, 4},
-                                     {1, 2},
-                                     {4, 6},
-                                     {2, 3},
-                                     {4, 5},
-                                     {1, 2},
-                                     {3, 4},
-                                     {5, 6}}}};
-constexpr Network<8, 19> kNetwork8{{{{0, 2},
-                                     {1, 3},
-                                     {4, 6},
-                                     {5, 7},
-                                     {0, 4},
-                                     {1, 5},
-                                     {2, 6},
-                                     {3, 7},
-                                     {0, 1},
-                                     {2, 3},
-                                     {4, 5},
-                                     {6, 7},
-                                     {2, 4},
-                                     {3, 5},
-                                     {1, 4},
-                                     {3, 6},
-                                     {1, 2},
-                                     {3, 4},
-                                     {5, 6}}}};
-constexpr Network<9, 25> kNetwork9{
-    {{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4},
-      {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<6, 12> kNetwork6{{{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5},
+                                     {1, 2}, {3, 4}}}};
+constexpr Network<7, 16> kNetwork7{{{{0, 6}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 6}, {0, 1}, {2, 5}, {3, 4}, {1, 2},
+                                     {4, 6}, {2, 3}, {4, 5}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<8, 19> kNetwork8{{{{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+                                     {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<9, 25> kNetwork9{{{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3},
+                                     {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3},
+                                     {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+// clang-format on
 static_assert(kNetwork9.kInputs == kLargestSelected);
 
 template <class T, Order kOrder, bool kIndexed>
@@ -140,7 +113,7 @@ class Quicksort {
 
   // A word per element that orders as the element does in the sort's order, with its index below the value, so that
   // words are never equal. Floating-point bits order as integers once the magnitude of a negative one is reversed;
-  // that orders -0 before +0 and places NaNs outside, which the caller of SortSmallByWords looks out for.
+  // that orders -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
   static constexpr bool kWide = sizeof(T) == 8;
   using Key = std::conditional_t<kWide, int64_t, int32_t>;
   using Word = int64_t;
@@ -175,32 +148,18 @@ class Quicksort {
   // network finds in far fewer steps. Any other part takes the selection step itself.
   VEK_INLINE void SortSmall(Range part) const {
     bool sorted = true;
+    // clang-format off
     switch (part.size()) {
-      case 2:
-        sorted = SortByNetwork<kNetwork2>(part.lo);
-        break;
-      case 3:
-        sorted = SortByNetwork<kNetwork3>(part.lo);
-        break;
-      case 4:
-        sorted = SortByNetwork<kNetwork4>(part.lo);
-        break;
-      case 5:
-        sorted = SortByNetwork<kNetwork5>(part.lo);
-        break;
-      case 6:
-        sorted = SortByNetwork<kNetwork6>(part.lo);
-        break;
-      case 7:
-        sorted = SortByNetwork<kNetwork7>(part.lo);
-        break;
-      case 8:
-        sorted = SortByNetwork<kNetwork8>(part.lo);
-        break;
-      case 9:
-        sorted = SortByNetwork<kNetwork9>(part.lo);
-        break;
+      case 2: sorted = SortByNetwork<kNetwork2>(part.lo); break;
+      case 3: sorted = SortByNetwork<kNetwork3>(part.lo); break;
+      case 4: sorted = SortByNetwork<kNetwork4>(part.lo); break;
+      case 5: sorted = SortByNetwork<kNetwork5>(part.lo); break;
+      case 6: sorted = SortByNetwork<kNetwork6>(part.lo); break;
+      case 7: sorted = SortByNetwork<kNetwork7>(part.lo); break;
+      case 8: sorted = SortByNetwork<kNetwork8>(part.lo); break;
+      case 9: sorted = SortByNetwork<kNetwork9>(part.lo); break;
     }
+    // clang-format on
     if (!sorted) SelectionSort(part);
   }
 
@@ -255,12 +214,11 @@ class Quicksort {
     }
   };
   VEK_INLINE Held Take(ptrdiff_t i) const {
-    const T value = At(i);
     Bits bits;
     if constexpr (std::floating_point<T>) {
-      bits = std::bit_cast<Bits>(value);
+      bits = std::bit_cast<Bits>(At(i));
     } else {
-      bits = static_cast<Bits>(value);
+      bits = static_cast<Bits>(At(i));
     }
     return {bits, kIndexed ? indexes_[i].value : 0};
   }
