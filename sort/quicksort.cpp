@@ -111,13 +111,12 @@ class Quicksort {
     }
   }
 
-  // A word per element that orders as the element does in the sort's order, with its index below the value, so that
-  // words are never equal. Floating-point bits order as integers once the magnitude of a negative one is reversed;
-  // that orders -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
+  // A word per element that orders as the element does in the sort's order, with its index below the value in the
+  // index forms. Floating-point bits order as integers once the magnitude of a negative one is reversed; that orders
+  // -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
   static constexpr bool kWide = sizeof(T) == 8;
   using Key = std::conditional_t<kWide, int64_t, int32_t>;
   using Word = int64_t;
-  static constexpr bool kIndexApart = kIndexed && kWide;
 
   VEK_INLINE static Key KeyOf(T value) {
     Key key;
@@ -147,20 +146,24 @@ class Quicksort {
   // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
   // network finds in far fewer steps. Any other part takes the selection step itself.
   VEK_INLINE void SortSmall(Range part) const {
-    bool sorted = true;
-    // clang-format off
-    switch (part.size()) {
-      case 2: sorted = SortByNetwork<kNetwork2>(part.lo); break;
-      case 3: sorted = SortByNetwork<kNetwork3>(part.lo); break;
-      case 4: sorted = SortByNetwork<kNetwork4>(part.lo); break;
-      case 5: sorted = SortByNetwork<kNetwork5>(part.lo); break;
-      case 6: sorted = SortByNetwork<kNetwork6>(part.lo); break;
-      case 7: sorted = SortByNetwork<kNetwork7>(part.lo); break;
-      case 8: sorted = SortByNetwork<kNetwork8>(part.lo); break;
-      case 9: sorted = SortByNetwork<kNetwork9>(part.lo); break;
+    // Eight-byte values with their indexes beside them would need more registers than there are.
+    if constexpr (!(kIndexed && kWide)) {
+      bool sorted = true;
+      // clang-format off
+      switch (part.size()) {
+        case 2: sorted = SortByNetwork<kNetwork2>(part.lo); break;
+        case 3: sorted = SortByNetwork<kNetwork3>(part.lo); break;
+        case 4: sorted = SortByNetwork<kNetwork4>(part.lo); break;
+        case 5: sorted = SortByNetwork<kNetwork5>(part.lo); break;
+        case 6: sorted = SortByNetwork<kNetwork6>(part.lo); break;
+        case 7: sorted = SortByNetwork<kNetwork7>(part.lo); break;
+        case 8: sorted = SortByNetwork<kNetwork8>(part.lo); break;
+        case 9: sorted = SortByNetwork<kNetwork9>(part.lo); break;
+      }
+      // clang-format on
+      if (sorted) return;
     }
-    // clang-format on
-    if (!sorted) SelectionSort(part);
+    SelectionSort(part);
   }
 
   // Sorts the part of the network's size from lo and returns true, or returns false having written nothing.
@@ -168,26 +171,19 @@ class Quicksort {
   VEK_INLINE bool SortByNetwork(ptrdiff_t lo) const {
     constexpr int kSize = kNetwork.kInputs;
     Word words[kSize];
-    int32_t apart[kSize];
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
       words[k] = KeyOf(At(lo + k));
-      if constexpr (kIndexed && !kWide) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
-      if constexpr (kIndexApart) apart[k] = indexes_[lo + k].value;
+      if constexpr (kIndexed) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
     });
     simd::Unroll<kNetwork.pairs.size()>([&](auto k) VEK_INLINE_LAMBDA {
       constexpr int a = kNetwork.pairs[k].first, b = kNetwork.pairs[k].second;
       const bool swap = words[b] < words[a];
       const Word low = swap ? words[b] : words[a], high = swap ? words[a] : words[b];
       words[a] = low, words[b] = high;
-      if constexpr (kIndexApart) {
-        const int32_t lowIndex = swap ? apart[b] : apart[a], highIndex = swap ? apart[a] : apart[b];
-        apart[a] = lowIndex, apart[b] = highIndex;
-      }
     });
     T values[kSize];
-    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
-      values[k] = ValueOf(static_cast<Key>(kIndexed && !kWide ? words[k] >> 32 : words[k]));
-    });
+    simd::Unroll<kSize>(
+        [&](auto k) VEK_INLINE_LAMBDA { values[k] = ValueOf(static_cast<Key>(kIndexed ? words[k] >> 32 : words[k])); });
     // Equal neighbours would have been placed by the selection step's rule, unless they are the same bits and nothing
     // tells them apart; a NaN orders with nothing.
     bool distinct = true;
@@ -197,8 +193,7 @@ class Quicksort {
     if (!distinct) return false;
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
       x_[lo + k].value = values[k];
-      if constexpr (kIndexApart) indexes_[lo + k].value = apart[k];
-      if constexpr (kIndexed && !kWide) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
+      if constexpr (kIndexed) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
     });
     return true;
   }
@@ -302,34 +297,40 @@ class Quicksort {
     }
   }
 
+  // At least 8 elements at a time, so that a span of 64 takes at most 8 steps.
+  static constexpr int kWindow = std::max(simd::kWidth<T>, 8);
+
   // Bit k is whether element first + k stops the left scan and, for floating point, whether it stops the right one
-  // too, as every element but a NaN does exactly when it stops the left one.
+  // too, as every element but a NaN does exactly when it stops the left one; for kWindow elements.
   VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
     using V = simd::Vec<T>;
-    const V values = simd::Load<V>(x_ + first), pivots = simd::Splat<V>(pivot);
-    const uint64_t left = simd::MaskBits(~MayPrecede(values, pivots));
-    if constexpr (std::floating_point<T>) return {left, simd::MaskBits(After(values, pivots))};
-    return {left, left};
+    uint64_t left = 0, right = 0;
+    simd::Unroll<kWindow / simd::kWidth<T>>([&](auto k) VEK_INLINE_LAMBDA {
+      const V values = simd::Load<V>(x_ + first + k * simd::kWidth<T>), pivots = simd::Splat<V>(pivot);
+      left |= uint64_t{simd::MaskBits(~MayPrecede(values, pivots))} << k * simd::kWidth<T>;
+      if constexpr (std::floating_point<T>)
+        right |= uint64_t{simd::MaskBits(After(values, pivots))} << k * simd::kWidth<T>;
+    });
+    return {left, right};
   }
 
   // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
   // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
   // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
   VEK_INLINE bool FinishScans(Range part, ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
-    constexpr int kWidth = simd::kWidth<T>;
     const ptrdiff_t span = j - i + 1;
     if (span < 1 || span > 64) return false;
     const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
     uint64_t strays = 0, passed = 0;  // Passed by neither scan; passed by the right one.
-    if (part.size() >= kWidth) {
-      // Vectors that cover the span, the last one ending at hi at the latest.
-      for (ptrdiff_t first = i;; first += kWidth) {
-        const ptrdiff_t start = std::min(first, part.hi - kWidth + 1);
+    if (part.size() >= kWindow) {
+      // Windows that cover the span, the last one ending at hi at the latest.
+      for (ptrdiff_t first = i;; first += kWindow) {
+        const ptrdiff_t start = std::min(first, part.hi - kWindow + 1);
         const auto [left, right] = Strays(start, pivot);
         const ptrdiff_t shift = start - i;
         strays |= shift >= 0 ? left << shift : left >> -shift;
         if constexpr (std::floating_point<T>) passed |= shift >= 0 ? right << shift : right >> -shift;
-        if (first + kWidth > j) break;
+        if (first + kWindow > j) break;
       }
     } else {
       for (ptrdiff_t k = 0; k < span; ++k) strays |= uint64_t{!MayPrecede(At(i + k), pivot)} << k;
