@@ -4,6 +4,7 @@
 // Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The speed comes from doing the same
 // exchanges without branches that could not be predicted: the scans are computed from masks of comparisons, and a
 // small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
