@@ -105,8 +105,34 @@ void CascadePasses(const Data* src, Data* dst, int len, Record& state, Output<T,
   for (; index < state.sectionCount; ++index) index == 0 ? run(src, index) : run(y, index);
 }
 
+// kSections sections with plain taps, sample after sample, their delay values in registers meanwhile: the store and
+// the load of each would lengthen the recursion.
+template <int kSections, std::floating_point T>
+void CascadeStepsInRegisters(const T* src, T* dst, int len, State<T>& state) {
+  std::array<SectionLine<T>, kSections> lines;
+  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
+    lines[index] = {ValueAt(state.dlyLine, kSectionOrder * index), ValueAt(state.dlyLine, kSectionOrder * index + 1)};
+  });
+  const T* const taps = state.taps;
+  for (int i = 0; i < len; ++i) {
+    Value<T> x = Value<T>::Load(src + i);
+    simd::Unroll<kSections>([&](auto index)
+                                VEK_INLINE_LAMBDA { x = TapsStep(taps + kSectionTaps * index, lines[index], x); });
+    x.Store(dst + i);
+  }
+  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
+    lines[index].d0.Store(state.dlyLine + kSectionOrder * index);
+    lines[index].d1.Store(state.dlyLine + kSectionOrder * index + 1);
+  });
+}
+
 template <class T, class Data, class Record>
 void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+  if constexpr (std::floating_point<T> && std::same_as<T, Data>) {
+    const auto inRegisters = [&](auto sections)
+                                 VEK_INLINE_LAMBDA { CascadeStepsInRegisters<sections>(src, dst, len, state); };
+    if (simd::WithConstant<1, 2, 3, 4>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
+  }
   for (int i = 0; i < len; ++i) {
     Value<T> x = Value<T>::Load(src + i);
     for (ptrdiff_t index = 0; index < state.sectionCount; ++index) {

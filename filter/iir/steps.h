@@ -125,11 +125,26 @@ VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Vek64fc* d, Va
 
 // One section, from its plain taps b0, b1, b2, a1, a2.
 
+// The two delay values of a section, in registers.
+template <class T>
+struct SectionLine {
+  Value<T> d0, d1;
+};
+
+template <std::floating_point T>
+VEK_INLINE Value<T> TapsStep(const T* taps, SectionLine<T>& d, Value<T> x) {
+  const Value<T> y = MulAdd(x, ValueAt(taps, 0), d.d0);
+  d.d0 = MulAdd(-y, ValueAt(taps, 3), MulAdd(x, ValueAt(taps, 1), d.d1));
+  d.d1 = MulAdd(-y, ValueAt(taps, 4), x * ValueAt(taps, 2));
+  return y;
+}
+
 template <std::floating_point T>
 VEK_INLINE Value<T> TapsStep(const T* taps, T* d, Value<T> x) {
-  const Value<T> y = MulAdd(x, ValueAt(taps, 0), ValueAt(d, 0));
-  MulAdd(-y, ValueAt(taps, 3), MulAdd(x, ValueAt(taps, 1), ValueAt(d, 1))).Store(d);
-  MulAdd(-y, ValueAt(taps, 4), x * ValueAt(taps, 2)).Store(d + 1);
+  SectionLine<T> line{ValueAt(d, 0), ValueAt(d, 1)};
+  const Value<T> y = TapsStep(taps, line, x);
+  line.d0.Store(d);
+  line.d1.Store(d + 1);
   return y;
 }
 
