@@ -10,9 +10,8 @@ namespace {
 using simd::Vec;
 using Half = Vec<float, kLookAhead>;
 
-// Far enough that the second section seldom waits for the first, and no farther: for that many samples at each end of
-// a chunk, the sections run one at a time.
-constexpr int kLag = 4 * kLookAhead;
+// Far enough that the second section never waits for the first.
+constexpr int kLag = 8 * kLookAhead;
 
 // Patterns that stay within each half of a register.
 namespace in_half {
