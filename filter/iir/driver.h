@@ -105,44 +105,50 @@ void CascadePasses(const Data* src, Data* dst, int len, Record& state, Output<T,
   for (; index < state.sectionCount; ++index) index == 0 ? run(src, index) : run(y, index);
 }
 
-// kSections sections with plain taps, sample after sample, their delay values in registers meanwhile: the store and
-// the load of each would lengthen the recursion.
-template <int kSections, std::floating_point T>
-void CascadeStepsInRegisters(const T* src, T* dst, int len, State<T>& state) {
-  std::array<SectionLine<T>, kSections> lines;
-  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
-    lines[index] = {ValueAt(state.dlyLine, kSectionOrder * index), ValueAt(state.dlyLine, kSectionOrder * index + 1)};
-  });
-  const T* const taps = state.taps;
+// Sample after sample through every section. lineOf(index) gives the delay values of section `index`.
+template <class T, class Data, class Record, class LineOf, class Count>
+VEK_INLINE void StepThrough(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output, LineOf lineOf,
+                            Count sections) {
   for (int i = 0; i < len; ++i) {
     Value<T> x = Value<T>::Load(src + i);
-    simd::Unroll<kSections>([&](auto index)
-                                VEK_INLINE_LAMBDA { x = TapsStep(taps + kSectionTaps * index, lines[index], x); });
-    x.Store(dst + i);
-  }
-  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
-    lines[index].d0.Store(state.dlyLine + kSectionOrder * index);
-    lines[index].d1.Store(state.dlyLine + kSectionOrder * index + 1);
-  });
-}
-
-template <class T, class Data, class Record>
-void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
-  if constexpr (std::floating_point<T> && std::same_as<T, Data>) {
-    const auto inRegisters = [&](auto sections)
-                                 VEK_INLINE_LAMBDA { CascadeStepsInRegisters<sections>(src, dst, len, state); };
-    if (simd::WithConstant<1, 2, 3, 4>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
-  }
-  for (int i = 0; i < len; ++i) {
-    Value<T> x = Value<T>::Load(src + i);
-    for (ptrdiff_t index = 0; index < state.sectionCount; ++index) {
-      const Value<T> y = IirBqStep<Data, T>(state, index, x);
+    const auto step = [&](ptrdiff_t index) VEK_INLINE_LAMBDA {
+      auto&& line = lineOf(index);
+      const Value<T> y = IirBqStep<Data>(state, index, line, x);
       NoteSample(state, index, x, y);
       x = y;
+    };
+    if constexpr (std::same_as<Count, int>) {
+      for (ptrdiff_t index = 0; index < sections; ++index) step(index);
+    } else {
+      simd::Unroll<sections>(step);
     }
     if constexpr (std::same_as<T, Data>) x.Store(dst + i);
     output.Store(i, x);
   }
+}
+
+// The delay values of up to four sections stay in registers meanwhile: storing and loading them would lengthen the
+// recursion.
+template <class T, class Data, class Record>
+void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+  const auto inRegisters = [&](auto sections) VEK_INLINE_LAMBDA {
+    std::array<SectionLine<T>, sections> lines;
+    simd::Unroll<sections>([&](auto index) VEK_INLINE_LAMBDA {
+      const LineAt<T> line{state.dlyLine + kSectionOrder * index};
+      lines[index].d = {line.Get(0), line.Get(1)};
+    });
+    const auto inRegister = [&](ptrdiff_t index) VEK_INLINE_LAMBDA -> SectionLine<T>& { return lines[index]; };
+    StepThrough(src, dst, len, state, output, inRegister, sections);
+    simd::Unroll<sections>([&](auto index) VEK_INLINE_LAMBDA {
+      const LineAt<T> line{state.dlyLine + kSectionOrder * index};
+      line.Set(0, lines[index].Get(0));
+      line.Set(1, lines[index].Get(1));
+    });
+  };
+  if (simd::WithConstant<1, 2, 3, 4>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
+  const auto inMemory = [&](ptrdiff_t index)
+                            VEK_INLINE_LAMBDA { return LineAt<T>{state.dlyLine + kSectionOrder * index}; };
+  StepThrough(src, dst, len, state, output, inMemory, state.sectionCount);
 }
 
 template <class T, class Data, class Record>
