@@ -127,7 +127,7 @@ VEK_INLINE void StepThrough(const Data* src, Data* dst, int len, Record& state, 
   }
 }
 
-// The delay values of up to four sections stay in registers meanwhile: storing and loading them would lengthen the
+// The delay values of up to eight sections stay in registers meanwhile: storing and loading them would lengthen the
 // recursion.
 template <class T, class Data, class Record>
 void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
@@ -145,7 +145,7 @@ void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, 
       line.Set(1, lines[index].Get(1));
     });
   };
-  if (simd::WithConstant<1, 2, 3, 4>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
+  if (simd::WithConstant<1, 2, 3, 4, 5, 6, 7, 8>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
   const auto inMemory = [&](ptrdiff_t index)
                             VEK_INLINE_LAMBDA { return LineAt<T>{state.dlyLine + kSectionOrder * index}; };
   StepThrough(src, dst, len, state, output, inMemory, state.sectionCount);

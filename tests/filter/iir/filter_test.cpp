@@ -169,7 +169,7 @@ TEST(IirFilter, LowOrdersGiveTheSameBitsHoweverTheSignalIsCut) {
 // Either way the bits are those of one section after the other, each on the passes or, in pieces of at most four
 // samples, on the steps.
 TEST(IirFilter, CascadeGivesTheBitsOfItsSectionsInTurn) {
-  for (int sections : {2, 3, 4, 5}) {
+  for (int sections : {2, 3, 4, 8, 9}) {
     const auto taps = TapsFor<float>(kBiQuad, sections), line = Noise<float>(2 * sections);
     for (int len : {1, 5, 4 * sections, 17, 18, 19, 20, 33, 34, 37, 38, 43, 1024}) {
       auto together = Noise<float>(len, len), inTurn = together, lineTogether = line, lineInTurn = line;
