@@ -83,6 +83,40 @@ void PassFrom(Taps taps, ptrdiff_t tapsLen, ptrdiff_t firstTap, const T* x, T* y
   Pass<kPassTaps, kAdd>(taps, firstTap, x, y, count);
 }
 
+// The sum of one pass of kTaps taps from firstTap on, for one block of outputs.
+template <int kTaps, class Taps, class T, class Block>
+VEK_INLINE Register<T> PassSum(Taps taps, ptrdiff_t firstTap, const T* x, Block block) {
+  std::array<decltype(taps[0]), kTaps> h;
+  std::array<Register<T>, kTaps> samples;
+  Unroll<kTaps>([&](auto k) VEK_INLINE_LAMBDA {
+    h[k] = taps[firstTap + k];
+    samples[k] = simd::Pin(block.Load(x + firstTap + k));
+  });
+  return SumOfProducts(h, samples);
+}
+
+// Up to this many outputs, a block goes through all the passes before the next block, its sum in a register; the
+// pass loops would cost more to set up. The sums are those of the passes, to the bit.
+constexpr ptrdiff_t kFewOutputs = 64;
+
+template <class Taps, class T>
+void AllPassesInTurn(Taps taps, ptrdiff_t tapsLen, const T* x, T* y, ptrdiff_t count) {
+  const ptrdiff_t whole = tapsLen / kPassTaps * kPassTaps, rest = tapsLen - whole;
+  simd::ForEachBlock<simd::kWidth<T>, 1>(count, [&](auto block, auto) VEK_INLINE_LAMBDA {
+    const auto pass = [&](ptrdiff_t k) VEK_INLINE_LAMBDA { return PassSum<kPassTaps>(taps, k, x, block); };
+    Register<T> sum = whole ? pass(0) : Register<T>{};
+    ptrdiff_t k = kPassTaps;
+    for (; k + 2 * kPassTaps <= whole; k += 2 * kPassTaps) sum = (sum + pass(k)) + pass(k + kPassTaps);
+    if (k < whole) sum = sum + pass(k);
+    const auto last = [&](auto count) VEK_INLINE_LAMBDA {
+      const Register<T> pass = PassSum<count>(taps, whole, x, block);
+      sum = whole == 0 ? pass : sum + pass;
+    };
+    simd::WithConstant<1, 2, 3>(simd::kOrNothing, rest, last);
+    block.Store(y, sum);
+  });
+}
+
 // Outputs are running sums until y is aligned to two registers (64fc) or one, and throughout if the arrays are not
 // aligned to their elements.
 template <class Taps, class T>
@@ -92,6 +126,7 @@ void FilterInPasses(Taps taps, ptrdiff_t tapsLen, const T* x, T* y, ptrdiff_t co
   const bool aligned = simd::IsAligned(y, sizeof(T)) && (kWide || simd::IsAligned(x, sizeof(T)));
   const ptrdiff_t head = aligned ? std::min(count, simd::HeadToAlignment(y, kWide ? 64 : 32)) : count;
   RunningSums(taps, tapsLen, x, y, head);
+  if (count - head <= kFewOutputs) return AllPassesInTurn(taps, tapsLen, x + head, y + head, count - head);
   for (ptrdiff_t i = head; i < count; i += kStrip) {
     const ptrdiff_t strip = std::min(kStrip, count - i);
     PassFrom<false>(taps, tapsLen, 0, x + i, y + i, strip);

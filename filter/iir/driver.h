@@ -105,18 +105,63 @@ void CascadePasses(const Data* src, Data* dst, int len, Record& state, Output<T,
   for (; index < state.sectionCount; ++index) index == 0 ? run(src, index) : run(y, index);
 }
 
-template <class T, class Data, class Record>
-void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+// Sample after sample through every section. lineOf(index) gives the delay values of section `index`.
+template <class T, class Data, class Record, class LineOf, class Count>
+VEK_INLINE void StepThrough(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output, LineOf lineOf,
+                            Count sections) {
   for (int i = 0; i < len; ++i) {
     Value<T> x = Value<T>::Load(src + i);
-    for (ptrdiff_t index = 0; index < state.sectionCount; ++index) {
-      const Value<T> y = IirBqStep<Data, T>(state, index, x);
+    const auto step = [&](ptrdiff_t index) VEK_INLINE_LAMBDA {
+      auto&& line = lineOf(index);
+      const Value<T> y = IirBqStep<Data>(state, index, line, x);
       NoteSample(state, index, x, y);
       x = y;
+    };
+    if constexpr (std::same_as<Count, int>) {
+      for (ptrdiff_t index = 0; index < sections; ++index) step(index);
+    } else {
+      simd::Unroll<sections>(step);
     }
     if constexpr (std::same_as<T, Data>) x.Store(dst + i);
     output.Store(i, x);
   }
+}
+
+// The delay values of kSections sections stay in registers meanwhile: storing and loading them would lengthen the
+// recursion.
+template <int kSections, class T, class Data, class Record>
+void CascadeStepsInRegisters(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+  std::array<SectionLine<T>, kSections> lines;
+  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
+    const LineAt<T> line{state.dlyLine + kSectionOrder * index};
+    lines[index].d = {line.Get(0), line.Get(1)};
+  });
+  const auto inRegisters = [&](ptrdiff_t index) VEK_INLINE_LAMBDA -> SectionLine<T>& { return lines[index]; };
+  StepThrough(src, dst, len, state, output, inRegisters, simd::Index<kSections>{});
+  simd::Unroll<kSections>([&](auto index) VEK_INLINE_LAMBDA {
+    const LineAt<T> line{state.dlyLine + kSectionOrder * index};
+    line.Set(0, lines[index].Get(0));
+    line.Set(1, lines[index].Get(1));
+  });
+}
+
+template <class T, class Data, class Record>
+void CascadeStepsInMemory(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+  const auto inMemory = [&](ptrdiff_t index)
+                            VEK_INLINE_LAMBDA { return LineAt<T>{state.dlyLine + kSectionOrder * index}; };
+  StepThrough(src, dst, len, state, output, inMemory, state.sectionCount);
+}
+
+// Up to eight real sections run in registers, and up to four complex ones, which gain little beyond.
+template <class T, class Data, class Record>
+void CascadeSteps(const Data* src, Data* dst, int len, Record& state, Output<T, Data> output) {
+  constexpr int kMostInRegisters = ComplexElement<T> ? 4 : 8;
+  const auto inRegisters = [&](auto sections) VEK_INLINE_LAMBDA {
+    if constexpr (sections <= kMostInRegisters) return CascadeStepsInRegisters<sections>(src, dst, len, state, output);
+    CascadeStepsInMemory(src, dst, len, state, output);
+  };
+  if (simd::WithConstant<1, 2, 3, 4, 5, 6, 7, 8>(simd::kOrNothing, state.sectionCount, inRegisters)) return;
+  CascadeStepsInMemory(src, dst, len, state, output);
 }
 
 template <class T, class Data, class Record>

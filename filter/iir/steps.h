@@ -91,64 +91,89 @@ VEK_INLINE Value<T> IirBlkStep(State<T>& state, Value<T> input) {
   }
 }
 
-// One section, from its row of the step table; d holds its two delay values.
+// The two delay values of a section, in memory or in registers. A step reads both before it sets either.
+template <class T>
+struct LineAt {
+  T* d;
 
-VEK_INLINE Value<float> RowStep(const SectionRow<float>& row, float* d, Value<float> x) {
-  const Value<float> y = ValueAt(row.b, 0) * x + ValueAt(d, 0);
-  ((ValueAt(row.b, 1) * x + ValueAt(d, 1)) + ValueAt(row.c, 0) * y).Store(d);
-  (ValueAt(row.b, 2) * x + ValueAt(row.c, 1) * y).Store(d + 1);
+  VEK_INLINE Value<T> Get(int k) const { return ValueAt(d, k); }
+  VEK_INLINE void Set(int k, Value<T> value) const { value.Store(d + k); }
+  VEK_INLINE void SetBoth(Samples<T, 2> both) const { both.Store(d); }
+};
+
+template <class T>
+struct SectionLine {
+  std::array<Value<T>, kSectionOrder> d;
+
+  VEK_INLINE Value<T> Get(int k) const { return d[k]; }
+  VEK_INLINE void Set(int k, Value<T> value) { d[k] = value; }
+  VEK_INLINE void SetBoth(Samples<T, 2> both) {
+    d = {Value<T>{both.template Spread<0>().v}, Value<T>{both.template Spread<1>().v}};
+  }
+};
+
+// One section, from its row of the step table.
+
+template <class Line>
+VEK_INLINE Value<float> RowStep(const SectionRow<float>& row, Line& d, Value<float> x) {
+  const Value<float> y = ValueAt(row.b, 0) * x + d.Get(0);
+  d.Set(0, (ValueAt(row.b, 1) * x + d.Get(1)) + ValueAt(row.c, 0) * y);
+  d.Set(1, ValueAt(row.b, 2) * x + ValueAt(row.c, 1) * y);
   return y;
 }
 
-VEK_INLINE Value<double> RowStep(const SectionRow<double>& row, double* d, Value<double> x) {
+template <class Line>
+VEK_INLINE Value<double> RowStep(const SectionRow<double>& row, Line& d, Value<double> x) {
   using Two = Samples<double, 2>;
-  const Two y = Two::Load(row.b0) * Two{x.v} + Two::Broadcast(d);
+  const Two y = Two::Load(row.b0) * Two{x.v} + Two{d.Get(0).v};
   const Two feedback = Two::Load(row.c) * y;
-  (Two::Load(row.b) * Two{x.v} + Splice<1>(feedback + Two::Broadcast(d + 1), feedback)).Store(d);
+  d.SetBoth(Two::Load(row.b) * Two{x.v} + Splice<1>(feedback + Two{d.Get(1).v}, feedback));
   return {y.v};
 }
 
-VEK_INLINE Value<Vek32fc> RowStep(const SectionRow<Vek32fc>& row, Vek32fc* d, Value<Vek32fc> x) {
+template <class Line>
+VEK_INLINE Value<Vek32fc> RowStep(const SectionRow<Vek32fc>& row, Line& d, Value<Vek32fc> x) {
   using Two = Samples<Vek32fc, 2>;
-  const Value<Vek32fc> y = row.b0.Times(x) + ValueAt(d, 0);
-  ((Splice<1>(Two::Broadcast(d + 1), Two{}) + row.b.Times(Two{x.v})) + row.c.Times(Two{y.v})).Store(d);
+  const Value<Vek32fc> y = row.b0.Times(x) + d.Get(0);
+  d.SetBoth((Splice<1>(Two{d.Get(1).v}, Two{}) + row.b.Times(Two{x.v})) + row.c.Times(Two{y.v}));
   return y;
 }
 
-VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Vek64fc* d, Value<Vek64fc> x) {
-  const Value<Vek64fc> y{simd::SubAdd(simd::RealTwice(x.v) * ValueAt(&row.b[0].tap, 0).v + ValueAt(d, 0).v,
+template <class Line>
+VEK_INLINE Value<Vek64fc> RowStep(const SectionRow<Vek64fc>& row, Line& d, Value<Vek64fc> x) {
+  const Value<Vek64fc> y{simd::SubAdd(simd::RealTwice(x.v) * ValueAt(&row.b[0].tap, 0).v + d.Get(0).v,
                                       simd::ImagTwice(x.v) * ValueAt(&row.b[0].swapped, 0).v)};
-  ((ValueAt(d, 1) + row.b[1].Times(x)) + row.c[0].Times(y)).Store(d);
-  (row.c[1].Times(y) + row.b[2].Times(x)).Store(d + 1);
+  d.Set(0, (d.Get(1) + row.b[1].Times(x)) + row.c[0].Times(y));
+  d.Set(1, row.c[1].Times(y) + row.b[2].Times(x));
   return y;
 }
 
 // One section, from its plain taps b0, b1, b2, a1, a2.
 
-template <std::floating_point T>
-VEK_INLINE Value<T> TapsStep(const T* taps, T* d, Value<T> x) {
-  const Value<T> y = MulAdd(x, ValueAt(taps, 0), ValueAt(d, 0));
-  MulAdd(-y, ValueAt(taps, 3), MulAdd(x, ValueAt(taps, 1), ValueAt(d, 1))).Store(d);
-  MulAdd(-y, ValueAt(taps, 4), x * ValueAt(taps, 2)).Store(d + 1);
+template <std::floating_point T, class Line>
+VEK_INLINE Value<T> TapsStep(const T* taps, Line& d, Value<T> x) {
+  const Value<T> y = MulAdd(x, ValueAt(taps, 0), d.Get(0));
+  d.Set(0, MulAdd(-y, ValueAt(taps, 3), MulAdd(x, ValueAt(taps, 1), d.Get(1))));
+  d.Set(1, MulAdd(-y, ValueAt(taps, 4), x * ValueAt(taps, 2)));
   return y;
 }
 
-VEK_INLINE Value<Vek32fc> TapsStep(const Vek32fc* taps, Vek32fc* d, Value<Vek32fc> x) {
+template <class Line>
+VEK_INLINE Value<Vek32fc> TapsStep(const Vek32fc* taps, Line& d, Value<Vek32fc> x) {
   // The delay value joins between the two halves of the product.
   const auto productPlus = [=](Value<Vek32fc> tap, Value<Vek32fc> delay) VEK_INLINE_LAMBDA {
     return Value<Vek32fc>{(simd::RealTwice(tap.v) * x.v + delay.v) + simd::ImagTwice(tap.v) * simd::TimesI(x.v)};
   };
-  const Value<Vek32fc> y = productPlus(ValueAt(taps, 0), ValueAt(d, 0));
-  (productPlus(ValueAt(taps, 1), ValueAt(d, 1)) - ValueAt(taps, 3) * y).Store(d);
-  (ValueAt(taps, 2) * x - ValueAt(taps, 4) * y).Store(d + 1);
+  const Value<Vek32fc> y = productPlus(ValueAt(taps, 0), d.Get(0));
+  d.Set(0, productPlus(ValueAt(taps, 1), d.Get(1)) - ValueAt(taps, 3) * y);
+  d.Set(1, ValueAt(taps, 2) * x - ValueAt(taps, 4) * y);
   return y;
 }
 
-// Section `index` of a cascade.
-template <class Data, class T>
-VEK_INLINE Value<T> IirBqStep(State<T>& state, ptrdiff_t index, Value<T> x) {
+// Section `index` of a cascade, whose delay values d hold.
+template <class Data, class T, class Line>
+VEK_INLINE Value<T> IirBqStep(const State<T>& state, ptrdiff_t index, Line& d, Value<T> x) {
   constexpr int kLeastTableSections = 5;
-  T* const d = state.dlyLine + kSectionOrder * index;
   if constexpr (std::same_as<T, Vek32fc>) {
     if (state.sectionCount < kLeastTableSections) return TapsStep(state.taps + kSectionTaps * index, d, x);
   }

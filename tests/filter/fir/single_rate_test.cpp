@@ -82,6 +82,34 @@ TYPED_TEST(SingleRate, FiltersCallsLongerThanABlock) {
   for (int tapsLen : {5, 53}) this->CheckStream(tapsLen, {8300, 8193, 3}, std::array{kAtPageEnd});
 }
 
+// A short call gives the bits of the same outputs at the start of a long call from the same addresses, though the
+// two run their passes in different orders. (Real filters of 32 taps or more, and of doubles from 9, sum otherwise.)
+TYPED_TEST(SingleRate, ShortCallsSumLikeLongOnes) {
+  using K = TypeParam;
+  using T = typename K::T;
+  constexpr int kLonger = 100;
+  for (int tapsLen : {2, 5, 8, 13, 31}) {
+    if (std::same_as<typename K::Tap, double> && tapsLen >= 9) continue;
+    const int delay = tapsLen - 1;
+    const auto taps = Noise<typename K::Tap>(tapsLen, 5);
+    const auto history = Noise<T>(delay, 6), stream = Noise<T>(64 + kLonger, 7);
+    int setupSize = 0, bufferSize = 0;
+    ASSERT_EQ(K::GetSize(tapsLen, &setupSize, &bufferSize), vekResultOk);
+    GuardedBytes setup(setupSize, kWorstAlignment), buffer(bufferSize, AtOffset(0));
+    ASSERT_EQ(K::kInit(taps.data(), tapsLen, vekComputeDirect, setup.data()), vekResultOk);
+    const auto filter = [&](int count) {
+      GuardedArray<T> src(Slice(stream, 0, count), AtOffset(0)), dst(count, AtOffset(0)), line(history);
+      EXPECT_EQ(K::kFilter(src.data(), dst.data(), count, setup.data(), line.data(), nullptr, buffer.data()),
+                vekResultOk);
+      return dst.Values();
+    };
+    for (int count = tapsLen; count <= 64; ++count) {
+      const auto shortCall = filter(count), longCall = filter(count + kLonger);
+      EXPECT_TRUE(SameValues(shortCall, Slice(longCall, 0, count))) << tapsLen << " taps, " << count << " samples";
+    }
+  }
+}
+
 // In place the last bits may differ from out of place, as the header says, and an infinity may spoil up to seven
 // outputs beside those it belongs to, and through the FFT its block. Elsewhere the two agree to the rounding of the
 // sums, and their delay lines are the same.

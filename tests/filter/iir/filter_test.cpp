@@ -171,23 +171,27 @@ TEST(IirFilter, LowOrdersGiveTheSameBitsHoweverTheSignalIsCut) {
   });
 }
 
-// A 32f cascade runs its sections in pairs.
+// A 32f cascade runs its sections in pairs, and a short call keeps the delay values of a few sections in registers.
+// Either way the bits are those of one section after the other, each on the passes or, in pieces of at most four
+// samples, on the steps.
 TEST(IirFilter, CascadeGivesTheBitsOfItsSectionsInTurn) {
-  constexpr int kSections = 4;
-  const auto taps = TapsFor<float>(kBiQuad, kSections), line = Noise<float>(2 * kSections);
-  for (int len : {17, 18, 19, 20, 33, 34, 37, 38, 43, 1024}) {
-    auto together = Noise<float>(len, len), inTurn = together, lineTogether = line, lineInTurn = line;
-    const Built state(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f, taps, kSections, line);
-    veksIIR_32f_I(together.data(), len, state);
-    veksIIRGetDlyLine_32f(state, lineTogether.data());
-    for (int s = 0; s < kSections; ++s) {
-      const Built one(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f,
-                      std::vector(taps.begin() + 6 * s, taps.end()), 1, std::vector{line[2 * s], line[2 * s + 1]});
-      veksIIR_32f_I(inTurn.data(), len, one);
-      veksIIRGetDlyLine_32f(one, &lineInTurn[2 * s]);
+  for (int sections : {2, 3, 4, 8, 9}) {
+    const auto taps = TapsFor<float>(kBiQuad, sections), line = Noise<float>(2 * sections);
+    for (int len : {1, 5, 4 * sections, 17, 18, 19, 20, 33, 34, 37, 38, 43, 1024}) {
+      auto together = Noise<float>(len, len), inTurn = together, lineTogether = line, lineInTurn = line;
+      const Built state(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f, taps, sections, line);
+      veksIIR_32f_I(together.data(), len, state);
+      veksIIRGetDlyLine_32f(state, lineTogether.data());
+      const int piece = len <= 4 * sections ? 4 : len;
+      for (int s = 0; s < sections; ++s) {
+        const Built one(veksIIRGetStateSize_BiQuad_32f, veksIIRInit_BiQuad_32f,
+                        std::vector(taps.begin() + 6 * s, taps.end()), 1, std::vector{line[2 * s], line[2 * s + 1]});
+        for (int i = 0; i < len; i += piece) veksIIR_32f_I(&inTurn[i], std::min(piece, len - i), one);
+        veksIIRGetDlyLine_32f(one, &lineInTurn[2 * s]);
+      }
+      EXPECT_TRUE(SameValues(together, inTurn)) << sections << " sections, " << len << " samples";
+      EXPECT_TRUE(SameValues(lineTogether, lineInTurn)) << sections << " sections, " << len << " samples";
     }
-    EXPECT_TRUE(SameValues(together, inTurn)) << len;
-    EXPECT_TRUE(SameValues(lineTogether, lineInTurn)) << len;
   }
 }
 
