@@ -7,6 +7,7 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
+#include "sort/branchless_quicksort.h"
 #include "sort/counting.h"
 #include "veks/sort.h"
 
@@ -177,6 +178,7 @@ VekResult Sort(T* srcDst, int len) {
       return vekResultOk;
     }
   }
+  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len), vekResultOk;
   Quicksort<T, kOrder, false>(srcDst, nullptr).Sort({0, len - 1});
   return vekResultOk;
 }

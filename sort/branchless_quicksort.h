@@ -1,0 +1,212 @@
+// A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
+// elements that are equal in the order are equal in every bit.
+//
+// A part is split around a median by one pass that exchanges every element with the first of the later ones and
+// moves that boundary on by the outcome of the comparison. Parts of at most 16 elements are finished by a sorting
+// network, whose compare-exchanges become minimum and maximum instructions or conditional moves. A part whose pivot
+// equals the element before it begins with a run of that value, which one pass sets aside, so that many equal
+// elements cost no more than distinct ones. A part split badly too often is heapsorted, which bounds the time by
+// n log n. Everything lives in registers and a stack of 64 parts.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "simd/loop.h"
+#include "simd/vec.h"
+#include "sort/arrays.h"
+
+namespace vek::sort {
+
+template <Order kOrder, class T>
+class BranchlessQuicksort {
+ public:
+  static constexpr int kLargestNetwork = 16;
+
+  VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
+    struct Part {
+      ptrdiff_t lo, hi;
+      int splitsLeft;
+    };
+    // The smaller part goes first, so that each level of the stack at least halves the size.
+    Part pending[64];
+    int depth = 0;
+    Part part = {0, len - 1, 2 * static_cast<int>(std::bit_width(size_t(len)))};
+    while (true) {
+      const auto [lo, hi, splitsLeft] = part;
+      const ptrdiff_t size = hi - lo + 1;
+      if (size <= kLargestNetwork || splitsLeft == 0) {
+        if (size <= kLargestNetwork) {
+          SortByNetwork(x + lo, size);
+        } else {
+          Heapsort(x + lo, size);
+        }
+        if (depth == 0) return;
+        part = pending[--depth];
+        continue;
+      }
+      const T pivot = ChoosePivot(x, lo, hi);
+      // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
+      if (lo > 0 && !Before(x[lo - 1].value, pivot)) {
+        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, splitsLeft - 1};
+        continue;
+      }
+      const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
+      const Part left = {lo, split - 1, splitsLeft - 1}, right = {split + 1, hi, splitsLeft - 1};
+      const bool leftFirst = split - lo < hi - split;
+      pending[depth++] = leftFirst ? right : left;
+      part = leftFirst ? left : right;
+    }
+  }
+
+ private:
+  VEK_INLINE static bool Before(T a, T b) {
+    if constexpr (kOrder == Order::kAscending) return a < b;
+    return b < a;
+  }
+
+  // Written as two selections on the same comparison, which the compiler turns into a minimum and a maximum.
+  VEK_INLINE static void CompareExchange(T& a, T& b) {
+    const T first = Before(b, a) ? b : a;
+    b = Before(b, a) ? a : b;
+    a = first;
+  }
+
+  // The comparators of Batcher's odd-even merge sort of kLargestNetwork elements. Those that touch no position at or
+  // above n sort n elements: they make the network that sorts the n elements followed by elements that come last.
+  struct Comparator {
+    int first, second;
+  };
+  static constexpr int kComparators = 63;
+  static constexpr std::array<Comparator, kComparators> kNetwork = [] {
+    std::array<Comparator, kComparators> network{};
+    int count = 0;
+    constexpr int n = kLargestNetwork;
+    for (int p = 1; p < n; p *= 2)
+      for (int k = p; k >= 1; k /= 2)
+        for (int j = k % p; j + k < n; j += 2 * k)
+          for (int i = 0; i < std::min(k, n - j - k); ++i)
+            if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) network[count++] = {i + j, i + j + k};
+    return network;
+  }();
+
+  template <int n>
+  VEK_INLINE static void SortByNetwork(Unaligned<T>* x) {
+    T v[n];
+    simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { v[i] = x[i].value; });
+    simd::Unroll<kComparators>([&](auto c) VEK_INLINE_LAMBDA {
+      constexpr Comparator comparator = kNetwork[c];
+      if constexpr (comparator.second < n) CompareExchange(v[comparator.first], v[comparator.second]);
+    });
+    simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { x[i].value = v[i]; });
+  }
+
+  static void SortByNetwork(Unaligned<T>* x, ptrdiff_t size) {
+    [&]<int... kSizes>(std::integer_sequence<int, kSizes...>) VEK_INLINE_LAMBDA {
+      ((size == kSizes + 2 ? SortByNetwork<kSizes + 2>(x) : void()), ...);
+    }(std::make_integer_sequence<int, kLargestNetwork - 1>());
+  }
+
+  // Orders x[a], x[b] and x[c].
+  VEK_INLINE static void Order3(Unaligned<T>* x, ptrdiff_t a, ptrdiff_t b, ptrdiff_t c) {
+    T u = x[a].value, v = x[b].value, w = x[c].value;
+    CompareExchange(u, v), CompareExchange(v, w), CompareExchange(u, v);
+    x[a].value = u, x[b].value = v, x[c].value = w;
+  }
+
+  // A median of three, or of three medians of three in long parts, moved to hi.
+  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
+    const ptrdiff_t mid = lo + (hi - lo) / 2;
+    Order3(x, lo, mid, hi);
+    if (hi - lo >= 128) {
+      Order3(x, lo + 1, mid - 1, hi - 1);
+      Order3(x, lo + 2, mid + 1, hi - 2);
+      Order3(x, mid - 1, mid, mid + 1);
+    }
+    std::swap(x[mid], x[hi]);
+    return x[hi].value;
+  }
+
+  // Splits [lo, hi], whose last element is the pivot, and returns the pivot's place. The elements before it precede
+  // the pivot, or with kEqualFirst may also equal it; those after it do not.
+  template <bool kEqualFirst>
+  VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
+    const ptrdiff_t boundary = PartitionElements<kEqualFirst>(x, lo, hi, pivot);
+    x[hi].value = x[boundary].value;
+    x[boundary].value = pivot;
+    return boundary;
+  }
+
+  template <bool kEqualFirst>
+  VEK_INLINE static bool GoesLast(T v, T pivot) {
+    if constexpr (kEqualFirst) return Before(pivot, v);
+    return !Before(v, pivot);
+  }
+
+  // Each element is exchanged with the first of those that go last, which moves on past it if it goes first.
+  template <bool kEqualFirst>
+  VEK_INLINE static ptrdiff_t PartitionElements(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
+    ptrdiff_t boundary = lo;
+    for (ptrdiff_t i = lo; i < hi; ++i) {
+      const T v = x[i].value;
+      x[i].value = x[boundary].value;
+      x[boundary].value = v;
+      boundary += !GoesLast<kEqualFirst>(v, pivot);
+    }
+    return boundary;
+  }
+
+  static void Heapsort(Unaligned<T>* x, ptrdiff_t size) {
+    const auto siftDown = [x](ptrdiff_t root, ptrdiff_t end) {
+      const T v = x[root].value;
+      for (ptrdiff_t child; (child = 2 * root + 1) < end; root = child) {
+        if (child + 1 < end && Before(x[child].value, x[child + 1].value)) ++child;
+        if (!Before(v, x[child].value)) break;
+        x[root].value = x[child].value;
+      }
+      x[root].value = v;
+    };
+    for (ptrdiff_t i = size / 2; i-- > 0;) siftDown(i, size);
+    for (ptrdiff_t end = size - 1; end > 0; --end) {
+      std::swap(x[0], x[end]);
+      siftDown(0, end);
+    }
+  }
+};
+
+// Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
+// in the order are equal in every bit.
+template <Order kOrder, class T>
+void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
+  BranchlessQuicksort<kOrder, T>::Sort(x, len);
+}
+
+// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when
+// there is no NaN and not both zeros. One pass over the vector, by the bits alone.
+template <class T>
+bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
+  if constexpr (std::integral<T>) {
+    return true;
+  } else {
+    using S = simd::Signed<simd::Vec<T>>;
+    using Bits = simd::Lane<S>;
+    constexpr Bits kSign = std::numeric_limits<Bits>::min(), kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+    struct Seen {
+      S nan, plusZero, minusZero;
+    };
+    const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
+      const S bits = simd::AsSigned(v);
+      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign)};
+    };
+    const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
+      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
+    };
+    const Seen seen = simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+    return !simd::Any(seen.nan) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+  }
+}
+
+}  // namespace vek::sort
