@@ -193,13 +193,15 @@ bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
   } else {
     using S = simd::Signed<simd::Vec<T>>;
     using Bits = simd::Lane<S>;
-    constexpr Bits kSign = std::numeric_limits<Bits>::min(), kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+    constexpr Bits kSign = std::numeric_limits<Bits>::min(),
+                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
     struct Seen {
       S nan, plusZero, minusZero;
     };
     const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
       const S bits = simd::AsSigned(v);
-      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign)};
+      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0),
+                  seen.minusZero | (bits == kSign)};
     };
     const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
       return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
