@@ -42,7 +42,8 @@ GuardedBytes Buffer(VekResult (*query)(Length, VekElementType, Length*), int len
 template <class T, class Length>
 void CheckSort(VekResult (*query)(Length, VekElementType, Length*), VekElementType type,
                VekResult (*ascend)(T*, Length, uint8_t*), VekResult (*descend)(T*, Length, uint8_t*)) {
-  for (int len : {1, 2, 77, 10001}) {
+  // Lengths on both sides of where each type leaves the comparison sort for the passes.
+  for (int len : {1, 2, 47, 48, 77, 127, 128, 319, 320, 1535, 1536, 10001}) {
     for (auto sort : {ascend, descend}) {
       const auto input = Generate<T>(len, Mixed<T>);
       const GuardedArray<T> got(input);
@@ -76,7 +77,16 @@ template <class T, class Index>
 void CheckIndexSort(VekResult (*query)(Index, VekElementType, Index*), VekElementType type,
                     VekResult (*ascend)(const T*, Index, Index*, Index, uint8_t*), decltype(ascend) descend) {
   constexpr int kSize = sizeof(T);
-  for (auto [len, stride] : {std::pair{1, kSize}, {3001, kSize}, {100, kSize + 3}, {100, -kSize}}) {
+  for (auto [len, stride] : {std::pair{1, kSize},
+                             {63, kSize},
+                             {64, kSize},
+                             {159, kSize},
+                             {160, kSize},
+                             {383, kSize},
+                             {384, kSize},
+                             {3001, kSize},
+                             {100, kSize + 3},
+                             {100, -kSize}}) {
     const auto input = Generate<T>(len, Mixed<T>);
     const GuardedBytes source((len - 1) * std::abs(stride) + kSize, kAtPageEnd), buffer = Buffer(query, len, type);
     uint8_t* const first = source.data() + (stride < 0 ? source.size() - kSize : 0);
