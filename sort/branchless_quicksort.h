@@ -63,7 +63,8 @@ class BranchlessQuicksort {
   }
 
  private:
-  VEK_INLINE static bool Before(T a, T b) {
+  template <class V>
+  VEK_INLINE static auto Before(V a, V b) {
     if constexpr (kOrder == Order::kAscending) return a < b;
     return b < a;
   }
@@ -134,16 +135,29 @@ class BranchlessQuicksort {
   // the pivot, or with kEqualFirst may also equal it; those after it do not.
   template <bool kEqualFirst>
   VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
-    const ptrdiff_t boundary = PartitionElements<kEqualFirst>(x, lo, hi, pivot);
+    ptrdiff_t boundary;
+    if constexpr (kVectorised) {
+      constexpr int kVectors = 4;
+      boundary = (hi - lo >= 2 * kVectors * kLanes ? PartitionVectors<kEqualFirst, kVectors>(x + lo, x + hi, pivot)
+                                                   : PartitionVectors<kEqualFirst, 1>(x + lo, x + hi, pivot)) -
+                 x;
+    } else {
+      boundary = PartitionElements<kEqualFirst>(x, lo, hi, pivot);
+    }
     x[hi].value = x[boundary].value;
     x[boundary].value = pivot;
     return boundary;
   }
 
-  template <bool kEqualFirst>
-  VEK_INLINE static bool GoesLast(T v, T pivot) {
-    if constexpr (kEqualFirst) return Before(pivot, v);
-    return !Before(v, pivot);
+  template <bool kEqualFirst, class V>
+  VEK_INLINE static auto GoesLast(V v, V pivot) {
+    if constexpr (kEqualFirst) {
+      return Before(pivot, v);
+    } else if constexpr (simd::Vector<V>) {
+      return ~Before(v, pivot);
+    } else {
+      return !Before(v, pivot);
+    }
   }
 
   // Each element is exchanged with the first of those that go last, which moves on past it if it goes first.
@@ -157,6 +171,77 @@ class BranchlessQuicksort {
       boundary += !GoesLast<kEqualFirst>(v, pivot);
     }
     return boundary;
+  }
+
+  // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words.
+  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
+  static constexpr int kLanes = simd::kLanes<V>;
+
+  // For each mask of the lanes that go last, the 32-bit words of a vector with the other lanes first, in order.
+  static constexpr auto kFirstThenLast = [] {
+    constexpr int kWords = simd::kRegisterBytes / 4, kWordsPerLane = kWords / kLanes;
+    std::array<std::array<uint8_t, kWords>, (1 << kLanes)> table{};
+    for (int mask = 0; mask < 1 << kLanes; ++mask) {
+      int word = 0;
+      for (int last = 0; last < 2; ++last)
+        for (int lane = 0; lane < kLanes; ++lane)
+          if ((mask >> lane & 1) == last)
+            for (int part = 0; part < kWordsPerLane; ++part) table[mask][word++] = lane * kWordsPerLane + part;
+    }
+    return table;
+  }();
+
+  // Returns v with the lanes that go first in front, and counts the others.
+  template <bool kEqualFirst>
+  VEK_INLINE static V Arrange(V v, V pivot, ptrdiff_t& countLast) {
+    const uint32_t mask = simd::MaskBits(GoesLast<kEqualFirst>(v, pivot));
+    countLast = std::popcount(mask);
+    const __m256i words =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kFirstThenLast[mask])));
+    return simd::As<V>(_mm256_permutevar8x32_epi32(simd::As<__m256i>(v), words));
+  }
+
+  // kVectors vectors at each end are set aside, which leaves room for as many at both ends of what has been read.
+  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector. Vectors
+  // are read kVectors at a time from the end with less room, so that both always have the room of those read.
+  template <bool kEqualFirst, int kVectors>
+  VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
+    constexpr int kBlock = kVectors * kLanes;
+    const V pivot = simd::Splat<V>(pivotValue);
+    std::array<V, 2 * kVectors> aside;
+    simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
+      aside[k] = simd::Load<V>(first + k * kLanes);
+      aside[kVectors + k] = simd::Load<V>(end - kBlock + k * kLanes);
+    });
+    Unaligned<T>*readFirst = first + kBlock, *readEnd = end - kBlock;
+    ptrdiff_t countLast;
+    const auto place = [&](V v) VEK_INLINE_LAMBDA {
+      const V arranged = Arrange<kEqualFirst>(v, pivot, countLast);
+      simd::Store(first, arranged);
+      simd::Store(end - kLanes, arranged);
+      first += kLanes - countLast, end -= countLast;
+    };
+    const auto readFromFirst = [&](int count) VEK_INLINE_LAMBDA {
+      return readFirst - first <= end - readEnd ? (readFirst += count) - count : readEnd -= count;
+    };
+    while (readEnd - readFirst >= kBlock) {
+      const Unaligned<T>* const from = readFromFirst(kBlock);
+      std::array<V, kVectors> block;
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = simd::Load<V>(from + k * kLanes); });
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { place(block[k]); });
+    }
+    while (readEnd - readFirst >= kLanes) place(simd::Load<V>(readFromFirst(kLanes)));
+    while (readFirst < readEnd) {
+      const T v = readFromFirst(1)->value;
+      first->value = v, end[-1].value = v;
+      const bool last = GoesLast<kEqualFirst>(v, pivotValue);
+      first += !last, end -= last;
+    }
+    simd::Unroll<2 * kVectors - 1>([&](auto k) VEK_INLINE_LAMBDA { place(aside[k]); });
+    // The room left is one vector, which now stores the last once.
+    simd::Store(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
+    return first + kLanes - countLast;
   }
 
   static void Heapsort(Unaligned<T>* x, ptrdiff_t size) {
