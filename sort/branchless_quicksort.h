@@ -40,7 +40,7 @@ class BranchlessQuicksort {
       const ptrdiff_t size = hi - lo + 1;
       if (size <= kLargestNetwork || splitsLeft == 0) {
         if (size <= kLargestNetwork) {
-          SortByNetwork(x + lo, size);
+          SortSmallPart(x, len, lo, size);
         } else {
           Heapsort(x + lo, size);
         }
@@ -63,6 +63,11 @@ class BranchlessQuicksort {
   }
 
  private:
+  // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
+  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
+  static constexpr int kLanes = simd::kLanes<V>;
+
   template <class V>
   VEK_INLINE static auto Before(V a, V b) {
     if constexpr (kOrder == Order::kAscending) return a < b;
@@ -109,6 +114,82 @@ class BranchlessQuicksort {
     [&]<int... kSizes>(std::integer_sequence<int, kSizes...>) VEK_INLINE_LAMBDA {
       ((size == kSizes + 2 ? SortByNetwork<kSizes + 2>(x) : void()), ...);
     }(std::make_integer_sequence<int, kLargestNetwork - 1>());
+  }
+
+  // Sorts [lo, lo + size), size at most kLargestNetwork, in an array of len elements. Vectors sort a whole window of
+  // the array that holds the part: the elements before the part come before all of it and those after it after, and
+  // the same holds between the other parts in the window, so sorting it moves no element out of its part.
+  VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
+    if constexpr (kVectorised) {
+      if (len >= kLargestNetwork) {
+        const auto sortWindow = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
+          Unaligned<T>* const window = x + std::min(lo, len - kVectors * kLanes);
+          std::array<V, kVectors> v;
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = simd::Load<V>(window + k * kLanes); });
+          SortVectors(v);
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { simd::Store(window + k * kLanes, v[k]); });
+        };
+        constexpr int kMost = kLargestNetwork / kLanes;
+        if (size <= kLanes) {
+          sortWindow(std::integral_constant<int, 1>());
+        } else if (kMost > 2 && size <= 2 * kLanes) {
+          sortWindow(std::integral_constant<int, 2>());
+        } else {
+          sortWindow(std::integral_constant<int, kMost>());
+        }
+        return;
+      }
+    }
+    SortByNetwork(x + lo, size);
+  }
+
+  // Batcher's bitonic sort of the lanes of kVectors vectors, in order from the first lane of the first vector. Layer
+  // (k, j) orders element i with element i ^ j, the earlier of the two first where i & k is 0.
+  template <size_t kVectors>
+  VEK_INLINE static void SortVectors(std::array<V, kVectors>& v) {
+    constexpr int kStages = std::bit_width(kVectors * kLanes) - 1;
+    simd::Unroll<kStages>([&](auto stage) VEK_INLINE_LAMBDA {
+      simd::Unroll<stage + 1>([&](auto step) VEK_INLINE_LAMBDA {
+        constexpr int kBlock = 2 << stage, kDistance = (1 << stage) >> step;
+        Layer<kBlock, kDistance>(v);
+      });
+    });
+  }
+
+  template <class W>
+  VEK_INLINE static W Earlier(W a, W b) {
+    return kOrder == Order::kAscending ? simd::Min(a, b) : simd::Max(a, b);
+  }
+  template <class W>
+  VEK_INLINE static W Later(W a, W b) {
+    return kOrder == Order::kAscending ? simd::Max(a, b) : simd::Min(a, b);
+  }
+
+  template <int k, int j, size_t kVectors>
+  VEK_INLINE static void Layer(std::array<V, kVectors>& v) {
+    using S = simd::Signed<V>;
+    if constexpr (j >= kLanes) {
+      constexpr int kApart = j / kLanes;
+      simd::Unroll<kVectors>([&](auto p) VEK_INLINE_LAMBDA {
+        if constexpr ((p & kApart) == 0) {
+          const V a = v[p], b = v[p + kApart];
+          constexpr bool kUp = (p * kLanes & k) == 0;
+          v[p] = kUp ? Earlier(a, b) : Later(a, b);
+          v[p + kApart] = kUp ? Later(a, b) : Earlier(a, b);
+        }
+      });
+    } else {
+      constexpr S kPartner = simd::MakeVec<S>([](int lane) { return lane ^ j; });
+      simd::Unroll<kVectors>([&](auto p) VEK_INLINE_LAMBDA {
+        constexpr int kFirst = p * kLanes;
+        constexpr S kTakesEarlier = simd::MakeVec<S>([](int lane) {
+          const int i = kFirst + lane;
+          return ((i & j) == 0) == ((i & k) == 0) ? -1 : 0;
+        });
+        const V partner = __builtin_shuffle(v[p], kPartner);
+        v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+      });
+    }
   }
 
   // Orders x[a], x[b] and x[c].
@@ -172,11 +253,6 @@ class BranchlessQuicksort {
     }
     return boundary;
   }
-
-  // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words.
-  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
-  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
-  static constexpr int kLanes = simd::kLanes<V>;
 
   // For each mask of the lanes that go last, the 32-bit words of a vector with the other lanes first, in order.
   static constexpr auto kFirstThenLast = [] {
