@@ -339,9 +339,21 @@ class BranchlessQuicksort {
 };
 
 // Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
-// in the order are equal in every bit.
+// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle,
+// up to a length whose copy stays a modest part of the stack; the quicksort of elements wins beyond it.
+inline constexpr ptrdiff_t kLongestWidened = 4096;
+
 template <Order kOrder, class T>
 void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
+  if constexpr (std::integral<T> && sizeof(T) < 4) {
+    if (len <= kLongestWidened) {
+      int32_t wide[kLongestWidened];
+      for (ptrdiff_t i = 0; i < len; ++i) wide[i] = x[i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), len);
+      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
+      return;
+    }
+  }
   BranchlessQuicksort<kOrder, T>::Sort(x, len);
 }
 
