@@ -2,6 +2,7 @@
 //
 // They are not stable, but the place of equal elements is reproducible, so every exchange is part of the result.
 // Comparisons are written out both ways because with a NaN !(a > b) is not a <= b.
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -23,18 +24,77 @@ struct Range {
   ptrdiff_t size() const { return hi - lo + 1; }
 };
 
+// A sorting network, as the pairs of positions that it orders, one layer after another.
+template <int kSize, int kComparators>
+struct Network {
+  static constexpr int kInputs = kSize;
+  std::array<std::pair<int, int>, kComparators> pairs;
+};
+constexpr Network<2, 1> kNetwork2{{{{0, 1}}}};
+constexpr Network<3, 3> kNetwork3{{{{0, 2}, {0, 1}, {1, 2}}}};
+constexpr Network<4, 5> kNetwork4{{{{0, 2}, {1, 3}, {0, 1}, {2, 3}, {1, 2}}}};
+constexpr Network<5, 9> kNetwork5{{{{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}}}};
+constexpr Network<6, 12> kNetwork6{
+    {{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5}, {1, 2}, {3, 4}}}};
+constexpr Network<7, 16> kNetwork7{{{{0, 6},
+                                     {2, 3},
+                                     {4, 5},
+                                     {0, 2},
+                                     {1, 4},
+                                     {3, 6},
+                                     {0, 1},
+                                     {2, 5},
+                                     {3, 4},
+                                     {1, 2},
+                                     {4, 6},
+                                     {2, 3},
+                                     {4, 5},
+                                     {1, 2},
+                                     {3, 4},
+                                     {5, 6}}}};
+constexpr Network<8, 19> kNetwork8{{{{0, 2},
+                                     {1, 3},
+                                     {4, 6},
+                                     {5, 7},
+                                     {0, 4},
+                                     {1, 5},
+                                     {2, 6},
+                                     {3, 7},
+                                     {0, 1},
+                                     {2, 3},
+                                     {4, 5},
+                                     {6, 7},
+                                     {2, 4},
+                                     {3, 5},
+                                     {1, 4},
+                                     {3, 6},
+                                     {1, 2},
+                                     {3, 4},
+                                     {5, 6}}}};
+constexpr Network<9, 25> kNetwork9{
+    {{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4},
+      {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+static_assert(kNetwork9.kInputs == kLargestSelected);
+
 template <class T, Order kOrder, bool kIndexed>
 class Quicksort {
  public:
+  // The engine works on a copy of the two pointers, which no store through them can change.
+  static void Run(T* values, int32_t* indexes, ptrdiff_t len) {
+    const Quicksort engine(values, indexes);
+    engine.Sort({0, len - 1});
+  }
+
+ private:
   Quicksort(T* values, int32_t* indexes) : x_(UnalignedArray<T>(values)), indexes_(UnalignedArray<int32_t>(indexes)) {}
 
-  void Sort(Range part) const {
+  VEK_INLINE void Sort(Range part) const {
     // The smaller part goes first, so each level of the stack at least halves the size.
     Range pending[32];
     int depth = 0;
     while (true) {
       if (part.size() <= kLargestSelected) {
-        SelectionSort(part);
+        SortSmall(part);
         if (depth == 0) return;
         part = pending[--depth];
       } else {
@@ -46,7 +106,6 @@ class Quicksort {
     }
   }
 
- private:
   static constexpr bool kAscending = kOrder == Order::kAscending;
 
   // Whether a belongs after b, and whether it may stand before b.
@@ -66,11 +125,6 @@ class Quicksort {
     if constexpr (kIndexed) std::swap(indexes_[i], indexes_[j]);
   }
 
-  // Without a branch, which could not be predicted.
-  VEK_INLINE void ExchangeIf(bool condition, ptrdiff_t i, ptrdiff_t j) const {
-    Exchange(i, i + (-condition & (j - i)));
-  }
-
   // Of equal values the first goes to the end, or with indexes the last.
   VEK_INLINE void SelectionSort(Range part) const {
     for (ptrdiff_t end = part.hi; end > part.lo; --end) {
@@ -85,19 +139,164 @@ class Quicksort {
     }
   }
 
+  // A word per element that orders as the element does in the sort's order, with its index below the value, so that
+  // words are never equal. Floating-point bits order as integers once the magnitude of a negative one is reversed;
+  // that orders -0 before +0 and places NaNs outside, which the caller of SortSmallByWords looks out for.
+  static constexpr bool kWide = sizeof(T) == 8;
+  using Key = std::conditional_t<kWide, int64_t, int32_t>;
+  using Word = int64_t;
+  static constexpr bool kIndexApart = kIndexed && kWide;
+
+  VEK_INLINE static Key KeyOf(T value) {
+    Key key;
+    if constexpr (std::floating_point<T>) {
+      key = std::bit_cast<Key>(value);
+      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
+    } else {
+      key = value;
+    }
+    return kAscending ? key : ~key;
+  }
+  VEK_INLINE static T ValueOf(Key key) {
+    if constexpr (!kAscending) key = ~key;
+    if constexpr (std::floating_point<T>) {
+      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
+      return std::bit_cast<T>(key);
+    } else {
+      return static_cast<T>(key);
+    }
+  }
+
+  VEK_INLINE static bool SameBits(T a, T b) {
+    if constexpr (std::floating_point<T>) return std::bit_cast<Key>(a) == std::bit_cast<Key>(b);
+    return a == b;
+  }
+
+  // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
+  // network finds in far fewer steps. Any other part takes the selection step itself.
+  VEK_INLINE void SortSmall(Range part) const {
+    bool sorted = true;
+    switch (part.size()) {
+      case 2:
+        sorted = SortByNetwork<kNetwork2>(part.lo);
+        break;
+      case 3:
+        sorted = SortByNetwork<kNetwork3>(part.lo);
+        break;
+      case 4:
+        sorted = SortByNetwork<kNetwork4>(part.lo);
+        break;
+      case 5:
+        sorted = SortByNetwork<kNetwork5>(part.lo);
+        break;
+      case 6:
+        sorted = SortByNetwork<kNetwork6>(part.lo);
+        break;
+      case 7:
+        sorted = SortByNetwork<kNetwork7>(part.lo);
+        break;
+      case 8:
+        sorted = SortByNetwork<kNetwork8>(part.lo);
+        break;
+      case 9:
+        sorted = SortByNetwork<kNetwork9>(part.lo);
+        break;
+    }
+    if (!sorted) SelectionSort(part);
+  }
+
+  // Sorts the part of the network's size from lo and returns true, or returns false having written nothing.
+  template <const auto& kNetwork>
+  VEK_INLINE bool SortByNetwork(ptrdiff_t lo) const {
+    constexpr int kSize = kNetwork.kInputs;
+    Word words[kSize];
+    int32_t apart[kSize];
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      words[k] = KeyOf(At(lo + k));
+      if constexpr (kIndexed && !kWide) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
+      if constexpr (kIndexApart) apart[k] = indexes_[lo + k].value;
+    });
+    simd::Unroll<kNetwork.pairs.size()>([&](auto k) VEK_INLINE_LAMBDA {
+      constexpr int a = kNetwork.pairs[k].first, b = kNetwork.pairs[k].second;
+      const bool swap = words[b] < words[a];
+      const Word low = swap ? words[b] : words[a], high = swap ? words[a] : words[b];
+      words[a] = low, words[b] = high;
+      if constexpr (kIndexApart) {
+        const int32_t lowIndex = swap ? apart[b] : apart[a], highIndex = swap ? apart[a] : apart[b];
+        apart[a] = lowIndex, apart[b] = highIndex;
+      }
+    });
+    T values[kSize];
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      values[k] = ValueOf(static_cast<Key>(kIndexed && !kWide ? words[k] >> 32 : words[k]));
+    });
+    // Equal neighbours would have been placed by the selection step's rule, unless they are the same bits and nothing
+    // tells them apart; a NaN orders with nothing.
+    bool distinct = true;
+    simd::Unroll<kSize - 1>([&](auto k) VEK_INLINE_LAMBDA {
+      distinct &= After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
+    });
+    if (!distinct) return false;
+    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
+      x_[lo + k].value = values[k];
+      if constexpr (kIndexApart) indexes_[lo + k].value = apart[k];
+      if constexpr (kIndexed && !kWide) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
+    });
+    return true;
+  }
+
+  // An element and its index, held in general registers, where a choice between two needs no branch.
+  using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+  struct Held {
+    Bits bits;
+    int32_t index;
+    T value() const {
+      if constexpr (std::floating_point<T>) return std::bit_cast<T>(bits);
+      return static_cast<T>(bits);
+    }
+  };
+  VEK_INLINE Held Take(ptrdiff_t i) const {
+    const T value = At(i);
+    Bits bits;
+    if constexpr (std::floating_point<T>) {
+      bits = std::bit_cast<Bits>(value);
+    } else {
+      bits = static_cast<Bits>(value);
+    }
+    return {bits, kIndexed ? indexes_[i].value : 0};
+  }
+  VEK_INLINE void Put(ptrdiff_t i, Held element) const {
+    x_[i].value = element.value();
+    if constexpr (kIndexed) indexes_[i].value = element.index;
+  }
+  VEK_INLINE static void ExchangeIf(bool condition, Held& a, Held& b) {
+    const Bits first = condition ? b.bits : a.bits, second = condition ? a.bits : b.bits;
+    const int32_t firstIndex = condition ? b.index : a.index, secondIndex = condition ? a.index : b.index;
+    a = {first, firstIndex}, b = {second, secondIndex};
+  }
+
   // Puts the first, the middle and the last element in order, and returns the middle one.
   VEK_INLINE T ChoosePivot(Range part) const {
     const auto [lo, hi] = part;
     const ptrdiff_t mid = lo + part.size() / 2;
-    const auto order = [&](ptrdiff_t i, ptrdiff_t j) VEK_INLINE_LAMBDA { ExchangeIf(After(At(i), At(j)), i, j); };
+    Held first = Take(lo), middle = Take(mid), last = Take(hi);
     if constexpr (std::floating_point<T>) {
-      order(lo, hi), order(mid, hi), order(lo, mid);
+      ExchangeIf(After(first.value(), last.value()), first, last);
+      ExchangeIf(After(middle.value(), last.value()), middle, last);
+      ExchangeIf(After(first.value(), middle.value()), first, middle);
     } else {
-      const ptrdiff_t end = kAscending ? lo : hi, neighbour = kAscending ? lo + 1 : hi - 1;
-      ExchangeIf(At(end) < At(neighbour), end, neighbour);
-      order(lo, mid), order(lo, hi), order(mid, hi);
+      // The end's neighbour is in place after the first exchange.
+      Held& end = kAscending ? first : last;
+      const ptrdiff_t neighbourAt = kAscending ? lo + 1 : hi - 1;
+      Held neighbour = Take(neighbourAt);
+      ExchangeIf(end.value() < neighbour.value(), end, neighbour);
+      Put(neighbourAt, neighbour);
+      ExchangeIf(After(first.value(), middle.value()), first, middle);
+      ExchangeIf(After(first.value(), last.value()), first, last);
+      ExchangeIf(After(middle.value(), last.value()), middle, last);
     }
-    return At(mid);
+    Put(lo, first), Put(mid, middle), Put(hi, last);
+    return middle.value();
   }
 
   // Bit k is test(element first + k, pivot), for kCount elements.
@@ -112,19 +311,33 @@ class Quicksort {
     return bits;
   }
 
+  // Exchanges the n-th element marked in left, upward from leftFirst, with the n-th marked in right, downward in the
+  // elements from rightFirst, for n below count, which neither may exceed, and clears their marks.
+  VEK_INLINE void ExchangePairs(ptrdiff_t leftFirst, uint64_t& left, ptrdiff_t rightFirst, uint64_t& right,
+                                int count) const {
+    Unaligned<T>* const leftValues = x_ + leftFirst;
+    Unaligned<T>* const rightValues = x_ + rightFirst;
+    Unaligned<int32_t>* const leftIndexes = kIndexed ? indexes_ + leftFirst : nullptr;
+    Unaligned<int32_t>* const rightIndexes = kIndexed ? indexes_ + rightFirst : nullptr;
+    for (; count > 0; --count) {
+      // The builtins, since neither mask is 0 here.
+      const size_t from = static_cast<unsigned>(__builtin_ctzll(left));
+      const size_t to = static_cast<unsigned>(63 ^ __builtin_clzll(right));
+      std::swap(leftValues[from], rightValues[to]);
+      if constexpr (kIndexed) std::swap(leftIndexes[from], rightIndexes[to]);
+      left &= left - 1, right ^= uint64_t{1} << to;
+    }
+  }
+
   // While the two scans are far apart, kCount elements of each are compared at once. The exchanges are those of the
   // scans below: the n-th stray element from the left with the n-th from the right.
   template <int kCount>
   VEK_INLINE void ScanInBlocks(ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
     while (j - i >= 2 * kCount) {
       const ptrdiff_t right = j - kCount + 1;
-      uint32_t strayLeft = Survey<kCount>(i, pivot, [](auto x, auto v) { return ~MayPrecede(x, v); });
-      uint32_t strayRight = Survey<kCount>(right, pivot, [](auto x, auto v) { return ~After(x, v); });
-      while (strayLeft && strayRight) {
-        const int last = std::bit_width(strayRight) - 1;
-        Exchange(i + std::countr_zero(strayLeft), right + last);
-        strayLeft &= strayLeft - 1, strayRight ^= 1u << last;
-      }
+      uint64_t strayLeft = Survey<kCount>(i, pivot, [](auto x, auto v) { return ~MayPrecede(x, v); });
+      uint64_t strayRight = Survey<kCount>(right, pivot, [](auto x, auto v) { return ~After(x, v); });
+      ExchangePairs(i, strayLeft, right, strayRight, std::min(std::popcount(strayLeft), std::popcount(strayRight)));
       i += strayLeft ? std::countr_zero(strayLeft) : kCount;
       // The integer scan rests on the last element that it has passed, the other on the next one.
       const ptrdiff_t passed = right + std::bit_width(strayRight);
@@ -132,18 +345,79 @@ class Quicksort {
     }
   }
 
+  // Bit k is whether element first + k lies on the wrong side of the pivot for the left scan, and for the right one.
+  VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
+    using V = simd::Vec<T>;
+    const V values = simd::Load<V>(x_ + first), pivots = simd::Splat<V>(pivot);
+    return {simd::MaskBits(~MayPrecede(values, pivots)), simd::MaskBits(~After(values, pivots))};
+  }
+
+  // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
+  // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
+  // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
+  VEK_INLINE bool FinishScans(Range part, ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
+    constexpr int kWidth = simd::kWidth<T>;
+    const ptrdiff_t span = j - i + 1;
+    if (span < 1 || span > 64) return false;
+    const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
+    uint64_t strays = 0, stoppers = 0;  // Stopping the left scan; not passed by the right one.
+    if (part.size() >= kWidth) {
+      // Vectors that cover the span, the last one ending at hi at the latest.
+      for (ptrdiff_t first = i;; first += kWidth) {
+        const ptrdiff_t start = std::min(first, part.hi - kWidth + 1);
+        auto [left, right] = Strays(start, pivot);
+        const ptrdiff_t shift = start - i;
+        strays |= shift >= 0 ? uint64_t{left} << shift : uint64_t{left} >> -shift;
+        stoppers |= shift >= 0 ? uint64_t{right} << shift : uint64_t{right} >> -shift;
+        if (first + kWidth > j) break;
+      }
+    } else {
+      for (ptrdiff_t k = 0; k < span; ++k) strays |= uint64_t{!MayPrecede(At(i + k), pivot)} << k;
+      stoppers = ~strays;
+    }
+    strays &= inSpan;
+    if (strays != (~stoppers & inSpan)) return false;
+
+    const int onLeft = static_cast<int>(span) - std::popcount(strays);
+    const uint64_t before = onLeft == 64 ? ~uint64_t{0} : (uint64_t{1} << onLeft) - 1;
+    const uint64_t fromLeft = strays & before, fromRight = ~strays & inSpan & ~before;
+    uint64_t left = fromLeft, right = fromRight;
+    ExchangePairs(i, left, i, right, std::popcount(fromLeft));
+    const ptrdiff_t split = i + onLeft;
+    if constexpr (std::floating_point<T>) {
+      // These scans step past each exchanged pair, and stop once they meet or cross.
+      if (!fromLeft) {
+        i = j = std::min(split, j);
+      } else {
+        const ptrdiff_t afterLeft = i + 64 - std::countl_zero(fromLeft),
+                        beforeRight = i + std::countr_zero(fromRight) - 1;
+        if (afterLeft >= beforeRight) {
+          i = afterLeft, j = beforeRight;
+        } else {
+          i = j = std::min(split, beforeRight);
+        }
+      }
+    } else {
+      // They meet on the first element of the right side, or on j if every element belongs on the left.
+      i = j = onLeft == span ? j : split;
+    }
+    return true;
+  }
+
   VEK_INLINE std::pair<Range, Range> Partition(Range part) const {
     const auto [lo, hi] = part;
     const T pivot = ChoosePivot(part);
     ptrdiff_t i = lo + 1, j = hi;
     ScanInBlocks<32>(i, j, pivot);
-    if constexpr (simd::kWidth<T> < 32) ScanInBlocks<simd::kWidth<T>>(i, j, pivot);
-    while (true) {
-      while (i < j && MayPrecede(At(i), pivot)) ++i;
-      while (j > i && After(At(j), pivot)) --j;
-      if (i >= j) break;
-      Exchange(i, j);
-      if constexpr (std::floating_point<T>) ++i, --j;
+    if (!FinishScans(part, i, j, pivot)) {
+      if constexpr (simd::kWidth<T> < 32) ScanInBlocks<simd::kWidth<T>>(i, j, pivot);
+      while (true) {
+        while (i < j && MayPrecede(At(i), pivot)) ++i;
+        while (j > i && After(At(j), pivot)) --j;
+        if (i >= j) break;
+        Exchange(i, j);
+        if constexpr (std::floating_point<T>) ++i, --j;
+      }
     }
 
     // The elements next to the split that equal the pivot are in place.
@@ -179,7 +453,7 @@ VekResult Sort(T* srcDst, int len) {
     }
   }
   if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len), vekResultOk;
-  Quicksort<T, kOrder, false>(srcDst, nullptr).Sort({0, len - 1});
+  Quicksort<T, kOrder, false>::Run(srcDst, nullptr, len);
   return vekResultOk;
 }
 
@@ -187,7 +461,7 @@ template <Order kOrder, class T>
 VekResult SortIndex(T* srcDst, int32_t* dstIndex, int len) {
   if (VekResult error = CheckVectors(len, srcDst, dstIndex)) return error;
   FillIndexRamp(dstIndex, len);
-  Quicksort<T, kOrder, true>(srcDst, dstIndex).Sort({0, len - 1});
+  Quicksort<T, kOrder, true>::Run(srcDst, dstIndex, len);
   return vekResultOk;
 }
 
