@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -38,8 +39,8 @@ class BranchlessQuicksort {
     while (true) {
       const auto [lo, hi, splitsLeft] = part;
       const ptrdiff_t size = hi - lo + 1;
-      if (size <= kLargestNetwork || splitsLeft == 0) {
-        if (size <= kLargestNetwork) {
+      if (size <= kLargestSmallPart || splitsLeft == 0) {
+        if (size <= kLargestSmallPart) {
           SortSmallPart(x, len, lo, size);
         } else {
           Heapsort(x + lo, size);
@@ -67,6 +68,18 @@ class BranchlessQuicksort {
   static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
   using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
   static constexpr int kLanes = simd::kLanes<V>;
+
+  // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
+  static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
+  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes : kLargestNetwork;
+
+  // An element that comes after all others, or with them.
+  static constexpr T kLast = [] {
+    using Limits = std::numeric_limits<T>;
+    constexpr bool kAscending = kOrder == Order::kAscending;
+    if constexpr (std::floating_point<T>) return kAscending ? Limits::infinity() : -Limits::infinity();
+    return kAscending ? Limits::max() : Limits::lowest();
+  }();
 
   template <class V>
   VEK_INLINE static auto Before(V a, V b) {
@@ -116,31 +129,34 @@ class BranchlessQuicksort {
     }(std::make_integer_sequence<int, kLargestNetwork - 1>());
   }
 
-  // Sorts [lo, lo + size), size at most kLargestNetwork, in an array of len elements. Vectors sort a whole window of
-  // the array that holds the part: the elements before the part come before all of it and those after it after, and
-  // the same holds between the other parts in the window, so sorting it moves no element out of its part.
+  // Sorts [lo, lo + size), size at most kLargestSmallPart, in an array of len elements. Vectors sort a whole window
+  // of the array that holds the part: the elements before the part come before all of it and those after it after,
+  // and the same holds between the other parts in the window, so sorting it moves no element out of its part. An
+  // array shorter than the window is sorted in a copy that elements which come last fill up.
   VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
     if constexpr (kVectorised) {
-      if (len >= kLargestNetwork) {
-        const auto sortWindow = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
-          Unaligned<T>* const window = x + std::min(lo, len - kVectors * kLanes);
-          std::array<V, kVectors> v;
+      const auto sortIn = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
+        constexpr int kCount = kVectors * kLanes;
+        std::array<V, kVectors> v;
+        if (len >= kCount) [[likely]] {
+          Unaligned<T>* const window = x + std::min(lo, len - kCount);
           simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = simd::Load<V>(window + k * kLanes); });
           SortVectors(v);
           simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { simd::Store(window + k * kLanes, v[k]); });
-        };
-        constexpr int kMost = kLargestNetwork / kLanes;
-        if (size <= kLanes) {
-          sortWindow(std::integral_constant<int, 1>());
-        } else if (kMost > 2 && size <= 2 * kLanes) {
-          sortWindow(std::integral_constant<int, 2>());
         } else {
-          sortWindow(std::integral_constant<int, kMost>());
+          v.fill(simd::Splat<V>(kLast));
+          std::memcpy(&v, x + lo, size * sizeof(T));
+          SortVectors(v);
+          std::memcpy(x + lo, &v, size * sizeof(T));
         }
-        return;
-      }
+      };
+      // The fewest vectors that hold the part, a power of two.
+      [&]<int... kPowers>(std::integer_sequence<int, kPowers...>) VEK_INLINE_LAMBDA {
+        (void)((size <= (kLanes << kPowers) && (sortIn(std::integral_constant<int, 1 << kPowers>()), true)) || ...);
+      }(std::make_integer_sequence<int, std::bit_width(unsigned{kSmallVectors})>());
+    } else {
+      SortByNetwork(x + lo, size);
     }
-    SortByNetwork(x + lo, size);
   }
 
   // Batcher's bitonic sort of the lanes of kVectors vectors, in order from the first lane of the first vector. Layer
