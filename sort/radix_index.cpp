@@ -16,9 +16,9 @@ using Tables = RadixTableBlock<simd::Unsigned<T>, std::make_unsigned_t<Index>>;
 // measured on random elements; pairs of 16 bytes compare slowly, and bytes take one pass on small tables.
 template <class T>
 constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 0
-                               : sizeof(T) == 2 ? 80
-                               : sizeof(T) == 4 ? 640
-                                                : 192;
+                               : sizeof(T) == 2 ? 320
+                               : sizeof(T) == 4 ? 1024
+                                                : 256;
 
 // A key above a position, in an unsigned integer that holds both for every length below kRadixFrom.
 template <class Key>

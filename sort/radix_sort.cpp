@@ -43,9 +43,9 @@ void SortKeys(void* srcDst, int64_t len, uint8_t* buffer) {
 // the same time, measured on random elements; bytes switch where the comparison sort does.
 template <class T>
 constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
-                               : sizeof(T) == 2 ? 96
-                               : sizeof(T) == 4 ? 1536
-                                                : 12288;
+                               : sizeof(T) == 2 ? 512
+                               : sizeof(T) == 4 ? 65536
+                                                : 49152;
 
 template <Order kOrder, class T>
 void SortKeysByComparison(T* srcDst, int64_t len) {

@@ -43,7 +43,7 @@ template <class T, class Length>
 void CheckSort(VekResult (*query)(Length, VekElementType, Length*), VekElementType type,
                VekResult (*ascend)(T*, Length, uint8_t*), VekResult (*descend)(T*, Length, uint8_t*)) {
   // Lengths on both sides of where each type leaves the comparison sort for the passes.
-  for (int len : {1, 2, 77, 95, 96, 127, 128, 1535, 1536, 10001, 12287, 12288}) {
+  for (int len : {1, 2, 77, 127, 128, 511, 512, 10001, 49151, 49152, 65535, 65536}) {
     for (auto sort : {ascend, descend}) {
       const auto input = Generate<T>(len, Mixed<T>);
       const GuardedArray<T> got(input);
@@ -78,12 +78,12 @@ void CheckIndexSort(VekResult (*query)(Index, VekElementType, Index*), VekElemen
                     VekResult (*ascend)(const T*, Index, Index*, Index, uint8_t*), decltype(ascend) descend) {
   constexpr int kSize = sizeof(T);
   for (auto [len, stride] : {std::pair{1, kSize},
-                             {79, kSize},
-                             {80, kSize},
-                             {191, kSize},
-                             {192, kSize},
-                             {639, kSize},
-                             {640, kSize},
+                             {255, kSize},
+                             {256, kSize},
+                             {319, kSize},
+                             {320, kSize},
+                             {1023, kSize},
+                             {1024, kSize},
                              {3001, kSize},
                              {100, kSize + 3},
                              {100, -kSize}}) {
