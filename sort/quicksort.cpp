@@ -1,7 +1,9 @@
 // The comparison sorts: quicksort with a median of three, and selection sort for the small parts.
 //
 // They are not stable, but the place of equal elements is reproducible, so every exchange is part of the result.
-// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b.
+// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The speed comes from doing the same
+// exchanges without branches that could not be predicted: the scans are computed from masks of comparisons, and a
+// small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
 #include <array>
 #include <bit>
 #include <utility>
@@ -30,50 +32,21 @@ struct Network {
   static constexpr int kInputs = kSize;
   std::array<std::pair<int, int>, kComparators> pairs;
 };
+// clang-format off
 constexpr Network<2, 1> kNetwork2{{{{0, 1}}}};
 constexpr Network<3, 3> kNetwork3{{{{0, 2}, {0, 1}, {1, 2}}}};
 constexpr Network<4, 5> kNetwork4{{{{0, 2}, {1, 3}, {0, 1}, {2, 3}, {1, 2}}}};
 constexpr Network<5, 9> kNetwork5{{{{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}}}};
-constexpr Network<6, 12> kNetwork6{
-    {{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5}, {1, 2}, {3, 4}}}};
-constexpr Network<7, 16> kNetwork7{{{{0, 6},
-                                     {2, 3},
-                                     {4, 5},
-                                     {0, 2},
-                                     {1, 4},
-                                     {3, 6},
-                                     {0, 1},
-                                     {2, 5},
-                                     {3, 4},
-                                     {1, 2},
-                                     {4, 6},
-                                     {2, 3},
-                                     {4, 5},
-                                     {1, 2},
-                                     {3, 4},
-                                     {5, 6}}}};
-constexpr Network<8, 19> kNetwork8{{{{0, 2},
-                                     {1, 3},
-                                     {4, 6},
-                                     {5, 7},
-                                     {0, 4},
-                                     {1, 5},
-                                     {2, 6},
-                                     {3, 7},
-                                     {0, 1},
-                                     {2, 3},
-                                     {4, 5},
-                                     {6, 7},
-                                     {2, 4},
-                                     {3, 5},
-                                     {1, 4},
-                                     {3, 6},
-                                     {1, 2},
-                                     {3, 4},
-                                     {5, 6}}}};
-constexpr Network<9, 25> kNetwork9{
-    {{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4},
-      {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<6, 12> kNetwork6{{{{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3}, {2, 5}, {0, 1}, {2, 3}, {4, 5},
+                                     {1, 2}, {3, 4}}}};
+constexpr Network<7, 16> kNetwork7{{{{0, 6}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 6}, {0, 1}, {2, 5}, {3, 4}, {1, 2},
+                                     {4, 6}, {2, 3}, {4, 5}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<8, 19> kNetwork8{{{{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+                                     {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}}}};
+constexpr Network<9, 25> kNetwork9{{{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2}, {1, 3},
+                                     {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3},
+                                     {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
+// clang-format on
 static_assert(kNetwork9.kInputs == kLargestSelected);
 
 template <class T, Order kOrder, bool kIndexed>
@@ -139,13 +112,12 @@ class Quicksort {
     }
   }
 
-  // A word per element that orders as the element does in the sort's order, with its index below the value, so that
-  // words are never equal. Floating-point bits order as integers once the magnitude of a negative one is reversed;
-  // that orders -0 before +0 and places NaNs outside, which the caller of SortSmallByWords looks out for.
+  // A word per element that orders as the element does in the sort's order, with its index below the value in the
+  // index forms. Floating-point bits order as integers once the magnitude of a negative one is reversed; that orders
+  // -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
   static constexpr bool kWide = sizeof(T) == 8;
   using Key = std::conditional_t<kWide, int64_t, int32_t>;
   using Word = int64_t;
-  static constexpr bool kIndexApart = kIndexed && kWide;
 
   VEK_INLINE static Key KeyOf(T value) {
     Key key;
@@ -175,34 +147,24 @@ class Quicksort {
   // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
   // network finds in far fewer steps. Any other part takes the selection step itself.
   VEK_INLINE void SortSmall(Range part) const {
-    bool sorted = true;
-    switch (part.size()) {
-      case 2:
-        sorted = SortByNetwork<kNetwork2>(part.lo);
-        break;
-      case 3:
-        sorted = SortByNetwork<kNetwork3>(part.lo);
-        break;
-      case 4:
-        sorted = SortByNetwork<kNetwork4>(part.lo);
-        break;
-      case 5:
-        sorted = SortByNetwork<kNetwork5>(part.lo);
-        break;
-      case 6:
-        sorted = SortByNetwork<kNetwork6>(part.lo);
-        break;
-      case 7:
-        sorted = SortByNetwork<kNetwork7>(part.lo);
-        break;
-      case 8:
-        sorted = SortByNetwork<kNetwork8>(part.lo);
-        break;
-      case 9:
-        sorted = SortByNetwork<kNetwork9>(part.lo);
-        break;
+    // Eight-byte values with their indexes beside them would need more registers than there are.
+    if constexpr (!(kIndexed && kWide)) {
+      bool sorted = true;
+      // clang-format off
+      switch (part.size()) {
+        case 2: sorted = SortByNetwork<kNetwork2>(part.lo); break;
+        case 3: sorted = SortByNetwork<kNetwork3>(part.lo); break;
+        case 4: sorted = SortByNetwork<kNetwork4>(part.lo); break;
+        case 5: sorted = SortByNetwork<kNetwork5>(part.lo); break;
+        case 6: sorted = SortByNetwork<kNetwork6>(part.lo); break;
+        case 7: sorted = SortByNetwork<kNetwork7>(part.lo); break;
+        case 8: sorted = SortByNetwork<kNetwork8>(part.lo); break;
+        case 9: sorted = SortByNetwork<kNetwork9>(part.lo); break;
+      }
+      // clang-format on
+      if (sorted) return;
     }
-    if (!sorted) SelectionSort(part);
+    SelectionSort(part);
   }
 
   // Sorts the part of the network's size from lo and returns true, or returns false having written nothing.
@@ -210,26 +172,19 @@ class Quicksort {
   VEK_INLINE bool SortByNetwork(ptrdiff_t lo) const {
     constexpr int kSize = kNetwork.kInputs;
     Word words[kSize];
-    int32_t apart[kSize];
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
       words[k] = KeyOf(At(lo + k));
-      if constexpr (kIndexed && !kWide) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
-      if constexpr (kIndexApart) apart[k] = indexes_[lo + k].value;
+      if constexpr (kIndexed) words[k] = words[k] << 32 | static_cast<uint32_t>(indexes_[lo + k].value);
     });
     simd::Unroll<kNetwork.pairs.size()>([&](auto k) VEK_INLINE_LAMBDA {
       constexpr int a = kNetwork.pairs[k].first, b = kNetwork.pairs[k].second;
       const bool swap = words[b] < words[a];
       const Word low = swap ? words[b] : words[a], high = swap ? words[a] : words[b];
       words[a] = low, words[b] = high;
-      if constexpr (kIndexApart) {
-        const int32_t lowIndex = swap ? apart[b] : apart[a], highIndex = swap ? apart[a] : apart[b];
-        apart[a] = lowIndex, apart[b] = highIndex;
-      }
     });
     T values[kSize];
-    simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
-      values[k] = ValueOf(static_cast<Key>(kIndexed && !kWide ? words[k] >> 32 : words[k]));
-    });
+    simd::Unroll<kSize>(
+        [&](auto k) VEK_INLINE_LAMBDA { values[k] = ValueOf(static_cast<Key>(kIndexed ? words[k] >> 32 : words[k])); });
     // Equal neighbours would have been placed by the selection step's rule, unless they are the same bits and nothing
     // tells them apart; a NaN orders with nothing.
     bool distinct = true;
@@ -239,8 +194,7 @@ class Quicksort {
     if (!distinct) return false;
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
       x_[lo + k].value = values[k];
-      if constexpr (kIndexApart) indexes_[lo + k].value = apart[k];
-      if constexpr (kIndexed && !kWide) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
+      if constexpr (kIndexed) indexes_[lo + k].value = static_cast<int32_t>(words[k]);
     });
     return true;
   }
@@ -256,12 +210,11 @@ class Quicksort {
     }
   };
   VEK_INLINE Held Take(ptrdiff_t i) const {
-    const T value = At(i);
     Bits bits;
     if constexpr (std::floating_point<T>) {
-      bits = std::bit_cast<Bits>(value);
+      bits = std::bit_cast<Bits>(At(i));
     } else {
-      bits = static_cast<Bits>(value);
+      bits = static_cast<Bits>(At(i));
     }
     return {bits, kIndexed ? indexes_[i].value : 0};
   }
@@ -345,38 +298,47 @@ class Quicksort {
     }
   }
 
-  // Bit k is whether element first + k lies on the wrong side of the pivot for the left scan, and for the right one.
+  // At least 8 elements at a time, so that a span of 64 takes at most 8 steps.
+  static constexpr int kWindow = std::max(simd::kWidth<T>, 8);
+
+  // Bit k is whether element first + k stops the left scan and, for floating point, whether it stops the right one
+  // too, as every element but a NaN does exactly when it stops the left one; for kWindow elements.
   VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
     using V = simd::Vec<T>;
-    const V values = simd::Load<V>(x_ + first), pivots = simd::Splat<V>(pivot);
-    return {simd::MaskBits(~MayPrecede(values, pivots)), simd::MaskBits(~After(values, pivots))};
+    uint64_t left = 0, right = 0;
+    simd::Unroll<kWindow / simd::kWidth<T>>([&](auto k) VEK_INLINE_LAMBDA {
+      const V values = simd::Load<V>(x_ + first + k * simd::kWidth<T>), pivots = simd::Splat<V>(pivot);
+      left |= uint64_t{simd::MaskBits(~MayPrecede(values, pivots))} << k * simd::kWidth<T>;
+      if constexpr (std::floating_point<T>)
+        right |= uint64_t{simd::MaskBits(After(values, pivots))} << k * simd::kWidth<T>;
+    });
+    return {left, right};
   }
 
   // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
   // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
   // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
   VEK_INLINE bool FinishScans(Range part, ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
-    constexpr int kWidth = simd::kWidth<T>;
     const ptrdiff_t span = j - i + 1;
     if (span < 1 || span > 64) return false;
     const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
-    uint64_t strays = 0, stoppers = 0;  // Stopping the left scan; not passed by the right one.
-    if (part.size() >= kWidth) {
-      // Vectors that cover the span, the last one ending at hi at the latest.
-      for (ptrdiff_t first = i;; first += kWidth) {
-        const ptrdiff_t start = std::min(first, part.hi - kWidth + 1);
-        auto [left, right] = Strays(start, pivot);
+    uint64_t strays = 0, passed = 0;  // Passed by neither scan; passed by the right one.
+    if (part.size() >= kWindow) {
+      // Windows that cover the span, the last one ending at hi at the latest.
+      for (ptrdiff_t first = i;; first += kWindow) {
+        const ptrdiff_t start = std::min(first, part.hi - kWindow + 1);
+        const auto [left, right] = Strays(start, pivot);
         const ptrdiff_t shift = start - i;
-        strays |= shift >= 0 ? uint64_t{left} << shift : uint64_t{left} >> -shift;
-        stoppers |= shift >= 0 ? uint64_t{right} << shift : uint64_t{right} >> -shift;
-        if (first + kWidth > j) break;
+        strays |= shift >= 0 ? left << shift : left >> -shift;
+        if constexpr (std::floating_point<T>) passed |= shift >= 0 ? right << shift : right >> -shift;
+        if (first + kWindow > j) break;
       }
     } else {
       for (ptrdiff_t k = 0; k < span; ++k) strays |= uint64_t{!MayPrecede(At(i + k), pivot)} << k;
-      stoppers = ~strays;
     }
     strays &= inSpan;
-    if (strays != (~stoppers & inSpan)) return false;
+    if constexpr (std::floating_point<T>)
+      if (strays != (passed & inSpan)) return false;
 
     const int onLeft = static_cast<int>(span) - std::popcount(strays);
     const uint64_t before = onLeft == 64 ? ~uint64_t{0} : (uint64_t{1} << onLeft) - 1;
