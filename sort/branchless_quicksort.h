@@ -369,6 +369,14 @@ void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
       for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
       return;
     }
+  } else if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
+    // With the top bit flipped, they are in the order of signed integers, which vectors compare in one instruction.
+    using S = std::make_signed_t<T>;
+    constexpr T kTop = T{1} << (8 * sizeof(T) - 1);
+    for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
+    BranchlessQuicksort<kOrder, S>::Sort(UnalignedArray<S>(x), len);
+    for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
+    return;
   }
   BranchlessQuicksort<kOrder, T>::Sort(x, len);
 }

@@ -49,15 +49,13 @@ constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
 
 template <Order kOrder, class T>
 void SortKeysByComparison(T* srcDst, int64_t len) {
+  // Then the values are in the order of their keys.
+  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
   using Map = RadixKeyMap<T, kOrder>;
   Unaligned<typename Map::Key>* keys = UnalignedArray<typename Map::Key>(srcDst);
-  if constexpr (Map::kIsIdentity) {
-    SortBranchless<Order::kAscending>(keys, len);
-  } else {
-    for (int64_t i = 0; i < len; ++i) keys[i].value = Map::KeyOf(keys[i].value);
-    SortBranchless<Order::kAscending>(keys, len);
-    for (int64_t i = 0; i < len; ++i) keys[i].value = Map::BitsOf(keys[i].value);
-  }
+  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::KeyOf(keys[i].value);
+  SortBranchless<Order::kAscending>(keys, len);
+  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::BitsOf(keys[i].value);
 }
 
 template <Order kOrder, class T, class Length>

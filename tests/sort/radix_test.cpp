@@ -44,8 +44,16 @@ void CheckSort(VekResult (*query)(Length, VekElementType, Length*), VekElementTy
                VekResult (*ascend)(T*, Length, uint8_t*), VekResult (*descend)(T*, Length, uint8_t*)) {
   // Lengths on both sides of where each type leaves the comparison sort for the passes.
   for (int len : {1, 2, 77, 127, 128, 511, 512, 10001, 49151, 49152, 65535, 65536}) {
-    for (auto sort : {ascend, descend}) {
-      const auto input = Generate<T>(len, Mixed<T>);
+    // Floats with a NaN or both zeros take other paths than those without.
+    const Generator<T> noNan = [](Random& random) {
+      const T value = Mixed<T>(random);
+      return value != value ? T{1} : value == 0 ? T{0} : value;
+    };
+    for (auto [sort, generator] : {std::pair{ascend, Generator<T>(Mixed<T>)},
+                                   {descend, Generator<T>(Mixed<T>)},
+                                   {ascend, noNan},
+                                   {descend, noNan}}) {
+      const auto input = Generate<T>(len, generator);
       const GuardedArray<T> got(input);
       ASSERT_EQ(sort(got.data(), len, Buffer(query, len, type).data()), vekResultOk);
       const auto order = StableOrder(input, sort == ascend);
