@@ -1,12 +1,13 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// A part is split around a median by one pass that exchanges every element with the first of the later ones and
-// moves that boundary on by the outcome of the comparison. Parts of at most 16 elements are finished by a sorting
-// network, whose compare-exchanges become minimum and maximum instructions or conditional moves. A part whose pivot
-// equals the element before it begins with a run of that value, which one pass sets aside, so that many equal
-// elements cost no more than distinct ones. A part split badly too often is heapsorted, which bounds the time by
-// n log n. Everything lives in registers and a stack of 64 parts.
+// A part is split around a median in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the
+// lanes that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are
+// finished by a bitonic network in vectors. Other elements are exchanged with the first of the later ones, which
+// moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and
+// maximums or conditional moves. A part whose pivot equals the element before it begins with a run of that value,
+// which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split badly too
+// often is heapsorted, which bounds the time by n log n. Everything lives in registers and a stack of 64 parts.
 #pragma once
 
 #include <array>
@@ -25,8 +26,6 @@ namespace vek::sort {
 template <Order kOrder, class T>
 class BranchlessQuicksort {
  public:
-  static constexpr int kLargestNetwork = 16;
-
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
     struct Part {
       ptrdiff_t lo, hi;
@@ -70,6 +69,7 @@ class BranchlessQuicksort {
   static constexpr int kLanes = simd::kLanes<V>;
 
   // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
+  static constexpr int kLargestNetwork = 16;
   static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
   static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes : kLargestNetwork;
 
@@ -81,8 +81,8 @@ class BranchlessQuicksort {
     return kAscending ? Limits::max() : Limits::lowest();
   }();
 
-  template <class V>
-  VEK_INLINE static auto Before(V a, V b) {
+  template <class W>
+  VEK_INLINE static auto Before(W a, W b) {
     if constexpr (kOrder == Order::kAscending) return a < b;
     return b < a;
   }
@@ -234,10 +234,10 @@ class BranchlessQuicksort {
   VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
     ptrdiff_t boundary;
     if constexpr (kVectorised) {
+      // A part to split holds more than the vectors set aside.
       constexpr int kVectors = 4;
-      boundary = (hi - lo >= 2 * kVectors * kLanes ? PartitionVectors<kEqualFirst, kVectors>(x + lo, x + hi, pivot)
-                                                   : PartitionVectors<kEqualFirst, 1>(x + lo, x + hi, pivot)) -
-                 x;
+      static_assert(kLargestSmallPart >= 2 * kVectors * kLanes);
+      boundary = PartitionVectors<kEqualFirst, kVectors>(x + lo, x + hi, pivot) - x;
     } else {
       boundary = PartitionElements<kEqualFirst>(x, lo, hi, pivot);
     }
@@ -246,11 +246,11 @@ class BranchlessQuicksort {
     return boundary;
   }
 
-  template <bool kEqualFirst, class V>
-  VEK_INLINE static auto GoesLast(V v, V pivot) {
+  template <bool kEqualFirst, class W>
+  VEK_INLINE static auto GoesLast(W v, W pivot) {
     if constexpr (kEqualFirst) {
       return Before(pivot, v);
-    } else if constexpr (simd::Vector<V>) {
+    } else if constexpr (simd::Vector<W>) {
       return ~Before(v, pivot);
     } else {
       return !Before(v, pivot);
