@@ -4,6 +4,7 @@
 // Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The speed comes from doing the same
 // exchanges without branches that could not be predicted: the scans are computed from masks of comparisons, and a
 // small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -301,20 +302,6 @@ class Quicksort {
   // At least 8 elements at a time, so that a span of 64 takes at most 8 steps.
   static constexpr int kWindow = std::max(simd::kWidth<T>, 8);
 
-  // Bit k is whether element first + k stops the left scan and, for floating point, whether it stops the right one
-  // too, as every element but a NaN does exactly when it stops the left one; for kWindow elements.
-  VEK_INLINE std::pair<uint64_t, uint64_t> Strays(ptrdiff_t first, T pivot) const {
-    using V = simd::Vec<T>;
-    uint64_t left = 0, right = 0;
-    simd::Unroll<kWindow / simd::kWidth<T>>([&](auto k) VEK_INLINE_LAMBDA {
-      const V values = simd::Load<V>(x_ + first + k * simd::kWidth<T>), pivots = simd::Splat<V>(pivot);
-      left |= uint64_t{simd::MaskBits(~MayPrecede(values, pivots))} << k * simd::kWidth<T>;
-      if constexpr (std::floating_point<T>)
-        right |= uint64_t{simd::MaskBits(After(values, pivots))} << k * simd::kWidth<T>;
-    });
-    return {left, right};
-  }
-
   // The scans over the at most 64 elements [i, j], from where they stand, when no NaN is among them: then every
   // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
   // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
@@ -322,15 +309,18 @@ class Quicksort {
     const ptrdiff_t span = j - i + 1;
     if (span < 1 || span > 64) return false;
     const uint64_t inSpan = ~uint64_t{0} >> (64 - span);
-    uint64_t strays = 0, passed = 0;  // Passed by neither scan; passed by the right one.
+    // The elements that stop the left scan, and for floating point those that the right one passes, which are the
+    // same unless one is a NaN.
+    uint64_t strays = 0, passed = 0;
     if (part.size() >= kWindow) {
       // Windows that cover the span, the last one ending at hi at the latest.
       for (ptrdiff_t first = i;; first += kWindow) {
         const ptrdiff_t start = std::min(first, part.hi - kWindow + 1);
-        const auto [left, right] = Strays(start, pivot);
         const ptrdiff_t shift = start - i;
-        strays |= shift >= 0 ? left << shift : left >> -shift;
-        if constexpr (std::floating_point<T>) passed |= shift >= 0 ? right << shift : right >> -shift;
+        const auto place = [=](uint64_t bits) { return shift >= 0 ? bits << shift : bits >> -shift; };
+        strays |= place(Survey<kWindow>(start, pivot, [](auto x, auto v) { return ~MayPrecede(x, v); }));
+        if constexpr (std::floating_point<T>)
+          passed |= place(Survey<kWindow>(start, pivot, [](auto x, auto v) { return After(x, v); }));
         if (first + kWindow > j) break;
       }
     } else {
@@ -371,6 +361,7 @@ class Quicksort {
     const T pivot = ChoosePivot(part);
     ptrdiff_t i = lo + 1, j = hi;
     ScanInBlocks<32>(i, j, pivot);
+    // Only a NaN near the split takes the scans one element at a time.
     if (!FinishScans(part, i, j, pivot)) {
       if constexpr (simd::kWidth<T> < 32) ScanInBlocks<simd::kWidth<T>>(i, j, pivot);
       while (true) {

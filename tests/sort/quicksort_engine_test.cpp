@@ -46,7 +46,7 @@ class Engine {
         if (r >= 2) stack[depth++] = {left.first, left.second};
         part = r >= 2 ? Part{right.first, right.second} : Part{left.first, left.second};
       }
-      EXPECT_LT(depth, 32);
+      ASSERT_LT(depth, 32);  // The stack rule keeps within 28 entries.
     }
   }
 
