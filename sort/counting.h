@@ -1,6 +1,8 @@
 // The counting sort of bytes.
 #pragma once
 
+#include <cstring>
+
 #include "core/fill.h"
 #include "sort/arrays.h"
 
@@ -15,17 +17,24 @@ void CountingSort(uint8_t* srcDst, ptrdiff_t len, Unaligned<uint32_t>* counters)
   for (ptrdiff_t i = 0; i < len; ++i) ++counters[srcDst[i]].value;
 
   const uint8_t* const end = srcDst + len;
-  for (int rank = 0; rank < kByteValues; ++rank) {
+  int rank = 0;
+  // A short run is stored as a whole register, and the runs after it overwrite the excess.
+  const auto writeRun = [&](uint8_t*& to) {
     const uint8_t value = kOrder == Order::kAscending ? rank : ~rank;
     const uint32_t count = counters[value].value;
-    // A short run is stored as a whole register, and the runs after it overwrite the excess.
-    if (count <= sizeof(FillPattern) && end - srcDst >= simd::kRegisterBytes) {
-      simd::Store(srcDst, PatternOf(value));
+    if (count <= sizeof(FillPattern)) {
+      simd::Store(to, PatternOf(value));
     } else {
-      Fill(value, srcDst, count);
+      Fill(value, to, count);
     }
-    srcDst += count;
-  }
+    to += count;
+  };
+  for (; rank < kByteValues && end - srcDst >= simd::kRegisterBytes; ++rank) writeRun(srcDst);
+  // The runs left fill less than a register, and are written to the room of two on the stack first.
+  uint8_t last[2 * simd::kRegisterBytes];
+  uint8_t* to = last;
+  for (; rank < kByteValues; ++rank) writeRun(to);
+  std::memcpy(srcDst, last, to - last);
 }
 
 }  // namespace vek::sort

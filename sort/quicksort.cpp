@@ -11,6 +11,7 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
+#include "sort/branchless_quicksort.h"
 #include "sort/counting.h"
 #include "veks/sort.h"
 
@@ -404,6 +405,7 @@ VekResult Sort(T* srcDst, int len) {
       return vekResultOk;
     }
   }
+  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len), vekResultOk;
   Quicksort<T, kOrder, false>::Run(srcDst, nullptr, len);
   return vekResultOk;
 }

@@ -1,5 +1,6 @@
 // The radix sorts that leave the source alone and move indexes. Keys are not stored: each pass forms them again.
 #include "core/checks.h"
+#include "sort/branchless_quicksort.h"
 #include "sort/radix.h"
 #include "sort/radix_size.h"
 #include "veks/sort.h"
@@ -10,6 +11,35 @@ namespace {
 template <class T, class Index>
 using Tables = RadixTableBlock<simd::Unsigned<T>, std::make_unsigned_t<Index>>;
 
+// Below this length (key, position) pairs are sorted by comparison in the work buffer, which gives the stable order
+// of the passes, and the tables are neither cleared nor read. The lengths are where the two took the same time,
+// measured on random elements; pairs of 16 bytes compare slowly, and bytes take one pass on small tables.
+template <class T>
+constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 0
+                               : sizeof(T) == 2 ? 320
+                               : sizeof(T) == 4 ? 1024
+                                                : 256;
+
+// A key above a position, in an unsigned integer that holds both for every length below kRadixFrom.
+template <class Key>
+using KeyAndPosition =
+    std::conditional_t<sizeof(Key) <= 2, uint32_t, std::conditional_t<sizeof(Key) == 4, uint64_t, unsigned __int128>>;
+
+template <class T, class Index, class KeyAt>
+void SortIndexesByComparison(KeyAt keyAt, Index* dstIndex, int64_t len, uint8_t* buffer) {
+  using Pair = KeyAndPosition<simd::Unsigned<T>>;
+  constexpr int kPositionBits = 8 * (sizeof(Pair) - sizeof(T));
+  static_assert(kRadixFrom<T> <= int64_t{1} << std::min(kPositionBits, 62));
+  static_assert(kRadixFrom<T> * sizeof(Pair) <= Tables<T, Index>::Bytes() + kRadixFrom<T> * sizeof(Index),
+                "the pairs fit the work buffer");
+  Unaligned<Pair>* pairs = UnalignedArray<Pair>(buffer);
+  for (int64_t i = 0; i < len; ++i) pairs[i].value = Pair{keyAt(i)} << kPositionBits | Pair(i);
+  SortBranchless<Order::kAscending>(pairs, len);
+  constexpr Pair kPosition = (Pair{1} << kPositionBits) - 1;
+  for (int64_t i = 0; i < len; ++i)
+    UnalignedArray<Index>(dstIndex)[i].value = static_cast<Index>(pairs[i].value & kPosition);
+}
+
 template <Order kOrder, class T, class Index>
 VekResult SortRadixIndex(const T* src, Index stride, Index* dstIndex, Index len, uint8_t* buffer) {
   if (VekResult error = CheckVectors(len, src, dstIndex, buffer)) return error;
@@ -19,6 +49,9 @@ VekResult SortRadixIndex(const T* src, Index stride, Index* dstIndex, Index len,
   const auto keyAt = [elements = Strided<typename Map::Key>{src, stride}](int64_t i) {
     return Map::KeyOf(elements[i]);
   };
+  if constexpr (kRadixFrom<T> > 0) {
+    if (len < kRadixFrom<T>) return SortIndexesByComparison<T>(keyAt, dstIndex, len, buffer), vekResultOk;
+  }
   const Tables<T, Index> tables(buffer, len, keyAt);
 
   // The passes take turns, so that the last one writes the caller's array.

@@ -1,6 +1,7 @@
 // The radix sorts of values, in place. The work buffer holds the tables, then a second array of keys.
 #include "core/checks.h"
 #include "core/copy.h"
+#include "sort/branchless_quicksort.h"
 #include "sort/counting.h"
 #include "sort/radix.h"
 #include "sort/radix_size.h"
@@ -37,10 +38,32 @@ void SortKeys(void* srcDst, int64_t len, uint8_t* buffer) {
   if (from != srcDst) Copy(from, to, len);
 }
 
+// Below this length the keys are sorted in place by comparison, which gives the same bits as the passes since keys
+// are a total order of the bits, and the tables are neither cleared nor read. The lengths are where the two took
+// the same time, measured on random elements; bytes switch where the comparison sort does.
+template <class T>
+constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
+                               : sizeof(T) == 2 ? 512
+                               : sizeof(T) == 4 ? 65536
+                                                : 49152;
+
+template <Order kOrder, class T>
+void SortKeysByComparison(T* srcDst, int64_t len) {
+  // Then the values are in the order of their keys.
+  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
+  using Map = RadixKeyMap<T, kOrder>;
+  Unaligned<typename Map::Key>* keys = UnalignedArray<typename Map::Key>(srcDst);
+  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::KeyOf(keys[i].value);
+  SortBranchless<Order::kAscending>(keys, len);
+  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::BitsOf(keys[i].value);
+}
+
 template <Order kOrder, class T, class Length>
 VekResult SortRadix(T* srcDst, Length len, uint8_t* buffer) {
   if (VekResult error = CheckVectors(len, srcDst, buffer)) return error;
-  if constexpr (sizeof(T) == 1) {
+  if (len < kRadixFrom<T>) {
+    SortKeysByComparison<kOrder>(srcDst, len);
+  } else if constexpr (sizeof(T) == 1) {
     CountingSort<kOrder>(srcDst, len, UnalignedArray<uint32_t>(buffer));
   } else if (std::floating_point<T> && len <= int64_t{UINT32_MAX}) {
     SortKeys<T, kOrder, CellOf<T, int>>(srcDst, len, buffer);

@@ -42,9 +42,18 @@ GuardedBytes Buffer(VekResult (*query)(Length, VekElementType, Length*), int len
 template <class T, class Length>
 void CheckSort(VekResult (*query)(Length, VekElementType, Length*), VekElementType type,
                VekResult (*ascend)(T*, Length, uint8_t*), VekResult (*descend)(T*, Length, uint8_t*)) {
-  for (int len : {1, 2, 77, 10001}) {
-    for (auto sort : {ascend, descend}) {
-      const auto input = Generate<T>(len, Mixed<T>);
+  // Lengths on both sides of where each type leaves the comparison sort for the passes.
+  for (int len : {1, 2, 77, 127, 128, 511, 512, 10001, 49151, 49152, 65535, 65536}) {
+    // Floats with a NaN or both zeros take other paths than those without.
+    const Generator<T> noNan = [](Random& random) {
+      const T value = Mixed<T>(random);
+      return value != value ? T{1} : value == 0 ? T{0} : value;
+    };
+    for (auto [sort, generator] : {std::pair{ascend, Generator<T>(Mixed<T>)},
+                                   {descend, Generator<T>(Mixed<T>)},
+                                   {ascend, noNan},
+                                   {descend, noNan}}) {
+      const auto input = Generate<T>(len, generator);
       const GuardedArray<T> got(input);
       ASSERT_EQ(sort(got.data(), len, Buffer(query, len, type).data()), vekResultOk);
       const auto order = StableOrder(input, sort == ascend);
@@ -76,7 +85,16 @@ template <class T, class Index>
 void CheckIndexSort(VekResult (*query)(Index, VekElementType, Index*), VekElementType type,
                     VekResult (*ascend)(const T*, Index, Index*, Index, uint8_t*), decltype(ascend) descend) {
   constexpr int kSize = sizeof(T);
-  for (auto [len, stride] : {std::pair{1, kSize}, {3001, kSize}, {100, kSize + 3}, {100, -kSize}}) {
+  for (auto [len, stride] : {std::pair{1, kSize},
+                             {255, kSize},
+                             {256, kSize},
+                             {319, kSize},
+                             {320, kSize},
+                             {1023, kSize},
+                             {1024, kSize},
+                             {3001, kSize},
+                             {100, kSize + 3},
+                             {100, -kSize}}) {
     const auto input = Generate<T>(len, Mixed<T>);
     const GuardedBytes source((len - 1) * std::abs(stride) + kSize, kAtPageEnd), buffer = Buffer(query, len, type);
     uint8_t* const first = source.data() + (stride < 0 ? source.size() - kSize : 0);

@@ -1,0 +1,411 @@
+// A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
+// elements that are equal in the order are equal in every bit.
+//
+// A part is split around a median in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the
+// lanes that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are
+// finished by a bitonic network in vectors. Other elements are exchanged with the first of the later ones, which
+// moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and
+// maximums or conditional moves. A part whose pivot equals the element before it begins with a run of that value,
+// which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split badly too
+// often is heapsorted, which bounds the time by n log n. Everything lives in registers and a stack of 64 parts.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "simd/loop.h"
+#include "simd/vec.h"
+#include "sort/arrays.h"
+
+namespace vek::sort {
+
+template <Order kOrder, class T>
+class BranchlessQuicksort {
+ public:
+  VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
+    struct Part {
+      ptrdiff_t lo, hi;
+      int splitsLeft;
+    };
+    // The smaller part goes first, so that each level of the stack at least halves the size.
+    Part pending[64];
+    int depth = 0;
+    Part part = {0, len - 1, 2 * static_cast<int>(std::bit_width(size_t(len)))};
+    while (true) {
+      const auto [lo, hi, splitsLeft] = part;
+      const ptrdiff_t size = hi - lo + 1;
+      if (size <= kLargestSmallPart || splitsLeft == 0) {
+        if (size <= kLargestSmallPart) {
+          SortSmallPart(x, len, lo, size);
+        } else {
+          Heapsort(x + lo, size);
+        }
+        if (depth == 0) return;
+        part = pending[--depth];
+        continue;
+      }
+      const T pivot = ChoosePivot(x, lo, hi);
+      // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
+      if (lo > 0 && !Before(x[lo - 1].value, pivot)) {
+        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, splitsLeft - 1};
+        continue;
+      }
+      const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
+      const Part left = {lo, split - 1, splitsLeft - 1}, right = {split + 1, hi, splitsLeft - 1};
+      const bool leftFirst = split - lo < hi - split;
+      pending[depth++] = leftFirst ? right : left;
+      part = leftFirst ? left : right;
+    }
+  }
+
+ private:
+  // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
+  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
+  static constexpr int kLanes = simd::kLanes<V>;
+
+  // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
+  static constexpr int kLargestNetwork = 16;
+  static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
+  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes : kLargestNetwork;
+
+  // An element that comes after all others, or with them.
+  static constexpr T kLast = [] {
+    using Limits = std::numeric_limits<T>;
+    constexpr bool kAscending = kOrder == Order::kAscending;
+    if constexpr (std::floating_point<T>) return kAscending ? Limits::infinity() : -Limits::infinity();
+    return kAscending ? Limits::max() : Limits::lowest();
+  }();
+
+  template <class W>
+  VEK_INLINE static auto Before(W a, W b) {
+    if constexpr (kOrder == Order::kAscending) return a < b;
+    return b < a;
+  }
+
+  // Written as two selections on the same comparison, which the compiler turns into a minimum and a maximum.
+  VEK_INLINE static void CompareExchange(T& a, T& b) {
+    const T first = Before(b, a) ? b : a;
+    b = Before(b, a) ? a : b;
+    a = first;
+  }
+
+  // The comparators of Batcher's odd-even merge sort of kLargestNetwork elements. Those that touch no position at or
+  // above n sort n elements: they make the network that sorts the n elements followed by elements that come last.
+  struct Comparator {
+    int first, second;
+  };
+  static constexpr int kComparators = 63;
+  static constexpr std::array<Comparator, kComparators> kNetwork = [] {
+    std::array<Comparator, kComparators> network{};
+    int count = 0;
+    constexpr int n = kLargestNetwork;
+    for (int p = 1; p < n; p *= 2)
+      for (int k = p; k >= 1; k /= 2)
+        for (int j = k % p; j + k < n; j += 2 * k)
+          for (int i = 0; i < std::min(k, n - j - k); ++i)
+            if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) network[count++] = {i + j, i + j + k};
+    return network;
+  }();
+
+  template <int n>
+  VEK_INLINE static void SortByNetwork(Unaligned<T>* x) {
+    T v[n];
+    simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { v[i] = x[i].value; });
+    simd::Unroll<kComparators>([&](auto c) VEK_INLINE_LAMBDA {
+      constexpr Comparator comparator = kNetwork[c];
+      if constexpr (comparator.second < n) CompareExchange(v[comparator.first], v[comparator.second]);
+    });
+    simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { x[i].value = v[i]; });
+  }
+
+  static void SortByNetwork(Unaligned<T>* x, ptrdiff_t size) {
+    [&]<int... kSizes>(std::integer_sequence<int, kSizes...>) VEK_INLINE_LAMBDA {
+      ((size == kSizes + 2 ? SortByNetwork<kSizes + 2>(x) : void()), ...);
+    }(std::make_integer_sequence<int, kLargestNetwork - 1>());
+  }
+
+  // Sorts [lo, lo + size), size at most kLargestSmallPart, in an array of len elements. Vectors sort a whole window
+  // of the array that holds the part: the elements before the part come before all of it and those after it after,
+  // and the same holds between the other parts in the window, so sorting it moves no element out of its part. An
+  // array shorter than the window is sorted in a copy that elements which come last fill up.
+  VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
+    if constexpr (kVectorised) {
+      const auto sortIn = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
+        constexpr int kCount = kVectors * kLanes;
+        std::array<V, kVectors> v;
+        if (len >= kCount) [[likely]] {
+          Unaligned<T>* const window = x + std::min(lo, len - kCount);
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = simd::Load<V>(window + k * kLanes); });
+          SortVectors(v);
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { simd::Store(window + k * kLanes, v[k]); });
+        } else {
+          v.fill(simd::Splat<V>(kLast));
+          std::memcpy(&v, x + lo, size * sizeof(T));
+          SortVectors(v);
+          std::memcpy(x + lo, &v, size * sizeof(T));
+        }
+      };
+      // The fewest vectors that hold the part, a power of two.
+      [&]<int... kPowers>(std::integer_sequence<int, kPowers...>) VEK_INLINE_LAMBDA {
+        (void)((size <= (kLanes << kPowers) && (sortIn(std::integral_constant<int, 1 << kPowers>()), true)) || ...);
+      }(std::make_integer_sequence<int, std::bit_width(unsigned{kSmallVectors})>());
+    } else {
+      SortByNetwork(x + lo, size);
+    }
+  }
+
+  // Batcher's bitonic sort of the lanes of kVectors vectors, in order from the first lane of the first vector. Layer
+  // (k, j) orders element i with element i ^ j, the earlier of the two first where i & k is 0.
+  template <size_t kVectors>
+  VEK_INLINE static void SortVectors(std::array<V, kVectors>& v) {
+    constexpr int kStages = std::bit_width(kVectors * kLanes) - 1;
+    simd::Unroll<kStages>([&](auto stage) VEK_INLINE_LAMBDA {
+      simd::Unroll<stage + 1>([&](auto step) VEK_INLINE_LAMBDA {
+        constexpr int kBlock = 2 << stage, kDistance = (1 << stage) >> step;
+        Layer<kBlock, kDistance>(v);
+      });
+    });
+  }
+
+  template <class W>
+  VEK_INLINE static W Earlier(W a, W b) {
+    return kOrder == Order::kAscending ? simd::Min(a, b) : simd::Max(a, b);
+  }
+  template <class W>
+  VEK_INLINE static W Later(W a, W b) {
+    return kOrder == Order::kAscending ? simd::Max(a, b) : simd::Min(a, b);
+  }
+
+  template <int k, int j, size_t kVectors>
+  VEK_INLINE static void Layer(std::array<V, kVectors>& v) {
+    using S = simd::Signed<V>;
+    if constexpr (j >= kLanes) {
+      constexpr int kApart = j / kLanes;
+      simd::Unroll<kVectors>([&](auto p) VEK_INLINE_LAMBDA {
+        if constexpr ((p & kApart) == 0) {
+          const V a = v[p], b = v[p + kApart];
+          constexpr bool kUp = (p * kLanes & k) == 0;
+          v[p] = kUp ? Earlier(a, b) : Later(a, b);
+          v[p + kApart] = kUp ? Later(a, b) : Earlier(a, b);
+        }
+      });
+    } else {
+      constexpr S kPartner = simd::MakeVec<S>([](int lane) { return lane ^ j; });
+      simd::Unroll<kVectors>([&](auto p) VEK_INLINE_LAMBDA {
+        constexpr int kFirst = p * kLanes;
+        constexpr S kTakesEarlier = simd::MakeVec<S>([](int lane) {
+          const int i = kFirst + lane;
+          return ((i & j) == 0) == ((i & k) == 0) ? -1 : 0;
+        });
+        const V partner = __builtin_shuffle(v[p], kPartner);
+        v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+      });
+    }
+  }
+
+  // Orders x[a], x[b] and x[c].
+  VEK_INLINE static void Order3(Unaligned<T>* x, ptrdiff_t a, ptrdiff_t b, ptrdiff_t c) {
+    T u = x[a].value, v = x[b].value, w = x[c].value;
+    CompareExchange(u, v), CompareExchange(v, w), CompareExchange(u, v);
+    x[a].value = u, x[b].value = v, x[c].value = w;
+  }
+
+  // A median of three, or of three medians of three in long parts, moved to hi.
+  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
+    const ptrdiff_t mid = lo + (hi - lo) / 2;
+    Order3(x, lo, mid, hi);
+    if (hi - lo >= 128) {
+      Order3(x, lo + 1, mid - 1, hi - 1);
+      Order3(x, lo + 2, mid + 1, hi - 2);
+      Order3(x, mid - 1, mid, mid + 1);
+    }
+    std::swap(x[mid], x[hi]);
+    return x[hi].value;
+  }
+
+  // Splits [lo, hi], whose last element is the pivot, and returns the pivot's place. The elements before it precede
+  // the pivot, or with kEqualFirst may also equal it; those after it do not.
+  template <bool kEqualFirst>
+  VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
+    ptrdiff_t boundary;
+    if constexpr (kVectorised) {
+      // A part to split holds more than the vectors set aside.
+      constexpr int kVectors = 4;
+      static_assert(kLargestSmallPart >= 2 * kVectors * kLanes);
+      boundary = PartitionVectors<kEqualFirst, kVectors>(x + lo, x + hi, pivot) - x;
+    } else {
+      boundary = PartitionElements<kEqualFirst>(x, lo, hi, pivot);
+    }
+    x[hi].value = x[boundary].value;
+    x[boundary].value = pivot;
+    return boundary;
+  }
+
+  template <bool kEqualFirst, class W>
+  VEK_INLINE static auto GoesLast(W v, W pivot) {
+    if constexpr (kEqualFirst) {
+      return Before(pivot, v);
+    } else if constexpr (simd::Vector<W>) {
+      return ~Before(v, pivot);
+    } else {
+      return !Before(v, pivot);
+    }
+  }
+
+  // Each element is exchanged with the first of those that go last, which moves on past it if it goes first.
+  template <bool kEqualFirst>
+  VEK_INLINE static ptrdiff_t PartitionElements(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
+    ptrdiff_t boundary = lo;
+    for (ptrdiff_t i = lo; i < hi; ++i) {
+      const T v = x[i].value;
+      x[i].value = x[boundary].value;
+      x[boundary].value = v;
+      boundary += !GoesLast<kEqualFirst>(v, pivot);
+    }
+    return boundary;
+  }
+
+  // For each mask of the lanes that go last, the 32-bit words of a vector with the other lanes first, in order.
+  static constexpr auto kFirstThenLast = [] {
+    constexpr int kWords = simd::kRegisterBytes / 4, kWordsPerLane = kWords / kLanes;
+    std::array<std::array<uint8_t, kWords>, (1 << kLanes)> table{};
+    for (int mask = 0; mask < 1 << kLanes; ++mask) {
+      int word = 0;
+      for (int last = 0; last < 2; ++last)
+        for (int lane = 0; lane < kLanes; ++lane)
+          if ((mask >> lane & 1) == last)
+            for (int part = 0; part < kWordsPerLane; ++part) table[mask][word++] = lane * kWordsPerLane + part;
+    }
+    return table;
+  }();
+
+  // Returns v with the lanes that go first in front, and counts the others.
+  template <bool kEqualFirst>
+  VEK_INLINE static V Arrange(V v, V pivot, ptrdiff_t& countLast) {
+    const uint32_t mask = simd::MaskBits(GoesLast<kEqualFirst>(v, pivot));
+    countLast = std::popcount(mask);
+    const __m256i words =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kFirstThenLast[mask])));
+    return simd::As<V>(_mm256_permutevar8x32_epi32(simd::As<__m256i>(v), words));
+  }
+
+  // kVectors vectors at each end are set aside, which leaves room for as many at both ends of what has been read.
+  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector. Vectors
+  // are read kVectors at a time from the end with less room, so that both always have the room of those read.
+  template <bool kEqualFirst, int kVectors>
+  VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
+    constexpr int kBlock = kVectors * kLanes;
+    const V pivot = simd::Splat<V>(pivotValue);
+    std::array<V, 2 * kVectors> aside;
+    simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
+      aside[k] = simd::Load<V>(first + k * kLanes);
+      aside[kVectors + k] = simd::Load<V>(end - kBlock + k * kLanes);
+    });
+    Unaligned<T>*readFirst = first + kBlock, *readEnd = end - kBlock;
+    ptrdiff_t countLast;
+    const auto place = [&](V v) VEK_INLINE_LAMBDA {
+      const V arranged = Arrange<kEqualFirst>(v, pivot, countLast);
+      simd::Store(first, arranged);
+      simd::Store(end - kLanes, arranged);
+      first += kLanes - countLast, end -= countLast;
+    };
+    const auto readFromFirst = [&](int count) VEK_INLINE_LAMBDA {
+      return readFirst - first <= end - readEnd ? (readFirst += count) - count : readEnd -= count;
+    };
+    while (readEnd - readFirst >= kBlock) {
+      const Unaligned<T>* const from = readFromFirst(kBlock);
+      std::array<V, kVectors> block;
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = simd::Load<V>(from + k * kLanes); });
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { place(block[k]); });
+    }
+    while (readEnd - readFirst >= kLanes) place(simd::Load<V>(readFromFirst(kLanes)));
+    while (readFirst < readEnd) {
+      const T v = readFromFirst(1)->value;
+      first->value = v, end[-1].value = v;
+      const bool last = GoesLast<kEqualFirst>(v, pivotValue);
+      first += !last, end -= last;
+    }
+    simd::Unroll<2 * kVectors - 1>([&](auto k) VEK_INLINE_LAMBDA { place(aside[k]); });
+    // The room left is one vector, which now stores the last once.
+    simd::Store(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
+    return first + kLanes - countLast;
+  }
+
+  static void Heapsort(Unaligned<T>* x, ptrdiff_t size) {
+    const auto siftDown = [x](ptrdiff_t root, ptrdiff_t end) {
+      const T v = x[root].value;
+      for (ptrdiff_t child; (child = 2 * root + 1) < end; root = child) {
+        if (child + 1 < end && Before(x[child].value, x[child + 1].value)) ++child;
+        if (!Before(v, x[child].value)) break;
+        x[root].value = x[child].value;
+      }
+      x[root].value = v;
+    };
+    for (ptrdiff_t i = size / 2; i-- > 0;) siftDown(i, size);
+    for (ptrdiff_t end = size - 1; end > 0; --end) {
+      std::swap(x[0], x[end]);
+      siftDown(0, end);
+    }
+  }
+};
+
+// Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
+// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle,
+// up to a length whose copy stays a modest part of the stack; the quicksort of elements wins beyond it.
+inline constexpr ptrdiff_t kLongestWidened = 4096;
+
+template <Order kOrder, class T>
+void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
+  if constexpr (std::integral<T> && sizeof(T) < 4) {
+    if (len <= kLongestWidened) {
+      int32_t wide[kLongestWidened];
+      for (ptrdiff_t i = 0; i < len; ++i) wide[i] = x[i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), len);
+      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
+      return;
+    }
+  } else if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
+    // With the top bit flipped, they are in the order of signed integers, which vectors compare in one instruction.
+    using S = std::make_signed_t<T>;
+    constexpr T kTop = T{1} << (8 * sizeof(T) - 1);
+    for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
+    BranchlessQuicksort<kOrder, S>::Sort(UnalignedArray<S>(x), len);
+    for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
+    return;
+  }
+  BranchlessQuicksort<kOrder, T>::Sort(x, len);
+}
+
+// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when
+// there is no NaN and not both zeros. One pass over the vector, by the bits alone.
+template <class T>
+bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
+  if constexpr (std::integral<T>) {
+    return true;
+  } else {
+    using S = simd::Signed<simd::Vec<T>>;
+    using Bits = simd::Lane<S>;
+    constexpr Bits kSign = std::numeric_limits<Bits>::min(),
+                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+    struct Seen {
+      S nan, plusZero, minusZero;
+    };
+    const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
+      const S bits = simd::AsSigned(v);
+      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0),
+                  seen.minusZero | (bits == kSign)};
+    };
+    const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
+      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
+    };
+    const Seen seen = simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+    return !simd::Any(seen.nan) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+  }
+}
+
+}  // namespace vek::sort

@@ -1,0 +1,111 @@
+#include "sort/branchless_quicksort.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/values.h"
+
+namespace vek::test {
+namespace {
+
+template <class T>
+bool HasNanOrBothZeros(const std::vector<T>& x) {
+  const auto zeroOfSign = [&](bool negative) {
+    return std::ranges::any_of(x, [=](T v) { return v == 0 && std::signbit(v) == negative; });
+  };
+  return std::ranges::any_of(x, [](T v) { return std::isnan(v); }) || (zeroOfSign(false) && zeroOfSign(true));
+}
+
+// One special value at the start, the middle or the end, where a vector pass takes its last elements; a zero has the
+// other zero somewhere else, or not.
+template <class T>
+void CheckDetection() {
+  using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  using Limits = std::numeric_limits<T>;
+  const T specials[] = {Limits::quiet_NaN(),
+                        -Limits::quiet_NaN(),
+                        Limits::signaling_NaN(),
+                        std::bit_cast<T>(std::bit_cast<Bits>(Limits::infinity()) | 1),
+                        Limits::infinity(),
+                        -Limits::infinity(),
+                        T{0},
+                        -T{0},
+                        Limits::denorm_min()};
+  std::vector<int> lengths(40);
+  std::iota(lengths.begin(), lengths.end(), 1);
+  lengths.insert(lengths.end(), {63, 64, 65, 100, 257});
+  for (int len : lengths) {
+    for (int at : {0, len / 2, len - 1}) {
+      for (T special : specials) {
+        for (int other : {-1, (at + 1) % len, 0}) {
+          std::vector<T> x(len);
+          for (int k = 0; k < len; ++k) x[k] = static_cast<T>(k % 5) - 2 + T{0.5};
+          x[at] = special;
+          if (other >= 0 && other != at && special == 0) x[other] = -special;
+          EXPECT_EQ(sort::EqualMeansIdentical(x.data(), len), !HasNanOrBothZeros(x))
+              << len << " elements, " << Describe(special) << " at " << at << ", other zero at " << other;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(sort::EqualMeansIdentical(std::vector<int16_t>{0, -1, 0}.data(), 3));
+}
+
+TEST(BranchlessQuicksort, SeesEveryNanAndBothZeros) {
+  CheckDetection<float>();
+  CheckDetection<double>();
+}
+
+// McIlroy's adversary: every element begins as gas, above all solid values, and when two gases are compared, one
+// freezes to the next solid value, chosen so that a quicksort's pivot comes out the smallest. The comparisons that a
+// plain quicksort then makes grow with the square of the length.
+class Adversary {
+ public:
+  struct Element {
+    int id;
+    friend bool operator<(Element a, Element b) { return current->Compare(a.id, b.id) < 0; }
+  };
+
+  explicit Adversary(int len) : values_(len, len) {
+    current = this;
+    for (int k = 0; k < len; ++k) elements_.push_back({k});
+  }
+
+  int Compare(int a, int b) {
+    ++comparisons_;
+    const int gas = static_cast<int>(values_.size());
+    if (values_[a] == gas && values_[b] == gas) values_[a == candidate_ ? a : b] = solid_++;
+    if (values_[a] == gas) {
+      candidate_ = a;
+    } else if (values_[b] == gas) {
+      candidate_ = b;
+    }
+    return values_[a] - values_[b];
+  }
+
+  std::vector<Element> elements_;
+  std::vector<int> values_;
+  int64_t comparisons_ = 0;
+  static inline Adversary* current;
+
+ private:
+  int solid_ = 0, candidate_ = 0;
+};
+
+TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
+  for (int len : {1000, 20000}) {
+    Adversary adversary(len);
+    auto& elements = adversary.elements_;
+    sort::SortBranchless<sort::Order::kAscending>(sort::UnalignedArray<Adversary::Element>(elements.data()), len);
+    EXPECT_LT(adversary.comparisons_, 8 * len * std::bit_width(unsigned(len))) << len;
+    EXPECT_TRUE(std::ranges::is_sorted(elements, {}, [&](auto e) { return adversary.values_[e.id]; }));
+  }
+}
+
+}  // namespace
+}  // namespace vek::test
