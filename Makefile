@@ -2,6 +2,9 @@
 
 JOBS ?= $(shell nproc)
 NEED := cmake/need-packages.sh g++ cmake ninja-build
+# Each goal has a tree of its own, and the build compiles through ccache where it finds it, so that the trees share
+# the library's objects: after `make demo`, `make test` and `make bench` compile only their own programs.
+CACHE := command -v ccache >/dev/null || cmake/need-packages.sh ccache || echo "Going on without a compiler cache" >&2
 TEST_PACKAGES := libgtest-dev libmpfr-dev pkgconf python3-numpy
 BENCH_PACKAGES := libbenchmark-dev libfftw3-dev libvolk2-dev libsleef-dev libliquid-dev pkgconf
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.h' -o -name '*.c' -o -name '*.cpp' \) -print)
@@ -13,6 +16,7 @@ check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS)
 
 all:
 	@$(NEED)
+	@$(CACHE)
 	$(call build,release)
 
 demo: all
@@ -20,14 +24,17 @@ demo: all
 
 test:
 	@$(NEED) $(TEST_PACKAGES)
+	@$(CACHE)
 	$(call check,test)
 
 test-sanitize:
 	@$(NEED) $(TEST_PACKAGES)
+	@$(CACHE)
 	$(call check,sanitize)
 
 test-clang:
 	@$(NEED) $(TEST_PACKAGES) clang-16
+	@$(CACHE)
 	$(call check,clang)
 
 # The benchmarks take some minutes, and mean something only on an otherwise idle machine. Arguments for Google
@@ -39,6 +46,7 @@ bench: bench-build
 
 bench-build:
 	@$(NEED) $(BENCH_PACKAGES)
+	@$(CACHE)
 	$(call build,bench)
 
 format:

@@ -12,10 +12,13 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
+# Trees whose flags agree, as those of the release, test and bench builds do, share their objects through the cache.
 find_program(VEKS_CCACHE ccache)
-if(VEKS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VEKS_CCACHE})
-endif()
+foreach(language C CXX)
+  if(VEKS_CCACHE AND NOT CMAKE_${language}_COMPILER_LAUNCHER)
+    set(CMAKE_${language}_COMPILER_LAUNCHER ${VEKS_CCACHE})
+  endif()
+endforeach()
 
 # -Wpsabi is about passing arrays of vectors between separately built code, which no interface here does.
 add_compile_options(-Wall -Wextra -Wno-psabi $<$<BOOL:${VEKS_WERROR}>:-Werror>)

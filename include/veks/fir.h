@@ -38,7 +38,8 @@ VekResult veksFIRSRInit32f_32fc(const float* taps, int tapsLen, VekComputeMethod
  * The last bits of an output depend on the method, on its place in the call and on the arrays' alignment. An infinity
  * or a NaN may spoil up to seven outputs on either side of those it belongs to, and through the FFT its whole block.
  *
- * Returns vekResultNullPointer for a null src, dst, setup or buffer, then vekResultBadLength. */
+ * Returns vekResultNullPointer for a null src, dst, setup or buffer, then vekResultBadLength. A setup carries no
+ * identifier, so nothing checks that an Init completed it: any other memory gives wrong outputs or a fault. */
 VekResult veksFIRSR_32f(const float* src, float* dst, int numIters, const uint8_t* setup, const float* dlySrc,
                         float* dlyDst, uint8_t* buffer);
 VekResult veksFIRSR_32fc(const Vek32fc* src, Vek32fc* dst, int numIters, const uint8_t* setup, const Vek32fc* dlySrc,

@@ -1,7 +1,8 @@
 /* Sparse FIR filters, given by their non-zero taps: dst[n] = sum of nzTaps[k]·src[n - nzTapPos[k]].
  *
  * The order is the last position. A delay line holds that many past inputs, newest first; a null one stands for zeros.
- * Every function first returns vekResultNullPointer for any other null pointer. */
+ * Every function first returns vekResultNullPointer for any other null pointer. A state carries no identifier, so
+ * nothing checks that an Init built it: any other memory gives wrong outputs or a fault. */
 #ifndef VEKS_FIR_SPARSE_H
 #define VEKS_FIR_SPARSE_H
 

@@ -153,6 +153,10 @@ VekResult veksIIRSetDlyLine64fc_16sc(VekIirState* state, const Vek64fc* dlyLine)
  * do not for the orders 1 to 8 with data of the taps' type; but there a NaN or an infinity can spread to as many as
  * seven outputs before it.
  *
+ * The filters multiply taps, divided by a0, with one another, so taps far beyond those of a stable filter can overflow
+ * there and turn even zero input into NaN, which the integer forms store as stated below. For one section with taps in
+ * double precision that happens from an a1 of 2^256 in magnitude (real taps) or 2^512 (complex), or a real a2 of 2^512.
+ *
  * Returns vekResultNullPointer, then vekResultBadLength for len < 1, then vekResultRecordMismatch. */
 VekResult veksIIR_32f(const float* src, float* dst, int len, VekIirState* state);
 VekResult veksIIR_32f_I(float* srcDst, int len, VekIirState* state);
@@ -239,7 +243,8 @@ VekResult veksIIRIIR_64f_I(double* srcDst, int len, VekIirIirState* state);
  *
  * All return vekResultNullPointer first. Then the size query and Init return vekResultBadIirOrder for a count below 1
  * (the query accepts denCount = 0) and vekResultBadTapPositions, and the query vekResultSizeOverflow; the filter
- * returns vekResultBadLength for len < 1. */
+ * returns vekResultBadLength for len < 1. Unlike the other states, a sparse one carries no identifier, so nothing
+ * checks that an Init built it: any other memory gives wrong outputs or a fault. */
 VekResult veksIIRSparseGetStateSize_32f(int numCount, int denCount, int numOrder, int denOrder, int* bufferSize);
 VekResult veksIIRSparseInit_32f(VekIirSparseState** state, const float* taps, const int32_t* tapPos, int numCount,
                                 int denCount, const float* dlyLine, uint8_t* buffer);

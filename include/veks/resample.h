@@ -7,7 +7,10 @@
  * Each call reads history before src and look-ahead past src[len - 1], as stated below, and moves *pTime on to the next
  * output; when the caller moves its buffer, it shifts *pTime with it (a stream that hands each block at the same
  * place subtracts len after each call). The sinc is centred on each output's position, so resampling adds no delay.
- * dst must not overlap what a call reads of src. 16-bit outputs are rounded half away from zero and saturated. */
+ * dst must not overlap what a call reads of src. 16-bit outputs are rounded half away from zero and saturated.
+ *
+ * Neither record carries an identifier, so nothing checks that the matching Init built it: any other memory gives
+ * wrong outputs or a fault. */
 #ifndef VEKS_RESAMPLE_H
 #define VEKS_RESAMPLE_H
 

@@ -63,6 +63,11 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * the deviation remains when both point to one place. A numerator below zero, which rounding can make of constant
  * data, gives 0; a NaN or infinite element gives NaN.
  *
+ * The one pass cancels where the mean is large against the deviation: of the 16 significant digits of the double
+ * sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f with vekHintSpeed), and
+ * none from a ratio of about 10^8: 1000 values of 1e8 plus noise of deviation 1 give 0. For such data, first subtract
+ * an estimate of the mean, such as one of the elements: the shift does not change the deviation, and removes the loss.
+ *
  * 16s: S1 and S2 are exact and converted to double in the caller's rounding mode; the deviation, and the mean, are
  * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
