@@ -52,7 +52,10 @@ VekResult veksDFTInit_R_64f(int length, int flag, VekHint hint, VekDftSetup* set
 /* The transforms. A destination may be its source, but must not overlap it in any other way.
  *
  * Errors, in this order: vekResultNullPointer for setup; vekResultRecordMismatch for a setup of another kind;
- * vekResultNullPointer for an array, or for work, which may be null if its size is 0. */
+ * vekResultNullPointer for an array, or for work, which may be null if its size is 0. The record, and its identifier,
+ * begin at the first multiple of 64 bytes at or after the address passed, so the check reads the identifier up to 63
+ * bytes beyond that address: a shorter block of another kind, at the end of readable memory, can fault where it would
+ * be refused. */
 
 /* Interleaved complex: N elements to N elements. */
 VekResult veksDFTFwd_CToC_32fc(const Vek32fc* src, Vek32fc* dst, const VekDftSetup* setup, uint8_t* work);
