@@ -15,21 +15,19 @@ namespace bench {
 namespace {
 
 // Each of VOLK's implementations of a kernel that the processor can run, short of AVX-512, to which the library is
-// not held either, and its dispatcher. A call by name looks the implementation up on every call, which tells on short
-// arrays; the dispatcher calls the one it chose through a pointer.
-Contenders Volk(volk_func_desc_t kernel, std::function<void(const char*)> run, std::function<void()> dispatched) {
+// not held either. Called by name, as a call held to one implementation must be, each looks the implementation up
+// first, which costs it some nanoseconds on short arrays. Its dispatcher is left out: on a processor with AVX-512 it
+// picks those implementations.
+Contenders Volk(volk_func_desc_t kernel, std::function<void(const char*)> run) {
   Contenders peers;
   for (std::string name : std::span(kernel.impl_names, kernel.n_impls))
     if (name.find("512") == std::string::npos && name != "generic")
       peers.push_back({"VOLK " + name, [=] { run(name.c_str()); }});
-  peers.push_back({"VOLK dispatcher", dispatched});
   return peers;
 }
-#define BENCH_VOLK(kernel, ...)                                                                 \
-  Volk(                                                                                         \
-      volk_##kernel##_get_func_desc(),                                                          \
-      [=](const char* implementation) { volk_##kernel##_manual(__VA_ARGS__, implementation); }, \
-      [=] { volk_##kernel(__VA_ARGS__); })
+#define BENCH_VOLK(kernel, ...)         \
+  Volk(volk_##kernel##_get_func_desc(), \
+       [=](const char* implementation) { volk_##kernel##_manual(__VA_ARGS__, implementation); })
 
 // SLEEF's vector functions, eight floats or four doubles at a time; the lengths are multiples of eight.
 #define BENCH_SLEEF(lanes, count, ...)                        \
