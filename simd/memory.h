@@ -130,6 +130,11 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   } else {
     const Words whole = partial::WholeWords<T>(count);
     const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
+    if constexpr (!std::same_as<Spare, spare::Real> && sizeof(T) >= 4 && sizeof(Lane<V>) == sizeof(T)) {
+      // Whole elements: the mask that loaded them picks the fill for the others.
+      const auto fill = Splat<Vec<Lane<V>>>(static_cast<Lane<V>>(spare.value));
+      return partial::Front<V>(partial::Blend(whole, loaded, As<Words>(fill)));
+    }
     Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
     if constexpr (sizeof(T) == 1) {
       // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
