@@ -158,8 +158,10 @@ VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
   _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords<T>(count)), Raw(words));
   if constexpr (sizeof(T) < 4) {
     char* const end = reinterpret_cast<char*>(dst) + bytes;
-    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), _mm256_set1_epi32(bytes / 4)));
-    if (bytes & 2) Store(end - (bytes & 3), static_cast<uint16_t>(rest));
+    // The word that holds the last bytes, moved to lane 0, which alone of the index counts.
+    const __m256i index = _mm256_castsi128_si256(_mm_cvtsi32_si128(bytes / 4));
+    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), index));
+    if (bytes & 2) Store(end - (sizeof(T) == 2 ? 2 : bytes & 3), static_cast<uint16_t>(rest));
     if (bytes & 1) Store(end - 1, static_cast<uint8_t>(rest >> (bytes & 2) * 8));
   }
 }
