@@ -10,8 +10,8 @@
 namespace vek {
 namespace {
 
-// Reached by a jump, so that a caller which calls nothing else needs no aligned frame for its vectors: g++ 12 builds
-// one, and takes it down, on every call of a function that holds arrays of vectors and calls out.
+// Reached by a jump, so that the caller calls nothing else: g++ 12 aligns the stack to 32 bytes, and restores it, on
+// every call of a function that works in 32-byte vectors and calls out, even when nothing goes to the stack.
 template <class T>
 [[gnu::noinline]] VekResult ZeroAll(T* dst, int64_t len) {
   Zero(dst, len);
