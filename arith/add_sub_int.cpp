@@ -10,13 +10,25 @@
 namespace vek {
 namespace {
 
+// Reached by a jump, so that the caller calls nothing else: g++ 12 aligns the stack to 32 bytes, and restores it, on
+// every call of a function that works in 32-byte vectors and calls out, even when nothing goes to the stack.
+template <class T>
+[[gnu::noinline]] VekResult ZeroAll(T* dst, int64_t len) {
+  Zero(dst, len);
+  return vekResultOk;
+}
+
 // dst = (left Op right)·2^-scaleFactor. Either operand may be a constant.
 template <class Op, VekRoundingMode kMode = vekRoundingNearestEven, class Left, class Right, class T>
 VekResult ScaledAddSub(Left left, Right right, T* dst, int64_t len, int scaleFactor) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-  WithScaledSum<Op, Part<T>, kMode>(
-      scaleFactor, [=](auto op) { simd::Map(dst, len, op, left, right); }, [=] { Zero(dst, len); });
-  return vekResultOk;
+  return WithScaledSum<Op, Part<T>, kMode>(
+      scaleFactor,
+      [=](auto op) {
+        simd::Map(dst, len, op, left, right);
+        return vekResultOk;
+      },
+      [=] { return ZeroAll(dst, len); });
 }
 
 template <class Op, class T>

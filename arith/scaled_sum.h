@@ -79,10 +79,10 @@ VEK_INLINE V WidenedAndShiftedRight(V a, V b, int count) {
 
 }  // namespace scaled_sum
 
-// Calls loop(op) with the op(a, b) on vectors of T that serves scaleFactor, or zeros() if every result is 0. Modes
-// other than nearest even are for lanes of 32 bits or more.
+// Calls loop(op) with the op(a, b) on vectors of T that serves scaleFactor, or zeros() if every result is 0, and
+// returns what that returns. Modes other than nearest even are for lanes of 32 bits or more.
 template <class Op, class T, VekRoundingMode kMode = vekRoundingNearestEven, class Loop, class Zeros>
-VEK_INLINE void WithScaledSum(int scaleFactor, Loop loop, Zeros zeros) {
+VEK_INLINE auto WithScaledSum(int scaleFactor, Loop loop, Zeros zeros) {
   using namespace scaled_sum;
   using V = Vec<T>;
   constexpr int kBits = kLaneBits<T>;
@@ -104,11 +104,11 @@ VEK_INLINE void WithScaledSum(int scaleFactor, Loop loop, Zeros zeros) {
     if (scaleFactor == 1) return loop([](V a, V b) { return HalfOfSum(a, b); });
 
   if constexpr (kBits < 32) {
-    loop([scaleFactor](V a, V b) { return WidenedAndShiftedRight<Op>(a, b, scaleFactor); });
+    return loop([scaleFactor](V a, V b) { return WidenedAndShiftedRight<Op>(a, b, scaleFactor); });
   } else {
     if constexpr (kReachesFurther)
       if (scaleFactor > kBits) return loop([](V a, V b) { return SumShiftedOut<kMode>(a, b); });
-    loop([scaleFactor](V a, V b) { return ShiftedRight<Op, kMode>(a, b, scaleFactor); });
+    return loop([scaleFactor](V a, V b) { return ShiftedRight<Op, kMode>(a, b, scaleFactor); });
   }
 }
 

@@ -94,6 +94,9 @@ struct Block {
         if constexpr (std::same_as<Spare, spare::Real>) return Repeat<V>(At(block, count - 1));
         return V{};
       }
+      // Whole words come in as zeros by themselves.
+      if constexpr (std::same_as<Spare, spare::Zero> && sizeof(Part<T>) >= 4)
+        return LoadPartial<V>(block + first, std::min<ptrdiff_t>(count - first, kWidth<T>), spare::Zero{});
       const ptrdiff_t start = std::min<ptrdiff_t>(first, KnownCount() - 1);
       const V v = LoadPartial<V>(block + start, std::min<ptrdiff_t>(count - start, kWidth<T>));
       if constexpr (std::same_as<Spare, spare::Real>) return v;

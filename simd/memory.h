@@ -130,6 +130,11 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   } else {
     const Words whole = partial::WholeWords<T>(count);
     const Words loaded = As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(whole)));
+    if constexpr (!std::same_as<Spare, spare::Real> && sizeof(T) >= 4 && sizeof(Lane<V>) == sizeof(T)) {
+      // Whole elements: the mask that loaded them picks the fill for the others.
+      const auto fill = Splat<Vec<Lane<V>>>(static_cast<Lane<V>>(spare.value));
+      return partial::Front<V>(partial::Blend(whole, loaded, As<Words>(fill)));
+    }
     Words rest = As<Words>(Repeat<Vec<Part<T>>>(Load<T>(src + count - 1)));
     if constexpr (sizeof(T) == 1) {
       // Up to three bytes follow the whole words. The last is in place already, and then so is the third.
@@ -153,8 +158,10 @@ VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
   _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords<T>(count)), Raw(words));
   if constexpr (sizeof(T) < 4) {
     char* const end = reinterpret_cast<char*>(dst) + bytes;
-    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), _mm256_set1_epi32(bytes / 4)));
-    if (bytes & 2) Store(end - (bytes & 3), static_cast<uint16_t>(rest));
+    // The word that holds the last bytes, moved to lane 0, which alone of the index counts.
+    const __m256i index = _mm256_castsi128_si256(_mm_cvtsi32_si128(bytes / 4));
+    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), index));
+    if (bytes & 2) Store(end - (sizeof(T) == 2 ? 2 : bytes & 3), static_cast<uint16_t>(rest));
     if (bytes & 1) Store(end - 1, static_cast<uint8_t>(rest >> (bytes & 2) * 8));
   }
 }

@@ -87,6 +87,11 @@ TEST(Reduce, CountsEachElementOnce) {
     std::iota(src.begin(), src.end(), 1);
     const auto sums = Reduce<spare::Zero>(len, Vec<int32_t>{}, std::plus{}, std::plus{}, src.data());
     EXPECT_EQ(FoldHalves(sums, std::plus{}), len * (len + 1) / 2);
+    // Blocks of three vectors, some of them past the last element.
+    using Three = std::array<Vec<int32_t>, 3>;
+    const auto add = [](Three a, Three b) { return Three{a[0] + b[0], a[1] + b[1], a[2] + b[2]}; };
+    const Three wide = Reduce<spare::Zero, 24>(len, Three{}, add, add, src.data());
+    EXPECT_EQ(FoldHalves(wide[0] + wide[1] + wide[2], std::plus{}), len * (len + 1) / 2) << len;
   }
 }
 

@@ -39,7 +39,9 @@ void CheckEveryPadding() {
   const auto real = [](T x, int count) { return x >= 1 && x <= static_cast<T>(count); };
   CheckPartial<Vec<T>, T>(1, spare::Real{}, real);
   CheckPartial<Vec<T, 16 / sizeof(T)>, T>(1, spare::Real{}, real);
-  CheckPartial<Vec<T>, T>(1, spare::Fill{-7}, [](T x, int) { return x == static_cast<T>(-7); });
+  const auto filled = [](T x, int) { return x == static_cast<T>(-7); };
+  CheckPartial<Vec<T>, T>(1, spare::Fill{-7}, filled);
+  CheckPartial<Vec<T, 16 / sizeof(T)>, T>(1, spare::Fill{-7}, filled);
   if constexpr (sizeof(T) >= 4) {
     const auto zero = [](T x, int) { return x == T{0} && !std::signbit(static_cast<double>(x)); };
     CheckPartial<Vec<T>, T>(0, spare::Zero{}, zero);
