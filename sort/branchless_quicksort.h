@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "simd/loop.h"
+#include "simd/shuffle.h"
 #include "simd/vec.h"
 #include "sort/arrays.h"
 
@@ -195,14 +196,13 @@ class BranchlessQuicksort {
         }
       });
     } else {
-      constexpr S kPartner = simd::MakeVec<S>([](int lane) { return lane ^ j; });
       simd::Unroll<kVectors>([&](auto p) VEK_INLINE_LAMBDA {
         constexpr int kFirst = p * kLanes;
         constexpr S kTakesEarlier = simd::MakeVec<S>([](int lane) {
           const int i = kFirst + lane;
           return ((i & j) == 0) == ((i & k) == 0) ? -1 : 0;
         });
-        const V partner = __builtin_shuffle(v[p], kPartner);
+        const V partner = simd::Shuffle<kLanes, simd::pattern::Exchanged<j>>(v[p], v[p]);
         v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
       });
     }
