@@ -13,6 +13,7 @@
 #include "simd/loop.h"
 #include "sort/branchless_quicksort.h"
 #include "sort/counting.h"
+#include "sort/radix.h"
 #include "veks/sort.h"
 
 namespace vek::sort {
@@ -113,37 +114,16 @@ class Quicksort {
     }
   }
 
-  // A word per element that orders as the element does in the sort's order, with its index below the value in the
-  // index forms. Floating-point bits order as integers once the magnitude of a negative one is reversed; that orders
-  // -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
+  // A word per element that orders as the element does in the sort's order: the radix sorts' key, with the index
+  // below it in the index forms. That orders -0 before +0 and places NaNs outside, which SortByNetwork looks out for.
   static constexpr bool kWide = sizeof(T) == 8;
-  using Key = std::conditional_t<kWide, int64_t, int32_t>;
-  using Word = int64_t;
+  using Map = RadixKeyMap<T, kOrder>;
+  using Key = typename Map::Key;
+  using Word = uint64_t;
 
-  VEK_INLINE static Key KeyOf(T value) {
-    Key key;
-    if constexpr (std::floating_point<T>) {
-      key = std::bit_cast<Key>(value);
-      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
-    } else {
-      key = value;
-    }
-    return kAscending ? key : ~key;
-  }
-  VEK_INLINE static T ValueOf(Key key) {
-    if constexpr (!kAscending) key = ~key;
-    if constexpr (std::floating_point<T>) {
-      key ^= static_cast<Key>(static_cast<std::make_unsigned_t<Key>>(key >> (8 * sizeof(Key) - 1)) >> 1);
-      return std::bit_cast<T>(key);
-    } else {
-      return static_cast<T>(key);
-    }
-  }
-
-  VEK_INLINE static bool SameBits(T a, T b) {
-    if constexpr (std::floating_point<T>) return std::bit_cast<Key>(a) == std::bit_cast<Key>(b);
-    return a == b;
-  }
+  VEK_INLINE static Key KeyOf(T value) { return Map::KeyOf(std::bit_cast<Key>(value)); }
+  VEK_INLINE static T ValueOf(Key key) { return std::bit_cast<T>(Map::BitsOf(key)); }
+  VEK_INLINE static bool SameBits(T a, T b) { return std::bit_cast<Key>(a) == std::bit_cast<Key>(b); }
 
   // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
   // network finds in far fewer steps. Any other part takes the selection step itself.
