@@ -17,6 +17,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/fp_env.h"
 #include "simd/loop.h"
 #include "simd/shuffle.h"
 #include "simd/vec.h"
@@ -294,9 +295,12 @@ class BranchlessQuicksort {
     return simd::As<V>(_mm256_permutevar8x32_epi32(simd::As<__m256i>(v), words));
   }
 
-  // kVectors vectors at each end are set aside, which leaves room for as many at both ends of what has been read.
-  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector. Vectors
-  // are read kVectors at a time from the end with less room, so that both always have the room of those read.
+  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector; the room
+  // is the places at each end between the last element written and the next to be read. Setting kVectors vectors
+  // aside at each end makes it 2 * kBlock, which it is again before each block. Reading a block from the end with
+  // less room leaves both ends at least kBlock, enough for the kVectors whole stores that it makes to each; single
+  // vectors and elements are read the same way. Once all are read the room is the gap between the ends, 2 * kBlock,
+  // which the vectors set aside fill.
   template <bool kEqualFirst, int kVectors>
   VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
     constexpr int kBlock = kVectors * kLanes;
@@ -355,19 +359,23 @@ class BranchlessQuicksort {
 };
 
 // Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
-// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle,
-// up to a length whose copy stays a modest part of the stack; the quicksort of elements wins beyond it.
-inline constexpr ptrdiff_t kLongestWidened = 4096;
+// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle, in
+// the room that the caller gives for them, or if it gives none in kWidenedOnStack on the stack, which a thread of
+// the smallest stack can spare; longer ones are sorted by the quicksort of elements.
+inline constexpr ptrdiff_t kWidenedOnStack = 512;
 
 template <Order kOrder, class T>
-void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
+void SortBranchless(Unaligned<T>* x, ptrdiff_t len, Unaligned<int32_t>* room = nullptr, ptrdiff_t roomLen = 0) {
   if constexpr (std::integral<T> && sizeof(T) < 4) {
-    if (len <= kLongestWidened) {
-      int32_t wide[kLongestWidened];
-      for (ptrdiff_t i = 0; i < len; ++i) wide[i] = x[i].value;
-      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), len);
-      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
-      return;
+    const auto sortWide = [&](Unaligned<int32_t>* wide) {
+      for (ptrdiff_t i = 0; i < len; ++i) wide[i].value = x[i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(wide, len);
+      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i].value);
+    };
+    if (len <= roomLen) return sortWide(room);
+    if (len <= kWidenedOnStack) {
+      int32_t wide[kWidenedOnStack];
+      return sortWide(UnalignedArray<int32_t>(wide));
     }
   } else if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
     // With the top bit flipped, they are in the order of signed integers, which vectors compare in one instruction.
@@ -381,8 +389,10 @@ void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
   BranchlessQuicksort<kOrder, T>::Sort(x, len);
 }
 
-// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when
-// there is no NaN and not both zeros. One pass over the vector, by the bits alone.
+// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when there
+// is no NaN and not both zeros, and no subnormal if the caller's denormals-are-zero is set. That makes a subnormal
+// compare equal to either zero and to every other subnormal, and a minimum or a maximum return it as a zero; without
+// subnormals the mode changes no comparison and no selection. One pass over the vector, by the bits alone.
 template <class T>
 bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
   if constexpr (std::integral<T>) {
@@ -391,20 +401,25 @@ bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
     using S = simd::Signed<simd::Vec<T>>;
     using Bits = simd::Lane<S>;
     constexpr Bits kSign = std::numeric_limits<Bits>::min(),
-                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity()),
+                   kSmallestNormal = std::bit_cast<Bits>(std::numeric_limits<T>::min());
     struct Seen {
-      S nan, plusZero, minusZero;
-    };
-    const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
-      const S bits = simd::AsSigned(v);
-      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0),
-                  seen.minusZero | (bits == kSign)};
+      S nan, plusZero, minusZero, subnormal;
     };
     const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
-      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
+      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero, a.subnormal | b.subnormal};
     };
-    const Seen seen = simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
-    return !simd::Any(seen.nan) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+    const auto scan = [&]<bool kSubnormals>(std::bool_constant<kSubnormals>) VEK_INLINE_LAMBDA {
+      const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
+        const S bits = simd::AsSigned(v), magnitude = bits & ~kSign;
+        if constexpr (kSubnormals) seen.subnormal |= (magnitude > 0) & (simd::Splat<S>(kSmallestNormal) > magnitude);
+        return Seen{seen.nan | (magnitude > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign),
+                    seen.subnormal};
+      };
+      return simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+    };
+    const Seen seen = GetMxcsr() & mxcsr::kDenormalsAreZero ? scan(std::true_type()) : scan(std::false_type());
+    return !simd::Any(seen.nan | seen.subnormal) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
   }
 }
 

@@ -47,22 +47,32 @@ constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
                                : sizeof(T) == 4 ? 65536
                                                 : 49152;
 
+// Floats are sorted as the signed integers whose order is that of their keys: no float is compared, so the caller's
+// floating-point mode cannot change the result and no flag is raised. Integers of 1 and 2 bytes are widened in the
+// work buffer, which has room for four bytes an element below the crossing.
 template <Order kOrder, class T>
-void SortKeysByComparison(T* srcDst, int64_t len) {
-  // Then the values are in the order of their keys.
-  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
-  using Map = RadixKeyMap<T, kOrder>;
-  Unaligned<typename Map::Key>* keys = UnalignedArray<typename Map::Key>(srcDst);
-  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::KeyOf(keys[i].value);
-  SortBranchless<Order::kAscending>(keys, len);
-  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::BitsOf(keys[i].value);
+void SortKeysByComparison(T* srcDst, int64_t len, uint8_t* buffer) {
+  if constexpr (std::integral<T>) {
+    SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len, UnalignedArray<int32_t>(buffer), len);
+  } else {
+    using S = simd::Signed<T>;
+    Unaligned<S>* const keys = UnalignedArray<S>(srcDst);
+    // Inverting a negative float's magnitude orders it; the map is its own inverse.
+    const auto map = [=] {
+      for (int64_t i = 0; i < len; ++i)
+        keys[i].value ^= static_cast<S>(simd::AsUnsigned(keys[i].value >> (8 * sizeof(S) - 1)) >> 1);
+    };
+    map();
+    SortBranchless<kOrder>(keys, len);
+    map();
+  }
 }
 
 template <Order kOrder, class T, class Length>
 VekResult SortRadix(T* srcDst, Length len, uint8_t* buffer) {
   if (VekResult error = CheckVectors(len, srcDst, buffer)) return error;
   if (len < kRadixFrom<T>) {
-    SortKeysByComparison<kOrder>(srcDst, len);
+    SortKeysByComparison<kOrder>(srcDst, len, buffer);
   } else if constexpr (sizeof(T) == 1) {
     CountingSort<kOrder>(srcDst, len, UnalignedArray<uint32_t>(buffer));
   } else if (std::floating_point<T> && len <= int64_t{UINT32_MAX}) {
@@ -99,6 +109,10 @@ constexpr RadixBuffer BufferFor(VekElementType type) {
       return kNoSuchSort;
   }
 }
+
+// A widened short sort fits the work buffer.
+static_assert(4 * kRadixFrom<uint8_t> <= BufferFor<int>(vekElementType8u).tableBytes + kRadixFrom<uint8_t>);
+static_assert(4 * kRadixFrom<int16_t> <= BufferFor<int>(vekElementType16s).tableBytes + 2 * kRadixFrom<int16_t>);
 
 }  // namespace
 }  // namespace vek::sort
