@@ -47,14 +47,12 @@ constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
                                : sizeof(T) == 4 ? 65536
                                                 : 49152;
 
-// Floats are sorted as the signed integers whose order is that of their keys: no float is compared, so the caller's
-// floating-point mode cannot change the result and no flag is raised. Integers of 1 and 2 bytes are widened in the
-// work buffer, which has room for four bytes an element below the crossing.
+// Floats without NaNs, subnormals or both zeros are sorted as they stand: no mode changes their comparisons, none of
+// which raises a flag. Other floats are sorted as the signed integers in the order of their keys.
 template <Order kOrder, class T>
-void SortKeysByComparison(T* srcDst, int64_t len, uint8_t* buffer) {
-  if constexpr (std::integral<T>) {
-    SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len, UnalignedArray<int32_t>(buffer), len);
-  } else {
+void SortKeysByComparison(T* srcDst, int64_t len) {
+  if (EqualMeansIdentical(srcDst, len, true)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
+  if constexpr (std::floating_point<T>) {
     using S = simd::Signed<T>;
     Unaligned<S>* const keys = UnalignedArray<S>(srcDst);
     // Inverting a negative float's magnitude orders it; the map is its own inverse.
@@ -72,7 +70,7 @@ template <Order kOrder, class T, class Length>
 VekResult SortRadix(T* srcDst, Length len, uint8_t* buffer) {
   if (VekResult error = CheckVectors(len, srcDst, buffer)) return error;
   if (len < kRadixFrom<T>) {
-    SortKeysByComparison<kOrder>(srcDst, len, buffer);
+    SortKeysByComparison<kOrder>(srcDst, len);
   } else if constexpr (sizeof(T) == 1) {
     CountingSort<kOrder>(srcDst, len, UnalignedArray<uint32_t>(buffer));
   } else if (std::floating_point<T> && len <= int64_t{UINT32_MAX}) {
@@ -109,10 +107,6 @@ constexpr RadixBuffer BufferFor(VekElementType type) {
       return kNoSuchSort;
   }
 }
-
-// A widened short sort fits the work buffer.
-static_assert(4 * kRadixFrom<uint8_t> <= BufferFor<int>(vekElementType8u).tableBytes + kRadixFrom<uint8_t>);
-static_assert(4 * kRadixFrom<int16_t> <= BufferFor<int>(vekElementType16s).tableBytes + 2 * kRadixFrom<int16_t>);
 
 }  // namespace
 }  // namespace vek::sort
