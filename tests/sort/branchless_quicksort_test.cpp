@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
@@ -47,8 +48,17 @@ void CheckDetection() {
           for (int k = 0; k < len; ++k) x[k] = static_cast<T>(k % 5) - 2 + T{0.5};
           x[at] = special;
           if (other >= 0 && other != at && special == 0) x[other] = -special;
-          EXPECT_EQ(sort::EqualMeansIdentical(x.data(), len), !HasNanOrBothZeros(x))
+          const bool subnormal = std::ranges::any_of(x, [](T v) { return std::fpclassify(v) == FP_SUBNORMAL; });
+          const bool identical = !HasNanOrBothZeros(x);
+          bool underDaz;
+          RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDenormalsAreZero,
+                        [&] { underDaz = sort::EqualMeansIdentical(x.data(), len); });
+          EXPECT_EQ(sort::EqualMeansIdentical(x.data(), len), identical)
               << len << " elements, " << Describe(special) << " at " << at << ", other zero at " << other;
+          // Under denormals-are-zero, or where a subnormal would raise a flag, a subnormal ties with the zeros.
+          EXPECT_EQ(underDaz, identical && !subnormal) << len << " elements, " << Describe(special) << " at " << at;
+          EXPECT_EQ(sort::EqualMeansIdentical(x.data(), len, true), identical && !subnormal)
+              << len << " elements, " << Describe(special) << " at " << at;
         }
       }
     }
@@ -56,7 +66,7 @@ void CheckDetection() {
   EXPECT_TRUE(sort::EqualMeansIdentical(std::vector<int16_t>{0, -1, 0}.data(), 3));
 }
 
-TEST(BranchlessQuicksort, SeesEveryNanAndBothZeros) {
+TEST(BranchlessQuicksort, SeesEveryNanBothZerosAndSubnormal) {
   CheckDetection<float>();
   CheckDetection<double>();
 }

@@ -57,7 +57,7 @@ void AddRadixIndexSorts(std::vector<Call>& calls, VekResult (*ascend)(const T*, 
     });
 }
 
-std::vector<Call> EverySort() {
+std::vector<Call> ComparisonSorts() {
   std::vector<Call> calls;
   AddComparisonSorts(calls, veksSortAscend_8u_I, veksSortDescend_8u_I, veksSortIndexAscend_8u_I,
                      veksSortIndexDescend_8u_I);
@@ -71,7 +71,11 @@ std::vector<Call> EverySort() {
                      veksSortIndexDescend_32f_I);
   AddComparisonSorts(calls, veksSortAscend_64f_I, veksSortDescend_64f_I, veksSortIndexAscend_64f_I,
                      veksSortIndexDescend_64f_I);
+  return calls;
+}
 
+std::vector<Call> RadixSorts() {
+  std::vector<Call> calls;
   AddRadixSorts(calls, veksSortRadixAscend_8u_I, veksSortRadixDescend_8u_I);
   AddRadixSorts(calls, veksSortRadixAscend_16u_I, veksSortRadixDescend_16u_I);
   AddRadixSorts(calls, veksSortRadixAscend_16s_I, veksSortRadixDescend_16s_I);
@@ -86,7 +90,11 @@ std::vector<Call> EverySort() {
   AddRadixSorts(calls, veksSortRadixAscend_64u_I_L, veksSortRadixDescend_64u_I_L);
   AddRadixSorts(calls, veksSortRadixAscend_64s_I_L, veksSortRadixDescend_64s_I_L);
   AddRadixSorts(calls, veksSortRadixAscend_64f_I_L, veksSortRadixDescend_64f_I_L);
+  return calls;
+}
 
+std::vector<Call> RadixIndexSorts() {
+  std::vector<Call> calls;
   AddRadixIndexSorts(calls, veksSortRadixIndexAscend_8u, veksSortRadixIndexDescend_8u);
   AddRadixIndexSorts(calls, veksSortRadixIndexAscend_16u, veksSortRadixIndexDescend_16u);
   AddRadixIndexSorts(calls, veksSortRadixIndexAscend_16s, veksSortRadixIndexDescend_16s);
@@ -115,9 +123,7 @@ void* SortAll(void* argument) {
 }
 
 // A stack that overflows ends the test with a fault; the thread's guard page catches it.
-TEST(SortStack, EverySortRunsOnTheSmallestStack) {
-  const std::vector<Call> calls = EverySort();
-  ASSERT_EQ(calls.size(), 74u);
+void RunOnTheSmallestStack(const std::vector<Call>& calls) {
   Arrays arrays;
   Work run{&calls, &arrays};
   pthread_attr_t attributes;
@@ -128,6 +134,24 @@ TEST(SortStack, EverySortRunsOnTheSmallestStack) {
   ASSERT_EQ(pthread_join(thread, nullptr), 0);
   pthread_attr_destroy(&attributes);
   EXPECT_EQ(run.failures, 0);
+}
+
+TEST(SortStack, ComparisonSortsRunOnTheSmallestStack) {
+  const auto calls = ComparisonSorts();
+  ASSERT_EQ(calls.size(), 24u);
+  RunOnTheSmallestStack(calls);
+}
+
+TEST(SortStack, RadixSortsRunOnTheSmallestStack) {
+  const auto calls = RadixSorts();
+  ASSERT_EQ(calls.size(), 28u);
+  RunOnTheSmallestStack(calls);
+}
+
+TEST(SortStack, RadixIndexSortsRunOnTheSmallestStack) {
+  const auto calls = RadixIndexSorts();
+  ASSERT_EQ(calls.size(), 22u);
+  RunOnTheSmallestStack(calls);
 }
 
 }  // namespace
