@@ -116,7 +116,7 @@ build_and_run='cc examples/lowpass.c $(pkg-config --cflags --libs veks) -lm -o l
 for command in "$run" "$build_and_run"; do
   grep -qF -- "$command" "$readme" || fail "The README no longer gives: $command"
 done
-for example in demo spectrum lowpass butterworth resample; do
+for example in $(cd examples && ls *.c | sed 's/\.c$//'); do
   for command in "$run" "$build_and_run"; do
     command=$(echo "$command" | sed "s/lowpass/$example/g")
     echo "+ $command" >&2
