@@ -28,6 +28,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -309,7 +310,29 @@ uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
   return uint64_t(small) & mask;
 }
 
-void Store(void* at, uint64_t bits, int size) { std::memcpy(at, &bits, size); }  // little-endian
+// Numbers of each kind, size and rarity of special values, made once: a call's data is a stretch of them that begins at
+// a random element.
+class Pools {
+ public:
+  static constexpr uint64_t kRarities[] = {0, 32, 8, 2};
+
+  const uint8_t* Stretch(Random& random, char kind, int size, int rarity, size_t count) {
+    std::vector<uint8_t>& pool = pools_[{kind, size, rarity}];
+    if (pool.empty()) {
+      pool.resize(kElements * size);
+      Random own{Hash(std::string(1, kind), size * 4 + rarity)};
+      for (size_t n = 0; n < kElements; ++n) {
+        const uint64_t bits = Number(own, kind, size, kRarities[rarity]);
+        std::memcpy(&pool[n * size], &bits, size);  // little-endian
+      }
+    }
+    return &pool[random.Below(kElements - count) * size];
+  }
+
+ private:
+  static constexpr size_t kElements = 1 << 17;  // more than any array holds
+  std::map<std::tuple<char, int, int>, std::vector<uint8_t>> pools_;
+};
 
 // A few values for each scalar parameter, as the bits that its register holds.
 struct Scalar {
@@ -537,7 +560,7 @@ class Comparer {
     const size_t capacity = 4 * std::max<int64_t>(call.len, 0) + 72;
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
-    const uint64_t rarity = std::array<uint64_t, 4>{0, 32, 8, 2}[random.Below(4)];
+    const int rarity = int(random.Below(std::size(Pools::kRarities)));
     // The source that an in-place call writes over: the first of the first writable array's type.
     int alias = -1, aliased = -1;
     if (call.inPlace) {
@@ -550,6 +573,7 @@ class Comparer {
       if (aliased < 0 || aliased > alias) return false;
     }
     arrays_.clear();
+    scalarText_.resize(e.parameters.size());
     old_.Clear(), new_.Clear();
     int index = 0;
     for (size_t p = 0; p < e.parameters.size(); ++p) {
@@ -569,9 +593,8 @@ class Comparer {
             if (a.parameter == aliased) slot = a.slot, start = a.start;
         } else {
           uint8_t* data = oldArena_.arrays[slot] + start;
-          const int part = type.PartSize();
-          for (size_t n = 0; n < capacity * type.parts; ++n)
-            Store(data + n * part, Number(random, type.kind, part, rarity), part);
+          const size_t parts = capacity * type.parts;
+          std::memcpy(data, pools_.Stretch(random, type.kind, type.PartSize(), rarity, parts), parts * type.PartSize());
           std::memcpy(newArena_.arrays[slot] + start, data, capacity * type.size);
           ++index;
         }
@@ -657,7 +680,8 @@ class Comparer {
   Arena oldArena_, newArena_;
   Registers old_, new_;
   std::vector<Placed> arrays_;
-  std::map<size_t, uint64_t> scalarText_;
+  std::vector<uint64_t> scalarText_;
+  Pools pools_;
 };
 
 }  // namespace
