@@ -57,6 +57,7 @@ const Type* FindType(const std::string& name) {
   return nullptr;
 }
 
+// The argument registers of the x86-64 calling convention, and the stack slots that are used here beyond them.
 constexpr int kIntegerRegisters = 6, kVectorRegisters = 8, kStackSlots = 4;
 enum Where { kInteger, kVector, kStack };
 struct Slot {
@@ -169,7 +170,7 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
 }
 
 // Where the convention puts each eightbyte of an argument: in the next integer or vector register of its class while
-// the whole argument fits, else in the next slot of the stack.
+// the whole argument fits, else in the next slot of the stack. False if the stack slots run out.
 bool Lay(std::vector<Parameter>& parameters) {
   int used[3] = {};
   const int limit[3] = {kIntegerRegisters, kVectorRegisters, kStackSlots};
@@ -226,15 +227,11 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
 using Call = int (*)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, __m128, __m128, __m128, __m128, __m128,
                      __m128, __m128, __m128, int64_t, int64_t, int64_t, int64_t);
 
-struct Library {
-  void* handle;
-  std::string path;
-};
-
-Library Open(const char* path) {
+// A namespace of its own for each build, so that two libraries of one soname, and their libvekcore, load side by side.
+void* Open(const char* path) {
   void* handle = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
   if (!handle) std::fprintf(stderr, "%s\n", dlerror()), std::exit(2);
-  return {handle, path};
+  return handle;
 }
 
 // SplitMix64: the same stream for the same seed, on every run.
@@ -722,7 +719,7 @@ class Comparer {
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const std::vector<Export> exports = ReadExports(options.include);
-  const Library oldLibrary = Open(options.oldPath), newLibrary = Open(options.newPath);
+  void *const oldLibrary = Open(options.oldPath), *const newLibrary = Open(options.newPath);
   signal(SIGSEGV, OnCrash), signal(SIGBUS, OnCrash), signal(SIGFPE, OnCrash), signal(SIGILL, OnCrash);
 
   Comparer comparer(options);
@@ -735,8 +732,8 @@ int main(int argc, char** argv) {
       ++skipped[e.skip][e.family];
       continue;
     }
-    const auto oldCall = reinterpret_cast<Call>(dlsym(oldLibrary.handle, e.name.c_str()));
-    const auto newCall = reinterpret_cast<Call>(dlsym(newLibrary.handle, e.name.c_str()));
+    const auto oldCall = reinterpret_cast<Call>(dlsym(oldLibrary, e.name.c_str()));
+    const auto newCall = reinterpret_cast<Call>(dlsym(newLibrary, e.name.c_str()));
     if (!oldCall || !newCall) {
       std::printf("%s: missing from %s\n", e.name.c_str(), oldCall ? options.newPath : options.oldPath);
       ++missing, ++tally.differences;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -111,11 +112,15 @@ double SumInBlocks(const float* src, int len) {
     k += 16;
   }
   for (int l = 0; l < 8; ++l) f[l] = h[l] + g[l];
-  for (const int piece : {8, 4, 2, 1})
-    if (rest & piece) {
-      for (int l = 0; l < piece; ++l) f[l] += src[k + l];
-      k += piece;
+  // The bits of rest mod 16, each a piece of its own size.
+  const auto piece = [&](auto size) {
+    if (rest & size) {
+      for (int l = 0; l < size; ++l) f[l] += src[k + l];
+      k += size;
     }
+  };
+  piece(std::integral_constant<int, 8>{}), piece(std::integral_constant<int, 4>{});
+  piece(std::integral_constant<int, 2>{}), piece(std::integral_constant<int, 1>{});
   gather(f);
   return (d[0] + d[1]) + (d[2] + d[3]);
 }
