@@ -47,11 +47,13 @@ constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
                                : sizeof(T) == 4 ? 65536
                                                 : 49152;
 
-// Floats without NaNs, subnormals or both zeros are sorted as they stand: no mode changes their comparisons, none of
-// which raises a flag. Other floats are sorted as the signed integers in the order of their keys.
+// Floats are sorted as the signed integers in the order of their keys, which compare faster, and no mode changes
+// that and none raises a flag; except that doubles compare more slowly so, and those without NaNs, subnormals or both
+// zeros are sorted as they stand, with comparisons that also no mode changes and none of which raises a flag.
 template <Order kOrder, class T>
 void SortKeysByComparison(T* srcDst, int64_t len) {
-  if (EqualMeansIdentical(srcDst, len, true)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
+  if (std::integral<T> || (sizeof(T) == 8 && EqualMeansIdentical(srcDst, len, true)))
+    return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
   if constexpr (std::floating_point<T>) {
     using S = simd::Signed<T>;
     Unaligned<S>* const keys = UnalignedArray<S>(srcDst);
