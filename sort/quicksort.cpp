@@ -378,16 +378,19 @@ void FillIndexRamp(int32_t* indexes, ptrdiff_t count) {
       count, [=](auto block, auto) { block.Store(indexes, simd::Iota<V>() + static_cast<int32_t>(block.offset)); });
 }
 
+// In a frame of its own, so that the counters and the widened copy of a short sort are not on the stack together.
+template <Order kOrder>
+[[gnu::noinline]] void SortByCounting(uint8_t* srcDst, ptrdiff_t len) {
+  Unaligned<uint32_t> counters[kByteValues];
+  CountingSort<kOrder>(srcDst, len, counters);
+}
+
 template <Order kOrder, class T>
 VekResult Sort(T* srcDst, int len) {
   if (VekResult error = CheckVectors(len, srcDst)) return error;
   if (len == 1) return vekResultOk;
   if constexpr (std::same_as<T, uint8_t>) {
-    if (len >= kCountingFrom) {
-      Unaligned<uint32_t> counters[kByteValues];
-      CountingSort<kOrder>(srcDst, len, counters);
-      return vekResultOk;
-    }
+    if (len >= kCountingFrom) return SortByCounting<kOrder>(srcDst, len), vekResultOk;
   }
   if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len), vekResultOk;
   Quicksort<T, kOrder, false>::Run(srcDst, nullptr, len);
