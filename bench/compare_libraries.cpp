@@ -76,6 +76,8 @@ const std::map<std::string, std::vector<int64_t>> kChoices = {
     {"count", {-1, 0, 1, 3, 7, 8, 15, 16, 31, 32, 63, 64}},  // of a shift
     {"maskSize", {-1, 1, 2, 3, 5, 16}},
     {"vDiv", {1, 3, -2, 0, 7, 32767}},
+    {"srcBitOffset", {0, 1, 7, 12, -1}},  // counted modulo 8
+    {"dstBitOffset", {0, 3, 7, 9}},
 };
 
 struct Parameter {
@@ -156,7 +158,7 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
     parameter.values.push_back(*std::max_element(parameter.values.begin(), parameter.values.end()) + 1);
   } else if (!parameter.type) {
     skip = "a parameter of type " + base;
-  } else if (name == "len" && (base == "int" || base == "int64_t" || base == "uint32_t")) {
+  } else if ((name == "len" || name == "lenDst") && (base == "int" || base == "int64_t" || base == "uint32_t")) {
     parameter.kind = Kind::kLength;
   } else if (base == "int" && kChoices.count(name)) {
     parameter.kind = Kind::kChoice;
