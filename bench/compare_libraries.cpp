@@ -4,7 +4,9 @@
 // mode and under DAZ and FTZ. It reports every call whose result code, outputs (the whole of each array, so that a
 // write past the end shows too) or floating-point flags differ, and exits with 1 if any did.
 //
-//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] OLD.so NEW.so
+//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] OLD.so NEW.so
+//
+// --show sets how many differences of each export are printed (5); the rest are counted.
 //
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
 // called through one pointer type that fills the six integer and eight vector argument registers: that is how the
@@ -451,6 +453,7 @@ struct Options {
   std::regex only{""};
   std::vector<int64_t> lengths;
   bool allModes = false;
+  int show = 5;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
 
@@ -477,6 +480,8 @@ Options Parse(int argc, char** argv) {
       o.only = std::regex(argv[++i]);
     } else if (arg == "--lengths" && i + 1 < argc) {
       o.lengths = ParseLengths(argv[++i]);
+    } else if (arg == "--show" && i + 1 < argc) {
+      o.show = std::atoi(argv[++i]);
     } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
       o.allModes = true, ++i;
     } else if (!o.oldPath) {
@@ -489,9 +494,10 @@ Options Parse(int argc, char** argv) {
     }
   }
   if (!o.oldPath || !o.newPath) {
-    std::fprintf(stderr,
-                 "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] OLD.so NEW.so\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] OLD.so NEW.so\n",
+        argv[0]);
     std::exit(2);
   }
   if (o.include.empty()) {
@@ -552,7 +558,7 @@ class Comparer {
       if (e.parameters[p].kind == Kind::kArray || e.parameters[p].kind == Kind::kScratch)
         Try({e, 8, 0, false, modes[0], std::vector<size_t>(scalars.size()), int(p)}, scalars, oldCall, newCall, tally,
             reported);
-    if (reported > 5) std::printf("%s: %d more differences\n", e.name.c_str(), reported - 5);
+    if (reported > options_.show) std::printf("%s: %d more differences\n", e.name.c_str(), reported - options_.show);
     if (reported) tally.differing += " " + e.name.substr(4) + "(" + std::to_string(reported) + ")";
   }
 
@@ -566,7 +572,7 @@ class Comparer {
     const std::string difference = Run2(call, oldCall, newCall);
     if (difference.empty()) return;
     ++tally.differences;
-    if (++reported <= 5) std::printf("%s\n", difference.c_str());
+    if (++reported <= options_.show) std::printf("%s\n", difference.c_str());
   }
 
   struct Trial {
