@@ -255,7 +255,15 @@ uint64_t Hash(const std::string& text, uint64_t seed) {
   return seed;
 }
 
-// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value.
+template <class T>
+uint64_t BitsOf(T value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof value);  // little-endian
+  return bits;
+}
+
+// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
+// small multiple of one half, where rounding ties live.
 uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
   const bool special = rarity && random.Below(rarity) == 0;
   if (kind == 'f' && size == 4) {
@@ -263,12 +271,7 @@ uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
                                         0xffc00001, 0x7fa5a5a5, 0x7fc12345, 0x00000001, 0x807fffff,
                                         0x00400000, 0x00800000, 0x7f7fffff, 0x3f800000, 0xbf800000};
     if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) {  // halves and small integers, where rounding ties live
-      const float value = (int(random.Below(129)) - 64) * 0.5f;
-      uint32_t bits;
-      std::memcpy(&bits, &value, 4);
-      return bits;
-    }
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5f);
     return (random.Next() & 0x807fffff) | uint32_t(127 - 24 + random.Below(49)) << 23;
   }
   if (kind == 'f') {
@@ -288,12 +291,7 @@ uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
                                         0x3ff0000000000000,
                                         0xbff0000000000000};
     if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) {
-      const double value = (int(random.Below(129)) - 64) * 0.5;
-      uint64_t bits;
-      std::memcpy(&bits, &value, 8);
-      return bits;
-    }
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5);
     return (random.Next() & 0x800fffffffffffff) | uint64_t(1023 - 40 + random.Below(81)) << 52;
   }
   if (kind == 'h') {
@@ -358,18 +356,10 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
   const int part = type.PartSize();
   std::vector<uint64_t> numbers;
   if (type.kind == 'f' && part == 4) {
-    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      numbers.push_back(bits);
-    }
+    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) numbers.push_back(BitsOf(v));
     numbers.push_back(0x7f800000), numbers.push_back(0x7fc00000);
   } else if (type.kind == 'f') {
-    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) {
-      uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      numbers.push_back(bits);
-    }
+    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) numbers.push_back(BitsOf(v));
     numbers.push_back(0x7ff0000000000000), numbers.push_back(0x7ff8000000000000);
   } else {
     const int bits = 8 * part;
