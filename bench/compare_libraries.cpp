@@ -17,6 +17,7 @@
 #include <immintrin.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +90,7 @@ struct Parameter {
   bool writable = false;
   std::vector<int64_t> values = {};  // of a choice
   std::vector<Slot> slots = {};
+  int perLength = 1;  // elements of the array for each unit of the length
 };
 
 struct Export {
@@ -211,6 +213,10 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
       std::stringstream list((*it)[3].str());
       for (std::string text; e.skip.empty() && std::getline(list, text, ',');)
         e.parameters.push_back(Classify(text, enums, e.skip));
+      // The 24-bit formats travel as three bytes an element.
+      if (std::regex_search(e.name, std::regex("24[su]")))
+        for (Parameter& p : e.parameters)
+          if (p.type && std::string(p.type->name) == "uint8_t") p.perLength = 3;
       if (e.skip.empty()) {
         const long lengths = std::count_if(e.parameters.begin(), e.parameters.end(),
                                            [](const Parameter& p) { return p.kind == Kind::kLength; });
@@ -424,16 +430,22 @@ __attribute__((noinline)) int Run(Call call, const int64_t* g, const __m128* v, 
 }
 
 constexpr int kMaxLength = 1023;
-constexpr size_t kArrayBytes = (4 * kMaxLength + 72 + 8) * 16;  // 4·len + 72 elements of 16 bytes, 7 to spare
+// 4·len + 72 elements of 16 bytes and 7 to spare, in whole pages.
+constexpr size_t kArrayBytes = ((4 * kMaxLength + 72 + 8) * 16 + 4095) / 4096 * 4096;
 constexpr size_t kScratchBytes = 1 << 21;
 constexpr int kMaxArrays = 8;
 
-// The memory of one library's calls: an array per pointer parameter, and one work buffer.
+// The memory of one library's calls: an array per pointer parameter, each followed by a page that may not be touched,
+// and one work buffer.
 struct Arena {
   std::vector<uint8_t*> arrays;
   uint8_t* scratch;
   Arena() : arrays(kMaxArrays) {
-    for (auto& a : arrays) a = static_cast<uint8_t*>(std::aligned_alloc(4096, kArrayBytes));
+    for (auto& a : arrays) {
+      a = static_cast<uint8_t*>(
+          mmap(nullptr, kArrayBytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      if (a == MAP_FAILED || mprotect(a + kArrayBytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
+    }
     scratch = static_cast<uint8_t*>(std::aligned_alloc(4096, kScratchBytes));
   }
 };
@@ -543,6 +555,11 @@ class Comparer {
               Try({e, len, offset, inPlace != 0, mode, pick}, scalars, oldCall, newCall, tally, reported);
             }
       }
+    // Arrays that end at a page which may not be read, with the first value of each scalar.
+    for (const int64_t len : options_.lengths)
+      for (int inPlace = 0; len > 0 && inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
+        Try({e, len, 0, inPlace != 0, modes[0], std::vector<size_t>(scalars.size()), -1, true}, scalars, oldCall,
+            newCall, tally, reported);
     // Each pointer null in turn, which tells the order of the checks.
     for (size_t p = 0; p < e.parameters.size(); ++p)
       if (e.parameters[p].kind == Kind::kArray || e.parameters[p].kind == Kind::kScratch)
@@ -572,13 +589,14 @@ class Comparer {
     bool inPlace;
     Mode mode;
     std::vector<size_t> pick;
-    int null = -1;  // the pointer parameter passed as null, if any
+    int null = -1;       // the pointer parameter passed as null, if any
+    bool atEnd = false;  // each array holds len elements and ends where the untouchable page begins
   };
 
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
   bool Prepare(const Trial& call, const std::vector<std::vector<Scalar>>& scalars) {
     const Export& e = call.e;
-    const size_t capacity = 4 * std::max<int64_t>(call.len, 0) + 72;
+    const size_t room = 4 * std::max<int64_t>(call.len, 0) + 72;
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
@@ -601,14 +619,16 @@ class Comparer {
       const Parameter& parameter = e.parameters[p];
       const Type& type = *parameter.type;
       if (parameter.kind == Kind::kScratch) {
-        const size_t start = size_t(call.offset) * 3, junk = std::min(kScratchBytes - start, 65536 + 32 * capacity);
+        const size_t start = size_t(call.offset) * 3, junk = std::min(kScratchBytes - start, 65536 + 32 * room);
         std::memset(oldArena_.scratch + start, 0xa5, junk), std::memset(newArena_.scratch + start, 0xa5, junk);
         old_.Put(parameter.slots[0], uint64_t(oldArena_.scratch + start));
         new_.Put(parameter.slots[0], uint64_t(newArena_.scratch + start));
       } else if (parameter.kind == Kind::kArray) {
         // Array k starts offset·(k + 1) elements past a page, modulo 8, so that arrays differ in alignment.
+        const size_t capacity = call.atEnd ? size_t(call.len) * parameter.perLength : room;
         int slot = index;
-        size_t start = size_t(call.offset) * (index + 1) % 8 * type.size;
+        size_t start =
+            call.atEnd ? kArrayBytes - capacity * type.size : size_t(call.offset) * (index + 1) % 8 * type.size;
         if (int(p) == alias) {
           for (const Placed& a : arrays_)
             if (a.parameter == aliased) slot = a.slot, start = a.start;
@@ -640,6 +660,7 @@ class Comparer {
                   call.offset, call.inPlace ? " in place" : "", call.mode.name);
     std::string description = text;
     if (call.null >= 0) description += ", " + call.e.parameters[call.null].name + " null";
+    if (call.atEnd) description += ", arrays ending at a page";
     for (size_t p = 0; p < call.e.parameters.size(); ++p) {
       const Parameter& parameter = call.e.parameters[p];
       if (parameter.kind == Kind::kValue || parameter.kind == Kind::kChoice || parameter.kind == Kind::kStride) {
