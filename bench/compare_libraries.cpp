@@ -1,17 +1,19 @@
 // Loads two builds of the library side by side and calls every export that both have with the same arguments: each
 // length from 1 to 300, 1000 and 1023, each start from 0 to 7 elements past a page, in place where the header allows
 // it, on data full of NaN payloads, zeros of both signs, subnormals and infinities, under the default floating-point
-// mode and under DAZ and FTZ. It reports every call whose result code, outputs (the whole of each array, so that a
-// write past the end shows too) or floating-point flags differ, and exits with 1 if any did.
+// mode and under DAZ and FTZ; then once at each length with every array ending where an unreadable page begins, and
+// once with each pointer null. It reports every call whose result code, outputs (the whole of each array, so that a
+// write past the end shows too), floating-point flags or fault differ, and every fault, and exits with 1 if there was
+// any.
 //
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] OLD.so NEW.so
 //
 // --show sets how many differences of each export are printed (5); the rest are counted.
 //
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
-// called through one pointer type that fills the six integer and eight vector argument registers: that is how the
-// x86-64 calling convention passes any prototype whose arguments all fit in registers, so one caller serves every
-// shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not know) it
+// called through one pointer type that fills the six integer and eight vector argument registers and four stack
+// slots: the x86-64 calling convention passes any prototype of that many arguments in those places, so one caller
+// serves every shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not know) it
 // skips, and lists by family.
 #include <dlfcn.h>
 #include <immintrin.h>
