@@ -13,8 +13,8 @@
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
 // called through one pointer type that fills the six integer and eight vector argument registers and four stack
 // slots: the x86-64 calling convention passes any prototype of that many arguments in those places, so one caller
-// serves every shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not know) it
-// skips, and lists by family.
+// serves every shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not
+// know) it skips, and lists by family.
 #include <dlfcn.h>
 #include <immintrin.h>
 #include <setjmp.h>
