@@ -12,6 +12,7 @@
 #include "tests/support/dirty_stack.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
+#include "tests/transform/exported_kinds.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -68,18 +69,6 @@ std::string Named(const std::string& name, std::initializer_list<int> parameters
 
 // Transforms.
 
-struct Fft {
-  const char* name;
-  VekResult (*size)(int order, int flag, VekHint hint, int* spec, int* init, int* work);
-  VekResult (*init)(VekFftSetup** setup, int order, int flag, VekHint hint, uint8_t* spec, uint8_t* init);
-};
-
-struct Dft {
-  const char* name;
-  VekResult (*size)(int len, int flag, VekHint hint, int* spec, int* init, int* work);
-  VekResult (*init)(int len, int flag, VekHint hint, VekDftSetup* setup, uint8_t* init);
-};
-
 struct Dct {
   const char* name;
   VekResult (*size)(int len, VekHint hint, int* spec, int* init, int* work);
@@ -89,33 +78,16 @@ struct Dct {
 Recipes Transforms() {
   Recipes recipes;
   int spec = 0, init = 0, work = 0;
-  for (const Fft& fft : {Fft{"FFT C_32fc", veksFFTGetSize_C_32fc, veksFFTInit_C_32fc},
-                         Fft{"FFT C_64fc", veksFFTGetSize_C_64fc, veksFFTInit_C_64fc},
-                         Fft{"FFT C_32f", veksFFTGetSize_C_32f, veksFFTInit_C_32f},
-                         Fft{"FFT C_64f", veksFFTGetSize_C_64f, veksFFTInit_C_64f},
-                         Fft{"FFT R_32f", veksFFTGetSize_R_32f, veksFFTInit_R_32f},
-                         Fft{"FFT R_64f", veksFFTGetSize_R_64f, veksFFTInit_R_64f}}) {
-    for (int order : {0, 1, 2, 5, 12}) {
-      EXPECT_EQ(fft.size(order, vekFftScaleInvByN, vekHintDefault, &spec, &init, &work), vekResultOk);
-      recipes.push_back({Named(fft.name, {order}), spec, init, [=](uint8_t* record, uint8_t* scratch) {
-                           VekFftSetup* setup = nullptr;
-                           return fft.init(&setup, order, vekFftScaleInvByN, vekHintDefault, record, scratch);
-                         }});
-    }
-  }
-  for (const Dft& dft : {Dft{"DFT C_32fc", veksDFTGetSize_C_32fc, veksDFTInit_C_32fc},
-                         Dft{"DFT C_64fc", veksDFTGetSize_C_64fc, veksDFTInit_C_64fc},
-                         Dft{"DFT C_32f", veksDFTGetSize_C_32f, veksDFTInit_C_32f},
-                         Dft{"DFT C_64f", veksDFTGetSize_C_64f, veksDFTInit_C_64f},
-                         Dft{"DFT R_32f", veksDFTGetSize_R_32f, veksDFTInit_R_32f},
-                         Dft{"DFT R_64f", veksDFTGetSize_R_64f, veksDFTInit_R_64f}}) {
-    for (VekHint hint : {vekHintDefault, vekHintPrecision}) {
-      // Direct, powers of two, mixed radices and a chirp.
-      for (int len : {1, 2, 7, 64, 60, 97, 1000, 1009}) {
-        EXPECT_EQ(dft.size(len, vekFftScaleNone, hint, &spec, &init, &work), vekResultOk);
-        recipes.push_back({Named(dft.name, {len, hint}), spec, init, [=](uint8_t* record, uint8_t* scratch) {
-                             return dft.init(len, vekFftScaleNone, hint, reinterpret_cast<VekDftSetup*>(record),
-                                             scratch);
+  for (const ExportedKind& kind : ExportedKinds()) {
+    // Orders, or lengths: direct, powers of two, mixed radices and a chirp.
+    const std::vector<int> sizes =
+        kind.isFft ? std::vector<int>{0, 1, 2, 5, 7, 11, 12} : std::vector<int>{1, 2, 7, 64, 60, 97, 128, 1000, 1009};
+    for (int flag : {vekFftScaleNone, vekFftScaleInvByN}) {
+      for (int size : sizes) {
+        EXPECT_EQ(kind.getSize(size, flag, vekHintDefault, &spec, &init, &work), vekResultOk);
+        recipes.push_back({Named(kind.name, {size, flag}), spec, init, [=, &kind](uint8_t* record, uint8_t* scratch) {
+                             void* setup = nullptr;
+                             return kind.init(&setup, size, flag, record, scratch);
                            }});
       }
     }
