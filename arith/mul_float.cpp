@@ -74,7 +74,8 @@ template <class T, class Operand>
 VekResult CheckedMul(const T* src, Operand factor, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, factor, dst)) return error;
   if constexpr (std::is_pointer_v<Operand>) {
-    Mul(src, factor, dst, len);
+    // Mul's own loop, here rather than behind a call, which a short array would feel.
+    MulByPivot(factor, src, dst, len);
   } else {
     MulC(src, factor, dst, len);
   }
