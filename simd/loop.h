@@ -144,6 +144,20 @@ VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
       len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
 }
 
+// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps: an
+// array of N or more that ends in part of a block ends instead in a whole block that overlaps the one before, so that
+// no store is cut into pieces. That block is computed before the loop may overwrite its sources, and stored after it.
+template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
+  requires(sizeof...(Sources) > 0)
+[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
+  if (len <= kCount || len % kCount == 0) return Map<kCount, kUnroll>(dst, len, op, sources...);
+  const Block<kCount, false> last(len - kCount);
+  const auto result = op(last.Load(sources)...);
+  Map<kCount, kUnroll>(dst, len - len % kCount, op, sources...);
+  last.Store(dst, result);
+}
+
 // Runs sum = step(sum, sources[n]...) on kSums independent sums, each begun as `identity`, and merges them from the
 // first to the last. The lanes of the result are the caller's to fold. The order is the driver's own, so this serves
 // the reductions whose result does not depend on it.

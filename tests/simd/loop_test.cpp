@@ -157,7 +157,7 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
 
 // Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
 // comes out once from its own source, whichever block stored it last.
-template <int N, class Src, class Dst>
+template <int N, class Src, class Dst, bool kEach = false>
 void CheckMapAtEveryLength() {
   const auto twice = [](auto x) {
     if constexpr (Vector<decltype(x)>) return x + x;
@@ -174,8 +174,12 @@ void CheckMapAtEveryLength() {
       const GuardedArray<Src> src(len, placement);
       for (int i = 0; i < len; ++i) Store(src.data() + i, static_cast<Src>(i % 50 + 1));
       const GuardedArray<Dst> dst(len, placement);
-      Map<N>(dst.data(), len, op, src.data());
-      if constexpr (std::is_same_v<Src, Dst>) Map<N>(src.data(), len, op, src.data());
+      const auto map = [&](auto* out, auto* in) {
+        if constexpr (kEach) MapEach<N>(out, len, op, in);
+        if constexpr (!kEach) Map<N>(out, len, op, in);
+      };
+      map(dst.data(), src.data());
+      if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
       for (int i = 0; i < len; ++i) {
         EXPECT_EQ(At(dst.data(), i), want(i)) << len << " " << i << " " << placement.Describe();
         if constexpr (std::is_same_v<Src, Dst>) {
@@ -196,6 +200,16 @@ TEST(Map, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, int32_t, int16_t>();
   CheckMapAtEveryLength<0, uint8_t, double>();
   CheckMapAtEveryLength<0, int32_t, uint8_t>();
+}
+
+// The last block overlaps the one before it, and in place must still see the sources as they were.
+TEST(MapEach, EveryLengthWithinTheArrays) {
+  CheckMapAtEveryLength<0, float, float, true>();
+  CheckMapAtEveryLength<16, float, float, true>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, true>();
+  CheckMapAtEveryLength<0, double, double, true>();
+  CheckMapAtEveryLength<0, int16_t, float, true>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, true>();
 }
 
 // Both results of a pair in place over their own sources, as polar conversions run.
