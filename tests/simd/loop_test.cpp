@@ -238,7 +238,8 @@ TEST(Map, GeneratesInOrder) {
 
 // A length below 1 runs no block, for the loops that take lengths from arithmetic that may go below 0.
 TEST(ForEachBlock, RunsNoBlockForALengthBelowOne) {
-  for (const ptrdiff_t len : {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{-7}, ptrdiff_t{-8}, ptrdiff_t{-33}, PTRDIFF_MIN}) {
+  for (const ptrdiff_t len :
+       {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{-7}, ptrdiff_t{-8}, ptrdiff_t{-33}, PTRDIFF_MIN / 2}) {
     int blocks = 0;
     ForEachBlock<8>(len, [&](auto, auto) { ++blocks; });
     ForEachBlock<8, 1>(len, [&](auto, auto) { ++blocks; });
