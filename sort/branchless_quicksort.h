@@ -4,10 +4,12 @@
 // A part is split around a median in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the
 // lanes that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are
 // finished by a bitonic network in vectors. Other elements are exchanged with the first of the later ones, which
-// moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and
-// maximums or conditional moves. A part whose pivot equals the element before it begins with a run of that value,
-// which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split badly too
-// often is heapsorted, which bounds the time by n log n. Everything lives in registers and a stack of 64 parts.
+// moves on by the outcome of the comparison; parts of up to kWidenedOnStack integers of 1 or 2 bytes are copied to
+// 4-byte ones on the stack and sorted as those, and parts of up to 16 other elements are finished by a network of
+// minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of
+// that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split
+// badly too often is heapsorted, which bounds the time by n log n. Everything lives in registers, a stack of 64 parts
+// and the widened copy.
 #pragma once
 
 #include <array>
@@ -17,12 +19,17 @@
 #include <limits>
 #include <utility>
 
+#include "core/fp_env.h"
+#include "simd/convert.h"
 #include "simd/loop.h"
 #include "simd/shuffle.h"
 #include "simd/vec.h"
 #include "sort/arrays.h"
 
 namespace vek::sort {
+
+// The most integers of 1 or 2 bytes that a sort widens at once: 2 KiB, which a thread of the smallest stack can spare.
+inline constexpr ptrdiff_t kWidenedOnStack = 512;
 
 template <Order kOrder, class T>
 class BranchlessQuicksort {
@@ -65,14 +72,28 @@ class BranchlessQuicksort {
 
  private:
   // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
+  // Integers of 1 and 2 bytes are split as 4-byte ones, widened on loading and narrowed on storing, and sorted as
+  // those in parts that fit the stack.
   static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
-  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
+  static constexpr bool kWidened = std::integral<T> && sizeof(T) < 4;
+  using V = simd::Vec<std::conditional_t<kVectorised, T, std::conditional_t<kWidened, int32_t, float>>>;
   static constexpr int kLanes = simd::kLanes<V>;
 
-  // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
+  VEK_INLINE static V LoadLanes(const Unaligned<T>* from) {
+    if constexpr (kWidened) return simd::Convert<int32_t>(simd::Load<simd::Vec<T, kLanes>>(from));
+    if constexpr (!kWidened) return simd::Load<V>(from);
+  }
+  VEK_INLINE static void StoreLanes(Unaligned<T>* to, V v) {
+    if constexpr (kWidened) simd::Store(to, simd::Narrow<T>(v));
+    if constexpr (!kWidened) simd::Store(to, v);
+  }
+
+  // The parts that are sorted without a split: up to kSmallVectors vectors, widened, or by a network of elements.
   static constexpr int kLargestNetwork = 16;
   static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
-  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes : kLargestNetwork;
+  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes
+                                                 : kWidened  ? kWidenedOnStack
+                                                             : kLargestNetwork;
 
   // An element that comes after all others, or with them.
   static constexpr T kLast = [] {
@@ -155,6 +176,11 @@ class BranchlessQuicksort {
       [&]<int... kPowers>(std::integer_sequence<int, kPowers...>) VEK_INLINE_LAMBDA {
         (void)((size <= (kLanes << kPowers) && (sortIn(std::integral_constant<int, 1 << kPowers>()), true)) || ...);
       }(std::make_integer_sequence<int, std::bit_width(unsigned{kSmallVectors})>());
+    } else if constexpr (kWidened) {
+      int32_t wide[kWidenedOnStack];
+      for (ptrdiff_t i = 0; i < size; ++i) wide[i] = x[lo + i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), size);
+      for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(wide[i]);
     } else {
       SortByNetwork(x + lo, size);
     }
@@ -233,7 +259,7 @@ class BranchlessQuicksort {
   template <bool kEqualFirst>
   VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
     ptrdiff_t boundary;
-    if constexpr (kVectorised) {
+    if constexpr (kVectorised || kWidened) {
       // A part to split holds more than the vectors set aside.
       constexpr int kVectors = 4;
       static_assert(kLargestSmallPart >= 2 * kVectors * kLanes);
@@ -294,24 +320,27 @@ class BranchlessQuicksort {
     return simd::As<V>(_mm256_permutevar8x32_epi32(simd::As<__m256i>(v), words));
   }
 
-  // kVectors vectors at each end are set aside, which leaves room for as many at both ends of what has been read.
-  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector. Vectors
-  // are read kVectors at a time from the end with less room, so that both always have the room of those read.
+  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector; the room
+  // is the places at each end between the last element written and the next to be read. Setting kVectors vectors
+  // aside at each end makes it 2 * kBlock, which it is again before each block. Reading a block from the end with
+  // less room leaves both ends at least kBlock, enough for the kVectors whole stores that it makes to each; single
+  // vectors and elements are read the same way. Once all are read the room is the gap between the ends, 2 * kBlock,
+  // which the vectors set aside fill.
   template <bool kEqualFirst, int kVectors>
   VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
     constexpr int kBlock = kVectors * kLanes;
     const V pivot = simd::Splat<V>(pivotValue);
     std::array<V, 2 * kVectors> aside;
     simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
-      aside[k] = simd::Load<V>(first + k * kLanes);
-      aside[kVectors + k] = simd::Load<V>(end - kBlock + k * kLanes);
+      aside[k] = LoadLanes(first + k * kLanes);
+      aside[kVectors + k] = LoadLanes(end - kBlock + k * kLanes);
     });
     Unaligned<T>*readFirst = first + kBlock, *readEnd = end - kBlock;
     ptrdiff_t countLast;
     const auto place = [&](V v) VEK_INLINE_LAMBDA {
       const V arranged = Arrange<kEqualFirst>(v, pivot, countLast);
-      simd::Store(first, arranged);
-      simd::Store(end - kLanes, arranged);
+      StoreLanes(first, arranged);
+      StoreLanes(end - kLanes, arranged);
       first += kLanes - countLast, end -= countLast;
     };
     const auto readFromFirst = [&](int count) VEK_INLINE_LAMBDA {
@@ -320,10 +349,10 @@ class BranchlessQuicksort {
     while (readEnd - readFirst >= kBlock) {
       const Unaligned<T>* const from = readFromFirst(kBlock);
       std::array<V, kVectors> block;
-      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = simd::Load<V>(from + k * kLanes); });
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = LoadLanes(from + k * kLanes); });
       simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { place(block[k]); });
     }
-    while (readEnd - readFirst >= kLanes) place(simd::Load<V>(readFromFirst(kLanes)));
+    while (readEnd - readFirst >= kLanes) place(LoadLanes(readFromFirst(kLanes)));
     while (readFirst < readEnd) {
       const T v = readFromFirst(1)->value;
       first->value = v, end[-1].value = v;
@@ -332,7 +361,7 @@ class BranchlessQuicksort {
     }
     simd::Unroll<2 * kVectors - 1>([&](auto k) VEK_INLINE_LAMBDA { place(aside[k]); });
     // The room left is one vector, which now stores the last once.
-    simd::Store(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
+    StoreLanes(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
     return first + kLanes - countLast;
   }
 
@@ -355,56 +384,54 @@ class BranchlessQuicksort {
 };
 
 // Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
-// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle,
-// up to a length whose copy stays a modest part of the stack; the quicksort of elements wins beyond it.
-inline constexpr ptrdiff_t kLongestWidened = 4096;
-
+// in the order are equal in every bit.
 template <Order kOrder, class T>
 void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
-  if constexpr (std::integral<T> && sizeof(T) < 4) {
-    if (len <= kLongestWidened) {
-      int32_t wide[kLongestWidened];
-      for (ptrdiff_t i = 0; i < len; ++i) wide[i] = x[i].value;
-      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), len);
-      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
-      return;
-    }
-  } else if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
+  if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
     // With the top bit flipped, they are in the order of signed integers, which vectors compare in one instruction.
     using S = std::make_signed_t<T>;
     constexpr T kTop = T{1} << (8 * sizeof(T) - 1);
     for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
     BranchlessQuicksort<kOrder, S>::Sort(UnalignedArray<S>(x), len);
     for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
-    return;
+  } else {
+    BranchlessQuicksort<kOrder, T>::Sort(x, len);
   }
-  BranchlessQuicksort<kOrder, T>::Sort(x, len);
 }
 
-// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when
-// there is no NaN and not both zeros. One pass over the vector, by the bits alone.
+// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when there
+// is no NaN and not both zeros, and no subnormal if the caller's denormals-are-zero is set or refuseSubnormals asks.
+// That mode makes a subnormal compare equal to either zero and to every other subnormal, and a minimum or a maximum
+// return it as a zero; without subnormals it changes no comparison and no selection. With neither NaNs nor
+// subnormals no comparison or selection raises a flag. One pass over the vector, by the bits alone.
 template <class T>
-bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
+bool EqualMeansIdentical(const T* x, ptrdiff_t len, bool refuseSubnormals = false) {
   if constexpr (std::integral<T>) {
     return true;
   } else {
     using S = simd::Signed<simd::Vec<T>>;
     using Bits = simd::Lane<S>;
     constexpr Bits kSign = std::numeric_limits<Bits>::min(),
-                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity()),
+                   kSmallestNormal = std::bit_cast<Bits>(std::numeric_limits<T>::min());
     struct Seen {
-      S nan, plusZero, minusZero;
-    };
-    const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
-      const S bits = simd::AsSigned(v);
-      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0),
-                  seen.minusZero | (bits == kSign)};
+      S nan, plusZero, minusZero, subnormal;
     };
     const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
-      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
+      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero, a.subnormal | b.subnormal};
     };
-    const Seen seen = simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
-    return !simd::Any(seen.nan) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+    const auto scan = [&]<bool kSubnormals>(std::bool_constant<kSubnormals>) VEK_INLINE_LAMBDA {
+      const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
+        const S bits = simd::AsSigned(v), magnitude = bits & ~kSign;
+        if constexpr (kSubnormals) seen.subnormal |= (magnitude > 0) & (simd::Splat<S>(kSmallestNormal) > magnitude);
+        return Seen{seen.nan | (magnitude > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign),
+                    seen.subnormal};
+      };
+      return simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+    };
+    const Seen seen =
+        refuseSubnormals || GetMxcsr() & mxcsr::kDenormalsAreZero ? scan(std::true_type()) : scan(std::false_type());
+    return !simd::Any(seen.nan | seen.subnormal) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
   }
 }
 
