@@ -1,11 +1,9 @@
 // Every sort on the smallest stack that a thread may have, at every length to 5000, which takes each form through its
 // short paths. The sorts keep their pending parts and small copies on the stack, and never a copy of a whole input.
-#include <pthread.h>
+#include "tests/support/small_stack.h"
 
-#include <climits>
 #include <cstring>
 #include <functional>
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -109,31 +107,15 @@ std::vector<Call> RadixIndexSorts() {
   return calls;
 }
 
-struct Work {
-  const std::vector<Call>* calls;
-  Arrays* arrays;
-  int64_t failures = 0;
-};
-
-void* SortAll(void* argument) {
-  Work& run = *static_cast<Work*>(argument);
-  for (const Call& call : *run.calls)
-    for (int len = 1; len <= kLongest; ++len) run.failures += call(*run.arrays, len) != vekResultOk;
-  return nullptr;
-}
-
 // A stack that overflows ends the test with a fault; the thread's guard page catches it.
 void RunOnTheSmallestStack(const std::vector<Call>& calls) {
   Arrays arrays;
-  Work run{&calls, &arrays};
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, PTHREAD_STACK_MIN), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, SortAll, &run), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
-  EXPECT_EQ(run.failures, 0);
+  int64_t failures = 0;
+  OnSmallStack([&] {
+    for (const Call& call : calls)
+      for (int len = 1; len <= kLongest; ++len) failures += call(arrays, len) != vekResultOk;
+  });
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(SortStack, ComparisonSortsRunOnTheSmallestStack) {
