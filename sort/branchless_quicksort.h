@@ -28,18 +28,21 @@ template <Order kOrder, class T>
 class BranchlessQuicksort {
  public:
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
+    if (len > kLargestSmallPart && InOrderOrReversed(x, len)) return;
     struct Part {
       ptrdiff_t lo, hi;
-      int splitsLeft;
+      int badSplitsLeft;
     };
     // The smaller part goes first, so that each level of the stack at least halves the size.
     Part pending[64];
     int depth = 0;
-    Part part = {0, len - 1, 2 * static_cast<int>(std::bit_width(size_t(len)))};
+    Part part = {0, len - 1, static_cast<int>(std::bit_width(size_t(len)))};
+    // Zero until a split comes out badly; then the seed of the places that the pivots are drawn from.
+    uint64_t random = 0;
     while (true) {
-      const auto [lo, hi, splitsLeft] = part;
+      const auto [lo, hi, badSplitsLeft] = part;
       const ptrdiff_t size = hi - lo + 1;
-      if (size <= kLargestSmallPart || splitsLeft == 0) {
+      if (size <= kLargestSmallPart || badSplitsLeft == 0) {
         if (size <= kLargestSmallPart) {
           SortSmallPart(x, len, lo, size);
         } else {
@@ -49,14 +52,19 @@ class BranchlessQuicksort {
         part = pending[--depth];
         continue;
       }
-      const T pivot = ChoosePivot(x, lo, hi);
+      const T pivot = ChoosePivot(x, lo, hi, random);
       // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
       if (lo > 0 && !Before(x[lo - 1].value, pivot)) {
-        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, splitsLeft - 1};
+        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, badSplitsLeft};
         continue;
       }
       const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
-      const Part left = {lo, split - 1, splitsLeft - 1}, right = {split + 1, hi, splitsLeft - 1};
+      // A split that leaves less than an eighth on one side is bad: the input may be made against the pivot rule,
+      // and from the first such split the pivots are drawn from random places. Only bad splits spend the budget that
+      // bounds the time by n log n, so patterns that the sample sees through cost no more than noise.
+      const bool bad = std::min(split - lo, hi - split) < size / 8;
+      if (bad && random == 0) random = Seed(x, size);
+      const Part left = {lo, split - 1, badSplitsLeft - bad}, right = {split + 1, hi, badSplitsLeft - bad};
       const bool leftFirst = split - lo < hi - split;
       pending[depth++] = leftFirst ? right : left;
       part = leftFirst ? left : right;
@@ -215,17 +223,60 @@ class BranchlessQuicksort {
     x[a].value = u, x[b].value = v, x[c].value = w;
   }
 
-  // A median of three, or of three medians of three in long parts, moved to hi.
-  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
-    const ptrdiff_t mid = lo + (hi - lo) / 2;
-    Order3(x, lo, mid, hi);
-    if (hi - lo >= 128) {
-      Order3(x, lo + 1, mid - 1, hi - 1);
-      Order3(x, lo + 2, mid + 1, hi - 2);
-      Order3(x, mid - 1, mid, mid + 1);
+  // A median of three, or of three medians of three in long parts, moved to hi. The samples are spread over the part
+  // away from its ends, where a split leaves the elements that it set aside, which are extremes in sorted input; once
+  // random is set, they are drawn from random places, so that no input made against the rule defeats it twice.
+  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, uint64_t& random) {
+    const ptrdiff_t size = hi - lo + 1;
+    constexpr int kSamples = 9;
+    std::array<ptrdiff_t, kSamples> at;
+    // One sample in each ninth of the part, so that no two are one element.
+    const ptrdiff_t ninth = size / kSamples;
+    for (int k = 0; k < kSamples; ++k) {
+      const ptrdiff_t offset = random ? static_cast<ptrdiff_t>(Next(random) * uint64_t(ninth) >> 64) : ninth / 2;
+      at[k] = lo + k * ninth + offset;
     }
-    std::swap(x[mid], x[hi]);
+    ptrdiff_t median = at[4];
+    if (size >= 128) {
+      Order3(x, at[0], at[3], at[6]);
+      Order3(x, at[1], at[4], at[7]);
+      Order3(x, at[2], at[5], at[8]);
+      Order3(x, at[3], at[4], at[5]);
+    } else {
+      Order3(x, at[1], at[4], at[7]);
+    }
+    std::swap(x[median], x[hi]);
     return x[hi].value;
+  }
+
+  // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.
+  static uint64_t Seed(const void* x, ptrdiff_t size) {
+    return (reinterpret_cast<uintptr_t>(x) ^ uint64_t(size) << 32 ^ __builtin_ia32_rdtsc()) | 1;
+  }
+  VEK_INLINE static unsigned __int128 Next(uint64_t& state) {
+    uint64_t z = state += 0x9E3779B97F4A7C15;
+    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9;
+    z = (z ^ z >> 27) * 0x94D049BB133111EB;
+    return z ^ z >> 31;
+  }
+
+  // Whether x is in the order, or in the reverse one, which is then reversed: one pass over sorted input, and a
+  // few elements of any other.
+  static bool InOrderOrReversed(Unaligned<T>* x, ptrdiff_t len) {
+    const auto ordered = [x, len](auto before) {
+      ptrdiff_t i = 0;
+      if constexpr (kVectorised) {
+        for (; i + kLanes < len; i += kLanes)
+          if (simd::Any(before(simd::Load<V>(x + i + 1), simd::Load<V>(x + i)))) return false;
+      }
+      for (; i + 1 < len; ++i)
+        if (before(x[i + 1].value, x[i].value)) return false;
+      return true;
+    };
+    if (ordered([](auto a, auto b) VEK_INLINE_LAMBDA { return Before(a, b); })) return true;
+    if (!ordered([](auto a, auto b) VEK_INLINE_LAMBDA { return Before(b, a); })) return false;
+    for (ptrdiff_t i = 0, j = len - 1; i < j; ++i, --j) std::swap(x[i], x[j]);
+    return true;
   }
 
   // Splits [lo, hi], whose last element is the pivot, and returns the pivot's place. The elements before it precede
