@@ -28,7 +28,7 @@ template <Order kOrder, class T>
 class BranchlessQuicksort {
  public:
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
-    if (len > kLargestSmallPart && InOrderOrReversed(x, len)) return;
+    if (InOrderOrReversed(x, len)) return;
     struct Part {
       ptrdiff_t lo, hi;
       int badSplitsLeft;
@@ -73,9 +73,43 @@ class BranchlessQuicksort {
 
  private:
   // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
-  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
-  using V = simd::Vec<std::conditional_t<kVectorised, T, float>>;
+  // Integers of 1 and 2 bytes take lanes of 4, widened as they are loaded and narrowed as they are stored.
+  static constexpr bool kWidened = std::is_integral_v<T> && sizeof(T) < 4;
+  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (kWidened || sizeof(T) == 4 || sizeof(T) == 8);
+  using Lane = std::conditional_t<kWidened, int32_t, std::conditional_t<kVectorised, T, float>>;
+  using V = simd::Vec<Lane>;
   static constexpr int kLanes = simd::kLanes<V>;
+
+  VEK_INLINE static V LoadLanes(const Unaligned<T>* at) {
+    if constexpr (kWidened) {
+      constexpr bool kSigned = std::is_signed_v<T>;
+      if constexpr (sizeof(T) == 2) {
+        const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return simd::As<V>(kSigned ? _mm256_cvtepi16_epi32(narrow) : _mm256_cvtepu16_epi32(narrow));
+      } else {
+        const __m128i narrow = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        return simd::As<V>(kSigned ? _mm256_cvtepi8_epi32(narrow) : _mm256_cvtepu8_epi32(narrow));
+      }
+    } else {
+      return simd::Load<V>(at);
+    }
+  }
+  // The lanes hold values of T, which the packs keep.
+  VEK_INLINE static void StoreLanes(Unaligned<T>* at, V v) {
+    if constexpr (kWidened) {
+      const __m256i wide = simd::As<__m256i>(v);
+      const __m128i low = _mm256_castsi256_si128(wide), high = _mm256_extracti128_si256(wide, 1);
+      const __m128i shorts = std::is_signed_v<T> ? _mm_packs_epi32(low, high) : _mm_packus_epi32(low, high);
+      if constexpr (sizeof(T) == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), shorts);
+      } else {
+        const __m128i bytes = std::is_signed_v<T> ? _mm_packs_epi16(shorts, shorts) : _mm_packus_epi16(shorts, shorts);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+      }
+    } else {
+      simd::Store(at, v);
+    }
+  }
 
   // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
   static constexpr int kLargestNetwork = 16;
@@ -149,14 +183,17 @@ class BranchlessQuicksort {
         std::array<V, kVectors> v;
         if (len >= kCount) [[likely]] {
           Unaligned<T>* const window = x + std::min(lo, len - kCount);
-          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = simd::Load<V>(window + k * kLanes); });
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = LoadLanes(window + k * kLanes); });
           SortVectors(v);
-          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { simd::Store(window + k * kLanes, v[k]); });
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { StoreLanes(window + k * kLanes, v[k]); });
         } else {
-          v.fill(simd::Splat<V>(kLast));
-          std::memcpy(&v, x + lo, size * sizeof(T));
+          std::array<Lane, kCount> lanes;
+          lanes.fill(kLast);
+          for (ptrdiff_t i = 0; i < size; ++i) lanes[i] = x[lo + i].value;
+          std::memcpy(&v, &lanes, sizeof(v));
           SortVectors(v);
-          std::memcpy(x + lo, &v, size * sizeof(T));
+          std::memcpy(&lanes, &v, sizeof(v));
+          for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(lanes[i]);
         }
       };
       // The fewest vectors that hold the part, a power of two.
@@ -267,7 +304,7 @@ class BranchlessQuicksort {
       ptrdiff_t i = 0;
       if constexpr (kVectorised) {
         for (; i + kLanes < len; i += kLanes)
-          if (simd::Any(before(simd::Load<V>(x + i + 1), simd::Load<V>(x + i)))) return false;
+          if (simd::Any(before(LoadLanes(x + i + 1), LoadLanes(x + i)))) return false;
       }
       for (; i + 1 < len; ++i)
         if (before(x[i + 1].value, x[i].value)) return false;
@@ -351,18 +388,18 @@ class BranchlessQuicksort {
   template <bool kEqualFirst, int kVectors>
   VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
     constexpr int kBlock = kVectors * kLanes;
-    const V pivot = simd::Splat<V>(pivotValue);
+    const V pivot = simd::Splat<V>(Lane{pivotValue});
     std::array<V, 2 * kVectors> aside;
     simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
-      aside[k] = simd::Load<V>(first + k * kLanes);
-      aside[kVectors + k] = simd::Load<V>(end - kBlock + k * kLanes);
+      aside[k] = LoadLanes(first + k * kLanes);
+      aside[kVectors + k] = LoadLanes(end - kBlock + k * kLanes);
     });
     Unaligned<T>*readFirst = first + kBlock, *readEnd = end - kBlock;
     ptrdiff_t countLast;
     const auto place = [&](V v) VEK_INLINE_LAMBDA {
       const V arranged = Arrange<kEqualFirst>(v, pivot, countLast);
-      simd::Store(first, arranged);
-      simd::Store(end - kLanes, arranged);
+      StoreLanes(first, arranged);
+      StoreLanes(end - kLanes, arranged);
       first += kLanes - countLast, end -= countLast;
     };
     const auto readFromFirst = [&](int count) VEK_INLINE_LAMBDA {
@@ -371,10 +408,10 @@ class BranchlessQuicksort {
     while (readEnd - readFirst >= kBlock) {
       const Unaligned<T>* const from = readFromFirst(kBlock);
       std::array<V, kVectors> block;
-      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = simd::Load<V>(from + k * kLanes); });
+      simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { block[k] = LoadLanes(from + k * kLanes); });
       simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { place(block[k]); });
     }
-    while (readEnd - readFirst >= kLanes) place(simd::Load<V>(readFromFirst(kLanes)));
+    while (readEnd - readFirst >= kLanes) place(LoadLanes(readFromFirst(kLanes)));
     while (readFirst < readEnd) {
       const T v = readFromFirst(1)->value;
       first->value = v, end[-1].value = v;
@@ -383,7 +420,7 @@ class BranchlessQuicksort {
     }
     simd::Unroll<2 * kVectors - 1>([&](auto k) VEK_INLINE_LAMBDA { place(aside[k]); });
     // The room left is one vector, which now stores the last once.
-    simd::Store(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
+    StoreLanes(first, Arrange<kEqualFirst>(aside[2 * kVectors - 1], pivot, countLast));
     return first + kLanes - countLast;
   }
 
@@ -406,21 +443,10 @@ class BranchlessQuicksort {
 };
 
 // Sorts into the order, with any method: the result is the same for every correct sort when elements that are equal
-// in the order are equal in every bit. Integers of 1 and 2 bytes are sorted as 4-byte ones, which vectors handle,
-// up to a length whose copy stays a modest part of the stack; the quicksort of elements wins beyond it.
-inline constexpr ptrdiff_t kLongestWidened = 4096;
-
+// in the order are equal in every bit.
 template <Order kOrder, class T>
 void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
-  if constexpr (std::integral<T> && sizeof(T) < 4) {
-    if (len <= kLongestWidened) {
-      int32_t wide[kLongestWidened];
-      for (ptrdiff_t i = 0; i < len; ++i) wide[i] = x[i].value;
-      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), len);
-      for (ptrdiff_t i = 0; i < len; ++i) x[i].value = static_cast<T>(wide[i]);
-      return;
-    }
-  } else if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
+  if constexpr (std::unsigned_integral<T> && sizeof(T) == 8) {
     // With the top bit flipped, they are in the order of signed integers, which vectors compare in one instruction.
     using S = std::make_signed_t<T>;
     constexpr T kTop = T{1} << (8 * sizeof(T) - 1);
