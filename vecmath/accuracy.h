@@ -67,8 +67,12 @@ inline constexpr VecMathBound VecMathAbsStdBound_64fc{
     VecMathBound::kUlp, 1.32, {-0x1.62950450c955dp+1, 0x1.6d31391ed6476p+13}};
 inline constexpr VecMathBound VecMathAbsHiBound_64fc{
     VecMathBound::kUlp, 0.59, {0x1.7fcd9d3edf00fp+8, 0x1.43208e9d6322p+7}};
+// The fast series stops at e², so its error is about 5/16·|e|³, and e comes from the processor's estimate of 1/√s,
+// which differs between processors: only its relative error of at most 1.5·2^-12 is promised, so |e| reaches
+// 3·2^-12 and the bound is the 1.24e-10 that this allows. An estimate whose error reaches 1.34·2^-12 gives 8.1e-11
+// at the argument given.
 inline constexpr VecMathBound VecMathAbsFastBound_64fc{
-    VecMathBound::kRelative, 4.8e-11, {0x1.a478fa75e5d7fp+3, 0x1.4c2dbab3d73fp+2}};
+    VecMathBound::kRelative, 1.24e-10, {-0x1.bded871c99129p+4, 0x1.6f95ebe5dec8ap+10}};
 inline constexpr VecMathBound VecMathAbsHiEdgeBound_64fc{
     VecMathBound::kUlp, 1, {0x1.6bbea1886a0f5p-35, -0x1.421392540b4d8p-36}};
 
