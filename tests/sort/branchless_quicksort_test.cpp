@@ -94,7 +94,9 @@ class Adversary {
   static inline Adversary* current;
 
  private:
-  int solid_ = 0, candidate_ = 0;
+  // The check for sorted input compares the second element with the first before anything else: freezing the second
+  // first ends that check at once, so that the adversary meets the quicksort.
+  int solid_ = 0, candidate_ = 1;
 };
 
 TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
@@ -104,6 +106,41 @@ TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
     sort::SortBranchless<sort::Order::kAscending>(sort::UnalignedArray<Adversary::Element>(elements.data()), len);
     EXPECT_LT(adversary.comparisons_, 8 * len * std::bit_width(unsigned(len))) << len;
     EXPECT_TRUE(std::ranges::is_sorted(elements, {}, [&](auto e) { return adversary.values_[e.id]; }));
+  }
+}
+
+// Elements that count the comparisons made of them.
+struct Counted {
+  int value;
+  static inline int64_t comparisons;
+  friend bool operator<(Counted a, Counted b) { return ++comparisons, a.value < b.value; }
+};
+
+// Sorted input, and reversed input with ties, take one pass; the shapes that defeat a pivot from the ends of a part
+// take about as many comparisons as noise, some n log2 n.
+TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
+  constexpr int n = 100000;
+  struct Shape {
+    const char* name;
+    int (*rank)(int i);
+    double comparisonsPerElement;
+  };
+  const double logN = std::bit_width(unsigned{n});
+  const Shape shapes[] = {
+      {"sorted", [](int i) { return i; }, 2},
+      {"reversed with ties", [](int i) { return (n - i) / 3; }, 2},
+      {"organ pipe", [](int i) { return std::min(i, n - i); }, 1.5 * logN},
+      {"sorted tail", [](int i) { return i < n * 9 / 10 ? i : i - n * 9 / 10; }, 1.5 * logN},
+      {"interleaved", [](int i) { return i % 2 ? n - i : i; }, 1.5 * logN},
+      {"1% swapped", [](int i) { return i % 100 == 7 ? n - i : i; }, 1.5 * logN},
+  };
+  for (const Shape& shape : shapes) {
+    std::vector<Counted> x(n);
+    for (int i = 0; i < n; ++i) x[i].value = shape.rank(i);
+    Counted::comparisons = 0;
+    sort::SortBranchless<sort::Order::kAscending>(sort::UnalignedArray<Counted>(x.data()), n);
+    EXPECT_LE(Counted::comparisons, shape.comparisonsPerElement * n) << shape.name;
+    EXPECT_TRUE(std::ranges::is_sorted(x, {}, &Counted::value)) << shape.name;
   }
 }
 
