@@ -60,10 +60,11 @@ class BranchlessQuicksort {
       }
       const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
       // A split that leaves less than an eighth on one side is bad: the input may be made against the pivot rule,
-      // and from the first such split the pivots are drawn from random places. Only bad splits spend the budget that
-      // bounds the time by n log n, so patterns that the sample sees through cost no more than noise.
+      // and from the first such split of a long part the pivots of long parts are drawn from random places. Only bad
+      // splits spend the budget that bounds the time by n log n, so patterns that the sample sees through cost no
+      // more than noise.
       const bool bad = std::min(split - lo, hi - split) < size / 8;
-      if (bad && random == 0) random = Seed(x, size);
+      if (bad && random == 0 && size >= kRandomFrom) random = Seed(x, size);
       const Part left = {lo, split - 1, badSplitsLeft - bad}, right = {split + 1, hi, badSplitsLeft - bad};
       const bool leftFirst = split - lo < hi - split;
       pending[depth++] = leftFirst ? right : left;
@@ -167,9 +168,9 @@ class BranchlessQuicksort {
   }
 
   static void SortByNetwork(Unaligned<T>* x, ptrdiff_t size) {
-    [&]<int... kSizes>(std::integer_sequence<int, kSizes...>) VEK_INLINE_LAMBDA {
-      ((size == kSizes + 2 ? SortByNetwork<kSizes + 2>(x) : void()), ...);
-    }(std::make_integer_sequence<int, kLargestNetwork - 1>());
+    static_assert(kLargestNetwork == 16);
+    simd::WithConstant<2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>(
+        simd::kOrNothing, size, [x](auto n) VEK_INLINE_LAMBDA { SortByNetwork<n>(x); });
   }
 
   // Sorts [lo, lo + size), size at most kLargestSmallPart, in an array of len elements. Vectors sort a whole window
@@ -197,9 +198,10 @@ class BranchlessQuicksort {
         }
       };
       // The fewest vectors that hold the part, a power of two.
-      [&]<int... kPowers>(std::integer_sequence<int, kPowers...>) VEK_INLINE_LAMBDA {
-        (void)((size <= (kLanes << kPowers) && (sortIn(std::integral_constant<int, 1 << kPowers>()), true)) || ...);
-      }(std::make_integer_sequence<int, std::bit_width(unsigned{kSmallVectors})>());
+      const int vectors = static_cast<int>(std::bit_ceil(static_cast<unsigned>(size + kLanes - 1) / kLanes));
+      simd::WithConstant<1, 2, 4, 8, 16>(simd::kOrNothing, vectors, [&](auto n) VEK_INLINE_LAMBDA {
+        if constexpr (n <= kSmallVectors) sortIn(n);
+      });
     } else {
       SortByNetwork(x + lo, size);
     }
@@ -260,25 +262,31 @@ class BranchlessQuicksort {
     x[a].value = u, x[b].value = v, x[c].value = w;
   }
 
-  // A median of three, or of three medians of three in long parts, moved to hi. The samples are spread over the part
-  // away from its ends, where a split leaves the elements that it set aside, which are extremes in sorted input; once
-  // random is set, they are drawn from random places, so that no input made against the rule defeats it twice.
+  // Parts from this size on are long enough for random samples to pay: below it, drawing them costs more than the
+  // worst splits that they avert, which the budget bounds.
+  static constexpr ptrdiff_t kRandomFrom = 4096;
+
+  // A median of three, or in long parts the median of three medians of three neighbours, moved to hi. The samples
+  // stand at the quarters of the part, away from its ends, where a split leaves the elements that it set aside, which
+  // are extremes in sorted input. Once random is set, those of long parts are drawn one from each ninth instead, so
+  // that no input made against the rule defeats it twice.
   VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, uint64_t& random) {
     const ptrdiff_t size = hi - lo + 1;
     constexpr int kSamples = 9;
     std::array<ptrdiff_t, kSamples> at;
-    // One sample in each ninth of the part, so that no two are one element.
-    const ptrdiff_t ninth = size / kSamples;
-    for (int k = 0; k < kSamples; ++k) {
-      const ptrdiff_t offset = random ? static_cast<ptrdiff_t>(Next(random) * uint64_t(ninth) >> 64) : ninth / 2;
-      at[k] = lo + k * ninth + offset;
+    if (random != 0 && size >= kRandomFrom) {
+      const ptrdiff_t ninth = size / kSamples;
+      for (int k = 0; k < kSamples; ++k)
+        at[k] = lo + k * ninth + static_cast<ptrdiff_t>(Next(random) * uint64_t(ninth) >> 64);
+    } else {
+      for (int k = 0; k < kSamples; ++k) at[k] = lo + size * (k / 3 + 1) / 4 + k % 3 - 1;
     }
     ptrdiff_t median = at[4];
     if (size >= 128) {
-      Order3(x, at[0], at[3], at[6]);
-      Order3(x, at[1], at[4], at[7]);
-      Order3(x, at[2], at[5], at[8]);
+      Order3(x, at[0], at[1], at[2]);
       Order3(x, at[3], at[4], at[5]);
+      Order3(x, at[6], at[7], at[8]);
+      Order3(x, at[1], at[4], at[7]);
     } else {
       Order3(x, at[1], at[4], at[7]);
     }
