@@ -42,6 +42,24 @@ const std::vector<int>& Lengths() {
   return lengths;
 }
 
+const std::vector<int>& CallLengths() {
+  static const std::vector<int> lengths = [] {
+    std::vector<int> all{1, 7, 23, 100};
+    all.insert(all.end(), Lengths().begin(), Lengths().end());
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  return lengths;
+}
+
+namespace {
+const std::string kPlain = "plain";
+}
+
+Contender Plain(std::function<VekResult()> call) {
+  return {kPlain, [call] { benchmark::DoNotOptimize(call()); }};
+}
+
 namespace {
 
 // Every family and size in the order registered, and why the ratio of a "family/size" cannot be trusted, if it cannot.
@@ -124,27 +142,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The ratio of the plain call stands in a column of its own, beside that of the fastest peer.
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-26s %8s %-24s %12s %12s %7s\n", "family", "length", "fastest peer", "peer ns", "ours ns", "ratio");
-    double logSum = 0;
-    int count = 0;
+    std::printf("\n%-26s %8s %-24s %12s %12s %7s %12s %7s\n", "family", "length", "fastest peer", "peer ns", "ours ns",
+                "ratio", "plain ns", "plain/ours");
+    double logSum = 0, plainLogSum = 0;
+    int count = 0, plainCount = 0;
     for (const Entry& entry : entries) {
       const std::string key = entry.Key();
       const auto& contenders = times_[key];
-      const auto ours = contenders.find("ours");
+      const auto ours = contenders.find("ours"), plain = contenders.find(kPlain);
       if (ours == contenders.end() || contenders.size() < 2) continue;
       auto rival = contenders.end();
       for (auto c = contenders.begin(); c != contenders.end(); ++c)
-        if (c != ours && (rival == contenders.end() || c->second < rival->second)) rival = c;
-      const double ratio = rival->second / ours->second;
+        if (c != ours && c != plain && (rival == contenders.end() || c->second < rival->second)) rival = c;
+      char peer[64] = "", plainColumns[64] = "";
+      if (rival != contenders.end()) {
+        const double ratio = rival->second / ours->second;
+        std::snprintf(peer, sizeof peer, "%-24s %12.1f %12.1f %7.2f", rival->first.c_str(), rival->second * 1e9,
+                      ours->second * 1e9, ratio);
+        logSum += std::log(ratio), ++count;
+      } else {
+        std::snprintf(peer, sizeof peer, "%-24s %12s %12.1f %7s", "", "", ours->second * 1e9, "");
+      }
+      if (plain != contenders.end()) {
+        const double ratio = plain->second / ours->second;
+        std::snprintf(plainColumns, sizeof plainColumns, " %12.1f %7.2f", plain->second * 1e9, ratio);
+        plainLogSum += std::log(ratio), ++plainCount;
+      }
       const auto doubt = doubts.find(key);
-      std::printf("%-26s %8ld %-24s %12.1f %12.1f %7.2f%s\n", entry.family.c_str(), entry.size, rival->first.c_str(),
-                  rival->second * 1e9, ours->second * 1e9, ratio,
+      std::printf("%-26s %8ld %s%s%s\n", entry.family.c_str(), entry.size, peer, plainColumns,
                   doubt == doubts.end() ? "" : ("  (" + doubt->second + ")").c_str());
-      logSum += std::log(ratio), ++count;
     }
     if (count) std::printf("geometric mean of %d ratios: %.2f\n", count, std::exp(logSum / count));
+    if (plainCount)
+      std::printf("geometric mean of %d ratios to the plain call: %.2f\n", plainCount,
+                  std::exp(plainLogSum / plainCount));
   }
 
  private:

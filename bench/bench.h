@@ -31,6 +31,14 @@ T* Noise(size_t count, double low = -1, double high = 1);
 // The sizes of the element-wise families: from arrays that fit the first-level cache to arrays far beyond the last.
 const std::vector<int>& Lengths();
 
+// Lengths() and, before them, a few elements and lengths that are no multiple of a vector, for the families that also
+// race a plain call.
+const std::vector<int>& CallLengths();
+
+// The plain export of the same contract (bench/plain_calls.h), which pays for a call as ours does. It has a column of
+// its own in the table, and is no peer.
+Contender Plain(std::function<VekResult()> call);
+
 // Registers `family` at `size`: ours, then each peer. Before that it runs the first peer and ours once on the same
 // data, clearing out[0, count) in between, and compares what each leaves there: the table of ratios marks a family
 // whose results differ by more than `tolerance`, relative to the peer's in the L2 norm, and one whose call of ours

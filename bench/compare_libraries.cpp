@@ -13,11 +13,13 @@
 // skips, and lists by family.
 #include <dlfcn.h>
 #include <immintrin.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,7 @@ const Type* FindType(const std::string& name) {
   return nullptr;
 }
 
+// The argument registers of the x86-64 calling convention, and the stack slots that are used here beyond them.
 constexpr int kIntegerRegisters = 6, kVectorRegisters = 8, kStackSlots = 4;
 enum Where { kInteger, kVector, kStack };
 struct Slot {
@@ -167,7 +170,7 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
 }
 
 // Where the convention puts each eightbyte of an argument: in the next integer or vector register of its class while
-// the whole argument fits, else in the next slot of the stack.
+// the whole argument fits, else in the next slot of the stack. False if the stack slots run out.
 bool Lay(std::vector<Parameter>& parameters) {
   int used[3] = {};
   const int limit[3] = {kIntegerRegisters, kVectorRegisters, kStackSlots};
@@ -224,15 +227,11 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
 using Call = int (*)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, __m128, __m128, __m128, __m128, __m128,
                      __m128, __m128, __m128, int64_t, int64_t, int64_t, int64_t);
 
-struct Library {
-  void* handle;
-  std::string path;
-};
-
-Library Open(const char* path) {
+// A namespace of its own for each build, so that two libraries of one soname, and their libvekcore, load side by side.
+void* Open(const char* path) {
   void* handle = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
   if (!handle) std::fprintf(stderr, "%s\n", dlerror()), std::exit(2);
-  return {handle, path};
+  return handle;
 }
 
 // SplitMix64: the same stream for the same seed, on every run.
@@ -401,14 +400,31 @@ constexpr Mode kAllModes[] = {{"default", 0x1f80},  {"DAZ+FTZ", 0x9fc0}, {"DAZ",
 
 // Runs `call` with `registers` under `mxcsr`, its flags clear; returns the result and leaves the MXCSR it left in
 // `after`.
+// A call that faults returns kCrashed, and the comparison goes on.
+constexpr int kCrashed = INT32_MIN;
+sigjmp_buf crash;
+volatile sig_atomic_t calling = 0;
+void OnCrash(int signal) {
+  if (calling) siglongjmp(crash, signal);
+  _exit(128 + signal);
+}
+
 __attribute__((noinline)) int Run(Call call, const int64_t* g, const __m128* v, const int64_t* s, uint32_t mxcsr,
                                   uint32_t& after) {
-  uint32_t saved;
+  volatile uint32_t saved;
   asm volatile("stmxcsr %0" : "=m"(saved));
+  if (sigsetjmp(crash, 1)) {
+    calling = 0;
+    after = 0;
+    asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
+    return kCrashed;
+  }
+  calling = 1;
   asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
   const int result =
       call(g[0], g[1], g[2], g[3], g[4], g[5], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], s[0], s[1], s[2], s[3]);
   asm volatile("stmxcsr %0" : "=m"(after) : : "memory");
+  calling = 0;
   asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
   return result;
 }
@@ -427,13 +443,6 @@ struct Arena {
     scratch = static_cast<uint8_t*>(std::aligned_alloc(4096, kScratchBytes));
   }
 };
-
-const char* volatile current = "";  // the export being called, for a report of a crash
-void OnCrash(int signal) {
-  const char* text[] = {"crashed in ", current, "\n"};
-  for (const char* t : text) (void)!write(2, t, std::strlen(t));
-  _exit(128 + signal);
-}
 
 struct Options {
   std::filesystem::path include;
@@ -494,6 +503,7 @@ Options Parse(int argc, char** argv) {
 
 struct Tally {
   long calls = 0, differences = 0;
+  std::string differing;  // each export that differed, with its count
 };
 
 // One call of `e` in both libraries; prints what differs.
@@ -532,19 +542,31 @@ class Comparer {
               if (product <= 16)
                 for (size_t k = 0, stride = 1; k < scalars.size(); stride *= scalars[k++].size())
                   pick[k] = c / stride % scalars[k].size();
-              Trial call{e, len, offset, inPlace != 0, mode, pick};
-              if (!Prepare(call, scalars)) continue;
-              ++tally.calls;
-              const std::string difference = Run2(call, oldCall, newCall);
-              if (difference.empty()) continue;
-              ++tally.differences;
-              if (++reported <= 5) std::printf("%s\n", difference.c_str());
+              Try({e, len, offset, inPlace != 0, mode, pick}, scalars, oldCall, newCall, tally, reported);
             }
       }
+    // Each pointer null in turn, which tells the order of the checks.
+    for (size_t p = 0; p < e.parameters.size(); ++p)
+      if (e.parameters[p].kind == Kind::kArray || e.parameters[p].kind == Kind::kScratch)
+        Try({e, 8, 0, false, modes[0], std::vector<size_t>(scalars.size()), int(p)}, scalars, oldCall, newCall, tally,
+            reported);
     if (reported > 5) std::printf("%s: %d more differences\n", e.name.c_str(), reported - 5);
+    if (reported) tally.differing += " " + e.name.substr(4) + "(" + std::to_string(reported) + ")";
   }
 
  private:
+  struct Trial;
+
+  void Try(const Trial& call, const std::vector<std::vector<Scalar>>& scalars, Call oldCall, Call newCall, Tally& tally,
+           int& reported) {
+    if (!Prepare(call, scalars)) return;
+    ++tally.calls;
+    const std::string difference = Run2(call, oldCall, newCall);
+    if (difference.empty()) return;
+    ++tally.differences;
+    if (++reported <= 5) std::printf("%s\n", difference.c_str());
+  }
+
   struct Trial {
     const Export& e;
     int64_t len;
@@ -552,6 +574,7 @@ class Comparer {
     bool inPlace;
     Mode mode;
     std::vector<size_t> pick;
+    int null = -1;  // the pointer parameter passed as null, if any
   };
 
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
@@ -609,6 +632,7 @@ class Comparer {
         scalarText_[p] = value.low;
       }
     }
+    if (call.null >= 0) old_.Put(e.parameters[call.null].slots[0], 0), new_.Put(e.parameters[call.null].slots[0], 0);
     return true;
   }
 
@@ -617,6 +641,7 @@ class Comparer {
     std::snprintf(text, sizeof text, "%s len %lld offset %d%s, %s mode", call.e.name.c_str(), (long long)call.len,
                   call.offset, call.inPlace ? " in place" : "", call.mode.name);
     std::string description = text;
+    if (call.null >= 0) description += ", " + call.e.parameters[call.null].name + " null";
     for (size_t p = 0; p < call.e.parameters.size(); ++p) {
       const Parameter& parameter = call.e.parameters[p];
       if (parameter.kind == Kind::kValue || parameter.kind == Kind::kChoice || parameter.kind == Kind::kStride) {
@@ -628,11 +653,16 @@ class Comparer {
   }
 
   std::string Run2(const Trial& call, Call oldCall, Call newCall) {
-    current = call.e.name.c_str();
     uint32_t oldAfter, newAfter;
     const int oldResult = Run(oldCall, old_.ints.data(), old_.vecs, old_.stack, call.mode.mxcsr, oldAfter);
     const int newResult = Run(newCall, new_.ints.data(), new_.vecs, new_.stack, call.mode.mxcsr, newAfter);
     char text[256];
+    if (oldResult == kCrashed || newResult == kCrashed) {
+      // A fault is reported even where both builds have it.
+      return Describe(call) + (oldResult != kCrashed   ? ": faults now"
+                               : newResult != kCrashed ? ": no longer faults"
+                                                       : ": faults in both");
+    }
     if (oldResult != newResult) {
       std::snprintf(text, sizeof text, ": result %d, now %d", oldResult, newResult);
       return Describe(call) + text;
@@ -689,7 +719,7 @@ class Comparer {
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const std::vector<Export> exports = ReadExports(options.include);
-  const Library oldLibrary = Open(options.oldPath), newLibrary = Open(options.newPath);
+  void *const oldLibrary = Open(options.oldPath), *const newLibrary = Open(options.newPath);
   signal(SIGSEGV, OnCrash), signal(SIGBUS, OnCrash), signal(SIGFPE, OnCrash), signal(SIGILL, OnCrash);
 
   Comparer comparer(options);
@@ -702,8 +732,8 @@ int main(int argc, char** argv) {
       ++skipped[e.skip][e.family];
       continue;
     }
-    const auto oldCall = reinterpret_cast<Call>(dlsym(oldLibrary.handle, e.name.c_str()));
-    const auto newCall = reinterpret_cast<Call>(dlsym(newLibrary.handle, e.name.c_str()));
+    const auto oldCall = reinterpret_cast<Call>(dlsym(oldLibrary, e.name.c_str()));
+    const auto newCall = reinterpret_cast<Call>(dlsym(newLibrary, e.name.c_str()));
     if (!oldCall || !newCall) {
       std::printf("%s: missing from %s\n", e.name.c_str(), oldCall ? options.newPath : options.oldPath);
       ++missing, ++tally.differences;
@@ -723,6 +753,7 @@ int main(int argc, char** argv) {
     std::printf("skipped %d for %s:%s\n", count, reason.c_str(), list.c_str());
     skippedExports += count;
   }
+  if (!tally.differing.empty()) std::printf("differences in:%s\n", tally.differing.c_str());
   std::printf("%ld calls of %ld exports compared in %zu modes, %ld exports skipped, %ld missing: %ld differences\n",
               tally.calls, compared, options.allModes ? std::size(kAllModes) : std::size(kDefaultModes), skippedExports,
               missing, tally.differences);

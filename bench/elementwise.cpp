@@ -10,6 +10,7 @@
 #include <span>
 
 #include "bench/bench.h"
+#include "bench/plain_calls.h"
 
 namespace bench {
 namespace {
@@ -62,37 +63,57 @@ void RegisterElementwise() {
   const auto f = [](const float* p) { return _mm256_loadu_ps(p); };
   const auto d = [](const double* p) { return _mm256_loadu_pd(p); };
 
-  for (const int n : Lengths()) {
-    Register("Copy_32f", n, z, n, [=] { return veksCopy_32f(x, z, n); },
-             {{"memcpy", [=] { std::memcpy(z, x, sizeof(float) * n); }}});
+  // The families that race a plain call as well, at every length of CallLengths().
+  for (const int n : CallLengths()) {
+    Register(
+        "Copy_32f", n, z, n, [=] { return veksCopy_32f(x, z, n); },
+        {{"memcpy", [=] { std::memcpy(z, x, sizeof(float) * n); }}, Plain([=] { return plainCopy_32f(x, z, n); })});
     Register(
         "Convert_16s32f", n, z, n, [=] { return veksConvert_16s32f(xs, z, n); },
-        BENCH_VOLK(16i_s32f_convert_32f, z, xs, 1.0f, n) + Contenders{BENCH_LOOP(n, z[i] = xs[i])});
+        BENCH_VOLK(16i_s32f_convert_32f, z, xs, 1.0f, n) +
+            Contenders{BENCH_LOOP(n, z[i] = xs[i]), Plain([=] { return plainConvert_16s32f(xs, z, n); })});
+    Register(
+        "Threshold_LT_32f", n, z, n, [=] { return veksThreshold_LT_32f(x, z, n, 0.25f); },
+        {BENCH_LOOP(n, z[i] = std::max(x[i], 0.25f)), Plain([=] { return plainThreshold_LT_32f(x, z, n, 0.25f); })});
+    Register(
+        "CplxToReal_32fc", n, z, 2 * n, [=] { return veksCplxToReal_32fc(vx, z, z + n, n); },
+        BENCH_VOLK(32fc_deinterleave_32f_x2, z, z + n, xc, n) +
+            Contenders{Plain([=] { return plainCplxToReal_32fc(vx, z, z + n, n); })});
+    Register("Abs_32f", n, z, n, [=] { return veksAbs_32f(x, z, n); }, {Plain([=] { return plainAbs_32f(x, z, n); })});
+    Register("AddC_32f", n, z, n, [=] { return veksAddC_32f(x, 0.25f, z, n); },
+             {BENCH_LOOP(n, z[i] = x[i] + 0.25f), Plain([=] { return plainAddC_32f(x, 0.25f, z, n); })});
+    Register(
+        "Add_32f", n, z, n, [=] { return veksAdd_32f(x, y, z, n); },
+        BENCH_VOLK(32f_x2_add_32f, z, x, y, n) +
+            Contenders{BENCH_LOOP(n, z[i] = x[i] + y[i]), Plain([=] { return plainAdd_32f(x, y, z, n); })});
+    Register(
+        "Mul_32f", n, z, n, [=] { return veksMul_32f(x, y, z, n); },
+        BENCH_VOLK(32f_x2_multiply_32f, z, x, y, n) + Contenders{Plain([=] { return plainMul_32f(x, y, z, n); })});
+    Register(
+        "Add_16s_Sfs", n, zs, n, [=] { return veksAdd_16s_Sfs(xs, ys, zs, n, 1); },
+        {BENCH_LOOP(n, zs[i] = Scaled(xs[i] + ys[i], 1)), Plain([=] { return plainAdd_16s_Sfs(xs, ys, zs, n, 1); })});
+    Register(
+        "Mul_16s_Sfs", n, zs, n, [=] { return veksMul_16s_Sfs(xs, ys, zs, n, 15); },
+        {BENCH_LOOP(n, zs[i] = Scaled(xs[i] * ys[i], 15)), Plain([=] { return plainMul_16s_Sfs(xs, ys, zs, n, 15); })});
+    // The library's first array is the divisor. Its quotients come from a refined reciprocal, the plain call's from
+    // division.
+    Register(
+        "Div_32f", n, z, n, [=] { return veksDiv_32f(y, x, z, n); },
+        BENCH_VOLK(32f_x2_divide_32f, z, x, y, n) +
+            Contenders{BENCH_LOOP(n, z[i] = x[i] / y[i]), Plain([=] { return plainDiv_32f(y, x, z, n); })});
+    Register(
+        "Sum_32f", n, z, 1, [=] { return veksSum_32f(y, n, z, vekHintSpeed); },
+        BENCH_VOLK(32f_accumulator_s32f, z, y, n) +
+            Contenders{Plain([=] { return plainSum_32f(y, n, z, vekHintSpeed); })});
+  }
+
+  for (const int n : Lengths()) {
     Register(
         "Convert_32f16s_Sfs", n, zs, n, [=] { return veksConvert_32f16s_Sfs(x, zs, n, vekRoundingNearestEven, -14); },
         BENCH_VOLK(32f_s32f_convert_16i, zs, x, 16384.0f, n), 1e-3);
-    Register("Threshold_LT_32f", n, z, n, [=] { return veksThreshold_LT_32f(x, z, n, 0.25f); },
-             {BENCH_LOOP(n, z[i] = std::max(x[i], 0.25f))});
-    Register(
-        "CplxToReal_32fc", n, z, 2 * n, [=] { return veksCplxToReal_32fc(vx, z, z + n, n); },
-        BENCH_VOLK(32fc_deinterleave_32f_x2, z, z + n, xc, n));
-
-    Register(
-        "Add_32f", n, z, n, [=] { return veksAdd_32f(x, y, z, n); },
-        BENCH_VOLK(32f_x2_add_32f, z, x, y, n) + Contenders{BENCH_LOOP(n, z[i] = x[i] + y[i])});
-    Register(
-        "Mul_32f", n, z, n, [=] { return veksMul_32f(x, y, z, n); }, BENCH_VOLK(32f_x2_multiply_32f, z, x, y, n));
-    Register("Add_16s_Sfs", n, zs, n, [=] { return veksAdd_16s_Sfs(xs, ys, zs, n, 1); },
-             {BENCH_LOOP(n, zs[i] = Scaled(xs[i] + ys[i], 1))});
-    Register("Mul_16s_Sfs", n, zs, n, [=] { return veksMul_16s_Sfs(xs, ys, zs, n, 15); },
-             {BENCH_LOOP(n, zs[i] = Scaled(xs[i] * ys[i], 15))});
     Register(
         "Mul_32fc", n, z, 2 * n, [=] { return veksMul_32fc(vx, vy, vz, n); },
         BENCH_VOLK(32fc_x2_multiply_32fc, zc, xc, yc, n));
-    // The library's first array is the divisor.
-    Register(
-        "Div_32f", n, z, n, [=] { return veksDiv_32f(y, x, z, n); },
-        BENCH_VOLK(32f_x2_divide_32f, z, x, y, n) + Contenders{BENCH_LOOP(n, z[i] = x[i] / y[i])});
 
     Register("Exp_32f", n, z, n, [=] { return veksExp_32f(x, z, n); },
              {BENCH_SLEEF(8, n, _mm256_storeu_ps(z + i, Sleef_expf8_u10avx2(f(x + i))))});
@@ -113,9 +134,6 @@ void RegisterElementwise() {
         BENCH_VOLK(32fc_magnitude_32f, z, xc, n));
 
     // Reductions. The dot products are of positive values, whose sums cannot cancel.
-    Register(
-        "Sum_32f", n, z, 1, [=] { return veksSum_32f(y, n, z, vekHintSpeed); },
-        BENCH_VOLK(32f_accumulator_s32f, z, y, n));
     Register(
         "DotProd_32f", n, z, 1, [=] { return veksDotProd_32f(y, y + n, n, z); },
         BENCH_VOLK(32f_x2_dot_prod_32f, z, y, y + n, n));

@@ -1,6 +1,7 @@
 """Calls the library from Python: the magnitude of complex NumPy data, through ctypes.
 
-    python3 numpy_ctypes.py [path/to/libveks.so]
+    python3 examples/numpy_ctypes.py                           # the installed library, found by the loader
+    python3 examples/numpy_ctypes.py build/release/libveks.so  # any other, by its path
 
 Each C argument is declared once, so that ctypes checks the type, the layout and the writability of every array.
 """
@@ -9,7 +10,11 @@ import sys
 
 import numpy as np
 
-veks = ctypes.CDLL(sys.argv[1] if len(sys.argv) > 1 else "libveks.so.2020")
+library = sys.argv[1] if len(sys.argv) > 1 else "libveks.so.2020"
+try:
+    veks = ctypes.CDLL(library)
+except OSError as error:
+    sys.exit(f"{error}\nInstall the library where the loader looks, or give its path: {sys.argv[0]} path/to/libveks.so")
 
 # VekResult veksMagnitude_32fc(const Vek32fc* src, float* dst, int len);
 magnitude = veks.veksMagnitude_32fc

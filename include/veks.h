@@ -4,7 +4,8 @@
  *   8u ... 64s   integers of that width, unsigned or signed; 16f, 32f, 64f floating point; a trailing c: complex
  *   two codes    the source type and the result type, or the types of the two operands
  *   _I           in place
- *   _Sfs         the exact result is multiplied by 2^-scaleFactor, rounded half to even and saturated
+ *   _Sfs         the exact result is multiplied by 2^-scaleFactor, rounded and saturated: half to even unless the
+ *                family's header states another rounding, such as the caller's rounding mode
  *   _L           64-bit lengths and sizes
  *   _P           several channels, given as arrays of pointers
  *

@@ -1,13 +1,15 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// A part is split around a median in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the
-// lanes that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are
-// finished by a bitonic network in vectors. Other elements are exchanged with the first of the later ones, which
-// moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and
-// maximums or conditional moves. A part whose pivot equals the element before it begins with a run of that value,
-// which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split badly too
-// often is heapsorted, which bounds the time by n log n. Everything lives in registers and a stack of 64 parts.
+// Input in the order or in the reverse one takes one pass. Otherwise a part is split around a median of samples in
+// one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both
+// ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors;
+// integers of 1 and 2 bytes go the same way in lanes of 4 bytes. Other elements are exchanged with the first of the
+// later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of
+// minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of
+// that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
+// make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
+// n log n. Everything lives in registers and a stack of 64 parts.
 #pragma once
 
 #include <array>
@@ -17,6 +19,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/fp_env.h"
+#include "simd/convert.h"
 #include "simd/loop.h"
 #include "simd/shuffle.h"
 #include "simd/vec.h"
@@ -75,41 +79,19 @@ class BranchlessQuicksort {
  private:
   // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
   // Integers of 1 and 2 bytes take lanes of 4, widened as they are loaded and narrowed as they are stored.
-  static constexpr bool kWidened = std::is_integral_v<T> && sizeof(T) < 4;
+  static constexpr bool kWidened = std::integral<T> && sizeof(T) < 4;
   static constexpr bool kVectorised = std::is_arithmetic_v<T> && (kWidened || sizeof(T) == 4 || sizeof(T) == 8);
   using Lane = std::conditional_t<kWidened, int32_t, std::conditional_t<kVectorised, T, float>>;
   using V = simd::Vec<Lane>;
   static constexpr int kLanes = simd::kLanes<V>;
 
-  VEK_INLINE static V LoadLanes(const Unaligned<T>* at) {
-    if constexpr (kWidened) {
-      constexpr bool kSigned = std::is_signed_v<T>;
-      if constexpr (sizeof(T) == 2) {
-        const __m128i narrow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return simd::As<V>(kSigned ? _mm256_cvtepi16_epi32(narrow) : _mm256_cvtepu16_epi32(narrow));
-      } else {
-        const __m128i narrow = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-        return simd::As<V>(kSigned ? _mm256_cvtepi8_epi32(narrow) : _mm256_cvtepu8_epi32(narrow));
-      }
-    } else {
-      return simd::Load<V>(at);
-    }
+  VEK_INLINE static V LoadLanes(const Unaligned<T>* from) {
+    if constexpr (kWidened) return simd::Convert<int32_t>(simd::Load<simd::Vec<T, kLanes>>(from));
+    if constexpr (!kWidened) return simd::Load<V>(from);
   }
-  // The lanes hold values of T, which the packs keep.
-  VEK_INLINE static void StoreLanes(Unaligned<T>* at, V v) {
-    if constexpr (kWidened) {
-      const __m256i wide = simd::As<__m256i>(v);
-      const __m128i low = _mm256_castsi256_si128(wide), high = _mm256_extracti128_si256(wide, 1);
-      const __m128i shorts = std::is_signed_v<T> ? _mm_packs_epi32(low, high) : _mm_packus_epi32(low, high);
-      if constexpr (sizeof(T) == 2) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), shorts);
-      } else {
-        const __m128i bytes = std::is_signed_v<T> ? _mm_packs_epi16(shorts, shorts) : _mm_packus_epi16(shorts, shorts);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
-      }
-    } else {
-      simd::Store(at, v);
-    }
+  VEK_INLINE static void StoreLanes(Unaligned<T>* to, V v) {
+    if constexpr (kWidened) simd::Store(to, simd::Narrow<T>(v));
+    if constexpr (!kWidened) simd::Store(to, v);
   }
 
   // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
@@ -390,9 +372,12 @@ class BranchlessQuicksort {
     return simd::As<V>(_mm256_permutevar8x32_epi32(simd::As<__m256i>(v), words));
   }
 
-  // kVectors vectors at each end are set aside, which leaves room for as many at both ends of what has been read.
-  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector. Vectors
-  // are read kVectors at a time from the end with less room, so that both always have the room of those read.
+  // Each vector read is stored twice, whole, to the two ends of the room, which then shrinks by one vector; the room
+  // is the places at each end between the last element written and the next to be read. Setting kVectors vectors
+  // aside at each end makes it 2 * kBlock, which it is again before each block. Reading a block from the end with
+  // less room leaves both ends at least kBlock, enough for the kVectors whole stores that it makes to each; single
+  // vectors and elements are read the same way. Once all are read the room is the gap between the ends, 2 * kBlock,
+  // which the vectors set aside fill.
   template <bool kEqualFirst, int kVectors>
   VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
     constexpr int kBlock = kVectors * kLanes;
@@ -461,35 +446,44 @@ void SortBranchless(Unaligned<T>* x, ptrdiff_t len) {
     for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
     BranchlessQuicksort<kOrder, S>::Sort(UnalignedArray<S>(x), len);
     for (ptrdiff_t i = 0; i < len; ++i) x[i].value ^= kTop;
-    return;
+  } else {
+    BranchlessQuicksort<kOrder, T>::Sort(x, len);
   }
-  BranchlessQuicksort<kOrder, T>::Sort(x, len);
 }
 
-// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when
-// there is no NaN and not both zeros. One pass over the vector, by the bits alone.
+// Whether elements that compare equal are equal in every bit: always for integers, and for floating point when there
+// is no NaN and not both zeros, and no subnormal if the caller's denormals-are-zero is set or refuseSubnormals asks.
+// That mode makes a subnormal compare equal to either zero and to every other subnormal, and a minimum or a maximum
+// return it as a zero; without subnormals it changes no comparison and no selection. With neither NaNs nor
+// subnormals no comparison or selection raises a flag. One pass over the vector, by the bits alone.
 template <class T>
-bool EqualMeansIdentical(const T* x, ptrdiff_t len) {
+bool EqualMeansIdentical(const T* x, ptrdiff_t len, bool refuseSubnormals = false) {
   if constexpr (std::integral<T>) {
     return true;
   } else {
     using S = simd::Signed<simd::Vec<T>>;
     using Bits = simd::Lane<S>;
     constexpr Bits kSign = std::numeric_limits<Bits>::min(),
-                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity());
+                   kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity()),
+                   kSmallestNormal = std::bit_cast<Bits>(std::numeric_limits<T>::min());
     struct Seen {
-      S nan, plusZero, minusZero;
-    };
-    const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
-      const S bits = simd::AsSigned(v);
-      return Seen{seen.nan | ((bits & ~kSign) > kInfinity), seen.plusZero | (bits == 0),
-                  seen.minusZero | (bits == kSign)};
+      S nan, plusZero, minusZero, subnormal;
     };
     const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
-      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
+      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero, a.subnormal | b.subnormal};
     };
-    const Seen seen = simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
-    return !simd::Any(seen.nan) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+    const auto scan = [&]<bool kSubnormals>(std::bool_constant<kSubnormals>) VEK_INLINE_LAMBDA {
+      const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
+        const S bits = simd::AsSigned(v), magnitude = bits & ~kSign;
+        if constexpr (kSubnormals) seen.subnormal |= (magnitude > 0) & (simd::Splat<S>(kSmallestNormal) > magnitude);
+        return Seen{seen.nan | (magnitude > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign),
+                    seen.subnormal};
+      };
+      return simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+    };
+    const Seen seen =
+        refuseSubnormals || GetMxcsr() & mxcsr::kDenormalsAreZero ? scan(std::true_type()) : scan(std::false_type());
+    return !simd::Any(seen.nan | seen.subnormal) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
   }
 }
 

@@ -203,7 +203,10 @@ class Quicksort {
     x_[i].value = element.value();
     if constexpr (kIndexed) indexes_[i].value = element.index;
   }
+  // The condition is hidden from the compiler, which would otherwise turn a selection of floats by their own
+  // comparison into a minimum or a maximum: under denormals-are-zero that returns a subnormal as a zero.
   VEK_INLINE static void ExchangeIf(bool condition, Held& a, Held& b) {
+    asm("" : "+r"(condition));
     const Bits first = condition ? b.bits : a.bits, second = condition ? a.bits : b.bits;
     const int32_t firstIndex = condition ? b.index : a.index, secondIndex = condition ? a.index : b.index;
     a = {first, firstIndex}, b = {second, secondIndex};
@@ -378,6 +381,7 @@ void FillIndexRamp(int32_t* indexes, ptrdiff_t count) {
 template <Order kOrder, class T>
 VekResult Sort(T* srcDst, int len) {
   if (VekResult error = CheckVectors(len, srcDst)) return error;
+  if (len == 1) return vekResultOk;
   if constexpr (std::same_as<T, uint8_t>) {
     if (len >= kCountingFrom) {
       Unaligned<uint32_t> counters[kByteValues];

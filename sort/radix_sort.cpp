@@ -48,15 +48,23 @@ constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
                                : sizeof(T) == 2 ? 256
                                                 : int64_t{1} << 25;
 
+// Floats without NaNs, subnormals or both zeros are sorted as they stand: no mode changes their comparisons, none of
+// which raises a flag. Other floats are sorted as the signed integers in the order of their keys.
 template <Order kOrder, class T>
 void SortKeysByComparison(T* srcDst, int64_t len) {
-  // Then the values are in the order of their keys.
-  if (EqualMeansIdentical(srcDst, len)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
-  using Map = RadixKeyMap<T, kOrder>;
-  Unaligned<typename Map::Key>* keys = UnalignedArray<typename Map::Key>(srcDst);
-  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::KeyOf(keys[i].value);
-  SortBranchless<Order::kAscending>(keys, len);
-  for (int64_t i = 0; i < len; ++i) keys[i].value = Map::BitsOf(keys[i].value);
+  if (EqualMeansIdentical(srcDst, len, true)) return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
+  if constexpr (std::floating_point<T>) {
+    using S = simd::Signed<T>;
+    Unaligned<S>* const keys = UnalignedArray<S>(srcDst);
+    // Inverting a negative float's magnitude orders it; the map is its own inverse.
+    const auto map = [=] {
+      for (int64_t i = 0; i < len; ++i)
+        keys[i].value ^= static_cast<S>(simd::AsUnsigned(keys[i].value >> (8 * sizeof(S) - 1)) >> 1);
+    };
+    map();
+    SortBranchless<kOrder>(keys, len);
+    map();
+  }
 }
 
 template <Order kOrder, class T, class Length>

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 #include "veks/sort.h"
 
@@ -205,28 +206,39 @@ testing::AssertionResult SameBitsAll(const Got& got, const Want& want) {
   return testing::AssertionSuccess();
 }
 
+// Every call, of the export and of the engine, runs in the caller's mode, in which the engine's comparisons decide.
 template <class T>
-void CompareWithEngine(Sorts<T> sorts, size_t len) {
-  for (const std::vector<T>& input : Inputs<T>(len)) {
+void CompareWithEngine(Sorts<T> sorts, const std::vector<std::vector<T>>& inputs, uint32_t mode = mxcsr::kDefault) {
+  for (const std::vector<T>& input : inputs) {
+    const size_t len = input.size();
     for (const bool ascending : {true, false}) {
-      SCOPED_TRACE(testing::Message() << len << " of " << sizeof(T) << " bytes, ascending " << ascending);
+      SCOPED_TRACE(testing::Message() << len << " of " << sizeof(T) << " bytes, ascending " << ascending << ", MXCSR "
+                                      << std::hex << mode);
       auto want = input;
-      Engine<T>(want, nullptr, ascending).Sort();
+      RunUnderMxcsr(mode, [&] { Engine<T>(want, nullptr, ascending).Sort(); });
       auto got = input;
-      EXPECT_EQ((ascending ? sorts.ascend : sorts.descend)(got.data(), len), vekResultOk);
+      RunUnderMxcsr(mode, [&] { EXPECT_EQ((ascending ? sorts.ascend : sorts.descend)(got.data(), len), vekResultOk); });
       ASSERT_TRUE(SameBitsAll(got, want)) << "value form";
 
       want = input;
       std::vector<int32_t> wantIndexes(len);
       std::iota(wantIndexes.begin(), wantIndexes.end(), 0);
-      Engine<T>(want, &wantIndexes, ascending).Sort();
+      RunUnderMxcsr(mode, [&] { Engine<T>(want, &wantIndexes, ascending).Sort(); });
       got = input;
       std::vector<int32_t> gotIndexes(len, -1);
-      EXPECT_EQ((ascending ? sorts.indexAscend : sorts.indexDescend)(got.data(), gotIndexes.data(), len), vekResultOk);
+      RunUnderMxcsr(mode, [&] {
+        EXPECT_EQ((ascending ? sorts.indexAscend : sorts.indexDescend)(got.data(), gotIndexes.data(), len),
+                  vekResultOk);
+      });
       ASSERT_TRUE(SameBitsAll(got, want)) << "index form";
       ASSERT_EQ(gotIndexes, wantIndexes) << "index form";
     }
   }
+}
+
+template <class T>
+void CompareWithEngine(Sorts<T> sorts, size_t len) {
+  CompareWithEngine(sorts, Inputs<T>(len));
 }
 
 TEST(QuicksortEngine, EveryExportGivesTheEnginesBits) {
@@ -248,6 +260,37 @@ TEST(QuicksortEngine, EveryExportGivesTheEnginesBits) {
         {veksSortAscend_64f_I, veksSortDescend_64f_I, veksSortIndexAscend_64f_I, veksSortIndexDescend_64f_I}, len);
     if (HasFatalFailure()) return;
   }
+}
+
+}  // namespace
+}  // namespace vek::test
+
+namespace vek::test {
+namespace {
+
+// Under denormals-are-zero a subnormal compares equal to either zero and to every other subnormal, so the engine's
+// exchanges depend on the mode; no element may come out as another, as a minimum or maximum of floats would return it.
+template <class T>
+void CompareInEveryMode(Sorts<T> sorts) {
+  std::vector<size_t> lengths(40);
+  std::iota(lengths.begin(), lengths.end(), 1);
+  lengths.insert(lengths.end(), {64, 65, 100, 129, 300, 1000, 5000});
+  for (const uint32_t mode : kCallerModes) {
+    for (const size_t len : lengths) {
+      std::vector<std::vector<T>> inputs;
+      for (const auto& [zeros, nans] : {std::pair{false, false}, {true, false}, {true, true}})
+        inputs.push_back(Generate<T>(len, Subnormals<T>(zeros, nans), len));
+      CompareWithEngine(sorts, inputs, mode);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(QuicksortEngine, EveryExportGivesTheEnginesBitsInEveryMode) {
+  CompareInEveryMode<float>(
+      {veksSortAscend_32f_I, veksSortDescend_32f_I, veksSortIndexAscend_32f_I, veksSortIndexDescend_32f_I});
+  CompareInEveryMode<double>(
+      {veksSortAscend_64f_I, veksSortDescend_64f_I, veksSortIndexAscend_64f_I, veksSortIndexDescend_64f_I});
 }
 
 }  // namespace

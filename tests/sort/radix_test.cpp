@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 #include "veks/sort.h"
@@ -162,6 +163,73 @@ TEST(SortRadixIndex, EveryType) {
                  veksSortRadixIndexDescend_64u_L);
   CheckIndexSort(veksSortRadixIndexGetBufferSize_L, vekElementType64s, veksSortRadixIndexAscend_64s_L,
                  veksSortRadixIndexDescend_64s_L);
+}
+
+// The radix sorts order floats by their bits, in every mode the caller may run: subnormals keep their place and their
+// bits, and no float is compared, so no flag is raised, nor does the denormal exception trap where it is unmasked.
+template <class T>
+struct FloatRadixSorts {
+  VekResult (*ascend)(T*, int, uint8_t*), (*descend)(T*, int, uint8_t*);
+  VekResult (*ascendLong)(T*, int64_t, uint8_t*), (*descendLong)(T*, int64_t, uint8_t*);
+  VekResult (*indexAscend)(const T*, int, int32_t*, int, uint8_t*),
+      (*indexDescend)(const T*, int, int32_t*, int, uint8_t*);
+  VekElementType type;
+};
+
+template <class T>
+void CheckFloatRadixInEveryMode(FloatRadixSorts<T> sorts) {
+  constexpr uint32_t kDenormalMask = 0x0100;
+  std::vector<uint32_t> modes(std::begin(kCallerModes), std::end(kCallerModes));
+  modes.push_back(mxcsr::kDefault & ~(mxcsr::kInvalidMask | kDenormalMask));
+  for (const uint32_t mode : modes) {
+    for (const int len : {1, 2, 17, 100, 255, 256, 1023, 1024, 3000, 49152, 65536}) {
+      for (const auto& [zeros, nans] : {std::pair{false, false}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << len << " of type " << sorts.type << ", zeros " << zeros << ", NaNs " << nans
+                                        << ", MXCSR " << std::hex << mode);
+        const auto input = Generate<T>(len, Subnormals<T>(zeros, nans), len);
+        int size;
+        int64_t longSize;
+        ASSERT_EQ(veksSortRadixGetBufferSize(len, sorts.type, &size), vekResultOk);
+        ASSERT_EQ(veksSortRadixGetBufferSize_L(len, sorts.type, &longSize), vekResultOk);
+        std::vector<uint8_t> buffer(std::max<int64_t>(longSize, size));
+        for (const bool ascending : {true, false}) {
+          const auto order = StableOrder(input, ascending);
+          for (const bool isLong : {false, true}) {
+            auto got = input;
+            const uint32_t after = MxcsrAfter(mode, [&] {
+              EXPECT_EQ(isLong ? (ascending ? sorts.ascendLong : sorts.descendLong)(got.data(), len, buffer.data())
+                               : (ascending ? sorts.ascend : sorts.descend)(got.data(), len, buffer.data()),
+                        vekResultOk);
+            });
+            EXPECT_EQ(after & mxcsr::kFlags, 0u)
+                << "flags raised, ascending " << ascending << ", 64-bit length " << isLong;
+            for (int k = 0; k < len; ++k)
+              ASSERT_TRUE(SameBits(got[k], input[order[k]]))
+                  << "ascending " << ascending << ", 64-bit length " << isLong << ", at " << k;
+          }
+          ASSERT_EQ(veksSortRadixIndexGetBufferSize(len, sorts.type, &size), vekResultOk);
+          std::vector<uint8_t> indexBuffer(size);
+          std::vector<int32_t> indexes(len);
+          const uint32_t after = MxcsrAfter(mode, [&] {
+            EXPECT_EQ((ascending ? sorts.indexAscend : sorts.indexDescend)(input.data(), sizeof(T), indexes.data(), len,
+                                                                           indexBuffer.data()),
+                      vekResultOk);
+          });
+          EXPECT_EQ(after & mxcsr::kFlags, 0u) << "flags raised, index, ascending " << ascending;
+          ASSERT_TRUE(std::ranges::equal(indexes, order)) << "index, ascending " << ascending;
+        }
+      }
+    }
+  }
+}
+
+TEST(SortRadix, FloatsInEveryMode) {
+  CheckFloatRadixInEveryMode<float>({veksSortRadixAscend_32f_I, veksSortRadixDescend_32f_I, veksSortRadixAscend_32f_I_L,
+                                     veksSortRadixDescend_32f_I_L, veksSortRadixIndexAscend_32f,
+                                     veksSortRadixIndexDescend_32f, vekElementType32f});
+  CheckFloatRadixInEveryMode<double>({veksSortRadixAscend_64f_I, veksSortRadixDescend_64f_I,
+                                      veksSortRadixAscend_64f_I_L, veksSortRadixDescend_64f_I_L,
+                                      veksSortRadixIndexAscend_64f, veksSortRadixIndexDescend_64f, vekElementType64f});
 }
 
 // The size, or else the error. Only a refused type writes anything: a size of 0.

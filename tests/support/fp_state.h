@@ -7,6 +7,18 @@
 
 namespace vek::test {
 
+// The modes that callers run in, every exception masked: the default, flush-to-zero, denormals-are-zero, both, and
+// the three directed roundings.
+inline constexpr uint32_t kCallerModes[] = {
+    mxcsr::kDefault,
+    mxcsr::kDefault | mxcsr::kFlushToZero,
+    mxcsr::kDefault | mxcsr::kDenormalsAreZero,
+    mxcsr::kDefault | mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero,
+    mxcsr::kDefault | mxcsr::kDownward,
+    mxcsr::kDefault | mxcsr::kUpward,
+    mxcsr::kDefault | mxcsr::kTowardZero,
+};
+
 // Runs call() with MXCSR at `word`, and returns the word that it left. The test's own environment comes back.
 template <class Call>
 uint32_t MxcsrAfter(uint32_t word, const Call& call) {

@@ -65,6 +65,22 @@ T Mixed(Random& random) {
   }
 }
 
+// Subnormals of both signs, half of them from a few that repeat; with zeros, one in four is a zero of either sign, and
+// with NaNs one in eight is a NaN of either sign.
+template <std::floating_point T>
+Generator<T> Subnormals(bool zeros, bool nans) {
+  return [=](Random& random) {
+    using Limits = std::numeric_limits<T>;
+    const T sign = random() % 2 ? 1 : -1;
+    if (zeros && random() % 4 == 0) return std::copysign(T{0}, sign);
+    if (nans && random() % 8 == 0) return std::copysign(Limits::quiet_NaN(), sign);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    const Bits fraction = (Bits{1} << (Limits::digits - 1)) - 1;
+    const Bits bits = random() % 2 ? 1 + random() % 4 : 1 + random() % fraction;
+    return std::copysign(std::bit_cast<T>(bits), sign);
+  };
+}
+
 // The same values on every run, unless the seed differs.
 template <class T>
 std::vector<T> Generate(size_t count, const Generator<T>& generator, uint64_t seed = 1) {
