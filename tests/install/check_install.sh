@@ -32,6 +32,9 @@ no_empty_runpath() {
   case ":$path:" in *::*) [ -z "$path" ] || fail "$1 has the run path '$path', with an empty entry" ;; esac
 }
 
+[ "$mode" = prefix ] || [ "$mode" = system ] || fail "No such mode: $mode"
+[ "$mode" = prefix ] || [ "${CI:-}" = true ] || fail "The system mode installs into /usr/local, and runs only with CI=true"
+
 # The clone: the examples, and the build where the README's commands look for it.
 clone=$work/clone
 mkdir -p "$clone/build"
