@@ -4,12 +4,13 @@
 // Input in the order or in the reverse one takes one pass. Otherwise a part is split around a median of samples in
 // one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both
 // ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors;
-// integers of 1 and 2 bytes go the same way in lanes of 4 bytes. Other elements are exchanged with the first of the
+// integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack of them are
+// copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with the first of the
 // later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of
 // minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of
 // that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
 // make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
-// n log n. Everything lives in registers and a stack of 64 parts.
+// n log n. Everything lives in registers, a stack of 64 parts and the widened copy.
 #pragma once
 
 #include <array>
@@ -27,6 +28,9 @@
 #include "sort/arrays.h"
 
 namespace vek::sort {
+
+// The most integers of 1 or 2 bytes that a sort widens at once: 2 KiB, which a thread of the smallest stack can spare.
+inline constexpr ptrdiff_t kWidenedOnStack = 512;
 
 template <Order kOrder, class T>
 class BranchlessQuicksort {
@@ -97,7 +101,9 @@ class BranchlessQuicksort {
   // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
   static constexpr int kLargestNetwork = 16;
   static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
-  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes : kLargestNetwork;
+  static constexpr ptrdiff_t kLargestSmallPart = kWidened      ? kWidenedOnStack
+                                                 : kVectorised ? kSmallVectors * kLanes
+                                                               : kLargestNetwork;
 
   // An element that comes after all others, or with them.
   static constexpr T kLast = [] {
@@ -160,7 +166,12 @@ class BranchlessQuicksort {
   // and the same holds between the other parts in the window, so sorting it moves no element out of its part. An
   // array shorter than the window is sorted in a copy that elements which come last fill up.
   VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
-    if constexpr (kVectorised) {
+    if constexpr (kWidened) {
+      int32_t wide[kWidenedOnStack];
+      for (ptrdiff_t i = 0; i < size; ++i) wide[i] = x[lo + i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), size);
+      for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(wide[i]);
+    } else if constexpr (kVectorised) {
       const auto sortIn = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
         constexpr int kCount = kVectors * kLanes;
         std::array<V, kVectors> v;
