@@ -14,6 +14,7 @@
 
 #include "bench/bench.h"
 #include "sort/branchless_quicksort.h"
+#include "tests/support/adversary.h"
 
 namespace bench {
 namespace {
@@ -33,46 +34,14 @@ Function* Earlier(const std::string& name) {
   return library ? reinterpret_cast<Function*>(dlsym(library, name.c_str())) : nullptr;
 }
 
-// McIlroy's adversary: every element begins as gas, above all solid values, and when two gases are compared one
-// freezes to the next solid value, so that each pivot comes out as small as it can. Run against the quicksort of
-// single elements, which chooses its pivots as the vector one does, it leaves an input made against that rule.
-class Adversary {
- public:
-  struct Element {
-    int id;
-    friend bool operator<(Element a, Element b) { return current->Compare(a.id, b.id) < 0; }
-  };
-
-  static std::vector<int> Values(int len) {
-    Adversary adversary(len);
-    std::vector<Element> elements(len);
-    for (int k = 0; k < len; ++k) elements[k].id = k;
-    vek::sort::SortBranchless<vek::sort::Order::kAscending>(vek::sort::UnalignedArray<Element>(elements.data()), len);
-    // Elements never compared as gas take the values after the solid ones.
-    for (int& value : adversary.values_)
-      if (value == len) value = adversary.solid_++;
-    return adversary.values_;
-  }
-
-  explicit Adversary(int len) : values_(len, len) { current = this; }
-
-  int Compare(int a, int b) {
-    const int gas = static_cast<int>(values_.size());
-    if (values_[a] == gas && values_[b] == gas) values_[a == candidate_ ? a : b] = solid_++;
-    if (values_[a] == gas) {
-      candidate_ = a;
-    } else if (values_[b] == gas) {
-      candidate_ = b;
-    }
-    return values_[a] - values_[b];
-  }
-
-  std::vector<int> values_;
-  // The check for sorted input compares the second element with the first before anything else: freezing the second
-  // first ends that check at once, so that the adversary meets the quicksort.
-  int solid_ = 0, candidate_ = 1;
-  static inline Adversary* current;
-};
+// An input made against the pivot rule by McIlroy's adversary, run against the quicksort of single elements, which
+// chooses its pivots as the vector one does.
+std::vector<int> AgainstThePivotRule(int len) {
+  vek::test::Adversary adversary(len);
+  vek::sort::SortBranchless<vek::sort::Order::kAscending>(
+      vek::sort::UnalignedArray<vek::test::Adversary::Element>(adversary.elements_.data()), len);
+  return adversary.Frozen();
+}
 
 // The inputs that callers have besides noise, as the rank of element i of n; ranks fit every type from 16 bits on once
 // scaled into its range.
@@ -100,7 +69,7 @@ const std::vector<Shape>& Shapes() {
       {"5 values", [](int64_t n) { return Ranks(n, [](int64_t i) { return i * 7919 % 5; }); }},
       {"adversary",
        [](int64_t n) {
-         const std::vector<int> values = Adversary::Values(static_cast<int>(n));
+         const std::vector<int> values = AgainstThePivotRule(static_cast<int>(n));
          return std::vector<int64_t>(values.begin(), values.end());
        }},
   };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/adversary.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
@@ -60,44 +61,6 @@ TEST(BranchlessQuicksort, SeesEveryNanAndBothZeros) {
   CheckDetection<float>();
   CheckDetection<double>();
 }
-
-// McIlroy's adversary: every element begins as gas, above all solid values, and when two gases are compared, one
-// freezes to the next solid value, chosen so that a quicksort's pivot comes out the smallest. The comparisons that a
-// plain quicksort then makes grow with the square of the length.
-class Adversary {
- public:
-  struct Element {
-    int id;
-    friend bool operator<(Element a, Element b) { return current->Compare(a.id, b.id) < 0; }
-  };
-
-  explicit Adversary(int len) : values_(len, len) {
-    current = this;
-    for (int k = 0; k < len; ++k) elements_.push_back({k});
-  }
-
-  int Compare(int a, int b) {
-    ++comparisons_;
-    const int gas = static_cast<int>(values_.size());
-    if (values_[a] == gas && values_[b] == gas) values_[a == candidate_ ? a : b] = solid_++;
-    if (values_[a] == gas) {
-      candidate_ = a;
-    } else if (values_[b] == gas) {
-      candidate_ = b;
-    }
-    return values_[a] - values_[b];
-  }
-
-  std::vector<Element> elements_;
-  std::vector<int> values_;
-  int64_t comparisons_ = 0;
-  static inline Adversary* current;
-
- private:
-  // The check for sorted input compares the second element with the first before anything else: freezing the second
-  // first ends that check at once, so that the adversary meets the quicksort.
-  int solid_ = 0, candidate_ = 1;
-};
 
 TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
   for (int len : {1000, 20000}) {
