@@ -1,20 +1,25 @@
 // Loads two builds of the library side by side and calls every export that both have with the same arguments: each
 // length from 1 to 300, 1000 and 1023, each start from 0 to 7 elements past a page, in place where the header allows
 // it, on data full of NaN payloads, zeros of both signs, subnormals and infinities, under the default floating-point
-// mode and under DAZ and FTZ. It reports every call whose result code, outputs (the whole of each array, so that a
-// write past the end shows too) or floating-point flags differ, and exits with 1 if any did.
+// mode and under DAZ and FTZ; then once at each length with every array ending where an unreadable page begins, and
+// once with each pointer null. It reports every call whose result code, outputs (the whole of each array, so that a
+// write past the end shows too), floating-point flags or fault differ, and every fault, and exits with 1 if there was
+// any.
 //
-//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] OLD.so NEW.so
+//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] OLD.so NEW.so
+//
+// --show sets how many differences of each export are printed (5); the rest are counted.
 //
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
-// called through one pointer type that fills the six integer and eight vector argument registers: that is how the
-// x86-64 calling convention passes any prototype whose arguments all fit in registers, so one caller serves every
-// shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not know) it
-// skips, and lists by family.
+// called through one pointer type that fills the six integer and eight vector argument registers and four stack
+// slots: the x86-64 calling convention passes any prototype of that many arguments in those places, so one caller
+// serves every shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not
+// know) it skips, and lists by family.
 #include <dlfcn.h>
 #include <immintrin.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +81,8 @@ const std::map<std::string, std::vector<int64_t>> kChoices = {
     {"count", {-1, 0, 1, 3, 7, 8, 15, 16, 31, 32, 63, 64}},  // of a shift
     {"maskSize", {-1, 1, 2, 3, 5, 16}},
     {"vDiv", {1, 3, -2, 0, 7, 32767}},
+    {"srcBitOffset", {0, 1, 7, 12, -1}},  // counted modulo 8
+    {"dstBitOffset", {0, 3, 7, 9}},
 };
 
 struct Parameter {
@@ -85,6 +92,7 @@ struct Parameter {
   bool writable = false;
   std::vector<int64_t> values = {};  // of a choice
   std::vector<Slot> slots = {};
+  int perLength = 1;  // elements of the array for each unit of the length
 };
 
 struct Export {
@@ -156,7 +164,7 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
     parameter.values.push_back(*std::max_element(parameter.values.begin(), parameter.values.end()) + 1);
   } else if (!parameter.type) {
     skip = "a parameter of type " + base;
-  } else if (name == "len" && (base == "int" || base == "int64_t" || base == "uint32_t")) {
+  } else if ((name == "len" || name == "lenDst") && (base == "int" || base == "int64_t" || base == "uint32_t")) {
     parameter.kind = Kind::kLength;
   } else if (base == "int" && kChoices.count(name)) {
     parameter.kind = Kind::kChoice;
@@ -207,6 +215,10 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
       std::stringstream list((*it)[3].str());
       for (std::string text; e.skip.empty() && std::getline(list, text, ',');)
         e.parameters.push_back(Classify(text, enums, e.skip));
+      // The 24-bit formats travel as three bytes an element.
+      if (std::regex_search(e.name, std::regex("24[su]")))
+        for (Parameter& p : e.parameters)
+          if (p.type && std::string(p.type->name) == "uint8_t") p.perLength = 3;
       if (e.skip.empty()) {
         const long lengths = std::count_if(e.parameters.begin(), e.parameters.end(),
                                            [](const Parameter& p) { return p.kind == Kind::kLength; });
@@ -251,7 +263,15 @@ uint64_t Hash(const std::string& text, uint64_t seed) {
   return seed;
 }
 
-// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value.
+template <class T>
+uint64_t BitsOf(T value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof value);  // little-endian
+  return bits;
+}
+
+// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
+// small multiple of one half, where rounding ties live.
 uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
   const bool special = rarity && random.Below(rarity) == 0;
   if (kind == 'f' && size == 4) {
@@ -259,12 +279,7 @@ uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
                                         0xffc00001, 0x7fa5a5a5, 0x7fc12345, 0x00000001, 0x807fffff,
                                         0x00400000, 0x00800000, 0x7f7fffff, 0x3f800000, 0xbf800000};
     if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) {  // halves and small integers, where rounding ties live
-      const float value = (int(random.Below(129)) - 64) * 0.5f;
-      uint32_t bits;
-      std::memcpy(&bits, &value, 4);
-      return bits;
-    }
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5f);
     return (random.Next() & 0x807fffff) | uint32_t(127 - 24 + random.Below(49)) << 23;
   }
   if (kind == 'f') {
@@ -284,12 +299,7 @@ uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
                                         0x3ff0000000000000,
                                         0xbff0000000000000};
     if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) {
-      const double value = (int(random.Below(129)) - 64) * 0.5;
-      uint64_t bits;
-      std::memcpy(&bits, &value, 8);
-      return bits;
-    }
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5);
     return (random.Next() & 0x800fffffffffffff) | uint64_t(1023 - 40 + random.Below(81)) << 52;
   }
   if (kind == 'h') {
@@ -354,18 +364,10 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
   const int part = type.PartSize();
   std::vector<uint64_t> numbers;
   if (type.kind == 'f' && part == 4) {
-    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, 4);
-      numbers.push_back(bits);
-    }
+    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) numbers.push_back(BitsOf(v));
     numbers.push_back(0x7f800000), numbers.push_back(0x7fc00000);
   } else if (type.kind == 'f') {
-    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) {
-      uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      numbers.push_back(bits);
-    }
+    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) numbers.push_back(BitsOf(v));
     numbers.push_back(0x7ff0000000000000), numbers.push_back(0x7ff8000000000000);
   } else {
     const int bits = 8 * part;
@@ -430,16 +432,22 @@ __attribute__((noinline)) int Run(Call call, const int64_t* g, const __m128* v, 
 }
 
 constexpr int kMaxLength = 1023;
-constexpr size_t kArrayBytes = (4 * kMaxLength + 72 + 8) * 16;  // 4·len + 72 elements of 16 bytes, 7 to spare
+// 4·len + 72 elements of 16 bytes and 7 to spare, in whole pages.
+constexpr size_t kArrayBytes = ((4 * kMaxLength + 72 + 8) * 16 + 4095) / 4096 * 4096;
 constexpr size_t kScratchBytes = 1 << 21;
 constexpr int kMaxArrays = 8;
 
-// The memory of one library's calls: an array per pointer parameter, and one work buffer.
+// The memory of one library's calls: an array per pointer parameter, each followed by a page that may not be touched,
+// and one work buffer.
 struct Arena {
   std::vector<uint8_t*> arrays;
   uint8_t* scratch;
   Arena() : arrays(kMaxArrays) {
-    for (auto& a : arrays) a = static_cast<uint8_t*>(std::aligned_alloc(4096, kArrayBytes));
+    for (auto& a : arrays) {
+      a = static_cast<uint8_t*>(
+          mmap(nullptr, kArrayBytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      if (a == MAP_FAILED || mprotect(a + kArrayBytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
+    }
     scratch = static_cast<uint8_t*>(std::aligned_alloc(4096, kScratchBytes));
   }
 };
@@ -449,6 +457,7 @@ struct Options {
   std::regex only{""};
   std::vector<int64_t> lengths;
   bool allModes = false;
+  int show = 5;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
 
@@ -475,6 +484,8 @@ Options Parse(int argc, char** argv) {
       o.only = std::regex(argv[++i]);
     } else if (arg == "--lengths" && i + 1 < argc) {
       o.lengths = ParseLengths(argv[++i]);
+    } else if (arg == "--show" && i + 1 < argc) {
+      o.show = std::atoi(argv[++i]);
     } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
       o.allModes = true, ++i;
     } else if (!o.oldPath) {
@@ -487,9 +498,10 @@ Options Parse(int argc, char** argv) {
     }
   }
   if (!o.oldPath || !o.newPath) {
-    std::fprintf(stderr,
-                 "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] OLD.so NEW.so\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] OLD.so NEW.so\n",
+        argv[0]);
     std::exit(2);
   }
   if (o.include.empty()) {
@@ -545,12 +557,17 @@ class Comparer {
               Try({e, len, offset, inPlace != 0, mode, pick}, scalars, oldCall, newCall, tally, reported);
             }
       }
+    // Arrays that end at a page which may not be read, with the first value of each scalar.
+    for (const int64_t len : options_.lengths)
+      for (int inPlace = 0; len > 0 && inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
+        Try({e, len, 0, inPlace != 0, modes[0], std::vector<size_t>(scalars.size()), -1, true}, scalars, oldCall,
+            newCall, tally, reported);
     // Each pointer null in turn, which tells the order of the checks.
     for (size_t p = 0; p < e.parameters.size(); ++p)
       if (e.parameters[p].kind == Kind::kArray || e.parameters[p].kind == Kind::kScratch)
         Try({e, 8, 0, false, modes[0], std::vector<size_t>(scalars.size()), int(p)}, scalars, oldCall, newCall, tally,
             reported);
-    if (reported > 5) std::printf("%s: %d more differences\n", e.name.c_str(), reported - 5);
+    if (reported > options_.show) std::printf("%s: %d more differences\n", e.name.c_str(), reported - options_.show);
     if (reported) tally.differing += " " + e.name.substr(4) + "(" + std::to_string(reported) + ")";
   }
 
@@ -564,7 +581,7 @@ class Comparer {
     const std::string difference = Run2(call, oldCall, newCall);
     if (difference.empty()) return;
     ++tally.differences;
-    if (++reported <= 5) std::printf("%s\n", difference.c_str());
+    if (++reported <= options_.show) std::printf("%s\n", difference.c_str());
   }
 
   struct Trial {
@@ -574,13 +591,14 @@ class Comparer {
     bool inPlace;
     Mode mode;
     std::vector<size_t> pick;
-    int null = -1;  // the pointer parameter passed as null, if any
+    int null = -1;       // the pointer parameter passed as null, if any
+    bool atEnd = false;  // each array holds len elements and ends where the untouchable page begins
   };
 
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
   bool Prepare(const Trial& call, const std::vector<std::vector<Scalar>>& scalars) {
     const Export& e = call.e;
-    const size_t capacity = 4 * std::max<int64_t>(call.len, 0) + 72;
+    const size_t room = 4 * std::max<int64_t>(call.len, 0) + 72;
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
@@ -603,14 +621,16 @@ class Comparer {
       const Parameter& parameter = e.parameters[p];
       const Type& type = *parameter.type;
       if (parameter.kind == Kind::kScratch) {
-        const size_t start = size_t(call.offset) * 3, junk = std::min(kScratchBytes - start, 65536 + 32 * capacity);
+        const size_t start = size_t(call.offset) * 3, junk = std::min(kScratchBytes - start, 65536 + 32 * room);
         std::memset(oldArena_.scratch + start, 0xa5, junk), std::memset(newArena_.scratch + start, 0xa5, junk);
         old_.Put(parameter.slots[0], uint64_t(oldArena_.scratch + start));
         new_.Put(parameter.slots[0], uint64_t(newArena_.scratch + start));
       } else if (parameter.kind == Kind::kArray) {
         // Array k starts offset·(k + 1) elements past a page, modulo 8, so that arrays differ in alignment.
+        const size_t capacity = call.atEnd ? size_t(call.len) * parameter.perLength : room;
         int slot = index;
-        size_t start = size_t(call.offset) * (index + 1) % 8 * type.size;
+        size_t start =
+            call.atEnd ? kArrayBytes - capacity * type.size : size_t(call.offset) * (index + 1) % 8 * type.size;
         if (int(p) == alias) {
           for (const Placed& a : arrays_)
             if (a.parameter == aliased) slot = a.slot, start = a.start;
@@ -642,6 +662,7 @@ class Comparer {
                   call.offset, call.inPlace ? " in place" : "", call.mode.name);
     std::string description = text;
     if (call.null >= 0) description += ", " + call.e.parameters[call.null].name + " null";
+    if (call.atEnd) description += ", arrays ending at a page";
     for (size_t p = 0; p < call.e.parameters.size(); ++p) {
       const Parameter& parameter = call.e.parameters[p];
       if (parameter.kind == Kind::kValue || parameter.kind == Kind::kChoice || parameter.kind == Kind::kStride) {

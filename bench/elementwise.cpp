@@ -53,6 +53,7 @@ int16_t Scaled(int exact, int shift) {
 void RegisterElementwise() {
   const int most = Lengths().back();
   float *x = Noise<float>(2 * most), *y = Noise<float>(2 * most, 0.5, 2), *z = Zeros<float>(2 * most);
+  float* zi = Zeros<float>(most);
   double *xd = Noise<double>(most), *yd = Noise<double>(most, 0.5, 2), *zd = Zeros<double>(most);
   int16_t *xs = Noise<int16_t>(most, -3e4, 3e4), *ys = Noise<int16_t>(most, -3e4, 3e4), *zs = Zeros<int16_t>(most);
   auto *xc = reinterpret_cast<lv_32fc_t*>(x), *yc = reinterpret_cast<lv_32fc_t*>(y),
@@ -75,10 +76,11 @@ void RegisterElementwise() {
     Register(
         "Threshold_LT_32f", n, z, n, [=] { return veksThreshold_LT_32f(x, z, n, 0.25f); },
         {BENCH_LOOP(n, z[i] = std::max(x[i], 0.25f)), Plain([=] { return plainThreshold_LT_32f(x, z, n, 0.25f); })});
+    // The imaginary parts go to an array of their own, which is aligned as VOLK's aligned kernels need it to be.
     Register(
-        "CplxToReal_32fc", n, z, 2 * n, [=] { return veksCplxToReal_32fc(vx, z, z + n, n); },
-        BENCH_VOLK(32fc_deinterleave_32f_x2, z, z + n, xc, n) +
-            Contenders{Plain([=] { return plainCplxToReal_32fc(vx, z, z + n, n); })});
+        "CplxToReal_32fc", n, z, n, [=] { return veksCplxToReal_32fc(vx, z, zi, n); },
+        BENCH_VOLK(32fc_deinterleave_32f_x2, z, zi, xc, n) +
+            Contenders{Plain([=] { return plainCplxToReal_32fc(vx, z, zi, n); })});
     Register("Abs_32f", n, z, n, [=] { return veksAbs_32f(x, z, n); }, {Plain([=] { return plainAbs_32f(x, z, n); })});
     Register("AddC_32f", n, z, n, [=] { return veksAddC_32f(x, 0.25f, z, n); },
              {BENCH_LOOP(n, z[i] = x[i] + 0.25f), Plain([=] { return plainAddC_32f(x, 0.25f, z, n); })});

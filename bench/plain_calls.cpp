@@ -16,27 +16,27 @@ VekResult Check(int len, const Pointers*... pointers) {
   return len < 1 ? vekResultBadLength : vekResultOk;
 }
 
-int16_t Saturate(int64_t exact) { return int16_t(std::clamp<int64_t>(exact, INT16_MIN, INT16_MAX)); }
+int16_t Saturate(int exact) { return int16_t(std::clamp<int>(exact, INT16_MIN, INT16_MAX)); }
 
 // exact·2^-scaleFactor, rounded half to even and saturated, for the exact result of two 16-bit elements, which needs
-// at most 31 bits. Each class of scale factor has a loop of its own, chosen once.
+// at most 31 bits; so does every step below. Each class of scale factor has a loop of its own, chosen once.
 template <class Exact>
 VekResult Scaled(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor, Exact exact) {
   if (VekResult error = Check(len, src1, src2, dst)) return error;
-  if (scaleFactor > 31) {
+  if (scaleFactor > 30) {
     std::memset(dst, 0, sizeof(int16_t) * size_t(len));
   } else if (scaleFactor > 0) {
-    const int shift = scaleFactor;
-    const int64_t half = (int64_t{1} << (shift - 1)) - 1;
+    const int shift = scaleFactor, half = (1 << (shift - 1)) - 1;
     for (int i = 0; i < len; ++i) {
-      const int64_t d = exact(src1[i], src2[i]);
+      const int d = exact(src1[i], src2[i]);
       dst[i] = Saturate((d + ((d >> shift) & 1) + half) >> shift);
     }
   } else if (scaleFactor == 0) {
     for (int i = 0; i < len; ++i) dst[i] = Saturate(exact(src1[i], src2[i]));
   } else if (scaleFactor > -16) {
+    // Saturating before the shift changes no result, and keeps it within 31 bits.
     const int shift = -scaleFactor;
-    for (int i = 0; i < len; ++i) dst[i] = Saturate(int64_t{exact(src1[i], src2[i])} * (int64_t{1} << shift));
+    for (int i = 0; i < len; ++i) dst[i] = Saturate(Saturate(exact(src1[i], src2[i])) * (1 << shift));
   } else {
     for (int i = 0; i < len; ++i) {
       const int d = exact(src1[i], src2[i]);

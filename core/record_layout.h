@@ -24,6 +24,16 @@ T* AlignUp(Memory* memory, size_t alignment = kRecordAlignment) {
   return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(memory) + alignment - 1) & ~(alignment - 1));
 }
 
+// Bytes of a record that would otherwise be padding, named so that every copy writes them: padding would carry bytes
+// of the stack, which may hold a caller's data, into the record. Declared [[no_unique_address]], no bytes take no room,
+// and two spares of one record that may both be empty need their own places.
+template <int kBytes, int kPlace = 0>
+struct Spare {
+  uint8_t bytes[kBytes] = {};
+};
+template <int kPlace>
+struct Spare<0, kPlace> {};
+
 // The identifier that begins a record. A record may lie at any address, and one that Init did not build may be shorter
 // than the record it is taken for: so this reads four bytes at any alignment, and a check reads nothing more of the
 // record until they match.

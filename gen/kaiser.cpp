@@ -83,7 +83,8 @@ VekResult WinKaiser(const T* src, T* dst, int len, Real<T> alpha) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   const double beta = AbsScalar_64f(alpha) * (len - 1) * 0.5;
   // A NaN alpha is refused as an infinite one is. At len 1 either makes beta NaN, and the window is a copy.
-  if (len > 1 && !(beta <= kMaxBeta<T>)) return vekResultKaiserAlphaTooLarge;
+  if (len > 1)
+    if (VekResult error = CheckWindowParameter(beta, kMaxBeta<T>, vekResultKaiserAlphaTooLarge)) return error;
 
   const Windowed<T> signal{src, dst, len};
   if (len == 1) {

@@ -45,14 +45,23 @@ struct UniformGenerator {
 
   uint32_t identifier, seed;
   T low, high;
+  [[no_unique_address]] Spare<(8 - 2 * sizeof(T) % 8) % 8> spareAfterBounds;
   double mean, scale;
   Words words;
+  [[no_unique_address]] Spare<kWide ? 0 : 4, 1> spareAtEnd;
 
   static UniformGenerator Make(T low, T high, uint32_t seed) {
     constexpr double kPerWord = kWide ? 0x1p-64 * (1 + 0x1p-22) : 0x1p-32;
     using Promoted = decltype(+low);
-    return {kIdentifier,        seed, low, high, SumTimes(low, high, 0.5), SumTimes<Promoted>(high, -low, kPerWord),
-            Words::Seeded(seed)};
+    return {.identifier = kIdentifier,
+            .seed = seed,
+            .low = low,
+            .high = high,
+            .spareAfterBounds = {},
+            .mean = SumTimes(low, high, 0.5),
+            .scale = SumTimes<Promoted>(high, -low, kPerWord),
+            .words = Words::Seeded(seed),
+            .spareAtEnd = {}};
   }
 
   // The rounded mean and scale of a floating-point type can carry a value just past a bound.
@@ -75,12 +84,24 @@ struct GaussGenerator {
 
   uint32_t identifier, seed;
   T mean, stdDev;
+  [[no_unique_address]] Spare<(4 - 2 * sizeof(T) % 4) % 4> spareAfterParameters;
   RandomWords<uint32_t> words;
   uint32_t cacheEmpty;  // 0 while the deviate from cachedU is still to be given out.
+  [[no_unique_address]] Spare<sizeof(T) <= 2 ? 4 : 0, 1> spareBeforeCache;
   double cachedFactor, cachedU, cachedV;
 
   static GaussGenerator Make(T mean, T stdDev, uint32_t seed) {
-    return {kIdentifier, seed, mean, stdDev, RandomWords<uint32_t>::Seeded(seed), 1, 0, 0, 0};
+    return {.identifier = kIdentifier,
+            .seed = seed,
+            .mean = mean,
+            .stdDev = stdDev,
+            .spareAfterParameters = {},
+            .words = RandomWords<uint32_t>::Seeded(seed),
+            .cacheEmpty = 1,
+            .spareBeforeCache = {},
+            .cachedFactor = 0,
+            .cachedU = 0,
+            .cachedV = 0};
   }
 
   VEK_INLINE void Generate(T* dst, ptrdiff_t len) {

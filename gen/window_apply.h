@@ -16,6 +16,11 @@ constexpr int SampleOfPart(int part) { return part / 2; }
   return len < kMinWindowLength ? vekResultBadLength : vekResultOk;
 }
 
+// Refuses a parameter above its limit, and a NaN, for which every comparison is false.
+[[nodiscard]] constexpr VekResult CheckWindowParameter(double value, double limit, VekResult refusal) {
+  return value <= limit ? vekResultOk : refusal;
+}
+
 // A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.
 // Weights are a Real<T> or a vector of them; lane j serves pair k + j.
 template <class T>

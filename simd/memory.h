@@ -119,11 +119,22 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   using partial::Words;
   if constexpr (std::same_as<Spare, spare::Zero>) {
     static_assert(sizeof(T) >= 4, "a zero-padded load moves whole words");
-    // A count known when compiling makes a narrower plain load, which also folds into the arithmetic.
+    // A count known when compiling makes a narrower plain load, which clears the lanes above by itself. Put
+    // together in memory instead, the vector is read back whole over a narrower store, and the load waits until that
+    // store has left: the sums of 100 floats took 30 ns where those of 104 took 12.
     if (__builtin_constant_p(count)) {
-      V v{};
-      std::memcpy(&v, src, count * sizeof(T));
-      return v;
+      const size_t bytes = count * sizeof(T);
+      if (bytes == sizeof(V)) return Load<V>(src);
+      if (bytes == 4 || bytes == 8 || bytes == 16) {
+        const __m128i low = bytes == 4   ? _mm_cvtsi32_si128(Load<int32_t>(src))
+                            : bytes == 8 ? _mm_cvtsi64_si128(Load<int64_t>(src))
+                                         : Load<__m128i>(src);
+        if constexpr (sizeof(V) == 16) {
+          return As<V>(low);
+        } else {
+          return As<V>(_mm256_zextsi128_si256(low));
+        }
+      }
     }
     return partial::Front<V>(
         As<Words>(_mm256_maskload_epi32(reinterpret_cast<const int*>(src), Raw(partial::WholeWords<T>(count)))));

@@ -38,6 +38,17 @@ template <int kUnit, int kOdd>
 constexpr int Alternate(int i) {
   return (i / kUnit * 2 + kOdd) * kUnit + i % kUnit;
 }
+// Half kHigh of a, then half kHigh of b.
+template <int N, int kHigh>
+constexpr int HalvesOf(int i) {
+  return i / (N / 2) * N + kHigh * N / 2 + i % (N / 2);
+}
+// Alternate within each half of kHalf lanes: the front half's units first, then the back's.
+template <int N, int kHalf, int kUnit, int kOdd>
+constexpr int AlternateInHalves(int i) {
+  const int half = i / kHalf * kHalf, j = i % kHalf, fromBack = j / (kHalf / 2);
+  return fromBack * N + half + Alternate<kUnit, kOdd>(j % (kHalf / 2));
+}
 }  // namespace pattern
 
 template <Vector V>
@@ -95,9 +106,20 @@ VEK_INLINE std::array<V, 2> Interleave(V a, V b) {
 }
 
 // The inverse: the even units of low and high, and the odd ones.
+//
+// In 32 bytes, units of 4 bytes or more: the low halves of low and high are joined first, and their high halves, so
+// that the moves of single units stay within a half. A join takes its upper half straight from memory, where a move
+// of single lanes across halves costs one to three times more than one within a half, depending on the processor.
+// (Units of 1 and 2 bytes g++ gathers by shifts and packs within halves already, and one move across them.)
 template <int kUnit = 1, Vector V>
 VEK_INLINE std::array<V, 2> Deinterleave(V low, V high) {
   constexpr int N = kLanes<V>;
+  if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit >= 4 && kUnit < N / 2) {
+    const V front = Shuffle<N, pattern::HalvesOf<N, 0>>(low, high),
+            back = Shuffle<N, pattern::HalvesOf<N, 1>>(low, high);
+    return {Shuffle<N, pattern::AlternateInHalves<N, N / 2, kUnit, 0>>(front, back),
+            Shuffle<N, pattern::AlternateInHalves<N, N / 2, kUnit, 1>>(front, back)};
+  }
   return {Shuffle<N, pattern::Alternate<kUnit, 0>>(low, high), Shuffle<N, pattern::Alternate<kUnit, 1>>(low, high)};
 }
 

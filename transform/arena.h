@@ -13,8 +13,11 @@ namespace vek {
 struct Arena {
   uintptr_t cursor = 0;  // The next free byte; without memory, the bytes counted so far.
   bool hasMemory = false;
+  [[no_unique_address]] Spare<sizeof(uintptr_t) - 1> spare;  // A setup record keeps copies of its arenas.
 
-  static Arena Over(void* memory) { return {reinterpret_cast<uintptr_t>(memory), memory != nullptr}; }
+  static Arena Over(void* memory) {
+    return {.cursor = reinterpret_cast<uintptr_t>(memory), .hasMemory = memory != nullptr, .spare = {}};
+  }
 
   // The next free byte, or null without memory.
   uint8_t* Next() const { return hasMemory ? reinterpret_cast<uint8_t*>(cursor) : nullptr; }

@@ -149,10 +149,19 @@ VEK_INLINE bool StoreIfOrdinary(ptrdiff_t i, ptrdiff_t count, Dst dst, Sources..
   return true;
 }
 
-// Blocks of kUnroll vectors from element i, up to the first that is short or has a special lane. Returns where that
-// one begins.
+// The walk over the elements. The quick way takes blocks of kUnroll vectors, then single vectors for fewer than a
+// block at the end, the last of them short, and stores each only if none of its lanes is special. Where it meets a
+// special lane it stops; that block, or the rest if less is left, is done again by kFullKernel with the callouts, and
+// the quick way goes on after it. A block's bounds do not depend on where the special lanes are.
+//
+// The blocks, the single vectors and the special lanes each run in a function of their own. In one function, g++ 12
+// keeps fewer of a kernel's constants in registers: the single-precision arctangent read 16 of them from the stack
+// there, against 3 where the blocks run alone.
+
+// The quick way over whole blocks from element i. Returns where it stopped: at a block with a special lane, or where
+// less than a block is left.
 template <auto kKernel, int kUnroll, class Dst, class... Sources>
-VEK_INLINE ptrdiff_t StoreBlocksWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+VEK_INLINE ptrdiff_t RunBlocksWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
   constexpr int N = simd::kOperandWidth<Dst>;
   for (; i + N * kUnroll <= len; i += N * kUnroll)
     if (!StoreIfOrdinary<kKernel, kUnroll, false>(i, N, dst, sources...)) [[unlikely]]
@@ -160,10 +169,10 @@ VEK_INLINE ptrdiff_t StoreBlocksWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst ds
   return i;
 }
 
-// Single vectors from element i, the last of them short, up to the first with a special lane. Returns where that one
-// begins, or len.
+// The quick way over single vectors from element i to the end. Returns where it stopped: at a vector with a special
+// lane, or at len.
 template <auto kKernel, class Dst, class... Sources>
-VEK_INLINE ptrdiff_t StoreVectorsWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+VEK_INLINE ptrdiff_t RunVectorsWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
   constexpr int N = simd::kOperandWidth<Dst>;
 #pragma GCC unroll 1
   for (; i + N <= len; i += N)
@@ -174,50 +183,36 @@ VEK_INLINE ptrdiff_t StoreVectorsWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst d
   return len;
 }
 
-// The elements from i on, up to the first block or vector with a special lane. With no call on the way, the kernel's
-// constants stay in registers.
-template <auto kKernel, int kUnroll, class Dst, class... Sources>
-[[gnu::noinline]] ptrdiff_t RunWhileOrdinary(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
-  i = StoreBlocksWhileOrdinary<kKernel, kUnroll>(i, len, dst, sources...);
-  return len - i < simd::kOperandWidth<Dst> * kUnroll ? StoreVectorsWhileOrdinary<kKernel>(i, len, dst, sources...) : i;
-}
-
-// The elements from the block at i, which has a special lane, to the end. That block, or the rest when it is the
-// tail, is done again by kFullKernel with its callouts; the ordinary blocks after it take the quick way.
+// From the block or vector at i, which has a special lane, to the end.
 template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
-[[gnu::noinline]] VekResult RunFrom(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
+[[gnu::noinline]] VekResult RunFromSpecial(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
   constexpr ptrdiff_t kBlock = simd::kOperandWidth<Dst> * kUnroll;
   VekResult status = vekResultOk;
   while (i < len) {
     const ptrdiff_t end = std::min(i + kBlock, len);
     status = RunCarefully<kFullKernel, kCallout>(status, i, end, dst, sources...);
-    i = RunWhileOrdinary<kKernel, kUnroll>(end, len, dst, sources...);
+    i = RunBlocksWhileOrdinary<kKernel, kUnroll>(end, len, dst, sources...);
+    if (len - i < kBlock) i = RunVectorsWhileOrdinary<kKernel>(i, len, dst, sources...);
   }
   return status;
 }
 
-// The rest of the walk from where the quick way stopped: nothing if that is len.
-template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
-VEK_INLINE VekResult FinishFrom(ptrdiff_t special, ptrdiff_t len, Dst dst, Sources... sources) {
-  if (special == len) [[likely]]
-    return vekResultOk;
-  return RunFrom<kKernel, kCallout, kUnroll, kFullKernel>(special, len, dst, sources...);
-}
-
+// What the blocks leave from element i on: single vectors, unless they stopped at a special lane.
 template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
 [[gnu::noinline]] VekResult RunTail(ptrdiff_t i, ptrdiff_t len, Dst dst, Sources... sources) {
-  const ptrdiff_t special = StoreVectorsWhileOrdinary<kKernel>(i, len, dst, sources...);
-  return FinishFrom<kKernel, kCallout, kUnroll, kFullKernel>(special, len, dst, sources...);
+  if (len - i < simd::kOperandWidth<Dst> * kUnroll) i = RunVectorsWhileOrdinary<kKernel>(i, len, dst, sources...);
+  if (i == len) [[likely]]
+    return vekResultOk;
+  return RunFromSpecial<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
 }
 
-// All the elements. A call with no special lane takes no stack frame, since whatever follows the blocks is a jump
-// away; the tail is a function of its own, so that the blocks and the tail each keep their constants in registers.
+// All the elements. A call that meets no special lane and leaves no tail returns from here, and calls nothing.
 template <auto kKernel, auto kCallout, int kUnroll, auto kFullKernel, class Dst, class... Sources>
 [[gnu::noinline]] VekResult Walk(ptrdiff_t len, Dst dst, Sources... sources) {
-  const ptrdiff_t i = StoreBlocksWhileOrdinary<kKernel, kUnroll>(0, len, dst, sources...);
-  if (i < len && len - i < simd::kOperandWidth<Dst> * kUnroll)
-    return RunTail<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
-  return FinishFrom<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
+  const ptrdiff_t i = RunBlocksWhileOrdinary<kKernel, kUnroll>(0, len, dst, sources...);
+  if (i == len) [[likely]]
+    return vekResultOk;
+  return RunTail<kKernel, kCallout, kUnroll, kFullKernel>(i, len, dst, sources...);
 }
 
 template <class T>

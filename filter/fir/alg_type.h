@@ -17,8 +17,9 @@ class AlgType {
   int Scaling() const { return bits_ & 0xff00; }
 
   [[nodiscard]] VekResult CheckMethod() const { return Method() > vekComputeFft ? vekResultBadMethod : vekResultOk; }
-  [[nodiscard]] VekResult CheckMethodAndScaling() const {
-    return Scaling() > vekCorrScalingUnbiased ? vekResultBadMethod : CheckMethod();
+  // The correlations look at the scaling last, once the lags are in place.
+  [[nodiscard]] VekResult CheckScaling() const {
+    return Scaling() > vekCorrScalingUnbiased ? vekResultBadMethod : vekResultOk;
   }
 
   bool UsesFft(bool worthIt) const { return Method() == vekComputeAuto ? worthIt : Method() == vekComputeFft; }

@@ -109,17 +109,17 @@ constexpr int kMaxEqualLen = 160;
 // len is not a multiple of 8, the first four taps and outputs stand apart. Length is int, or a constant.
 template <class Length>
 void ConvBiasedEqualLen_32f(const float* a, const float* x, float* y, Length len) {
-  // windows[kLanes + i] is the eight samples from x[i] on, with zeros before x[0].
-  V taps[kMaxEqualLen], windows[kMaxEqualLen + 1];
+  // The eight samples from padded[kLanes + i] are those from x[i] on, with zeros before x[0]. Taps and windows are
+  // loaded where they are used: kept as vectors, they would take 10 KiB of stack.
   float padded[kLanes + kMaxEqualLen];
   simd::Store(padded, V{});
   Copy(x, padded + kLanes, len);
-  for (int j = 0; j < len; ++j) taps[j] = Broadcast(a + j), windows[j + 1] = Load<V>(padded + j + 1);
+  const auto tapAt = [&](int j) VEK_INLINE_LAMBDA { return Broadcast(a + j); };
 
   // The terms of the taps from `tap` on, for the outputs from `output` on.
   const auto pair = [&](int output, int tap, int rounded, int fused) VEK_INLINE_LAMBDA {
-    const V* window = windows + kLanes + output - tap;
-    return MulAdd(taps[tap + fused], window[-fused], taps[tap + rounded] * window[-rounded]);
+    const float* window = padded + kLanes + output - tap;
+    return MulAdd(tapAt(tap + fused), Load<V>(window - fused), tapAt(tap + rounded) * Load<V>(window - rounded));
   };
   const auto four = [&](int output, int tap)
                         VEK_INLINE_LAMBDA { return pair(output, tap, 1, 3) + pair(output, tap, 0, 2); };
@@ -129,7 +129,7 @@ void ConvBiasedEqualLen_32f(const float* a, const float* x, float* y, Length len
   if (lead) {
     const auto window = [&](int shift) { return Load<simd::Vec<float, 4>>(padded + kLanes - shift); };
     const auto two = [&](int j) {
-      return MulAdd(simd::LowHalf(taps[j + 1]), window(j + 1), simd::LowHalf(taps[j]) * window(j));
+      return MulAdd(simd::LowHalf(tapAt(j + 1)), window(j + 1), simd::LowHalf(tapAt(j)) * window(j));
     };
     simd::Store(y, two(2) + two(0));
   }

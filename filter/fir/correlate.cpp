@@ -36,7 +36,7 @@ template <class T, class ScaleUnbiased>
 VekResult Normalise(AlgType alg, T* lags, ptrdiff_t count, int fullTerms, ScaleUnbiased scaleUnbiased) {
   if (alg.Scaling() == vekCorrScalingBiased) ScaleEvenly(lags, count, fullTerms);
   if (alg.Scaling() == vekCorrScalingUnbiased) scaleUnbiased();
-  return alg.CheckMethodAndScaling();
+  return alg.CheckScaling();
 }
 
 // Cross-correlation.
@@ -139,13 +139,21 @@ VekResult CrossCorr(const T* src1, int len1, const T* src2, int len2, T* dst, in
   return Normalise(alg, lags, window.count, window.Shorter(), [&] { DivideByOverlap(lags, window); });
 }
 
+// The query refuses what the call does, in the same order: the scaling last, and nothing more once no lag lies in the
+// full range, where the call needs no buffer.
 VekResult CrossCorrBufferSize(int len1, int len2, int dstLen, int lowLag, VekElementType type, AlgType alg, int* size) {
   if (VekResult error = CheckVectors(std::min({len1, len2, dstLen}), size)) return error;
-  if (VekResult error = alg.CheckMethodAndScaling()) return error;
+  if (VekResult error = alg.CheckMethod()) return error;
   *size = 0;
   return WithFloatingType(type, [=]<class T>(T) {
-    if (!LagWindow(len1, len2, dstLen, lowLag).UsesFft<T>(alg)) return vekResultOk;
-    return Work<T>::GetSize(PairPlan(len1, len2).order, kCrossArrays, size);
+    const LagWindow window(len1, len2, dstLen, lowLag);
+    if (window.count == 0) return vekResultOk;
+    int bytes = 0;
+    if (window.UsesFft<T>(alg))
+      if (VekResult error = Work<T>::GetSize(PairPlan(len1, len2).order, kCrossArrays, &bytes)) return error;
+    if (VekResult error = alg.CheckScaling()) return error;
+    *size = bytes;
+    return vekResultOk;
   });
 }
 
@@ -200,14 +208,19 @@ VekResult AutoCorr(const T* src, int srcLen, T* dst, int dstLen, AlgType alg, ui
   });
 }
 
+// The query refuses what the call does, in the same order: the scaling last.
 VekResult AutoCorrBufferSize(int srcLen, int dstLen, VekElementType type, AlgType alg, int* size) {
   const int count = std::min(srcLen, dstLen);
   if (VekResult error = CheckVectors(count, size)) return error;
-  if (VekResult error = alg.CheckMethodAndScaling()) return error;
+  if (VekResult error = alg.CheckMethod()) return error;
   *size = 0;
   return WithFloatingType(type, [=]<class T>(T) {
-    if (!AutoCorrUsesFft<T>(alg, count)) return ReportSize(kUnusedBufferBytes, size);
-    return Work<T>::GetSize(AutoCorrOrder(srcLen), kAutoArrays<T>, size);
+    int bytes = kUnusedBufferBytes;
+    if (AutoCorrUsesFft<T>(alg, count))
+      if (VekResult error = Work<T>::GetSize(AutoCorrOrder(srcLen), kAutoArrays<T>, &bytes)) return error;
+    if (VekResult error = alg.CheckScaling()) return error;
+    *size = bytes;
+    return vekResultOk;
   });
 }
 

@@ -10,12 +10,14 @@
 
 struct VekFirLmsState {
   uint32_t id;
+  [[no_unique_address]] vek::Spare<4> spareAfterId;
   float* taps;  // Reversed.
   // The ring twice over, so that the samples after any position lie together. New input is appended to them.
   float* dlyLine;
   int32_t dlyIndex;  // Of the oldest sample.
   int32_t tapsLen;
   int32_t dlyStride;  // The bytes between the copies of the doubled ring, of which the filters use the first.
+  [[no_unique_address]] vek::Spare<4, 1> spareAtEnd;
 };
 
 namespace vek::fir {
@@ -52,11 +54,13 @@ VekFirLmsState LayOut(RecordLayout& layout, int tapsLen) {
   if constexpr (std::same_as<T, int16_t>) delayLen = std::max(delayLen, int64_t{4} * tapsLen + 2 * kBlockSamples);
   layout.Take<std::byte>(Variant<T>::kRecordBytes);
   return {.id = Variant<T>::kId,
+          .spareAfterId = {},
           .taps = layout.Take<float>(tapsLen, Variant<T>::kAreaAlignment),
           .dlyLine = layout.Take<float>(delayLen, Variant<T>::kAreaAlignment),
           .dlyIndex = 0,
           .tapsLen = tapsLen,
-          .dlyStride = static_cast<int32_t>(RingBytes<T>(tapsLen) + sizeof(float))};
+          .dlyStride = static_cast<int32_t>(RingBytes<T>(tapsLen) + sizeof(float)),
+          .spareAtEnd = {}};
 }
 
 template <class T, class... Pointers>

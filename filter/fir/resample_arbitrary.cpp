@@ -28,6 +28,7 @@ struct ArbitraryRecord {
   int32_t tableLen;  // n + 1 prototype taps, and a copy of the last.
   float tapScale;    // The value of one unit of a stored tap.
   uint32_t flags;
+  [[no_unique_address]] Spare<4> spare;
   const void* taps;
 };
 
@@ -93,7 +94,13 @@ VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void*
   for (int64_t k = nStep; k <= n; k += nStep) sum += h[k];
   ScaleTaps(h, n + 1, 1 / (h[0] + 2 * sum));
 
-  ArbitraryRecord record{static_cast<float>(1.0 / nStep), nStep, static_cast<int32_t>(n + 1), 1.0f, flags, areas.table};
+  ArbitraryRecord record{.invStep = static_cast<float>(1.0 / nStep),
+                         .nStep = nStep,
+                         .tableLen = static_cast<int32_t>(n + 1),
+                         .tapScale = 1.0f,
+                         .flags = flags,
+                         .spare = {},
+                         .taps = areas.table};
   if (floatTaps) {
     const auto table = static_cast<float*>(areas.table);
     for (int64_t i = 0; i <= n; ++i) simd::Store(table + i, static_cast<float>(h[i]));

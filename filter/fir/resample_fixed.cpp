@@ -31,6 +31,7 @@ struct FixedRecord {
   float tapScale;
   int32_t halfLen;
   uint32_t flags;  // For 16s, which taps the rows hold; for 32f, whether the sums are double precision.
+  [[no_unique_address]] Spare<4> spare;
   const int16_t* steps;
   const void* const* rows;
 };
@@ -177,8 +178,14 @@ VekResult InitFixed(int inRate, int outRate, int len, float rollf, float alpha, 
   for (int64_t q = 0; q < up; ++q)
     simd::Store(areas.rowPointers + q,
                 static_cast<const void*>(static_cast<std::byte*>(areas.rows) + q * shape.rowLen * tapBytes));
-  simd::Store(areas.header, FixedRecord{static_cast<int32_t>(down), static_cast<int32_t>(up), tapScale,
-                                        static_cast<int32_t>(half), flags, steps, areas.rowPointers});
+  simd::Store(areas.header, FixedRecord{.inRate = static_cast<int32_t>(down),
+                                        .outRate = static_cast<int32_t>(up),
+                                        .tapScale = tapScale,
+                                        .halfLen = static_cast<int32_t>(half),
+                                        .flags = flags,
+                                        .spare = {},
+                                        .steps = steps,
+                                        .rows = areas.rowPointers});
   return vekResultOk;
 }
 

@@ -40,8 +40,10 @@ VekResult veksConvBiased_32f(const float* src1, int src1Len, const float* src2, 
  * 384 (32f), 256 (32fc) or 512. Only the FFT needs a buffer: otherwise the size is 0 and buffer may be null.
  *
  * Errors of the FFT and a missing buffer are reported after the zeros have been written. An unknown scaling gives
- * vekResultBadMethod with the unscaled result in dst, unless no lag overlaps. Unbiased scaling in single precision may
- * be a few units in the last place from the quotient. */
+ * vekResultBadMethod with the unscaled result in dst, unless no lag overlaps. The size queries of both correlations
+ * look at the scaling as the calls do: last, after the element type and the FFT, and the cross-correlation's not at all
+ * where no lag overlaps, which needs no buffer. Unbiased scaling in single precision may be a few units in the last
+ * place from the quotient. */
 VekResult veksCrossCorrNormGetBufferSize(int len1, int len2, int dstLen, int lowLag, VekElementType dataType,
                                          int algType, int* bufferSize);
 VekResult veksCrossCorrNorm_32f(const float* src1, int len1, const float* src2, int len2, float* dst, int dstLen,

@@ -31,7 +31,8 @@ VekResult veksWinBartlett_32fc_I(Vek32fc* srcDst, int len);
 VekResult veksWinBartlett_64f_I(double* srcDst, int len);
 VekResult veksWinBartlett_64fc_I(Vek64fc* srcDst, int len);
 
-/* WinBlackman: w[n] = (alpha + 1)/2 - cos(n*t)/2 - alpha*cos(2*n*t)/2, for any alpha.
+/* WinBlackman: w[n] = (alpha + 1)/2 - cos(n*t)/2 - alpha*cos(2*n*t)/2, for any alpha but a NaN, which returns
+ * vekResultBadArgument after the length.
  *
  * On two distinct arrays the 32f and 32fc forms multiply the centre too, and can differ in the last bits from the forms
  * in place. */

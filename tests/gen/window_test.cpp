@@ -177,16 +177,13 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1.000001), vekResultKaiserAlphaTooLarge);
   EXPECT_EQ(Applied(veksWinKaiser_32f, {7}, INFINITY), std::vector<float>{7});
   EXPECT_EQ(Applied(veksWinKaiser_64f, Noise<double>(21), 0), Noise<double>(21));
-  // Blackman does not limit a NaN alpha, which the weights inside the ends then carry.
-  const auto weighted = Applied(veksWinBlackman_32f, {1, 1, 1, 1}, NAN);
-  EXPECT_TRUE(std::isnan(weighted[1]) && std::isnan(weighted[2]));
 }
 
-// Kaiser refuses a NaN alpha of either sign as it does an infinite one, in every form, before it writes anything; at
-// len 1 it refuses neither, and copies.
+// A window refuses a NaN alpha of either sign, and Kaiser an infinite one too, with refusal in every form from the
+// shortest length it takes, before it writes anything. Kaiser takes one sample, and copies it whatever alpha is.
 template <class T, class Alpha>
 void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
-                         std::initializer_list<double> alphas) {
+                         std::initializer_list<double> alphas, VekResult refusal, int shortest) {
   const auto bytes = [](const std::vector<T>& v) {
     std::vector<uint8_t> b(v.size() * sizeof(T));
     std::memcpy(b.data(), v.data(), b.size());
@@ -199,14 +196,15 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
   };
   for (double alpha : alphas) {
     SCOPED_TRACE(testing::Message() << "alpha " << alpha);
-    for (int len : {2, 5, 40}) {
+    for (int len : {shortest, 5, 40}) {
       std::vector<T> src = filled(len, 0x11), dst = filled(len, 0x22);
-      EXPECT_EQ(apply(src.data(), dst.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
-      EXPECT_EQ(apply(src.data(), src.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
-      EXPECT_EQ(applyInPlace(dst.data(), len, alpha), vekResultKaiserAlphaTooLarge) << len;
+      EXPECT_EQ(apply(src.data(), dst.data(), len, alpha), refusal) << len;
+      EXPECT_EQ(apply(src.data(), src.data(), len, alpha), refusal) << len;
+      EXPECT_EQ(applyInPlace(dst.data(), len, alpha), refusal) << len;
       EXPECT_EQ(bytes(src), bytes(filled(len, 0x11)));
       EXPECT_EQ(bytes(dst), bytes(filled(len, 0x22)));
     }
+    if (shortest > 1) continue;
     std::vector<T> one = filled(1, 0x33), copy = filled(1, 0);
     EXPECT_EQ(apply(one.data(), copy.data(), 1, alpha), vekResultOk);
     EXPECT_EQ(bytes(copy), bytes(one));
@@ -214,7 +212,17 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
 }
 
 TEST(Window, KaiserRefusesANanAlpha) {
-  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser, {double(NAN), -double(NAN), double(INFINITY)});
+  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser, {double(NAN), -double(NAN), double(INFINITY)},
+                vekResultKaiserAlphaTooLarge, 2);
+}
+
+// Blackman takes any other alpha, infinities too, and checks the length first.
+TEST(Window, BlackmanRefusesANanAlpha) {
+  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinBlackman, {double(NAN), -double(NAN)}, vekResultBadArgument, 3);
+  std::vector<float> x(2, 1);
+  EXPECT_EQ(veksWinBlackman_32f_I(x.data(), 2, NAN), vekResultBadLength);
+  EXPECT_EQ(veksWinBlackman_32f_I(x.data(), 2, -INFINITY), vekResultBadLength);
+  EXPECT_EQ(Applied(veksWinBlackman_64f, {1, 1, 1}, -INFINITY), (std::vector<double>{0, 1, 0}));
 }
 
 TEST(Window, BesselApproximations) {

@@ -69,6 +69,9 @@ TEST(Magnitude, NeverTrapsAndShowsOnlyOverflow) {
   EXPECT_EQ(after, mxcsr::kOverflowFlag | mxcsr::kPrecisionFlag);
 }
 
+// No export calls this kernel. It stays as the library's alternative magnitude, one Newton step on the estimate of the
+// reciprocal root in place of the exported functions' correction; this test holds it to that, so that it can be taken
+// up, or deleted together with this test.
 TEST(Magnitude, NewtonKernel) {
   for (int offset = 0; offset < 16; offset += 4) {
     for (const auto& src : {Noise<Vek32fc>(203), Generate<Vek32fc>(203, Mixed<Vek32fc>)}) {

@@ -23,6 +23,8 @@ void ExpectUnfused(void (*kernel)(const Z*, Z*, ptrdiff_t)) {
   EXPECT_TRUE(SameValues(got, want));
 }
 
+// No export calls these kernels, which stay as the complex squares with every product rounded, beside the fused ones
+// that the exports use; this test holds them to that, so that they can be taken up, or deleted together with it.
 TEST(Sqr, UnfusedKernels) {
   ExpectUnfused(SqrKernelUnused_32fc);
   ExpectUnfused(SqrKernelUnused_64fc);

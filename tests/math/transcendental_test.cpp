@@ -175,6 +175,8 @@ TEST(TableLn, Rows) {
   for (const auto& row : LnKernel64Table) EXPECT_LE(std::abs(logl(row.reciprocal) + row.hi + row.lo), 6e-16);
 }
 
+// No export calls this kernel. It stays as the whole double-precision logarithm on the table that the sum of
+// logarithms uses; this test holds it to its bound and its codes, so that it can be taken up, or deleted with the test.
 TEST(TableLn, ValuesAndCodes) {
   const auto src = Generate<double>(5001, Mixed<double>);
   std::vector<double> dst(src.size());

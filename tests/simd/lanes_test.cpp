@@ -30,6 +30,32 @@ TEST(Lanes, Transpose) {
   CheckTranspose<Vec<double, 2>, 2>();
 }
 
+// Unit u of the even result is unit 2u of low and high laid end to end, and of the odd one unit 2u + 1.
+template <class V, int kUnit>
+void CheckDeinterleave() {
+  constexpr int N = kLanes<V>;
+  const V low = Iota<V>(), high = Iota<V>() + Splat<V>(N);
+  const auto parts = Deinterleave<kUnit>(low, high);
+  for (int odd = 0; odd < 2; ++odd)
+    for (int i = 0; i < N; ++i)
+      EXPECT_EQ(parts[odd][i], (2 * (i / kUnit) + odd) * kUnit + i % kUnit) << N << " lanes, unit " << kUnit;
+  const auto back = Interleave<kUnit>(parts[0], parts[1]);
+  EXPECT_TRUE(All(back[0] == low) && All(back[1] == high)) << N << " lanes, unit " << kUnit;
+}
+
+TEST(Lanes, DeinterleaveTakesAlternateUnitsInOrder) {
+  CheckDeinterleave<Vec<float>, 1>();
+  CheckDeinterleave<Vec<float>, 2>();
+  CheckDeinterleave<Vec<float>, 4>();
+  CheckDeinterleave<Vec<float, 4>, 1>();
+  CheckDeinterleave<Vec<double>, 1>();
+  CheckDeinterleave<Vec<double>, 2>();
+  CheckDeinterleave<Vec<int16_t>, 1>();
+  CheckDeinterleave<Vec<int16_t>, 2>();
+  CheckDeinterleave<Vec<int8_t>, 2>();
+  CheckDeinterleave<Vec<int32_t>, 1>();
+}
+
 TEST(Lanes, ComplexArithmeticInBothLayouts) {
   using V = Vec<double>;
   const V p{1, 2, 3, -4}, q{5, 6, -7, 8};

@@ -49,15 +49,32 @@ void CheckEveryPadding() {
   }
 }
 
-// A count known when compiling takes another path.
+// A count known when compiling takes other paths, one for each width of its load.
+template <Vector V, int kCount>
+void CheckConstantCount() {
+  using T = Lane<V>;
+  const GuardedArray<T> src(kCount, kAtPageEnd);
+  for (int i = 0; i < kCount; ++i) Store(src.data() + i, static_cast<T>(i + 1));
+  const V v = LoadPartial<V>(src.data(), kCount, spare::Zero{});
+  for (int lane = 0; lane < kLanes<V>; ++lane) {
+    const T expected = lane < kCount ? static_cast<T>(lane + 1) : T{0};
+    EXPECT_TRUE(v[lane] == expected && !std::signbit(v[lane])) << kCount << " of " << kLanes<V> << ", lane " << lane;
+  }
+}
+
 TEST(LoadPartial, PadsAConstantCountWithZeros) {
-  const GuardedArray<float> src({1, 2, 3});
-  const Vec<float> v = LoadPartial<Vec<float>>(src.data(), 3, spare::Zero{});
-  EXPECT_TRUE(All(v == Vec<float>{1, 2, 3, 0, 0, 0, 0, 0}));
-  const GuardedArray<double> one(std::vector<double>{5});
-  const Vec<double, 2> w = LoadPartial<Vec<double, 2>>(one.data(), 1, spare::Zero{});
-  EXPECT_EQ(w[0], 5);
-  EXPECT_EQ(w[1], 0);
+  CheckConstantCount<Vec<float>, 1>();
+  CheckConstantCount<Vec<float>, 2>();
+  CheckConstantCount<Vec<float>, 3>();
+  CheckConstantCount<Vec<float>, 4>();
+  CheckConstantCount<Vec<float>, 8>();
+  CheckConstantCount<Vec<float, 4>, 1>();
+  CheckConstantCount<Vec<float, 4>, 2>();
+  CheckConstantCount<Vec<float, 4>, 4>();
+  CheckConstantCount<Vec<double>, 1>();
+  CheckConstantCount<Vec<double>, 2>();
+  CheckConstantCount<Vec<double>, 3>();
+  CheckConstantCount<Vec<double, 2>, 1>();
 }
 
 TEST(LoadPartial, ReadsNoFurtherAndPadsAsAsked) {

@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,22 @@ TEST(StdDev, ScaledIntegers) {
     SCOPED_TRACE(testing::Message() << len << " elements");
     ExpectScaledMoments(Generate<int16_t>(len, len % 3 ? Mixed<int16_t> : Uniform<int16_t>(-3, 3), len),
                         ScaleFactors(16, 32));
+  }
+}
+
+// In the default kernel, element 0 goes to the sums A and C and element 4 to B and D, lane 0 of each; then B = B + A
+// and D = D + C, and a sum of two NaNs returns its first operand's. So the payload of element 4 comes through.
+TEST(StdDev, TakesTheNaNOfTheOrderedSums) {
+  alignas(32) float src[16] = {};
+  const uint32_t first = 0x7fc00001, second = 0x7fc12345;
+  std::memcpy(&src[0], &first, 4);
+  std::memcpy(&src[4], &second, 4);
+  for (const int len : {8, 13, 16}) {
+    float deviation = 0;
+    ASSERT_EQ(veksStdDev_32f(src, len, &deviation, vekHintDefault), vekResultOk);
+    uint32_t bits;
+    std::memcpy(&bits, &deviation, 4);
+    EXPECT_EQ(bits, second) << len << " elements";
   }
 }
 

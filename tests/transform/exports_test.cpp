@@ -249,8 +249,9 @@ TEST(Exports, ReportThePublishedSizes) {
       {"FFT R_32f", 5, {2336, 0, 0}},
       {"FFT R_32f", 6, {2624, 0, 384}},
       // The descriptor with its triples and arenas is 1152 bytes; then come the backend's, and 64 to align.
-      {"FFT C_32fc", 11, {1152 + 31872 + 64, 0, 64}},
-      {"DFT C_32fc", 128, {1152 + 2048 + 64, 0, 0}},
+      // The fast path's work is its matrix of N points, with 64 to align it.
+      {"FFT C_32fc", 11, {1152 + 31872 + 64, 0, 64 + 16384 + 64}},
+      {"DFT C_32fc", 128, {1152 + 2048 + 64, 0, 64 + 1024}},
       {"DFT C_64fc", 17, {1152 + 64 + 1344 + 64, 384, 384}},
       {"DFT R_64f", 34, {1152 + 128 + 1728 + 64, 640, 384}},
   };

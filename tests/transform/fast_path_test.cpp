@@ -60,7 +60,10 @@ TEST(FastPath, TakesThePublishedMemory) {
     desc->backendList = kFastPathOnly;
     EXPECT_EQ(DescCommit(desc), DescOk);
     EXPECT_EQ(counting.specCount.cursor, bytes);
-    EXPECT_EQ(counting.initCount.cursor + counting.workCount.cursor, 0u);
+    // The matrix between the passes lies in the work buffer, with room to align it.
+    EXPECT_EQ(counting.initCount.cursor, 0u);
+    EXPECT_EQ(counting.workCount.cursor, 8 * length + 64);
+    EXPECT_EQ(desc->workBytes, 8 * length + 64);
 
     counting.mode = BuildPass;
     EXPECT_EQ(DescCommit(desc), DescNoMemory);
@@ -75,8 +78,9 @@ TEST(FastPath, IsExactForAnImpulseAndAConstant) {
     ASSERT_EQ(DescCommit(desc), DescOk);
     Samples impulse(n), flat(n), back(n);
     impulse[0] = {3, -1};
-    desc->fwdKernel32(impulse.data(), flat.data(), desc, nullptr);
-    desc->invKernel32(flat.data(), back.data(), desc, nullptr);
+    const GuardedBytes work(desc->workBytes, kWorstAlignment);
+    desc->fwdKernel32(impulse.data(), flat.data(), desc, work.data());
+    desc->invKernel32(flat.data(), back.data(), desc, work.data());
     EXPECT_EQ(ToSignal(flat), Signal(n, {3, -1}));
     EXPECT_EQ(ToSignal(back), ToSignal(impulse, n));
   }
@@ -95,7 +99,8 @@ TEST(FastPath, FollowsOffsetsAndDistances) {
 
   const GuardedArray src(Noise<Vek32fc>(desc->inOffset + n), AtOffset(0));
   const GuardedArray<Vek32fc> dst(kOutOffset + 2 * kOutDistance + n);
-  EXPECT_EQ(desc->invCompute(desc, src.data(), dst.data(), nullptr, nullptr, nullptr), DescOk);
+  const GuardedBytes work(desc->workBytes, kWorstAlignment);
+  EXPECT_EQ(desc->invCompute(desc, src.data(), dst.data(), nullptr, nullptr, work.data()), DescOk);
   for (int t = 0; t < kCount; ++t)
     ExpectSpectrum(&dst[kOutOffset + t * kOutDistance], &src[desc->inOffset + t * kInDistance], n, kInverseSign);
   EXPECT_EQ(std::count_if(dst.begin(), dst.end(), [](Vek32fc z) { return !std::isnan(z.re); }), kCount * n);
@@ -122,10 +127,21 @@ TEST(FastPath, ChunksCoverTheBatchOnce) {
     const Samples input = Noise<Vek32fc>(c.count * n);
     const GuardedArray data(input);
     chunksRun = 0;
-    EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, nullptr), DescOk);
+    // Each worker has a matrix of its own.
+    const GuardedBytes work(desc->workBytes, kWorstAlignment);
+    EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, work.data()), DescOk);
     EXPECT_EQ(chunksRun, c.chunks);
     for (int t = 0; t < c.count; ++t) ExpectSpectrum(&data[t * n], &input[t * n], n, kForwardSign);
   }
+}
+
+TEST(FastPath, RefusesAMissingWorkBuffer) {
+  SetupMemory memory;
+  TransformDescriptor* desc = Create(memory, {512});
+  ASSERT_EQ(DescCommit(desc), DescOk);
+  Samples data(512);
+  EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, nullptr), DescBadArgument);
+  EXPECT_EQ(desc->fwdKernel32(data.data(), data.data(), desc, nullptr), DescBadArgument);
 }
 
 TEST(FastPath, ReleasesOnlyItsOwnCommitment) {

@@ -147,7 +147,7 @@ template <class Filter>
 WtBandState<Filter>* BuildBand(const BandPieces<Filter>& pieces, const float* h, int L, int offset) {
   const int ne = (L + 1) / 2, no = L / 2;
   Copy(h, pieces.tapsCopy, L);
-  *pieces.taps = {L, pieces.tapsCopy, pieces.table};
+  *pieces.taps = {.length = L, .spare = {}, .taps = pieces.tapsCopy, .table = pieces.table};
   float* const table = pieces.table;
   if constexpr (kForward<Filter>) {
     for (int j = 0; j < ne; ++j) {
@@ -157,15 +157,28 @@ WtBandState<Filter>* BuildBand(const BandPieces<Filter>& pieces, const float* h,
     }
     for (int i = 0; i < L; ++i) pieces.first[i] = h[L - 1 - i];
     MakeRing(pieces.ring, pieces.ringData, L);
-    *pieces.filter = {pieces.taps, pieces.ring, L, pieces.first, offset == -1 ? 1u : 0u};
+    *pieces.filter = {.taps = pieces.taps,
+                      .ring = pieces.ring,
+                      .length = L,
+                      .spareAfterLength = {},
+                      .reversedTaps = pieces.first,
+                      .phase = offset == -1 ? 1u : 0u,
+                      .spareAtEnd = {}};
   } else {
     for (int g = 0; g < L + L % 2; ++g) std::fill_n(table + 4 * g, 4, g < L ? h[L - 1 - g] : 0.0f);
     for (int i = 0; i < ne; ++i) pieces.first[i] = h[2 * (ne - 1 - i)];
     for (int i = 0; i < no; ++i) pieces.second[i] = h[2 * (no - 1 - i) + 1];
     MakeRing(pieces.ring, pieces.ringData, ne);
-    *pieces.filter = {
-        pieces.taps, pieces.ring, L, static_cast<uint32_t>(offset & 1), pieces.first, ne, no ? pieces.second : nullptr,
-        no};
+    *pieces.filter = {.taps = pieces.taps,
+                      .ring = pieces.ring,
+                      .length = L,
+                      .phase = static_cast<uint32_t>(offset & 1),
+                      .evenTaps = pieces.first,
+                      .evenLength = ne,
+                      .spareAfterEven = {},
+                      .oddTaps = no ? pieces.second : nullptr,
+                      .oddLength = no,
+                      .spareAtEnd = {}};
   }
   const int64_t held = OffsetLength<Filter>(offset);
   if (held >= 1) MakeRing(pieces.offsetRing, pieces.offsetData, held);
@@ -200,10 +213,14 @@ template <class Filter>
 VekResult Init(void* state, uint32_t id, const float* tapsLow, int lenLow, int offsLow, const float* tapsHigh,
                int lenHigh, int offsHigh) {
   if (VekResult error = CheckPointers(state, tapsLow, tapsHigh)) return error;
-  WtHeader<Filter> header = HeaderOf<Filter>(state);
-  header.id = id;
   // A record that failed keeps no bands, so that every later call rejects it.
-  header.lowBand = header.highBand = nullptr;
+  WtHeader<Filter> header{.id = id,
+                          .spareAfterId = {},
+                          .lowBand = nullptr,
+                          .highBand = nullptr,
+                          .convArea = nullptr,
+                          .convLength = 0,
+                          .spareAtEnd = {}};
   VekResult error = CheckBands(lenLow, offsLow, lenHigh, offsHigh);
   const bool converts = id != (kForward<Filter> ? kFwdId32f : kInvId32f);
   if (!error && LayOut<Filter>(nullptr, lenLow, offsLow, lenHigh, offsHigh, converts).size > INT_MAX)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/record_layout.h"
 #include "simd/memory.h"
 #include "veks/wavelet.h"
 
@@ -37,6 +38,7 @@ struct WtDelayRing {
 // The taps in their given order, and the table of the direction's vector kernel.
 struct WtFilterTaps {
   int32_t length;
+  [[no_unique_address]] Spare<4> spare;
   const float* taps;
   const float* table;
 
@@ -47,8 +49,10 @@ struct WtFwdFilter {
   WtFilterTaps* taps;  // The table is the pair table: (h[L-1-2j], h[L-2-2j]) twice, a zero for odd L.
   WtDelayRing* ring;   // The last L samples that entered the filter.
   int32_t length;
+  [[no_unique_address]] Spare<4> spareAfterLength;
   float* reversedTaps;  // h[L-1-i].
   uint32_t phase;       // 1 while the next sample that enters completes no output.
+  [[no_unique_address]] Spare<4, 1> spareAtEnd;
 };
 
 struct WtInvFilter {
@@ -58,8 +62,10 @@ struct WtInvFilter {
   uint32_t phase;   // 1 while the next output is the odd output of the last input consumed.
   float* evenTaps;  // h[2(ne-1-i)].
   int32_t evenLength;
+  [[no_unique_address]] Spare<4> spareAfterEven;
   float* oddTaps;  // h[2(no-1-i)+1]; null for one tap.
   int32_t oddLength;
+  [[no_unique_address]] Spare<4, 1> spareAtEnd;
 };
 
 template <class Filter>
@@ -71,10 +77,12 @@ struct WtBandState {
 template <class Filter>
 struct WtHeader {
   uint32_t id;
+  [[no_unique_address]] Spare<4> spareAfterId;
   WtBandState<Filter>* lowBand;
   WtBandState<Filter>* highBand;
   float* convArea;  // The integer members' block of converted samples.
   int32_t convLength;
+  [[no_unique_address]] Spare<4, 1> spareAtEnd;
 };
 
 template <class Filter>

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/small_stack.h"
 
 namespace vek::test {
 namespace {
@@ -88,6 +89,17 @@ TEST(Convolve, ChecksArgumentsAndChoosesItsMethod) {
   EXPECT_EQ(veksConvolve_32f(&x, 1 << 30, &x, 1 << 30, &x, vekComputeFft, &byte), vekResultBadFftOrder);
   EXPECT_EQ(veksConvBiased_32f(&x, 0, nullptr, 1, &x, 1, 0), vekResultNullPointer);
   EXPECT_EQ(veksConvBiased_32f(&x, 1, &x, 1, &x, 0, 0), vekResultBadLength);
+}
+
+TEST(ConvBiased, RunsOnASmallStack) {
+  for (int len : {40, 60, 156, 160}) {
+    const auto a = Noise<float>(len), b = Noise<float>(len, 2);
+    std::vector<float> onSmallStack(len), onMain(len);
+    OnSmallStack(
+        [&] { EXPECT_EQ(veksConvBiased_32f(a.data(), len, b.data(), len, onSmallStack.data(), len, 0), vekResultOk); });
+    EXPECT_EQ(veksConvBiased_32f(a.data(), len, b.data(), len, onMain.data(), len, 0), vekResultOk);
+    EXPECT_EQ(onSmallStack, onMain) << len;
+  }
 }
 
 TEST(ConvBiased, IsAWindowOfTheConvolution) {

@@ -176,14 +176,56 @@ TEST(CorrelationErrors, ComeInOrderAndSomeAfterWriting) {
   EXPECT_EQ(veksCrossCorrNorm_32f(x, 2, x, 2, dst.data(), 3, 2, 0x302, nullptr), vekResultOk);
 
   int size = -1;
-  EXPECT_EQ(veksCrossCorrNormGetBufferSize(1, 1, 1, 0, vekElementType16s, 0x300, &size), vekResultBadMethod);
-  EXPECT_EQ(veksAutoCorrNormGetBufferSize(1, 1, vekElementType16s, 0x300, &size), vekResultBadMethod);
+  EXPECT_EQ(veksCrossCorrNormGetBufferSize(1, 1, 1, 0, vekElementType16s, 3, &size), vekResultBadMethod);
+  EXPECT_EQ(veksAutoCorrNormGetBufferSize(1, 1, vekElementType16s, 3, &size), vekResultBadMethod);
   EXPECT_EQ(size, -1);
   EXPECT_EQ(veksAutoCorrNormGetBufferSize(1, 1, vekElementType16s, 0, &size), vekResultBadElementType);
   EXPECT_EQ(veksAutoCorrNormGetBufferSize(1 << 25, 1, vekElementType64fc, vekComputeFft, &size), vekResultSizeOverflow);
   EXPECT_EQ(veksCrossCorrNormGetBufferSize(1 << 25, 1 << 25, 1, 0, vekElementType64fc, vekComputeFft, &size),
             vekResultSizeOverflow);
   EXPECT_EQ(size, 0);
+}
+
+// A query checks the scaling where its call does: after the method, the element type and the FFT, and for a
+// cross-correlation only where some lag overlaps. Its code is then the call's.
+TEST(CorrelationErrors, QueriesCheckInTheOrderOfTheCalls) {
+  const float x[] = {1, 2};
+  std::vector<float> dst(3, 9);
+  std::vector<uint8_t> buffer(1 << 16);
+  int size = -1;
+  const auto cross = [&](int len1, int len2, int dstLen, int lowLag, VekElementType type, int algType) {
+    size = -1;
+    return veksCrossCorrNormGetBufferSize(len1, len2, dstLen, lowLag, type, algType, &size);
+  };
+  const auto autoCorr = [&](int len, VekElementType type, int algType) {
+    size = -1;
+    return veksAutoCorrNormGetBufferSize(len, 3, type, algType, &size);
+  };
+  EXPECT_EQ(cross(2, 2, 3, 0, vekElementType16s, 0x300), vekResultBadElementType);
+  EXPECT_EQ(autoCorr(2, vekElementType16s, 0x300), vekResultBadElementType);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(autoCorr(INT_MAX, vekElementType32f, 0x302), vekResultBadFftOrder);
+  EXPECT_EQ(veksAutoCorrNorm_32f(x, INT_MAX, dst.data(), 3, 0x302, buffer.data()), vekResultBadFftOrder);
+  EXPECT_EQ(cross(INT_MAX, INT_MAX, 1, 0, vekElementType32f, 0x302), vekResultBadFftOrder);
+  EXPECT_EQ(veksCrossCorrNorm_32f(x, INT_MAX, x, INT_MAX, dst.data(), 1, 0, 0x302, buffer.data()),
+            vekResultBadFftOrder);
+
+  // No lag overlaps: the call returns vekResultOk whatever the scaling, and needs no buffer.
+  EXPECT_EQ(cross(2, 2, 3, 2, vekElementType32f, 0x302), vekResultOk);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(veksCrossCorrNorm_32f(x, 2, x, 2, dst.data(), 3, 2, 0x302, nullptr), vekResultOk);
+  EXPECT_EQ(cross(INT_MAX, INT_MAX, 3, INT_MAX, vekElementType32f, vekComputeFft), vekResultOk);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(veksCrossCorrNorm_32f(x, INT_MAX, x, INT_MAX, dst.data(), 3, INT_MAX, vekComputeFft, nullptr), vekResultOk);
+
+  for (int algType : {0x300, 0x301, 0x302, 0xff00}) {
+    EXPECT_EQ(cross(2, 2, 3, -1, vekElementType32f, algType), vekResultBadMethod) << algType;
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(veksCrossCorrNorm_32f(x, 2, x, 2, dst.data(), 3, -1, algType, buffer.data()), vekResultBadMethod);
+    EXPECT_EQ(autoCorr(2, vekElementType64fc, algType), vekResultBadMethod) << algType;
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(veksAutoCorrNorm_32f(x, 2, dst.data(), 3, algType, buffer.data()), vekResultBadMethod);
+  }
 }
 
 }  // namespace

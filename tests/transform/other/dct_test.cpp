@@ -7,6 +7,7 @@
 
 #include "tests/support/fourier.h"
 #include "tests/support/guarded.h"
+#include "tests/support/small_stack.h"
 #include "tests/support/values.h"
 #include "veks/dct.h"
 #include "veks/fft.h"
@@ -149,6 +150,18 @@ void CheckRoundTrip() {
 TEST(DctRoundTrip, ReturnsTheInput) {
   CheckRoundTrip<Forward32, Inverse32>();
   CheckRoundTrip<Forward64, Inverse64>();
+}
+
+// Every path, and the FFTs inside them, on the least stack that a thread may have.
+TYPED_TEST(Dct, RunsOnASmallStack) {
+  using K = TypeParam;
+  for (int len : {8, 100, 256, 1000, 1024, 2048, 4096}) {
+    Built<K> built(len);
+    const std::vector<typename K::T> in = Noise<typename K::T>(len, 3);
+    std::vector<typename K::T> onSmallStack;
+    OnSmallStack([&] { onSmallStack = built.Run(in); });
+    EXPECT_EQ(onSmallStack, built.Run(in)) << len;
+  }
 }
 
 TEST(DctSmall, MatchesItsFormulas) {

@@ -175,7 +175,7 @@ TEST(WaveletInv, OneTapDriver) {
   std::copy(x.begin(), x.end(), src);
   for (int count : {1, 2, 7, 16, 17, 31, 80}) {
     const float one = h0;
-    const wavelet::WtFilterTaps taps{1, &one, &one};
+    const wavelet::WtFilterTaps taps{.length = 1, .spare = {}, .taps = &one, .table = &one};
     std::vector<float> written(count, 5.0f), added = Noise<float>(count, 7);
     const std::vector<float> old = added;
     wavelet::WtInvInterpolate_32f<false>(&taps, src, written.data(), count);
