@@ -19,7 +19,7 @@ VekResult AddSub(const T* left, const T* right, T* dst, int len) {
     return AddSub<Op>(AsParts(left), AsParts(right), AsParts(dst), len <= INT_MAX / 2 ? 2 * len : 0);
   } else {
     if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-    simd::Map(dst, len, Op{}, left, right);
+    simd::MapEach(dst, len, Op{}, left, right);
     return vekResultOk;
   }
 }
@@ -34,14 +34,14 @@ VekResult AddSubC(const T* src, T val, T* dst, int len) {
       return vekResultOk;
     }
   }
-  simd::Map(dst, len, Op{}, src, val);
+  simd::MapEach(dst, len, Op{}, src, val);
   return vekResultOk;
 }
 
 template <class T>
 VekResult SubCRev(const T* src, T val, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  simd::Map(dst, len, Minus{}, val, src);
+  simd::MapEach(dst, len, Minus{}, val, src);
   return vekResultOk;
 }
 

@@ -18,7 +18,12 @@ VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
     if constexpr (ComplexElement<T>) return simd::ComplexProduct(p, simd::Pin(q));
     if constexpr (!ComplexElement<T>) return p * q;
   };
-  simd::Map(dst, len, product, pivot, other);
+  // A complex product's tail keeps the short block, which keeps the NaN that each lane has given so far.
+  if constexpr (ComplexElement<T>) {
+    simd::Map(dst, len, product, pivot, other);
+  } else {
+    simd::MapEach(dst, len, product, pivot, other);
+  }
 }
 
 }  // namespace
@@ -74,7 +79,8 @@ template <class T, class Operand>
 VekResult CheckedMul(const T* src, Operand factor, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, factor, dst)) return error;
   if constexpr (std::is_pointer_v<Operand>) {
-    Mul(src, factor, dst, len);
+    // Mul's own loop, here rather than behind a call, which a short array would feel.
+    MulByPivot(factor, src, dst, len);
   } else {
     MulC(src, factor, dst, len);
   }

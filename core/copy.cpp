@@ -57,19 +57,11 @@ VEK_INLINE void CopyEnds(const byte* src, byte* dst, size_t bytes) {
   });
 }
 
-// Fewer than 256 bytes, in the two pieces of CopyEnds: a few comparisons, where a piece for each bit of the count
-// would take a test for each.
+// Fewer than 256 bytes, in the two pieces of CopyEnds.
 VEK_INLINE void CopyShort(const byte* src, byte* dst, size_t bytes) {
-  if (bytes >= 32) {
-    if (bytes <= 64) return CopyEnds<32>(src, dst, bytes);
-    if (bytes <= 128) return CopyEnds<64>(src, dst, bytes);
-    return CopyEnds<128>(src, dst, bytes);
-  }
-  if (bytes >= 16) return CopyEnds<16>(src, dst, bytes);
-  if (bytes >= 8) return CopyEnds<8>(src, dst, bytes);
-  if (bytes >= 4) return CopyEnds<4>(src, dst, bytes);
-  if (bytes >= 2) return CopyEnds<2>(src, dst, bytes);
-  if (bytes) CopyPiece<1>(src, dst);
+  ForTwoEnds(
+      bytes, [=](auto size) VEK_INLINE_LAMBDA { CopyEnds<size>(src, dst, bytes); },
+      [=](auto size) VEK_INLINE_LAMBDA { CopyPiece<size>(src, dst); });
 }
 
 // Blocks of kBlock bytes from the start, then what is left.

@@ -29,25 +29,17 @@ VEK_INLINE void FillPieces(FillPattern pattern, byte* dst, size_t bytes) {
       bytes, [=](auto size, size_t done) VEK_INLINE_LAMBDA { FillPiece<size>(pattern, dst + done); });
 }
 
-// Fewer than 256 bytes, at least kSmallest, as two pieces of the largest size that fits, one from each end: a few
-// comparisons, where a piece for each bit of the count would take a test for each. The pieces overlap, but the
-// pattern is in phase at both, since bytes is a multiple of the element size and so is each piece.
+// Fewer than 256 bytes, at least kSmallest, as two pieces, one from each end. The pieces overlap, but the pattern is
+// in phase at both, since bytes is a multiple of the element size and so is each piece.
 template <int kSmallest>
 VEK_INLINE void FillShort(FillPattern pattern, byte* dst, size_t bytes) {
-  const auto ends = [&](auto size) VEK_INLINE_LAMBDA {
-    FillPiece<size>(pattern, dst);
-    FillPiece<size>(pattern, dst + bytes - size);
-  };
-  if (bytes >= 32) {
-    if (bytes <= 64) return ends(simd::Index<32>{});
-    if (bytes <= 128) return ends(simd::Index<64>{});
-    return ends(simd::Index<128>{});
-  }
-  if (bytes >= 16) return ends(simd::Index<16>{});
-  if (kSmallest <= 8 && bytes >= 8) return ends(simd::Index<8>{});
-  if (kSmallest <= 4 && bytes >= 4) return ends(simd::Index<4>{});
-  if (kSmallest <= 2 && bytes >= 2) return ends(simd::Index<2>{});
-  if (kSmallest == 1 && bytes) FillPiece<1>(pattern, dst);
+  ForTwoEnds<kSmallest>(
+      bytes,
+      [=](auto size) VEK_INLINE_LAMBDA {
+        FillPiece<size>(pattern, dst);
+        FillPiece<size>(pattern, dst + bytes - size);
+      },
+      [=](auto size) VEK_INLINE_LAMBDA { FillPiece<size>(pattern, dst); });
 }
 
 // The pattern as it goes on after `bytes`, for a step that may end in the middle of an element.

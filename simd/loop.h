@@ -21,12 +21,15 @@ using Lanes = std::conditional_t<N <= kWidth<T>, Vec<Part<T>, std::min(N, kWidth
                                  std::array<Vec<Part<T>>, std::max(N / kWidth<T>, 1)>>;
 
 // The elements offset to offset + count - 1 of every operand. count is N unless the block is short, and then it is 1
-// to N and the spare lanes hold what Spare says, as for LoadPartial: spare::Real or spare::Zero. Zeros suit sums;
-// repeated elements raise no flag of their own.
+// to N, a count given outside that being cut to it, and the spare lanes hold what Spare says, as for LoadPartial:
+// spare::Real or spare::Zero. Zeros suit sums; repeated elements raise no flag of their own.
 template <int N, bool kShort, class Spare = spare::Real>
 struct Block {
-  ptrdiff_t offset;
-  ptrdiff_t count = N;
+  const ptrdiff_t offset;
+  const ptrdiff_t count;
+
+  VEK_INLINE constexpr Block(ptrdiff_t offset = 0, ptrdiff_t count = N)
+      : offset(offset), count(kShort ? std::clamp<ptrdiff_t>(count, 1, N) : N) {}
 
   template <class T>
   VEK_INLINE Lanes<T, N> Load(const T* array) const {
@@ -62,8 +65,8 @@ struct Block {
   }
 
  private:
-  // count, and what the compiler may take for granted about it, so that a short block of one vector computes no
-  // bounds.
+  // count, and what the compiler may take for granted about it, which the constructor makes true, so that a short
+  // block of one vector computes no bounds.
   VEK_INLINE ptrdiff_t KnownCount() const {
     if (count < 1 || count > N) __builtin_unreachable();
     return count;
@@ -105,21 +108,22 @@ struct Block {
   }
 };
 
-// Calls body(block, slot) for each block. slot is an Index below kUnroll, the block's place in the unrolled loop;
-// the blocks after that loop have slot 0.
+// Calls body(block, slot) for each block, and for a len below 1 does nothing. slot is an Index below kUnroll, the
+// block's place in the unrolled loop; the blocks after that loop have slot 0.
 template <int N, int kUnroll = 4, class Spare = spare::Real, class Body>
 [[gnu::flatten]] VEK_INLINE void ForEachBlock(ptrdiff_t len, Body body) {
-  // An array of 1 to N - 1 elements takes the short block alone, at no offset.
-  if (size_t(len - 1) < size_t{N - 1}) return body(Block<N, true, Spare>{0, len}, Index<0>{});
+  // An array of 1 to N - 1 elements takes the short block alone, at no offset, and one of none or fewer, nothing.
+  if (size_t(len - 1) < size_t{N - 1}) return body(Block<N, true, Spare>(0, len), Index<0>{});
+  if (len < N) return;
   // Loops to ends known beforehand leave no arithmetic between them, which short arrays would feel.
   const ptrdiff_t unrolledEnd = len - size_t(len) % (N * kUnroll), wholeEnd = len - size_t(len) % N;
   for (ptrdiff_t i = 0; i < unrolledEnd; i += N * kUnroll)
-    Unroll<kUnroll>([&](auto slot) VEK_INLINE_LAMBDA { body(Block<N, false>{i + slot * N}, slot); });
+    Unroll<kUnroll>([&](auto slot) VEK_INLINE_LAMBDA { body(Block<N, false>(i + slot * N), slot); });
   if constexpr (kUnroll > 1) {
 #pragma GCC unroll 1
-    for (ptrdiff_t i = unrolledEnd; i < wholeEnd; i += N) body(Block<N, false>{i}, Index<0>{});
+    for (ptrdiff_t i = unrolledEnd; i < wholeEnd; i += N) body(Block<N, false>(i), Index<0>{});
   }
-  if (wholeEnd < len) body(Block<N, true, Spare>{wholeEnd, len - wholeEnd}, Index<0>{});
+  if (wholeEnd < len) body(Block<N, true, Spare>(wholeEnd, len - wholeEnd), Index<0>{});
 }
 
 // The most elements of an operand that fit one register.
@@ -131,12 +135,27 @@ inline constexpr int kOperandWidth<std::pair<T*, U*>> = std::min(kWidth<T>, kWid
 // dst[n] = op(sources[n]...), where op takes and returns Lanes. For two results, dst and op's result are pairs.
 //
 // A block is N elements; by default as many as fit one register in every operand. Its sources are loaded before its
-// result is stored, so dst may be a source. Give a long op a smaller kUnroll.
+// result is stored, so dst may be a source. op runs once for each block, in order, so it may carry a state from one
+// block to the next. Give a long op a smaller kUnroll.
 template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
 VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
   constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
   ForEachBlock<kCount, kUnroll>(
       len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
+}
+
+// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps: an
+// array of N or more that ends in part of a block ends instead in a whole block that overlaps the one before, so that
+// no store is cut into pieces. That block is computed before the loop may overwrite its sources, and stored after it.
+template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
+  requires(sizeof...(Sources) > 0)
+[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
+  if (len <= kCount || len % kCount == 0) return Map<kCount, kUnroll>(dst, len, op, sources...);
+  const Block<kCount, false> last(len - kCount);
+  const auto result = op(last.Load(sources)...);
+  Map<kCount, kUnroll>(dst, len - len % kCount, op, sources...);
+  last.Store(dst, result);
 }
 
 // Runs sum = step(sum, sources[n]...) on kSums independent sums, each begun as `identity`, and merges them from the
@@ -197,12 +216,9 @@ VEK_INLINE void ForHeadGroupsTail(ptrdiff_t len, ptrdiff_t head, ptrdiff_t group
 template <int N, class Body>
 VEK_INLINE void ForEachGroup(ptrdiff_t len, ptrdiff_t head, Body body) {
   ForHeadGroupsTail<Ends::kPowersOfTwo>(
-      len, head, N,
-      [&](ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
-        body(Block<N, true>{i, count});
-      },
+      len, head, N, [&](ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA { body(Block<N, true>(i, count)); },
       [&](ptrdiff_t first, ptrdiff_t count) VEK_INLINE_LAMBDA {
-        for (ptrdiff_t i = first; i < first + count; i += N) body(Block<N, false>{i});
+        for (ptrdiff_t i = first; i < first + count; i += N) body(Block<N, false>(i));
       });
 }
 

@@ -1,6 +1,7 @@
 // Loads and stores. None asks for any alignment, not even that of its elements, unless it says so.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -80,11 +81,11 @@ VEK_INLINE Words Padded(V v) {
 alignas(64) inline constexpr int32_t kWordMasks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // The masked instructions move whole words, and neither touch nor fault on the others. count elements of T make 0 to
-// 32 bytes.
+// 32 bytes; a count outside that is cut to it, so that the table is never read outside its bounds.
 template <class T>
 VEK_INLINE Words WholeWords(ptrdiff_t count) {
-  const ptrdiff_t words = sizeof(T) >= 4 ? count * ptrdiff_t{sizeof(T) / 4} : size_t(count) * sizeof(T) / 4;
-  return Load<Words>(kWordMasks + 8 - words);
+  const ptrdiff_t words = count * ptrdiff_t{sizeof(T)} >> 2;
+  return Load<Words>(kWordMasks + 8 - std::clamp<ptrdiff_t>(words, 0, 8));
 }
 
 // Lanes where mask is set from a, the others from b. g++ 12 compares a mask that it cannot see with zero before it
@@ -161,20 +162,42 @@ VEK_INLINE V LoadPartial(const T* src, ptrdiff_t count, Spare spare = {}) {
   }
 }
 
-// Stores the first count elements of v, and writes no further.
+// Stores the first count elements of v, and writes no further: all of v for a count of its lanes or more, nothing
+// for one below 1. The rest is written in pieces of 16, 8, 4, 2 and 1 bytes for the bits of its size, from the front,
+// since a masked store costs several plain stores on some processors.
 template <Vector V, class T>
 VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
-  const partial::Words words = partial::Padded(v);
-  const ptrdiff_t bytes = count * sizeof(T);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), Raw(partial::WholeWords<T>(count)), Raw(words));
-  if constexpr (sizeof(T) < 4) {
-    char* const end = reinterpret_cast<char*>(dst) + bytes;
-    // The word that holds the last bytes, moved to lane 0, which alone of the index counts.
-    const __m256i index = _mm256_castsi128_si256(_mm_cvtsi32_si128(bytes / 4));
-    const uint32_t rest = _mm256_cvtsi256_si32(_mm256_permutevar8x32_epi32(Raw(words), index));
-    if (bytes & 2) Store(end - (sizeof(T) == 2 ? 2 : bytes & 3), static_cast<uint16_t>(rest));
-    if (bytes & 1) Store(end - 1, static_cast<uint8_t>(rest >> (bytes & 2) * 8));
+  if (count <= 0) return;
+  const size_t bytes = size_t(count) * sizeof(T);
+  if (bytes >= sizeof(V)) return Store(dst, v);
+  // A piece of `size` bytes is one of the bits of a size below that of V and no finer than the elements.
+  constexpr auto kMayTake = [](size_t size) { return size < sizeof(V) && size >= (sizeof(T) & -sizeof(T)); };
+  char* out = reinterpret_cast<char*>(dst);
+  const __m256i words = Raw(partial::Padded(v));
+  __m128i rest = _mm256_castsi256_si128(words);
+  if (kMayTake(16) && (bytes & 16)) {
+    Store(out, rest);
+    out += 16;
+    rest = _mm256_extracti128_si256(words, 1);
   }
+  if (kMayTake(8) && (bytes & 8)) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rest);
+    out += 8;
+    rest = _mm_unpackhi_epi64(rest, rest);
+  }
+  // Fewer than 8 bytes are left, at the bottom of rest.
+  uint64_t last = _mm_cvtsi128_si64(rest);
+  if (kMayTake(4) && (bytes & 4)) {
+    Store(out, static_cast<uint32_t>(last));
+    out += 4;
+    last >>= 32;
+  }
+  if (kMayTake(2) && (bytes & 2)) {
+    Store(out, static_cast<uint16_t>(last));
+    out += 2;
+    last >>= 16;
+  }
+  if (kMayTake(1) && (bytes & 1)) Store(out, static_cast<uint8_t>(last));
 }
 
 // Element i of an array that may lie at an address that is no multiple of the element's size.

@@ -1,6 +1,8 @@
 #include "simd/loop.h"
 
 #include <numeric>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "simd/complex.h"
 #include "simd/convert.h"
 #include "tests/support/exact.h"
+#include "tests/support/guarded.h"
 #include "tests/support/sweep.h"
 
 namespace vek::test {
@@ -149,6 +152,121 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
     EXPECT_EQ(HeadToAlignment(d, 16), c.none) << c.offset;
     EXPECT_EQ(HeadToAlignment<Unaligned::kRoundDown>(d, 16), c.roundDown) << c.offset;
     EXPECT_EQ(HeadToAlignment<Unaligned::kPastBoundary>(d, 16), c.pastBoundary) << c.offset;
+  }
+}
+
+// Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
+// comes out once from its own source, whichever block stored it last.
+template <int N, class Src, class Dst, bool kEach = false>
+void CheckMapAtEveryLength() {
+  const auto twice = [](auto x) {
+    if constexpr (Vector<decltype(x)>) return x + x;
+    if constexpr (!Vector<decltype(x)>) return decltype(x){x[0] + x[0], x[1] + x[1]};
+  };
+  const auto op = [=](auto x) {
+    if constexpr (sizeof(Dst) < sizeof(Src)) return Narrow<Dst>(x);
+    if constexpr (sizeof(Dst) > sizeof(Src)) return Convert<Dst>(x);
+    if constexpr (sizeof(Dst) == sizeof(Src)) return twice(x);
+  };
+  const auto want = [](int i) { return static_cast<Dst>(sizeof(Dst) == sizeof(Src) ? 2 * (i % 50 + 1) : i % 50 + 1); };
+  for (const Placement placement : {kAtPageEnd, AtOffset(1)}) {
+    for (int len = 1; len <= 64; ++len) {
+      const GuardedArray<Src> src(len, placement);
+      for (int i = 0; i < len; ++i) Store(src.data() + i, static_cast<Src>(i % 50 + 1));
+      const GuardedArray<Dst> dst(len, placement);
+      const auto map = [&](auto* out, auto* in) {
+        if constexpr (kEach) MapEach<N>(out, len, op, in);
+        if constexpr (!kEach) Map<N>(out, len, op, in);
+      };
+      map(dst.data(), src.data());
+      if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
+      for (int i = 0; i < len; ++i) {
+        EXPECT_EQ(At(dst.data(), i), want(i)) << len << " " << i << " " << placement.Describe();
+        if constexpr (std::is_same_v<Src, Dst>) {
+          EXPECT_EQ(At(src.data(), i), want(i)) << "in place " << len << " " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(Map, EveryLengthWithinTheArrays) {
+  CheckMapAtEveryLength<0, float, float>();
+  CheckMapAtEveryLength<16, float, float>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t>();
+  CheckMapAtEveryLength<0, int16_t, int16_t>();
+  CheckMapAtEveryLength<0, double, double>();
+  CheckMapAtEveryLength<0, int16_t, float>();
+  CheckMapAtEveryLength<0, int32_t, int16_t>();
+  CheckMapAtEveryLength<0, uint8_t, double>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t>();
+}
+
+// The last block overlaps the one before it, and in place must still see the sources as they were.
+TEST(MapEach, EveryLengthWithinTheArrays) {
+  CheckMapAtEveryLength<0, float, float, true>();
+  CheckMapAtEveryLength<16, float, float, true>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, true>();
+  CheckMapAtEveryLength<0, double, double, true>();
+  CheckMapAtEveryLength<0, int16_t, float, true>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, true>();
+}
+
+// Both results of a pair in place over their own sources, as polar conversions run.
+TEST(Map, TwoResultsInPlace) {
+  for (int len = 1; len <= 64; ++len) {
+    const GuardedArray<float> re(len), im(len, AtOffset(4));
+    for (int i = 0; i < len; ++i) re[i] = i, im[i] = -i;
+    const auto swap = [](auto a, auto b) { return std::pair(b + 1, a); };
+    Map(std::pair{re.data(), im.data()}, len, swap, re.data(), im.data());
+    for (int i = 0; i < len; ++i) {
+      EXPECT_EQ(re[i], 1 - i) << len;
+      EXPECT_EQ(im[i], i) << len;
+    }
+  }
+}
+
+// Without sources the op is a generator, whose values come in order.
+TEST(Map, GeneratesInOrder) {
+  for (int len = 1; len <= 64; ++len) {
+    const GuardedArray<int32_t> dst(len);
+    Vec<int32_t> next = Iota<Vec<int32_t>>();
+    Map(dst.data(), len, [&] { return std::exchange(next, next + 8); });
+    for (int i = 0; i < len; ++i) EXPECT_EQ(dst[i], i) << len;
+  }
+}
+
+// A length below 1 runs no block, for the loops that take lengths from arithmetic that may go below 0.
+TEST(ForEachBlock, RunsNoBlockForALengthBelowOne) {
+  for (const ptrdiff_t len :
+       {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{-7}, ptrdiff_t{-8}, ptrdiff_t{-33}, PTRDIFF_MIN / 2}) {
+    int blocks = 0;
+    ForEachBlock<8>(len, [&](auto, auto) { ++blocks; });
+    ForEachBlock<8, 1>(len, [&](auto, auto) { ++blocks; });
+    Map(
+        static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
+    EXPECT_EQ(blocks, 0) << len;
+  }
+}
+
+// The count of a short block is what its loads and stores trust, so one given outside 1 to N is cut to it.
+TEST(ForEachBlock, BlocksHoldTheirCountsInRange) {
+  EXPECT_EQ((Block<8, true>(0, 100).count), 8);
+  EXPECT_EQ((Block<8, true>(0, 0).count), 1);
+  EXPECT_EQ((Block<8, true>(0, -5).count), 1);
+  EXPECT_EQ((Block<8, true>(0, 5).count), 5);
+  EXPECT_EQ((Block<8, false>(16, 3).count), 8);
+}
+
+// The head and tail pieces of every length to 64 and every head to 8, stored where they were loaded.
+TEST(ForEachGroup, EveryPieceWithinTheArray) {
+  for (int len = 1; len <= 64; ++len) {
+    for (int head = 0; head < 8; ++head) {
+      const GuardedArray<int16_t> src(len), dst(len, AtOffset(2));
+      std::iota(src.begin(), src.end(), 1);
+      ForEachGroup<8>(len, head, [&](auto block) { block.Store(dst.data(), block.Load(src.data()) * 3); });
+      for (int i = 0; i < len; ++i) EXPECT_EQ(dst[i], 3 * (i + 1)) << len << " " << head;
+    }
   }
 }
 

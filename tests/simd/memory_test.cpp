@@ -1,11 +1,15 @@
 #include "simd/memory.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/guarded.h"
+#include "veks/types.h"
 
 namespace vek::test {
 namespace {
@@ -83,6 +87,57 @@ TEST(LoadPartial, ReadsNoFurtherAndPadsAsAsked) {
   CheckEveryPadding<int32_t>();
   CheckEveryPadding<float>();
   CheckEveryPadding<double>();
+}
+
+// Stores count elements of a vector of 1, 2, ... to an array of as many that ends at an unreadable page or begins a
+// byte after one. Every count from below 1 to past the lanes: none is written below 1, and all of them past.
+template <Vector V, class T>
+void CheckStorePartial() {
+  constexpr int kLanes = sizeof(V) / sizeof(T);
+  const V v = MakeVec<V>([](int lane) { return static_cast<Lane<V>>(lane + 1); });
+  for (const Placement placement : {kAtPageEnd, AtOffset(1)}) {
+    for (int count = -2; count <= kLanes + 2; ++count) {
+      const int stored = std::clamp(count, 0, kLanes);
+      GuardedArray<T> dst(stored, placement);
+      StorePartial(dst.data(), v, count);
+      const std::vector<T> got = dst.Values();
+      std::vector<T> want(stored);
+      std::memcpy(want.data(), &v, stored * sizeof(T));
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), stored * sizeof(T)), 0) << count << " " << placement.Describe();
+    }
+  }
+}
+
+template <class T>
+void CheckStorePartialOfEveryWidth() {
+  CheckStorePartial<Vec<T>, T>();
+  CheckStorePartial<Vec<T, 16 / sizeof(T)>, T>();
+  if constexpr (sizeof(T) <= 4) CheckStorePartial<Vec<T, 8 / sizeof(T)>, T>();
+}
+
+TEST(StorePartial, WritesTheCountAndNoFurther) {
+  CheckStorePartialOfEveryWidth<uint8_t>();
+  CheckStorePartialOfEveryWidth<int16_t>();
+  CheckStorePartialOfEveryWidth<int32_t>();
+  CheckStorePartialOfEveryWidth<double>();
+  // Complex elements, several lanes each.
+  CheckStorePartial<Vec<float>, Vek32fc>();
+  CheckStorePartial<Vec<double>, Vek64fc>();
+}
+
+// The masks come from a table of 16 words, which a count outside 0 to 32 bytes must not read past.
+TEST(WholeWords, CutsACountOutsideTheVector) {
+  struct Case {
+    ptrdiff_t count;
+    int words;
+  };
+  const auto ones = [](partial::Words mask) { return std::popcount(MaskBits(mask != 0)); };
+  for (const Case c : {Case{-5, 0}, {0, 0}, {3, 3}, {8, 8}, {9, 8}, {PTRDIFF_MAX / 8, 8}, {PTRDIFF_MIN / 8, 0}})
+    EXPECT_EQ(ones(partial::WholeWords<float>(c.count)), c.words) << c.count;
+  for (const Case c : {Case{-1, 0}, {3, 0}, {7, 1}, {32, 8}, {33, 8}, {1000, 8}})
+    EXPECT_EQ(ones(partial::WholeWords<uint8_t>(c.count)), c.words) << c.count;
+  for (const Case c : {Case{-1, 0}, {1, 2}, {4, 8}, {5, 8}})
+    EXPECT_EQ(ones(partial::WholeWords<double>(c.count)), c.words);
 }
 
 }  // namespace
