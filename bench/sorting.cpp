@@ -1,39 +1,134 @@
-// Sorting and the median filter, beside the standard library. Every contender that sorts in place refills its array
-// before it sorts.
+// Sorting and the median filter, beside the standard library and, when VEKS_BENCH_EARLIER names the libveks.so of an
+// earlier build, beside that build's sorts, loaded into a namespace of its own. Every contender that sorts in place
+// refills its array before it sorts.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/bench.h"
+#include "sort/branchless_quicksort.h"
+#include "tests/support/adversary.h"
 
 namespace bench {
 namespace {
 
-// From the few elements of a packet, where the fixed cost of a call tells, to a million.
-constexpr int kSortLengths[] = {16, 64, 256, 1024, 4096, 100000, 1000000};
+// From the few elements of a packet, where the fixed cost of a call tells, to ten million.
+constexpr int kSortLengths[] = {16, 100, 1000, 10000, 100000, 1000000, 10000000};
+// The lengths at which the inputs of every shape are sorted.
+constexpr int kShapeLengths[] = {1000, 1000000};
 
-// The value sorts of one type, by comparison and by radix, beside std::sort.
+// The export `name` of the earlier build, or null.
+template <class Function>
+Function* Earlier(const std::string& name) {
+  static void* const library = [] {
+    const char* path = std::getenv("VEKS_BENCH_EARLIER");
+    return path ? dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  }();
+  return library ? reinterpret_cast<Function*>(dlsym(library, name.c_str())) : nullptr;
+}
+
+// An input made against the pivot rule by McIlroy's adversary, run against the quicksort of single elements, which
+// chooses its pivots as the vector one does.
+std::vector<int> AgainstThePivotRule(int len) {
+  vek::test::Adversary adversary(len);
+  vek::sort::SortBranchless<vek::sort::Order::kAscending>(
+      vek::sort::UnalignedArray<vek::test::Adversary::Element>(adversary.elements_.data()), len);
+  return adversary.Frozen();
+}
+
+// The inputs that callers have besides noise, as the rank of element i of n; ranks fit every type from 16 bits on once
+// scaled into its range.
+struct Shape {
+  const char* name;
+  std::function<std::vector<int64_t>(int64_t n)> ranks;
+};
+std::vector<int64_t> Ranks(int64_t n, const std::function<int64_t(int64_t)>& rank) {
+  std::vector<int64_t> ranks(n);
+  for (int64_t i = 0; i < n; ++i) ranks[i] = rank(i);
+  return ranks;
+}
+const std::vector<Shape>& Shapes() {
+  static const std::vector<Shape> shapes{
+      {"sorted", [](int64_t n) { return Ranks(n, [](int64_t i) { return i; }); }},
+      {"reversed", [](int64_t n) { return Ranks(n, [=](int64_t i) { return n - i; }); }},
+      {"organ pipe", [](int64_t n) { return Ranks(n, [=](int64_t i) { return std::min(i, n - i); }); }},
+      {"sorted tail",
+       [](int64_t n) { return Ranks(n, [=](int64_t i) { return i < n * 9 / 10 ? i : i - n * 9 / 10; }); }},
+      {"interleaved", [](int64_t n) { return Ranks(n, [=](int64_t i) { return i % 2 ? n - i : i; }); }},
+      {"sawtooth 4", [](int64_t n) { return Ranks(n, [](int64_t i) { return i % 4; }); }},
+      {"16 sorted runs",
+       [](int64_t n) { return Ranks(n, [=](int64_t i) { return i % std::max<int64_t>(1, n / 16); }); }},
+      {"1% swapped", [](int64_t n) { return Ranks(n, [=](int64_t i) { return i % 100 == 7 ? n - i : i; }); }},
+      {"5 values", [](int64_t n) { return Ranks(n, [](int64_t i) { return i * 7919 % 5; }); }},
+      {"adversary",
+       [](int64_t n) {
+         const std::vector<int> values = AgainstThePivotRule(static_cast<int>(n));
+         return std::vector<int64_t>(values.begin(), values.end());
+       }},
+  };
+  return shapes;
+}
+
 template <class T>
-void ValueSorts(const std::string& suffix, VekElementType type, VekResult (*sort)(T*, int),
-                VekResult (*radix)(T*, int, uint8_t*), double low, double high) {
-  for (int n : kSortLengths) {
-    const T* keys = Noise<T>(n, low, high);
-    T* out = Zeros<T>(n);
-    const auto refilled = [=](auto sorted) {
-      return [=] {
-        std::memcpy(out, keys, sizeof(T) * n);
-        return sorted();
-      };
+T* FromRanks(const std::vector<int64_t>& ranks) {
+  const int64_t n = static_cast<int64_t>(ranks.size());
+  T* data = Zeros<T>(n);
+  // Integers of 2 bytes hold the ranks scaled down into their range, with ties where there must be.
+  const int64_t divisor = sizeof(T) == 2 ? std::max<int64_t>(1, n / 30000) : 1;
+  for (int64_t i = 0; i < n; ++i) data[i] = static_cast<T>(ranks[i] / divisor);
+  return data;
+}
+
+template <class T>
+struct Sorts {
+  std::string suffix;
+  VekElementType type;
+  VekResult (*sort)(T*, int);
+  VekResult (*radix)(T*, int, uint8_t*);
+  double low, high;
+};
+
+// Ours at one length on `keys`, beside std::sort, and beside the earlier build as a family of its own.
+template <class T>
+void RaceSorts(const Sorts<T>& sorts, const std::string& input, int n, const T* keys) {
+  T* out = Zeros<T>(n);
+  const auto refilled = [=](auto sorted) {
+    return [=] {
+      std::memcpy(out, keys, sizeof(T) * n);
+      return sorted();
     };
-    const Contenders standard{{"std::sort", refilled([=] { std::sort(out, out + n); })}};
-    Register("SortAscend_" + suffix, n, out, n, refilled([=] { return sort(out, n); }), standard, 0);
-    int size = 0;
-    if (veksSortRadixGetBufferSize(n, type, &size) < 0) std::abort();
-    uint8_t* buffer = Zeros<uint8_t>(size);
-    Register("SortRadixAscend_" + suffix, n, out, n, refilled([=] { return radix(out, n, buffer); }), standard, 0);
+  };
+  const Contenders standard{{"std::sort", refilled([=] { std::sort(out, out + n); })}};
+  const std::string value = "SortAscend_" + sorts.suffix + input, radix = "SortRadixAscend_" + sorts.suffix + input;
+  Register(value, n, out, n, refilled([=] { return sorts.sort(out, n); }), standard, 0);
+  if (auto* earlier = Earlier<VekResult(T*, int)>("veks" + value.substr(0, value.find(' ')))) {
+    Register(value + " vs earlier", n, out, n, refilled([=] { return sorts.sort(out, n); }),
+             {{"earlier build", refilled([=] { earlier(out, n); })}}, 0);
   }
+  if (!input.empty()) return;
+  int size = 0;
+  if (veksSortRadixGetBufferSize(n, sorts.type, &size) < 0) std::abort();
+  uint8_t* buffer = Zeros<uint8_t>(size);
+  Register(radix, n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }), standard, 0);
+  if (auto* earlier = Earlier<VekResult(T*, int, uint8_t*)>("veks" + radix)) {
+    Register(radix + " vs earlier", n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }),
+             {{"earlier build", refilled([=] { earlier(out, n, buffer); })}}, 0);
+  }
+}
+
+// The value sorts of one type on noise at every length, and on every shape at a few.
+template <class T>
+void ValueSorts(const Sorts<T>& sorts) {
+  for (int n : kSortLengths) RaceSorts(sorts, "", n, Noise<T>(n, sorts.low, sorts.high));
+  for (const Shape& shape : Shapes())
+    for (int n : kShapeLengths) RaceSorts(sorts, std::string(" ") + shape.name, n, FromRanks<T>(shape.ranks(n)));
 }
 
 // The index sorts of floats beside std::sort of (value, position) pairs, which orders equal values by position. The
@@ -76,8 +171,10 @@ void IndexSorts() {
 }  // namespace
 
 void RegisterSorting() {
-  ValueSorts<float>("32f_I", vekElementType32f, veksSortAscend_32f_I, veksSortRadixAscend_32f_I, -1, 1);
-  ValueSorts<int32_t>("32s_I", vekElementType32s, veksSortAscend_32s_I, veksSortRadixAscend_32s_I, -2e9, 2e9);
+  ValueSorts<float>({"32f_I", vekElementType32f, veksSortAscend_32f_I, veksSortRadixAscend_32f_I, -1, 1});
+  ValueSorts<double>({"64f_I", vekElementType64f, veksSortAscend_64f_I, veksSortRadixAscend_64f_I, -1, 1});
+  ValueSorts<int32_t>({"32s_I", vekElementType32s, veksSortAscend_32s_I, veksSortRadixAscend_32s_I, -2e9, 2e9});
+  ValueSorts<int16_t>({"16s_I", vekElementType16s, veksSortAscend_16s_I, veksSortRadixAscend_16s_I, -32768, 32767});
   IndexSorts();
 
   // A median of five, as a loop over std::nth_element; the source starts a mask's length in, so that it can reach

@@ -1,15 +1,16 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// A part is split around a median in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the
-// lanes that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are
-// finished by a bitonic network in vectors. Other elements are exchanged with the first of the later ones, which
-// moves on by the outcome of the comparison; parts of up to kWidenedOnStack integers of 1 or 2 bytes are copied to
-// 4-byte ones on the stack and sorted as those, and parts of up to 16 other elements are finished by a network of
+// Input in the order or in the reverse one takes one pass. Otherwise a part is split around a median of samples in
+// one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both
+// ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors;
+// integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack of them are
+// copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with the first of the
+// later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of
 // minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of
-// that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. A part split
-// badly too often is heapsorted, which bounds the time by n log n. Everything lives in registers, a stack of 64 parts
-// and the widened copy.
+// that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
+// make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
+// n log n. Everything lives in registers, a stack of 64 parts and the widened copy.
 #pragma once
 
 #include <array>
@@ -35,18 +36,21 @@ template <Order kOrder, class T>
 class BranchlessQuicksort {
  public:
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
+    if (InOrderOrReversed(x, len)) return;
     struct Part {
       ptrdiff_t lo, hi;
-      int splitsLeft;
+      int badSplitsLeft;
     };
     // The smaller part goes first, so that each level of the stack at least halves the size.
     Part pending[64];
     int depth = 0;
-    Part part = {0, len - 1, 2 * static_cast<int>(std::bit_width(size_t(len)))};
+    Part part = {0, len - 1, static_cast<int>(std::bit_width(size_t(len)))};
+    // Zero until a split comes out badly; then the seed of the places that the pivots are drawn from.
+    uint64_t random = 0;
     while (true) {
-      const auto [lo, hi, splitsLeft] = part;
+      const auto [lo, hi, badSplitsLeft] = part;
       const ptrdiff_t size = hi - lo + 1;
-      if (size <= kLargestSmallPart || splitsLeft == 0) {
+      if (size <= kLargestSmallPart || badSplitsLeft == 0) {
         if (size <= kLargestSmallPart) {
           SortSmallPart(x, len, lo, size);
         } else {
@@ -56,14 +60,20 @@ class BranchlessQuicksort {
         part = pending[--depth];
         continue;
       }
-      const T pivot = ChoosePivot(x, lo, hi);
+      const T pivot = ChoosePivot(x, lo, hi, random);
       // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
       if (lo > 0 && !Before(x[lo - 1].value, pivot)) {
-        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, splitsLeft - 1};
+        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, badSplitsLeft};
         continue;
       }
       const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
-      const Part left = {lo, split - 1, splitsLeft - 1}, right = {split + 1, hi, splitsLeft - 1};
+      // A split that leaves less than an eighth on one side is bad: the input may be made against the pivot rule,
+      // and from the first such split of a long part the pivots of long parts are drawn from random places. Only bad
+      // splits spend the budget that bounds the time by n log n, so patterns that the sample sees through cost no
+      // more than noise.
+      const bool bad = std::min(split - lo, hi - split) < size / 8;
+      if (bad && random == 0 && size >= kRandomFrom) random = Seed(x, size);
+      const Part left = {lo, split - 1, badSplitsLeft - bad}, right = {split + 1, hi, badSplitsLeft - bad};
       const bool leftFirst = split - lo < hi - split;
       pending[depth++] = leftFirst ? right : left;
       part = leftFirst ? left : right;
@@ -72,11 +82,11 @@ class BranchlessQuicksort {
 
  private:
   // Vectors of elements of 4 or 8 bytes are split by one permutation of 32-bit words, and sort the small parts.
-  // Integers of 1 and 2 bytes are split as 4-byte ones, widened on loading and narrowed on storing, and sorted as
-  // those in parts that fit the stack.
-  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+  // Integers of 1 and 2 bytes take lanes of 4, widened as they are loaded and narrowed as they are stored.
   static constexpr bool kWidened = std::integral<T> && sizeof(T) < 4;
-  using V = simd::Vec<std::conditional_t<kVectorised, T, std::conditional_t<kWidened, int32_t, float>>>;
+  static constexpr bool kVectorised = std::is_arithmetic_v<T> && (kWidened || sizeof(T) == 4 || sizeof(T) == 8);
+  using Lane = std::conditional_t<kWidened, int32_t, std::conditional_t<kVectorised, T, float>>;
+  using V = simd::Vec<Lane>;
   static constexpr int kLanes = simd::kLanes<V>;
 
   VEK_INLINE static V LoadLanes(const Unaligned<T>* from) {
@@ -88,12 +98,12 @@ class BranchlessQuicksort {
     if constexpr (!kWidened) simd::Store(to, v);
   }
 
-  // The parts that are sorted without a split: up to kSmallVectors vectors, widened, or by a network of elements.
+  // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
   static constexpr int kLargestNetwork = 16;
   static constexpr int kSmallVectors = kLanes == 4 ? 16 : 8;
-  static constexpr ptrdiff_t kLargestSmallPart = kVectorised ? kSmallVectors * kLanes
-                                                 : kWidened  ? kWidenedOnStack
-                                                             : kLargestNetwork;
+  static constexpr ptrdiff_t kLargestSmallPart = kWidened      ? kWidenedOnStack
+                                                 : kVectorised ? kSmallVectors * kLanes
+                                                               : kLargestNetwork;
 
   // An element that comes after all others, or with them.
   static constexpr T kLast = [] {
@@ -146,9 +156,9 @@ class BranchlessQuicksort {
   }
 
   static void SortByNetwork(Unaligned<T>* x, ptrdiff_t size) {
-    [&]<int... kSizes>(std::integer_sequence<int, kSizes...>) VEK_INLINE_LAMBDA {
-      ((size == kSizes + 2 ? SortByNetwork<kSizes + 2>(x) : void()), ...);
-    }(std::make_integer_sequence<int, kLargestNetwork - 1>());
+    static_assert(kLargestNetwork == 16);
+    simd::WithConstant<2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>(
+        simd::kOrNothing, size, [x](auto n) VEK_INLINE_LAMBDA { SortByNetwork<n>(x); });
   }
 
   // Sorts [lo, lo + size), size at most kLargestSmallPart, in an array of len elements. Vectors sort a whole window
@@ -156,31 +166,35 @@ class BranchlessQuicksort {
   // and the same holds between the other parts in the window, so sorting it moves no element out of its part. An
   // array shorter than the window is sorted in a copy that elements which come last fill up.
   VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
-    if constexpr (kVectorised) {
+    if constexpr (kWidened) {
+      int32_t wide[kWidenedOnStack];
+      for (ptrdiff_t i = 0; i < size; ++i) wide[i] = x[lo + i].value;
+      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), size);
+      for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(wide[i]);
+    } else if constexpr (kVectorised) {
       const auto sortIn = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
         constexpr int kCount = kVectors * kLanes;
         std::array<V, kVectors> v;
         if (len >= kCount) [[likely]] {
           Unaligned<T>* const window = x + std::min(lo, len - kCount);
-          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = simd::Load<V>(window + k * kLanes); });
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = LoadLanes(window + k * kLanes); });
           SortVectors(v);
-          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { simd::Store(window + k * kLanes, v[k]); });
+          simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { StoreLanes(window + k * kLanes, v[k]); });
         } else {
-          v.fill(simd::Splat<V>(kLast));
-          std::memcpy(&v, x + lo, size * sizeof(T));
+          std::array<Lane, kCount> lanes;
+          lanes.fill(kLast);
+          for (ptrdiff_t i = 0; i < size; ++i) lanes[i] = x[lo + i].value;
+          std::memcpy(&v, &lanes, sizeof(v));
           SortVectors(v);
-          std::memcpy(x + lo, &v, size * sizeof(T));
+          std::memcpy(&lanes, &v, sizeof(v));
+          for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(lanes[i]);
         }
       };
       // The fewest vectors that hold the part, a power of two.
-      [&]<int... kPowers>(std::integer_sequence<int, kPowers...>) VEK_INLINE_LAMBDA {
-        (void)((size <= (kLanes << kPowers) && (sortIn(std::integral_constant<int, 1 << kPowers>()), true)) || ...);
-      }(std::make_integer_sequence<int, std::bit_width(unsigned{kSmallVectors})>());
-    } else if constexpr (kWidened) {
-      int32_t wide[kWidenedOnStack];
-      for (ptrdiff_t i = 0; i < size; ++i) wide[i] = x[lo + i].value;
-      BranchlessQuicksort<kOrder, int32_t>::Sort(UnalignedArray<int32_t>(wide), size);
-      for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(wide[i]);
+      const int vectors = static_cast<int>(std::bit_ceil(static_cast<unsigned>(size + kLanes - 1) / kLanes));
+      simd::WithConstant<1, 2, 4, 8, 16>(simd::kOrNothing, vectors, [&](auto n) VEK_INLINE_LAMBDA {
+        if constexpr (n <= kSmallVectors) sortIn(n);
+      });
     } else {
       SortByNetwork(x + lo, size);
     }
@@ -241,17 +255,66 @@ class BranchlessQuicksort {
     x[a].value = u, x[b].value = v, x[c].value = w;
   }
 
-  // A median of three, or of three medians of three in long parts, moved to hi.
-  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
-    const ptrdiff_t mid = lo + (hi - lo) / 2;
-    Order3(x, lo, mid, hi);
-    if (hi - lo >= 128) {
-      Order3(x, lo + 1, mid - 1, hi - 1);
-      Order3(x, lo + 2, mid + 1, hi - 2);
-      Order3(x, mid - 1, mid, mid + 1);
+  // Parts from this size on are long enough for random samples to pay: below it, drawing them costs more than the
+  // worst splits that they avert, which the budget bounds.
+  static constexpr ptrdiff_t kRandomFrom = 4096;
+
+  // A median of three, or in long parts the median of three medians of three neighbours, moved to hi. The samples
+  // stand at the quarters of the part, away from its ends, where a split leaves the elements that it set aside, which
+  // are extremes in sorted input. Once random is set, those of long parts are drawn one from each ninth instead, so
+  // that no input made against the rule defeats it twice.
+  VEK_INLINE static T ChoosePivot(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, uint64_t& random) {
+    const ptrdiff_t size = hi - lo + 1;
+    constexpr int kSamples = 9;
+    std::array<ptrdiff_t, kSamples> at;
+    if (random != 0 && size >= kRandomFrom) {
+      const ptrdiff_t ninth = size / kSamples;
+      for (int k = 0; k < kSamples; ++k)
+        at[k] = lo + k * ninth + static_cast<ptrdiff_t>(Next(random) * uint64_t(ninth) >> 64);
+    } else {
+      for (int k = 0; k < kSamples; ++k) at[k] = lo + size * (k / 3 + 1) / 4 + k % 3 - 1;
     }
-    std::swap(x[mid], x[hi]);
+    ptrdiff_t median = at[4];
+    if (size >= 128) {
+      Order3(x, at[0], at[1], at[2]);
+      Order3(x, at[3], at[4], at[5]);
+      Order3(x, at[6], at[7], at[8]);
+      Order3(x, at[1], at[4], at[7]);
+    } else {
+      Order3(x, at[1], at[4], at[7]);
+    }
+    std::swap(x[median], x[hi]);
     return x[hi].value;
+  }
+
+  // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.
+  static uint64_t Seed(const void* x, ptrdiff_t size) {
+    return (reinterpret_cast<uintptr_t>(x) ^ uint64_t(size) << 32 ^ __builtin_ia32_rdtsc()) | 1;
+  }
+  VEK_INLINE static unsigned __int128 Next(uint64_t& state) {
+    uint64_t z = state += 0x9E3779B97F4A7C15;
+    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9;
+    z = (z ^ z >> 27) * 0x94D049BB133111EB;
+    return z ^ z >> 31;
+  }
+
+  // Whether x is in the order, or in the reverse one, which is then reversed: one pass over sorted input, and a
+  // few elements of any other.
+  static bool InOrderOrReversed(Unaligned<T>* x, ptrdiff_t len) {
+    const auto ordered = [x, len](auto before) {
+      ptrdiff_t i = 0;
+      if constexpr (kVectorised) {
+        for (; i + kLanes < len; i += kLanes)
+          if (simd::Any(before(LoadLanes(x + i + 1), LoadLanes(x + i)))) return false;
+      }
+      for (; i + 1 < len; ++i)
+        if (before(x[i + 1].value, x[i].value)) return false;
+      return true;
+    };
+    if (ordered([](auto a, auto b) VEK_INLINE_LAMBDA { return Before(a, b); })) return true;
+    if (!ordered([](auto a, auto b) VEK_INLINE_LAMBDA { return Before(b, a); })) return false;
+    for (ptrdiff_t i = 0, j = len - 1; i < j; ++i, --j) std::swap(x[i], x[j]);
+    return true;
   }
 
   // Splits [lo, hi], whose last element is the pivot, and returns the pivot's place. The elements before it precede
@@ -259,7 +322,7 @@ class BranchlessQuicksort {
   template <bool kEqualFirst>
   VEK_INLINE static ptrdiff_t Partition(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivot) {
     ptrdiff_t boundary;
-    if constexpr (kVectorised || kWidened) {
+    if constexpr (kVectorised) {
       // A part to split holds more than the vectors set aside.
       constexpr int kVectors = 4;
       static_assert(kLargestSmallPart >= 2 * kVectors * kLanes);
@@ -329,7 +392,7 @@ class BranchlessQuicksort {
   template <bool kEqualFirst, int kVectors>
   VEK_INLINE static Unaligned<T>* PartitionVectors(Unaligned<T>* first, Unaligned<T>* end, T pivotValue) {
     constexpr int kBlock = kVectors * kLanes;
-    const V pivot = simd::Splat<V>(pivotValue);
+    const V pivot = simd::Splat<V>(Lane{pivotValue});
     std::array<V, 2 * kVectors> aside;
     simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
       aside[k] = LoadLanes(first + k * kLanes);

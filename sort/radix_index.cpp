@@ -17,7 +17,7 @@ using Tables = RadixTableBlock<simd::Unsigned<T>, std::make_unsigned_t<Index>>;
 template <class T>
 constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 0
                                : sizeof(T) == 2 ? 320
-                               : sizeof(T) == 4 ? 1024
+                               : sizeof(T) == 4 ? 384
                                                 : 256;
 
 // A key above a position, in an unsigned integer that holds both for every length below kRadixFrom.

@@ -40,12 +40,13 @@ void SortKeys(void* srcDst, int64_t len, uint8_t* buffer) {
 
 // Below this length the keys are sorted in place by comparison, which gives the same bits as the passes since keys
 // are a total order of the bits, and the tables are neither cleared nor read. The lengths are where the two took
-// the same time, measured on random elements; bytes switch where the comparison sort does.
+// the same time, measured on random elements; bytes switch where the comparison sort does. Keys of 4 and 8 bytes
+// sorted faster by comparison at every length measured, up to 2^25, and take the passes beyond it, where their time
+// stays linear.
 template <class T>
 constexpr int64_t kRadixFrom = sizeof(T) == 1   ? 128
-                               : sizeof(T) == 2 ? 512
-                               : sizeof(T) == 4 ? 65536
-                                                : 49152;
+                               : sizeof(T) == 2 ? 256
+                                                : int64_t{1} << 25;
 
 // Floats are sorted as the signed integers in the order of their keys, which compare faster, and no mode changes
 // that and none raises a flag; except that doubles compare more slowly so, and those without NaNs, subnormals or both

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/adversary.h"
 #include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 
@@ -71,42 +72,6 @@ TEST(BranchlessQuicksort, SeesEveryNanBothZerosAndSubnormal) {
   CheckDetection<double>();
 }
 
-// McIlroy's adversary: every element begins as gas, above all solid values, and when two gases are compared, one
-// freezes to the next solid value, chosen so that a quicksort's pivot comes out the smallest. The comparisons that a
-// plain quicksort then makes grow with the square of the length.
-class Adversary {
- public:
-  struct Element {
-    int id;
-    friend bool operator<(Element a, Element b) { return current->Compare(a.id, b.id) < 0; }
-  };
-
-  explicit Adversary(int len) : values_(len, len) {
-    current = this;
-    for (int k = 0; k < len; ++k) elements_.push_back({k});
-  }
-
-  int Compare(int a, int b) {
-    ++comparisons_;
-    const int gas = static_cast<int>(values_.size());
-    if (values_[a] == gas && values_[b] == gas) values_[a == candidate_ ? a : b] = solid_++;
-    if (values_[a] == gas) {
-      candidate_ = a;
-    } else if (values_[b] == gas) {
-      candidate_ = b;
-    }
-    return values_[a] - values_[b];
-  }
-
-  std::vector<Element> elements_;
-  std::vector<int> values_;
-  int64_t comparisons_ = 0;
-  static inline Adversary* current;
-
- private:
-  int solid_ = 0, candidate_ = 0;
-};
-
 TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
   for (int len : {1000, 20000}) {
     Adversary adversary(len);
@@ -114,6 +79,41 @@ TEST(BranchlessQuicksort, TakesNLogNTimeAgainstAnAdversary) {
     sort::SortBranchless<sort::Order::kAscending>(sort::UnalignedArray<Adversary::Element>(elements.data()), len);
     EXPECT_LT(adversary.comparisons_, 8 * len * std::bit_width(unsigned(len))) << len;
     EXPECT_TRUE(std::ranges::is_sorted(elements, {}, [&](auto e) { return adversary.values_[e.id]; }));
+  }
+}
+
+// Elements that count the comparisons made of them.
+struct Counted {
+  int value;
+  static inline int64_t comparisons;
+  friend bool operator<(Counted a, Counted b) { return ++comparisons, a.value < b.value; }
+};
+
+// Sorted input, and reversed input with ties, take one pass; the shapes that defeat a pivot from the ends of a part
+// take about as many comparisons as noise, some n log2 n.
+TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
+  constexpr int n = 100000;
+  struct Shape {
+    const char* name;
+    int (*rank)(int i);
+    double comparisonsPerElement;
+  };
+  const double logN = std::bit_width(unsigned{n});
+  const Shape shapes[] = {
+      {"sorted", [](int i) { return i; }, 2},
+      {"reversed with ties", [](int i) { return (n - i) / 3; }, 2},
+      {"organ pipe", [](int i) { return std::min(i, n - i); }, 1.5 * logN},
+      {"sorted tail", [](int i) { return i < n * 9 / 10 ? i : i - n * 9 / 10; }, 1.5 * logN},
+      {"interleaved", [](int i) { return i % 2 ? n - i : i; }, 1.5 * logN},
+      {"1% swapped", [](int i) { return i % 100 == 7 ? n - i : i; }, 1.5 * logN},
+  };
+  for (const Shape& shape : shapes) {
+    std::vector<Counted> x(n);
+    for (int i = 0; i < n; ++i) x[i].value = shape.rank(i);
+    Counted::comparisons = 0;
+    sort::SortBranchless<sort::Order::kAscending>(sort::UnalignedArray<Counted>(x.data()), n);
+    EXPECT_LE(Counted::comparisons, shape.comparisonsPerElement * n) << shape.name;
+    EXPECT_TRUE(std::ranges::is_sorted(x, {}, &Counted::value)) << shape.name;
   }
 }
 

@@ -44,7 +44,7 @@ template <class T, class Length>
 void CheckSort(VekResult (*query)(Length, VekElementType, Length*), VekElementType type,
                VekResult (*ascend)(T*, Length, uint8_t*), VekResult (*descend)(T*, Length, uint8_t*)) {
   // Lengths on both sides of where each type leaves the comparison sort for the passes.
-  for (int len : {1, 2, 77, 127, 128, 511, 512, 10001, 49151, 49152, 65535, 65536}) {
+  for (int len : {1, 2, 77, 127, 128, 255, 256, 10001, 65536}) {
     // Floats with a NaN or both zeros take other paths than those without.
     const Generator<T> noNan = [](Random& random) {
       const T value = Mixed<T>(random);
@@ -82,6 +82,32 @@ TEST(SortRadix, EveryType) {
   CheckSort(veksSortRadixGetBufferSize_L, vekElementType64f, veksSortRadixAscend_64f_I_L, veksSortRadixDescend_64f_I_L);
 }
 
+// Keys of 4 and 8 bytes take the passes only from 2^25 elements on.
+template <class T>
+void CheckLongSort(VekElementType type, VekResult (*ascend)(T*, int64_t, uint8_t*),
+                   VekResult (*descend)(T*, int64_t, uint8_t*)) {
+  constexpr int64_t kLength = (int64_t{1} << 25) + 3;
+  const auto input = Generate<T>(kLength, Mixed<T>);
+  int64_t size = 0;
+  ASSERT_EQ(veksSortRadixGetBufferSize_L(kLength, type, &size), vekResultOk);
+  std::vector<uint8_t> buffer(size);
+  for (auto sort : {ascend, descend}) {
+    auto got = input, want = input;
+    ASSERT_EQ(sort(got.data(), kLength, buffer.data()), vekResultOk);
+    // Keys order every bit pattern, so the sorted bits are the only ones.
+    std::ranges::sort(want, [&](T a, T b) { return sort == ascend ? Precedes(a, b) : Precedes(b, a); });
+    for (int64_t k = 0; k < kLength; ++k) ASSERT_TRUE(SameBits(got[k], want[k])) << "type " << type << " at " << k;
+  }
+}
+
+TEST(LargeSortRadix, ThePassesOfLongKeys) {
+  CheckLongSort(vekElementType32s, veksSortRadixAscend_32s_I_L, veksSortRadixDescend_32s_I_L);
+  CheckLongSort(vekElementType32f, veksSortRadixAscend_32f_I_L, veksSortRadixDescend_32f_I_L);
+  CheckLongSort(vekElementType64u, veksSortRadixAscend_64u_I_L, veksSortRadixDescend_64u_I_L);
+  CheckLongSort(vekElementType64s, veksSortRadixAscend_64s_I_L, veksSortRadixDescend_64s_I_L);
+  CheckLongSort(vekElementType64f, veksSortRadixAscend_64f_I_L, veksSortRadixDescend_64f_I_L);
+}
+
 template <class T, class Index>
 void CheckIndexSort(VekResult (*query)(Index, VekElementType, Index*), VekElementType type,
                     VekResult (*ascend)(const T*, Index, Index*, Index, uint8_t*), decltype(ascend) descend) {
@@ -91,8 +117,8 @@ void CheckIndexSort(VekResult (*query)(Index, VekElementType, Index*), VekElemen
                              {256, kSize},
                              {319, kSize},
                              {320, kSize},
-                             {1023, kSize},
-                             {1024, kSize},
+                             {383, kSize},
+                             {384, kSize},
                              {3001, kSize},
                              {100, kSize + 3},
                              {100, -kSize}}) {
