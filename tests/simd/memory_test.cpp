@@ -100,6 +100,7 @@ void CheckStorePartial() {
       const int stored = std::clamp(count, 0, kLanes);
       GuardedArray<T> dst(stored, placement);
       StorePartial(dst.data(), v, count);
+      if (stored == 0) continue;  // The guard page catches any write.
       const std::vector<T> got = dst.Values();
       std::vector<T> want(stored);
       std::memcpy(want.data(), &v, stored * sizeof(T));
