@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <tuple>
 #include <utility>
 
 #include "core/checks.h"
@@ -50,6 +51,11 @@ constexpr Network<9, 25> kNetwork9{{{{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2,
                                      {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}}}};
 // clang-format on
 static_assert(kNetwork9.kInputs == kLargestSelected);
+
+// The network for parts of kSize elements, 2 to 9.
+template <int kSize>
+constexpr const auto& kNetworkOf = std::get<kSize - 2>(
+    std::tie(kNetwork2, kNetwork3, kNetwork4, kNetwork5, kNetwork6, kNetwork7, kNetwork8, kNetwork9));
 
 template <class T, Order kOrder, bool kIndexed>
 class Quicksort {
@@ -131,18 +137,9 @@ class Quicksort {
     // Eight-byte values with their indexes beside them would need more registers than there are.
     if constexpr (!(kIndexed && kWide)) {
       bool sorted = true;
-      // clang-format off
-      switch (part.size()) {
-        case 2: sorted = SortByNetwork<kNetwork2>(part.lo); break;
-        case 3: sorted = SortByNetwork<kNetwork3>(part.lo); break;
-        case 4: sorted = SortByNetwork<kNetwork4>(part.lo); break;
-        case 5: sorted = SortByNetwork<kNetwork5>(part.lo); break;
-        case 6: sorted = SortByNetwork<kNetwork6>(part.lo); break;
-        case 7: sorted = SortByNetwork<kNetwork7>(part.lo); break;
-        case 8: sorted = SortByNetwork<kNetwork8>(part.lo); break;
-        case 9: sorted = SortByNetwork<kNetwork9>(part.lo); break;
-      }
-      // clang-format on
+      simd::WithConstant<2, 3, 4, 5, 6, 7, 8, 9>(simd::kOrNothing, part.size(), [&](auto size) VEK_INLINE_LAMBDA {
+        sorted = SortByNetwork<kNetworkOf<size>>(part.lo);
+      });
       if (sorted) return;
     }
     SelectionSort(part);
