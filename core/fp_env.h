@@ -123,12 +123,15 @@ class MxcsrGuard {
   bool changed_;
 };
 
-// Calls work() where the compiler can neither inline it nor move it past a read or a write of MXCSR. The copy lets
-// what work captured by value live in registers, so capture by value.
+// Calls work() where the compiler can neither inline it nor move it past a read or a write of MXCSR. work runs where
+// the caller built it. Wherever work() is not inlined here, a copy would read the captures back in 16-byte pieces just
+// after the caller wrote them in 8-byte ones: loads that wait for those stores to reach the cache, and cost a short
+// call more than its work. Nothing writes to work meanwhile, which __restrict tells the compiler, so that what it
+// captured by value can stay in registers; capture by value.
 template <class Work>
-[[gnu::noinline]] auto RunFenced(const Work& work) {
+[[gnu::noinline]] auto RunFenced(const Work& __restrict work) {
   asm volatile("" : : : "memory");
-  return Work(work)();
+  return work();
 }
 
 // Returns work(), run with the MXCSR bits under mask at value.

@@ -30,6 +30,18 @@ TEST(FpEnv, ArithmeticStaysInsideTheGuard) {
   EXPECT_EQ(up, 0x1.555556p-2f);
 }
 
+// A guarded call runs its work where the caller built it: a copy, made just after the caller's stores, costs a short
+// call more than its work.
+TEST(FpEnv, WorkRunsWhereItWasBuilt) {
+  struct Work {
+    int64_t capture[5];
+    const Work* operator()() const { return this; }
+  };
+  const Work work{};
+  EXPECT_EQ(RunFenced(work), &work);
+  EXPECT_EQ(RunGuarded<Restore::kControl>(mxcsr::kUpward, mxcsr::kRounding, work), &work);
+}
+
 // The word after a guard for rounding to nearest, whose work raises the invalid and the precision flag.
 template <Restore kPolicy>
 uint32_t AfterGuard(uint32_t before) {
