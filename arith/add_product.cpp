@@ -5,6 +5,7 @@
 #include "core/fp_env.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 #include "veks/add.h"
 
 namespace vek {
@@ -12,11 +13,13 @@ namespace {
 
 using namespace simd;
 
-// c + a·b. Of a complex a, the real part enters fused and the imaginary part through rounded products.
-template <class T, class V>
+// c + a·b. Of a complex a, the real part enters fused and the imaginary part through rounded products. Where several
+// real operands are NaNs, a's comes through before b's and b's before c's, but a constant b's before all.
+template <class T, bool kConstantB, class V>
 VEK_INLINE V Accumulated(V a, V b, V c) {
   if constexpr (ComplexElement<T>) return SubAdd(MulAdd(RealTwice(a), b, c), ImagTwice(a) * SwapParts(b));
-  return MulAdd(a, b, c);
+  if constexpr (kConstantB) return nan_order::MulAdd(b, a, c);
+  return nan_order::MulAdd(a, b, c);
 }
 
 template <bool kPrefetch, class T, class Factor>
@@ -27,7 +30,8 @@ void AddProductKernel(const T* src1, Factor src2, T* srcDst, ptrdiff_t len) {
       const auto prefetch = [&](auto... arrays) { (__builtin_prefetch(arrays + block.offset + kAhead), ...); };
       prefetch(src1, src2, srcDst);
     }
-    block.Store(srcDst, Accumulated<T>(block.Load(src1), block.Load(src2), block.Load(srcDst)));
+    block.Store(srcDst,
+                Accumulated<T, !std::is_pointer_v<Factor>>(block.Load(src1), block.Load(src2), block.Load(srcDst)));
   });
 }
 

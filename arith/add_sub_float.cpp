@@ -5,10 +5,21 @@
 #include "core/checks.h"
 #include "core/copy.h"
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 #include "veks/add.h"
 
 namespace vek {
 namespace {
+
+// a + b with the NaN of b first, where both are NaNs: that of src1 in Add, and of the constant in AddC.
+struct PlusNanOfSecond {
+  template <class V>
+  VEK_INLINE V operator()(V a, V b) const {
+    return simd::nan_order::Add(b, a);
+  }
+};
+template <class Op>
+using NanOrdered = std::conditional_t<std::same_as<Op, Plus>, PlusNanOfSecond, Op>;
 
 // dst = left Op right.
 template <class Op, class T>
@@ -19,7 +30,7 @@ VekResult AddSub(const T* left, const T* right, T* dst, int len) {
     return AddSub<Op>(AsParts(left), AsParts(right), AsParts(dst), len <= INT_MAX / 2 ? 2 * len : 0);
   } else {
     if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-    simd::MapEach(dst, len, Op{}, left, right);
+    simd::MapEach(dst, len, NanOrdered<Op>{}, left, right);
     return vekResultOk;
   }
 }
@@ -34,7 +45,7 @@ VekResult AddSubC(const T* src, T val, T* dst, int len) {
       return vekResultOk;
     }
   }
-  simd::MapEach(dst, len, Op{}, src, val);
+  simd::MapEach(dst, len, NanOrdered<Op>{}, src, val);
   return vekResultOk;
 }
 

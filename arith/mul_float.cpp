@@ -6,6 +6,7 @@
 #include "core/fill.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 #include "veks/mul.h"
 
 namespace vek {
@@ -15,8 +16,13 @@ namespace {
 template <class T, class Pivot, class Other>
 VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
   const auto product = [](auto p, auto q) VEK_INLINE_LAMBDA {
-    if constexpr (ComplexElement<T>) return simd::ComplexProduct(p, simd::Pin(q));
-    if constexpr (!ComplexElement<T>) return p * q;
+    if constexpr (!ComplexElement<T>) {
+      return p * q;
+    } else if constexpr (std::is_pointer_v<Pivot> && std::is_pointer_v<Other>) {
+      return simd::nan_order::ComplexProduct(p, simd::Pin(q));
+    } else {
+      return simd::ComplexProduct(p, simd::Pin(q));
+    }
   };
   // A complex product's tail keeps the short block, which keeps the NaN that each lane has given so far.
   if constexpr (ComplexElement<T>) {
@@ -98,7 +104,7 @@ VekResult MulRealByComplex(const float* reals, const Vek32fc* src, Vek32fc* dst,
   if (VekResult error = CheckVectors(len, reals, src, dst)) return error;
   const auto product = [](simd::Vec<float> x, auto z) VEK_INLINE_LAMBDA {
     const auto twice = simd::Interleave(x, x);
-    return std::array{twice[0] * z[0], twice[1] * z[1]};
+    return std::array{simd::nan_order::Mul(twice[0], z[0]), simd::nan_order::Mul(twice[1], z[1])};
   };
   simd::Map<simd::kWidth<float>, 2>(dst, len, product, reals, src);
   return vekResultOk;

@@ -26,14 +26,15 @@ template <class T>
 void MulPack(const T* src1, const T* src2, T* dst, ptrdiff_t len) {
   // In place, the pivot is the spectrum that is only read.
   if (dst == src1) std::swap(src1, src2);
-  MulSpectra<Layout::kPack>(src1, src2, dst, len,
-                            [](auto a, auto b) VEK_INLINE_LAMBDA { return simd::ComplexProduct(a, simd::Pin(b)); });
+  MulSpectra<Layout::kPack>(src1, src2, dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA {
+    return simd::nan_order::ComplexProduct(a, simd::Pin(b));
+  });
 }
 
 template <class T>
 void MulPackConjOut(const T* src1, const T* src2, T* dst, ptrdiff_t len) {
   MulSpectra<Layout::kPack>(src1, src2, dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA {
-    return simd::ComplexProduct(simd::Conj(b), simd::Pin(a));
+    return simd::nan_order::ComplexProduct(simd::Conj(b), simd::Pin(a));
   });
 }
 

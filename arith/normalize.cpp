@@ -5,6 +5,7 @@
 #include "core/fill.h"
 #include "core/fp_env.h"
 #include "simd/convert.h"
+#include "simd/nan_order.h"
 #include "veks/normalize.h"
 
 namespace vek {
@@ -26,7 +27,10 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
   if (len < kFusedFrom<T>) {
     SubtractThenMultiply(src, dst, len, vSub, reciprocal);
   } else {
-    const auto fused = [r = Splat<V>(reciprocal), q = Repeat<V>(vSub) / vDiv](V x) { return MulSub(r, x, q); };
+    // r·x + (-q), so that a NaN q always comes out negated: g++ makes either form of r·x - q.
+    const auto fused = [r = Splat<V>(reciprocal), minusQ = -(Repeat<V>(vSub) / vDiv)](V x) {
+      return nan_order::MulAdd(r, x, minusQ);
+    };
     Map(dst, len, fused, src);
   }
   return vekResultOk;

@@ -3,13 +3,17 @@
 #include <cstddef>
 
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 
 namespace vek {
 
-// dst = (src - offset)·factor, each step rounded, for real or complex floating-point T. dst may be src.
+// dst = (src - offset)·factor, each step rounded, for real or complex floating-point T. dst may be src. Where several
+// are NaNs, src's comes through, then offset's, then factor's.
 template <class T>
 void SubtractThenMultiply(const T* src, T* dst, ptrdiff_t len, T offset, Part<T> factor) {
-  const auto normalize = [factor](auto x, auto subtrahend) { return (x - subtrahend) * factor; };
+  const auto normalize = [factor](auto x, auto subtrahend) {
+    return simd::nan_order::Mul(x - subtrahend, simd::Splat<decltype(x)>(factor));
+  };
   simd::Map(dst, len, normalize, src, offset);
 }
 

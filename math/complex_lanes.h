@@ -4,6 +4,7 @@
 #include "arith/int_product.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 
 namespace vek {
 
@@ -26,11 +27,11 @@ VEK_INLINE V InOrder(V v) {
   return simd::As<V>(_mm256_permute4x64_pd(simd::As<simd::Vec<double>>(v), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// re² + im², with the square of re not rounded.
+// re² + im², with the square of re not rounded. Where both are NaNs, re's comes through, as it does in RoundedPower.
 struct FusedPower {
   template <simd::Vector V>
   VEK_INLINE V operator()(V re, V im) const {
-    return simd::MulAdd(re, re, im * im);
+    return simd::nan_order::MulAdd(re, re, im * im);
   }
   template <simd::Vector V>
   VEK_INLINE V operator()(TwoVectors<V> z) const {
@@ -43,7 +44,7 @@ struct FusedPower {
 struct RoundedPower {
   template <simd::Vector V>
   VEK_INLINE V operator()(V re, V im) const {
-    return re * re + im * im;
+    return simd::nan_order::Add(re * re, im * im);
   }
   template <simd::Vector V>
   VEK_INLINE V operator()(TwoVectors<V> z) const {

@@ -16,7 +16,8 @@ using Shorts = Vec<int16_t>;
 template <class T>
 VekResult Sqr(const T* src, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  const auto square = [](auto x) VEK_INLINE_LAMBDA { return ComplexElement<T> ? ComplexProduct(x, x) : x * x; };
+  const auto square = [](auto x)
+                          VEK_INLINE_LAMBDA { return ComplexElement<T> ? nan_order::ComplexProduct(x, x) : x * x; };
   Map(dst, len, square, src);
   return vekResultOk;
 }

@@ -1,6 +1,7 @@
 // Complex numbers in vectors: interleaved as (re, im) pairs of lanes, or split into a vector of each.
 #pragma once
 
+#include "simd/nan_order.h"
 #include "simd/shuffle.h"
 #include "simd/vec.h"
 
@@ -84,6 +85,15 @@ template <Floating V>
 VEK_INLINE V ComplexProduct(V pivot, V q) {
   return MulSubAdd(RealTwice(pivot), q, ImagTwice(pivot) * SwapParts(q));
 }
+
+namespace nan_order {
+// ComplexProduct, bit for bit, with the NaN of a lane taken from q's part in that lane, then pivot.re, pivot.im and
+// q's other part.
+template <Floating V>
+VEK_INLINE V ComplexProduct(V pivot, V q) {
+  return MulSubAdd(q, RealTwice(pivot), Mul(ImagTwice(pivot), SwapParts(q)));
+}
+}  // namespace nan_order
 
 // Complex numbers with their parts apart. V is a vector or a scalar.
 template <class V>

@@ -95,6 +95,20 @@ std::vector<T> Noise(size_t count, uint64_t seed = 1) {
   return Generate(count, Uniform<T>(), seed);
 }
 
+// The bits of a float or a double.
+template <std::floating_point T>
+using BitsOfType = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+template <std::floating_point T>
+BitsOfType<T> BitsOf(T value) {
+  return std::bit_cast<BitsOfType<T>>(value);
+}
+
+// The positive quiet NaN with this payload, which must fit below the quiet bit.
+template <std::floating_point T>
+T QuietNaN(BitsOfType<T> payload) {
+  return std::bit_cast<T>(BitsOf(std::numeric_limits<T>::quiet_NaN()) | payload);
+}
+
 template <class T>
 bool SameBits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
