@@ -1,8 +1,8 @@
 // Quotients of real floats, from the processor's reciprocal estimate. With r that estimate of 1/b and e = 1 - b·r,
 // 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
 #include "arith/zero_divisors.h"
-#include "core/pieces.h"
 #include "core/checks.h"
+#include "core/pieces.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 
@@ -45,8 +45,8 @@ enum class Moderate { kOperands, kQuotients };
 
 // Whether every divisor has a magnitude from 2^-63 up to 2^65, and every dividend one below 2^63. Then the estimates
 // are normal and nothing overflows, so the refinement needs no further test. With kQuotients every dividend is also
-// 2^-60 or more, so that no quotient is subnormal either, and the test of their range could not have raised the
-// denormal flag.
+// 2^-60 or more, so that no quotient is subnormal either: DivideAny's tests would raise no flag on such operands, and
+// the refinement alone gives all that DivideAny would.
 template <Moderate kHow = Moderate::kOperands, size_t kVectors>
 VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::array<Floats, kVectors>& b) {
   using Bits = Vec<uint32_t>;
@@ -57,7 +57,8 @@ VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::ar
   Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
     inRange &= AsUnsigned(b[i]) + kExponent64;
     largest = i == 0 ? AsSigned(Abs(a[i])) : Max(largest, AsSigned(Abs(a[i])));
-    if constexpr (kHow == Moderate::kQuotients) smallest = i == 0 ? AsSigned(Abs(a[i])) : Min(smallest, AsSigned(Abs(a[i])));
+    if constexpr (kHow == Moderate::kQuotients)
+      smallest = i == 0 ? AsSigned(Abs(a[i])) : Min(smallest, AsSigned(Abs(a[i])));
   });
   auto moderate = AsSigned(inRange << 1) & (largest - AsSigned(0x1p63f));
   if constexpr (kHow == Moderate::kQuotients) moderate &= AsSigned(0x1p-60f) - 1 - smallest;
@@ -70,6 +71,15 @@ VEK_INLINE V OverZero(V a, V nan) {
   return ((a == 0) | (a != a)) ? nan : CopySign(Splat<V>(kInfinity), a);
 }
 
+// Div's walk. dst's alignment splits a call into a head, groups of 16 refined as InGroups, and a tail; the head and
+// the tail are refined as OutsideGroups, and a call with no group is one run of them. Three things shape the walk:
+// - Where AreModerate holds, the refinement needs no test of its range; DivideAny takes the other operands.
+// - DivideAny gives a whole vector a true division when one of its lanes needs it, and tests every quotient, and so
+//   raises flags for the lanes beside the one that needs it. It therefore sees the vectors of a plain walk from the
+//   start of each run: whole vectors, then one for the rest; in the groups, steps of four vectors, and one vector at a
+//   time for the last two.
+// - No masked store: a run outside the groups goes in whole vectors and in pieces from both ends (TwoEnds), all
+//   computed before any is stored, so that dst may be the dividends.
 using OutsideGroups = Refinement<Refine::kQuotient, true>;
 using InGroups = Refinement<Refine::kReciprocal, true>;
 constexpr int kGroup = 16;
@@ -82,24 +92,6 @@ VEK_INLINE Floats DivideAny(Floats b, Floats a, ZeroDivisors& zeros) {
   if (!Any(zero)) [[likely]]
     return q;
   return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
-}
-
-// The quotients of kVectors vectors from element `at` on: without a test of their range where AreModerate allows it,
-// and otherwise DivideAny's.
-template <class Refined, int kVectors>
-VEK_INLINE std::array<Floats, kVectors> Divide(const float* divisors, const float* dividends, ptrdiff_t at,
-                                               ZeroDivisors& zeros) {
-  std::array<Floats, kVectors> a, b, q;
-  Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
-    a[i] = Load<Floats>(dividends + at + i * kWidth<float>);
-    b[i] = Load<Floats>(divisors + at + i * kWidth<float>);
-  });
-  if (AreModerate(a, b)) [[likely]] {
-    Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA { q[i] = Refined{}(a[i], b[i], ReciprocalEstimate(b[i])); });
-  } else {
-    Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA { q[i] = DivideAny<Refined>(b[i], a[i], zeros); });
-  }
-  return q;
 }
 
 // A run of kBytes to 2·kBytes bytes of floats as two pieces of kBytes, one from each end, which overlap unless the run
@@ -168,9 +160,9 @@ VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
       [](auto) {});
 }
 
-// The quotients of a run outside the groups, 1 to 22, each by DivideAny, in the vectors of a walk from the run's
-// start: whole vectors, then one of TwoEnds for the rest. A vector that takes a true division divides all of its lanes,
-// so these are the lanes that raise its flags. Returns whether a divisor was zero.
+// The quotients of a run outside the groups, 1 to 22, each by DivideAny, in the vectors of a plain walk: whole vectors
+// from the run's start, then one of TwoEnds for the rest. Returns whether a divisor was zero; a ZeroDivisors passed in
+// would have to live in memory, in the caller's fast way as well.
 [[gnu::noinline]] bool DivOutsideInAnyRange(const float* divisors, const float* dividends, float* dst,
                                             ptrdiff_t count) {
   ZeroDivisors zeros;
@@ -187,9 +179,8 @@ VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
   return zeros.Met();
 }
 
-// The quotients of a run outside the groups, 1 to 22. Where every quotient is moderate, they come from the vectors of
-// TwoEnds, computed before any is stored, so that dst may be the dividends; the others go to DivOutsideInAnyRange.
-// Returns whether a divisor was zero.
+// The quotients of a run outside the groups, 1 to 22: where every operand is moderate, from the vectors of TwoEnds,
+// and otherwise from DivOutsideInAnyRange. Returns whether a divisor was zero.
 VEK_INLINE bool DivOutside(const float* divisors, const float* dividends, float* dst, ptrdiff_t count) {
   bool met = false;
   ForFloatEnds(count, [&](auto bytes) VEK_INLINE_LAMBDA {
@@ -200,46 +191,60 @@ VEK_INLINE bool DivOutside(const float* divisors, const float* dividends, float*
       return;
     }
     typename Ends::Vectors q;
-    Unroll<Ends::kVectors>(
-        [&](auto i) VEK_INLINE_LAMBDA { q[i] = OutsideGroups{}(a[i], b[i], ReciprocalEstimate(b[i])); });
+    Unroll<Ends::kVectors>([&](auto i)
+                               VEK_INLINE_LAMBDA { q[i] = OutsideGroups{}(a[i], b[i], ReciprocalEstimate(b[i])); });
     Ends::Store(dst, count, q);
   });
   return met;
 }
 
-// A call without a group.
+// A call without a group, and at most 22 elements. Out of line, as DivGroups is, so that the export's own code is a
+// few tests and a jump: inlined, g++ 12 saves five registers and aligns the stack on every path first (bench_veks
+// Div_32f/1 and Div_32f/7 show the difference).
 [[gnu::noinline]] VekResult DivRun(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
   return WarnIf(DivOutside(divisors, dividends, dst, len));
 }
 
-// A call with groups, from head to tail: four vectors at a time, then the last two. A step whose operands are not all
-// moderate is divided by DivideAny, and so, of the last two, is any from the first that is not moderate on, so that
-// the same quotients are tested, and raise the same flags, whatever the length.
+// A call with groups, from head to tail, and the runs before and after them. A step of four vectors that are not all
+// moderate goes to DivideAny; of the last two, so does every vector from the first that is not moderate on.
 [[gnu::noinline]] VekResult DivGroups(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
                                       ptrdiff_t head, ptrdiff_t tail) {
   bool met = head > 0 && DivOutside(divisors, dividends, dst, head);
-  ZeroDivisors zeros;
+  // Zero divisors are noted vector by vector, where they can be met at all, so that the moderate way keeps no
+  // vector of them, which g++ 12 would keep on the stack.
+  const auto divide = [&](const auto& a, const auto& b, bool moderate, ptrdiff_t at, auto i) VEK_INLINE_LAMBDA {
+    Floats q;
+    if (moderate) [[likely]] {
+      q = InGroups{}(a[i], b[i], ReciprocalEstimate(b[i]));
+    } else {
+      ZeroDivisors zeros;
+      q = DivideAny<InGroups>(b[i], a[i], zeros);
+      met |= zeros.Met();
+    }
+    Store(dst + at + i * kWidth<float>, q);
+  };
+  const auto load = [&](const float* array, ptrdiff_t at, auto vectors) VEK_INLINE_LAMBDA {
+    std::array<Floats, vectors> v;
+    Unroll<vectors>([&](auto i) VEK_INLINE_LAMBDA { v[i] = Load<Floats>(array + at + i * kWidth<float>); });
+    return v;
+  };
   ptrdiff_t at = head;
   for (; tail - at >= 4 * kWidth<float>; at += 4 * kWidth<float>) {
-    const auto q = Divide<InGroups, 4>(divisors, dividends, at, zeros);
-    Unroll<4>([&](auto i) VEK_INLINE_LAMBDA { Store(dst + at + i * kWidth<float>, q[i]); });
+    const auto a = load(dividends, at, Index<4>{}), b = load(divisors, at, Index<4>{});
+    const bool moderate = AreModerate(a, b);
+    Unroll<4>([&](auto i) VEK_INLINE_LAMBDA { divide(a, b, moderate, at, i); });
   }
   if (at < tail) {
-    const std::array a{Load<Floats>(dividends + at), Load<Floats>(dividends + at + kWidth<float>)},
-        b{Load<Floats>(divisors + at), Load<Floats>(divisors + at + kWidth<float>)};
+    const auto a = load(dividends, at, Index<2>{}), b = load(divisors, at, Index<2>{});
     const bool both = AreModerate(a, b), first = both || AreModerate(std::array{a[0]}, std::array{b[0]});
-    const auto divide = [&](bool moderate, auto i) VEK_INLINE_LAMBDA {
-      Store(dst + at + i * kWidth<float>, moderate ? InGroups{}(a[i], b[i], ReciprocalEstimate(b[i]))
-                                                   : DivideAny<InGroups>(b[i], a[i], zeros));
-    };
-    divide(first, Index<0>{});
-    divide(both, Index<1>{});
+    divide(a, b, first, at, Index<0>{});
+    divide(a, b, both, at, Index<1>{});
   }
   if (tail < len) met |= DivOutside(divisors + tail, dividends + tail, dst + tail, len - tail);
-  return WarnIf(met || zeros.Met());
+  return WarnIf(met);
 }
 
-// The groups begin where dst is aligned, and need 16 elements.
+// Groups need 16 elements.
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
   if (len < kGroup) return DivRun(divisors, dividends, dst, len);
