@@ -145,11 +145,12 @@ struct TwoEnds {
   }
 };
 
-// Calls ends(Index<bytes>{}) for the pieces of TwoEnds that cover count floats, 1 to 31.
+// Calls ends(Index<bytes>{}) for the smallest pieces of TwoEnds that cover count floats, 1 to 32. Told of a byte fewer
+// than there are, the ladder picks those, so that 8 floats make one vector, not the same one twice.
 template <class Ends>
 VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
   ForTwoEnds<sizeof(float)>(
-      count * sizeof(float),
+      std::max<ptrdiff_t>(count * sizeof(float) - 1, sizeof(float)),
       [&](auto bytes) VEK_INLINE_LAMBDA {
         if constexpr (bytes > 2 * kRegisterBytes) {
           __builtin_unreachable();
