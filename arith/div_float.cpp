@@ -245,7 +245,7 @@ VEK_INLINE bool DivOutside(const float* divisors, const float* dividends, float*
   return WarnIf(met);
 }
 
-// Groups need 16 elements.
+// A call shorter than a group has none; the groups begin where dst is aligned.
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
   if (len < kGroup) return DivRun(divisors, dividends, dst, len);
