@@ -2,6 +2,7 @@
 // 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
+#include "core/pieces.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 
@@ -39,21 +40,29 @@ VEK_INLINE V QuotientInAnyRange(V a, V b) {
   return All(usable) ? q : usable ? q : a / b;
 }
 
+// How far AreModerate looks: at the range that the refinement needs, or at that of the quotients as well.
+enum class Moderate { kOperands, kQuotients };
+
 // Whether every divisor has a magnitude from 2^-63 up to 2^65, and every dividend one below 2^63. Then the estimates
-// are normal and nothing overflows, so the refinement needs no further test.
-template <size_t kVectors>
-VEK_INLINE bool AreModerate(const float* dividends, const float* divisors) {
+// are normal and nothing overflows, so the refinement needs no further test. With kQuotients every dividend is also
+// 2^-60 or more, so that no quotient is subnormal either: DivideAny's tests would raise no flag on such operands, and
+// the refinement alone gives all that DivideAny would.
+template <Moderate kHow = Moderate::kOperands, size_t kVectors>
+VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::array<Floats, kVectors>& b) {
   using Bits = Vec<uint32_t>;
   // Adding 64 to an exponent field of 64 to 191, and to no other, leaves its top bit set.
   constexpr uint32_t kExponent64 = 64 << 23;
   Bits inRange = ~Bits{};
-  Vec<int32_t> largest{};
+  Vec<int32_t> largest{}, smallest{};
   Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
-    const Floats a = Load<Floats>(dividends + i * kWidth<float>), b = Load<Floats>(divisors + i * kWidth<float>);
-    inRange &= AsUnsigned(b) + kExponent64;
-    largest = i == 0 ? AsSigned(Abs(a)) : Max(largest, AsSigned(Abs(a)));
+    inRange &= AsUnsigned(b[i]) + kExponent64;
+    largest = i == 0 ? AsSigned(Abs(a[i])) : Max(largest, AsSigned(Abs(a[i])));
+    if constexpr (kHow == Moderate::kQuotients)
+      smallest = i == 0 ? AsSigned(Abs(a[i])) : Min(smallest, AsSigned(Abs(a[i])));
   });
-  return All(AsSigned(inRange << 1) & (largest - AsSigned(0x1p63f)));
+  auto moderate = AsSigned(inRange << 1) & (largest - AsSigned(0x1p63f));
+  if constexpr (kHow == Moderate::kQuotients) moderate &= AsSigned(0x1p-60f) - 1 - smallest;
+  return All(moderate);
 }
 
 // An infinity with the dividend's sign, or the given NaN if the dividend is zero or a NaN.
@@ -62,86 +71,187 @@ VEK_INLINE V OverZero(V a, V nan) {
   return ((a == 0) | (a != a)) ? nan : CopySign(Splat<V>(kInfinity), a);
 }
 
-template <class Refined>
-[[gnu::noinline]] bool DivInAnyRange(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
-  ZeroDivisors zeros;
-  const auto op = [&](Floats b, Floats a) VEK_INLINE_LAMBDA {
-    const auto zero = zeros.Note(b == 0);
-    const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
-    if (!Any(zero)) [[likely]]
-      return q;
-    return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
-  };
-  Map<0, 1>(dst, len, op, divisors, dividends);
-  return zeros.Met();
-}
-
-// Divides kVectors vectors from element `at` on, if all of them are moderate, and says whether it did.
-template <int kVectors>
-VEK_INLINE bool DivModerate(const float* divisors, const float* dividends, float* dst, ptrdiff_t at) {
-  using Refined = Refinement<Refine::kReciprocal, true>;
-  if (!AreModerate<kVectors>(dividends + at, divisors + at)) [[unlikely]]
-    return false;
-  Unroll<kVectors>([&](auto i) VEK_INLINE_LAMBDA {
-    const Floats a = Load<Floats>(dividends + at + i * kWidth<float>),
-                 b = Load<Floats>(divisors + at + i * kWidth<float>);
-    Store(dst + at + i * kWidth<float>, Refined{}(a, b, ReciprocalEstimate(b)));
-  });
-  return true;
-}
-
-// Divides the moderate vectors from element `at` on, four at a time and single vectors where fewer than four are left
-// before end, which is `at` plus a multiple of 8. Returns where the first vector that is not moderate begins, or end.
-VEK_INLINE ptrdiff_t DivModerateRun(const float* divisors, const float* dividends, float* dst, ptrdiff_t at,
-                                    ptrdiff_t end) {
-  constexpr int kStep = 4 * kWidth<float>;
-  for (; at + kStep <= end && DivModerate<4>(divisors, dividends, dst, at); at += kStep) {
-  }
-  if (end - at < kStep) {
-    for (; at < end && DivModerate<1>(divisors, dividends, dst, at); at += kWidth<float>) {
-    }
-  }
-  return at;
-}
-
-using HeadAndTail = Refinement<Refine::kQuotient, true>;
+// Div's walk. dst's alignment splits a call into a head, groups of 16 refined as InGroups, and a tail; the head and
+// the tail are refined as OutsideGroups, and a call with no group is one run of them. Three things shape the walk:
+// - Where AreModerate holds, the refinement needs no test of its range; DivideAny takes the other operands.
+// - DivideAny gives a whole vector a true division when one of its lanes needs it, and tests every quotient, and so
+//   raises flags for the lanes beside the one that needs it. It therefore sees the vectors of a plain walk from the
+//   start of each run: whole vectors, then one for the rest; in the groups, steps of four vectors, and one vector at a
+//   time for the last two.
+// - No masked store: a run outside the groups goes in whole vectors and in pieces from both ends (TwoEnds), all
+//   computed before any is stored, so that dst may be the dividends.
+using OutsideGroups = Refinement<Refine::kQuotient, true>;
 using InGroups = Refinement<Refine::kReciprocal, true>;
 constexpr int kGroup = 16;
 
-// What Div leaves: the head, the groups from `at` on, of which the first is not moderate, and the tail. Where a group
-// is not moderate, DivInAnyRange gives the same quotients, up to four vectors at a time.
-[[gnu::noinline]] VekResult DivRest(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
-                                    ptrdiff_t head, ptrdiff_t at) {
-  const GroupBounds groups = BoundsOfGroups(len, head, kGroup);
-  bool met = false;
-  if (groups.head > 0) met = DivInAnyRange<HeadAndTail>(divisors, dividends, dst, groups.head);
-  while (at < groups.tail) {
-    const ptrdiff_t count = std::min<ptrdiff_t>(4 * kWidth<float>, groups.tail - at);
-    met |= DivInAnyRange<InGroups>(divisors + at, dividends + at, dst + at, count);
-    at = DivModerateRun(divisors, dividends, dst, at + count, groups.tail);
+// One vector of quotients of any operands. A zero divisor is noted, and gets the infinity or the NaN of OverZero.
+template <class Refined>
+VEK_INLINE Floats DivideAny(Floats b, Floats a, ZeroDivisors& zeros) {
+  const auto zero = zeros.Note(b == 0);
+  const Floats q = QuotientInAnyRange<Refined>(a, zero ? 1.0f : b);
+  if (!Any(zero)) [[likely]]
+    return q;
+  return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
+}
+
+// A run of kBytes to 2·kBytes bytes of floats as two pieces of kBytes, one from each end, which overlap unless the run
+// is 2·kBytes long. They load as whole vectors, each lane an element of the run: pieces that make less than a vector
+// are repeated to fill one. Store puts each lane back where it came from.
+template <int kBytes>
+struct TwoEnds {
+  static constexpr int kPiece = kBytes / sizeof(float);
+  static constexpr int kVectors = std::max(2 * kPiece / kWidth<float>, 1);
+  using Vectors = std::array<Floats, kVectors>;
+
+  VEK_INLINE static Vectors Load(const float* run, ptrdiff_t count) {
+    const float* back = run + count - kPiece;
+    Vectors v;
+    if constexpr (kPiece >= kWidth<float>) {
+      constexpr int kHalf = kVectors / 2;
+      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
+        v[i] = simd::Load<Floats>(run + i * kWidth<float>);
+        v[kHalf + i] = simd::Load<Floats>(back + i * kWidth<float>);
+      });
+    } else if constexpr (kPiece == 4) {
+      v[0] = Join(simd::Load<Group>(run), simd::Load<Group>(back));
+    } else if constexpr (kPiece == 2) {
+      const __m128i both = _mm_set_epi64x(simd::Load<int64_t>(back), simd::Load<int64_t>(run));
+      v[0] = As<Floats>(_mm256_broadcastsi128_si256(both));
+    } else {
+      v[0] = _mm256_blend_ps(Splat<Floats>(At(run, 0)), Splat<Floats>(At(back, 0)), 0xaa);
+    }
+    return v;
   }
-  if (groups.tail < len)
-    met |= DivInAnyRange<HeadAndTail>(divisors + groups.tail, dividends + groups.tail, dst + groups.tail,
-                                      len - groups.tail);
+
+  VEK_INLINE static void Store(float* run, ptrdiff_t count, const Vectors& v) {
+    float* back = run + count - kPiece;
+    if constexpr (kPiece >= kWidth<float>) {
+      constexpr int kHalf = kVectors / 2;
+      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
+        simd::Store(run + i * kWidth<float>, v[i]);
+        simd::Store(back + i * kWidth<float>, v[kHalf + i]);
+      });
+    } else if constexpr (kPiece == 4) {
+      simd::Store(run, LowHalf(v[0]));
+      simd::Store(back, HighHalf(v[0]));
+    } else if constexpr (kPiece == 2) {
+      const __m128i both = _mm256_castsi256_si128(Raw(AsSigned(v[0])));
+      simd::Store(run, _mm_cvtsi128_si64(both));
+      simd::Store(back, _mm_extract_epi64(both, 1));
+    } else {
+      simd::Store(run, v[0][0]);
+      simd::Store(back, v[0][1]);
+    }
+  }
+};
+
+// Calls ends(Index<bytes>{}) for the smallest pieces of TwoEnds that cover count floats, 1 to 32. Told of a byte fewer
+// than there are, the ladder picks those, so that 8 floats make one vector, not the same one twice.
+template <class Ends>
+VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
+  ForTwoEnds<sizeof(float)>(
+      std::max<ptrdiff_t>(count * sizeof(float) - 1, sizeof(float)),
+      [&](auto bytes) VEK_INLINE_LAMBDA {
+        if constexpr (bytes > 2 * kRegisterBytes) {
+          __builtin_unreachable();
+        } else {
+          ends(bytes);
+        }
+      },
+      [](auto) {});
+}
+
+// The quotients of a run outside the groups, 1 to 22, each by DivideAny, in the vectors of a plain walk: whole vectors
+// from the run's start, then one of TwoEnds for the rest. Returns whether a divisor was zero; a ZeroDivisors passed in
+// would have to live in memory, in the caller's fast way as well.
+[[gnu::noinline]] bool DivOutsideInAnyRange(const float* divisors, const float* dividends, float* dst,
+                                            ptrdiff_t count) {
+  ZeroDivisors zeros;
+  ptrdiff_t at = 0;
+  for (; count - at >= kWidth<float>; at += kWidth<float>)
+    Store(dst + at, DivideAny<OutsideGroups>(Load<Floats>(divisors + at), Load<Floats>(dividends + at), zeros));
+  if (at < count) {
+    ForFloatEnds(count - at, [&](auto bytes) VEK_INLINE_LAMBDA {
+      using Ends = TwoEnds<bytes>;
+      const auto b = Ends::Load(divisors + at, count - at), a = Ends::Load(dividends + at, count - at);
+      Ends::Store(dst + at, count - at, {DivideAny<OutsideGroups>(b[0], a[0], zeros)});
+    });
+  }
+  return zeros.Met();
+}
+
+// The quotients of a run outside the groups, 1 to 22: where every operand is moderate, from the vectors of TwoEnds,
+// and otherwise from DivOutsideInAnyRange. Returns whether a divisor was zero.
+VEK_INLINE bool DivOutside(const float* divisors, const float* dividends, float* dst, ptrdiff_t count) {
+  bool met = false;
+  ForFloatEnds(count, [&](auto bytes) VEK_INLINE_LAMBDA {
+    using Ends = TwoEnds<bytes>;
+    const auto b = Ends::Load(divisors, count), a = Ends::Load(dividends, count);
+    if (!AreModerate<Moderate::kQuotients>(a, b)) [[unlikely]] {
+      met = DivOutsideInAnyRange(divisors, dividends, dst, count);
+      return;
+    }
+    typename Ends::Vectors q;
+    Unroll<Ends::kVectors>([&](auto i)
+                               VEK_INLINE_LAMBDA { q[i] = OutsideGroups{}(a[i], b[i], ReciprocalEstimate(b[i])); });
+    Ends::Store(dst, count, q);
+  });
+  return met;
+}
+
+// A call without a group, and at most 22 elements. Out of line, as DivGroups is, so that the export's own code is a
+// few tests and a jump: inlined, g++ 12 saves five registers and aligns the stack on every path first (bench_veks
+// Div_32f/1 and Div_32f/7 show the difference).
+[[gnu::noinline]] VekResult DivRun(const float* divisors, const float* dividends, float* dst, ptrdiff_t len) {
+  return WarnIf(DivOutside(divisors, dividends, dst, len));
+}
+
+// A call with groups, from head to tail, and the runs before and after them. A step of four vectors that are not all
+// moderate goes to DivideAny; of the last two, so does every vector from the first that is not moderate on.
+[[gnu::noinline]] VekResult DivGroups(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
+                                      ptrdiff_t head, ptrdiff_t tail) {
+  bool met = head > 0 && DivOutside(divisors, dividends, dst, head);
+  // Zero divisors are noted vector by vector, where they can be met at all, so that the moderate way keeps no
+  // vector of them, which g++ 12 would keep on the stack.
+  const auto divide = [&](const auto& a, const auto& b, bool moderate, ptrdiff_t at, auto i) VEK_INLINE_LAMBDA {
+    Floats q;
+    if (moderate) [[likely]] {
+      q = InGroups{}(a[i], b[i], ReciprocalEstimate(b[i]));
+    } else {
+      ZeroDivisors zeros;
+      q = DivideAny<InGroups>(b[i], a[i], zeros);
+      met |= zeros.Met();
+    }
+    Store(dst + at + i * kWidth<float>, q);
+  };
+  const auto load = [&](const float* array, ptrdiff_t at, auto vectors) VEK_INLINE_LAMBDA {
+    std::array<Floats, vectors> v;
+    Unroll<vectors>([&](auto i) VEK_INLINE_LAMBDA { v[i] = Load<Floats>(array + at + i * kWidth<float>); });
+    return v;
+  };
+  ptrdiff_t at = head;
+  for (; tail - at >= 4 * kWidth<float>; at += 4 * kWidth<float>) {
+    const auto a = load(dividends, at, Index<4>{}), b = load(divisors, at, Index<4>{});
+    const bool moderate = AreModerate(a, b);
+    Unroll<4>([&](auto i) VEK_INLINE_LAMBDA { divide(a, b, moderate, at, i); });
+  }
+  if (at < tail) {
+    const auto a = load(dividends, at, Index<2>{}), b = load(divisors, at, Index<2>{});
+    const bool both = AreModerate(a, b), first = both || AreModerate(std::array{a[0]}, std::array{b[0]});
+    divide(a, b, first, at, Index<0>{});
+    divide(a, b, both, at, Index<1>{});
+  }
+  if (tail < len) met |= DivOutside(divisors + tail, dividends + tail, dst + tail, len - tail);
   return WarnIf(met);
 }
 
-// The moderate groups at the start are divided first, by code that calls nothing, so that an aligned call whose
-// divisors are all moderate returns from there.
-[[gnu::noinline]] VekResult DivGroups(const float* divisors, const float* dividends, float* dst, ptrdiff_t len,
-                                      GroupBounds groups) {
-  const ptrdiff_t at = DivModerateRun(divisors, dividends, dst, groups.head, groups.tail);
-  if (groups.head == 0 && at == len) return vekResultOk;
-  return DivRest(divisors, dividends, dst, len, groups.head, at);
-}
-
-// The groups begin where dst is aligned.
+// A call shorter than a group has none; the groups begin where dst is aligned.
 VekResult Div(const float* divisors, const float* dividends, float* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
-  const GroupBounds groups = BoundsOfGroups(len, HeadToAlignment<Unaligned::kRoundDown>(dst), kGroup);
-  // Without a group, the head and the tail meet, and are one run of the same quotients.
-  if (groups.head == groups.tail) return WarnIf(DivInAnyRange<HeadAndTail>(divisors, dividends, dst, len));
-  return DivGroups(divisors, dividends, dst, len, groups);
+  if (len < kGroup) return DivRun(divisors, dividends, dst, len);
+  const auto [head, tail] = BoundsOfGroups(len, HeadToAlignment<Unaligned::kRoundDown>(dst), kGroup);
+  if (head == tail) return DivRun(divisors, dividends, dst, len);
+  return DivGroups(divisors, dividends, dst, len, head, tail);
 }
 
 // A constant over a vector. It takes the vector's pieces in order.

@@ -133,6 +133,40 @@ TEST(DivFloat, IsAccurateOverTheWholeRange) {
         options, veksDivCRev_32f, [=](float b) { return quotient(b, val); }, In(), val, Out(Close<float>), Len());
 }
 
+// Every length to 64 and every offset of dst: the ends of a call are read and written in whole vectors and in pieces
+// from both ends, none of which may reach past the arrays or see a source that the call has overwritten. The sources
+// end at an unreadable page; dst lies between two; in place, the array is at a page's end or at the offset. Ordinary
+// values take the way without a test of their range, and a few awkward ones the way with it.
+TEST(DivFloat, EndsStayWithinTheArrays) {
+  for (const bool awkward : {false, true}) {
+    Random random(awkward);
+    for (int len = 1; len <= 64; ++len) {
+      std::vector<float> a(len), b(len);
+      for (int n = 0; n < len; ++n) {
+        a[n] = awkward ? MostlyOrdinary<float>(random) : Uniform<float>(-100, 100)(random);
+        b[n] = awkward ? MostlyOrdinary<float>(random) : Uniform<float>(0.5, 9)(random);
+      }
+      const VekResult code = std::count(b.begin(), b.end(), 0.0f) ? vekResultZeroDivisorMet : vekResultOk;
+      const GuardedArray<float> divisors(b), dividends(a);
+      const auto expect = [&](const GuardedArray<float>& got, const char* how) {
+        const GuardedArray<float> want(len, AtOffset(Offset(got.data(), 4096)));
+        Model32f(b.data(), a.data(), want.data(), len);
+        EXPECT_TRUE(SameValues(got.Values(), want.Values())) << how << ", length " << len << ", at " << got.data();
+      };
+      for (int offset = 0; offset < 8; ++offset) {
+        const GuardedArray<float> dst(len, AtOffset(4 * offset)), srcDst(a, AtOffset(4 * offset));
+        EXPECT_EQ(veksDiv_32f(divisors.data(), dividends.data(), dst.data(), len), code);
+        EXPECT_EQ(veksDiv_32f_I(divisors.data(), srcDst.data(), len), code);
+        expect(dst, "out of place");
+        expect(srcDst, "in place");
+      }
+      const GuardedArray<float> atEnd(a);
+      EXPECT_EQ(veksDiv_32f_I(divisors.data(), atEnd.data(), len), code);
+      expect(atEnd, "in place at a page's end");
+    }
+  }
+}
+
 TEST(DivFloat, OneExtremeElementAmongOrdinaryOnes) {
   constexpr int kLen = 64;
   const float pairs[][2] = {{1e38f, 1e38f},  {1e-40f, 1e-40f}, {INFINITY, 3},        {-3, INFINITY},
