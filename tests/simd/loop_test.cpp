@@ -210,6 +210,25 @@ TEST(MapEach, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, double, double, true>();
   CheckMapAtEveryLength<0, int16_t, float, true>();
   CheckMapAtEveryLength<0, int32_t, int16_t, true>();
+  CheckMapAtEveryLength<0, int16_t, int16_t, true>();
+  CheckMapAtEveryLength<0, uint8_t, double, true>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t, true>();
+}
+
+// Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
+TEST(MapEach, EndPiecesCoverTheCount) {
+  struct Case {
+    ptrdiff_t count;
+    int piece;
+    ptrdiff_t second;
+  };
+  for (const Case c : {Case{1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {4, 4, 0}, {7, 4, 3}, {0, 1, 0}, {-3, 1, 0}, {100, 4, 3}}) {
+    int piece = 0;
+    ptrdiff_t second = -1;
+    ForEndPieces<8>(c.count, [&]<int kPiece>(EndPieces<8, kPiece> ends) { piece = kPiece, second = ends.second; });
+    EXPECT_EQ(piece, c.piece) << c.count;
+    EXPECT_EQ(second, c.second) << c.count;
+  }
 }
 
 // Both results of a pair in place over their own sources, as polar conversions run.
@@ -244,6 +263,8 @@ TEST(ForEachBlock, RunsNoBlockForALengthBelowOne) {
     ForEachBlock<8>(len, [&](auto, auto) { ++blocks; });
     ForEachBlock<8, 1>(len, [&](auto, auto) { ++blocks; });
     Map(
+        static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
+    MapEach(
         static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
     EXPECT_EQ(blocks, 0) << len;
   }
