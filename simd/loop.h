@@ -145,6 +145,20 @@ VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
       len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
 }
 
+// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps: an
+// array of N or more that ends in part of a block ends instead in a whole block that overlaps the one before, so that
+// no store is cut into pieces. That block is computed before the loop may overwrite its sources, and stored after it.
+template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
+  requires(sizeof...(Sources) > 0)
+[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
+  if (len <= kCount || len % kCount == 0) return Map<kCount, kUnroll>(dst, len, op, sources...);
+  const Block<kCount, false> last(len - kCount);
+  const auto result = op(last.Load(sources)...);
+  Map<kCount, kUnroll>(dst, len - len % kCount, op, sources...);
+  last.Store(dst, result);
+}
+
 // The elements of a short array, 1 to N - 1 of them, as two pieces of kPiece elements, one at each end, which
 // overlap unless the count is 2·kPiece. In registers the two lie side by side and the lanes above repeat them, so
 // that every lane holds a real element. Where each result depends on the sources at its own index alone, this takes
@@ -205,22 +219,28 @@ VEK_INLINE void ForEachBitDown(ptrdiff_t count, Body body) {
   if constexpr (kBit > 1) ForEachBitDown<kBit / 2>(count, body);
 }
 
-// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps.
-// Then no store need be cut into pieces: below N elements, two pieces from the ends; from N, whole blocks, the last of
-// which ends at the last element and overlaps the one before. That block is computed before the loop may overwrite
-// its sources, and stored after it. The blocks before it go kUnroll, a power of two, at a time, and the rest in
-// straight lines for the bits of their number, which short arrays would feel as a loop.
+// MapEach with no short block at all: below N elements, two pieces from the ends; from N, whole blocks, the last of
+// which ends at the last element and overlaps the one before, computed before the loop may overwrite its sources and
+// stored after it. The blocks before it go kUnroll, a power of two, at a time, and the rest in straight lines for the
+// bits of their number, which short arrays would feel as a loop.
+//
+// Where two operands of a sum or a product may both be NaN, the NaN that comes out is the one that the compiler puts
+// first in the instruction, which each walk decides for itself: ops of that kind keep MapEach, whose choices the
+// library's results already show.
 template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
   requires(sizeof...(Sources) > 0)
-[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+[[gnu::flatten]] VEK_INLINE void MapFromEnds(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
   constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
   constexpr bool kOneVectorEach = ((kCount <= kOperandWidth<Sources>) && ... && (kCount <= kOperandWidth<Dst>));
   static_assert(std::has_single_bit(unsigned(kUnroll)));
   const auto run = [&](auto block) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); };
   if (len <= kCount) {
     if (len == kCount) return run(Block<kCount, false>());
-    if constexpr (!kOneVectorEach) return Map<kCount, kUnroll>(dst, len, op, sources...);
-    if (len >= 1) ForEndPieces<kCount>(len, run);
+    if constexpr (!kOneVectorEach) {
+      Map<kCount, kUnroll>(dst, len, op, sources...);
+    } else if (len >= 1) {
+      ForEndPieces<kCount>(len, run);
+    }
     return;
   }
   const Block<kCount, false> last(len - kCount);
