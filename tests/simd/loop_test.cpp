@@ -205,28 +205,23 @@ TEST(Map, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, int32_t, uint8_t>();
 }
 
-// The last block overlaps the one before it, and in place must still see the sources as they were.
-TEST(MapEach, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, Walk::kEach>();
-  CheckMapAtEveryLength<16, float, float, Walk::kEach>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, Walk::kEach>();
-  CheckMapAtEveryLength<0, double, double, Walk::kEach>();
-  CheckMapAtEveryLength<0, int16_t, float, Walk::kEach>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, Walk::kEach>();
+// The last block overlaps the one before it, and in place must still see the sources as they were. MapFromEnds also
+// takes two pieces of every size below a block, and the blocks after its unrolled loop one by one.
+template <Walk kWalk>
+void CheckEachAtEveryLength() {
+  CheckMapAtEveryLength<0, float, float, kWalk>();
+  CheckMapAtEveryLength<16, float, float, kWalk>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, kWalk>();
+  CheckMapAtEveryLength<0, int16_t, int16_t, kWalk>();
+  CheckMapAtEveryLength<0, double, double, kWalk>();
+  CheckMapAtEveryLength<0, int16_t, float, kWalk>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, kWalk>();
+  CheckMapAtEveryLength<0, uint8_t, double, kWalk>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t, kWalk>();
 }
 
-// So does MapFromEnds, with two pieces of every size below a block and the blocks after the unrolled loop.
-TEST(MapFromEnds, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, Walk::kFromEnds>();
-  CheckMapAtEveryLength<16, float, float, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, int16_t, int16_t, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, double, double, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, int16_t, float, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, uint8_t, double, Walk::kFromEnds>();
-  CheckMapAtEveryLength<0, int32_t, uint8_t, Walk::kFromEnds>();
-}
+TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kEach>(); }
+TEST(MapFromEnds, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kFromEnds>(); }
 
 // Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
 TEST(MapFromEnds, EndPiecesCoverTheCount) {
