@@ -245,15 +245,19 @@ template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
   }
   const Block<kCount, false> last(len - kCount);
   const auto result = op(last.Load(sources)...);
-  const ptrdiff_t blocks = (len - 1) / kCount;
-  ptrdiff_t i = 0;
-  for (const ptrdiff_t end = blocks / kUnroll * kUnroll * kCount; i < end; i += kUnroll * kCount)
-    Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
-  if constexpr (kUnroll > 1) {
-    ForEachBitDown<kUnroll / 2>(blocks, [&](auto bit) VEK_INLINE_LAMBDA {
-      Unroll<bit>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
-      i += bit * kCount;
-    });
+  if (len <= 2 * kCount) {
+    run(Block<kCount, false>());
+  } else {
+    const ptrdiff_t blocks = (len - 1) / kCount;
+    ptrdiff_t i = 0;
+    for (const ptrdiff_t end = blocks / kUnroll * kUnroll * kCount; i < end; i += kUnroll * kCount)
+      Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
+    if constexpr (kUnroll > 1) {
+      ForEachBitDown<kUnroll / 2>(blocks, [&](auto bit) VEK_INLINE_LAMBDA {
+        Unroll<bit>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
+        i += bit * kCount;
+      });
+    }
   }
   last.Store(dst, result);
 }
