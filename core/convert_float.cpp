@@ -20,13 +20,18 @@ VEK_INLINE auto FloatLanes(V x) {
   return Convert<Dst>(x);
 }
 
+template <class Src, class Dst>
+VEK_INLINE void MapToFloat(const Src* src, Dst* dst, ptrdiff_t count) {
+  // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
+  MapFromEnds<0, 8>(
+      dst, count, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
+}
+
 }  // namespace
 
 template <class Src, class Dst>
 void ConvertToFloat(const Src* src, Dst* dst, ptrdiff_t count) {
-  // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
-  Map<0, 8>(
-      dst, count, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
+  MapToFloat(src, dst, count);
 }
 
 // The conversions that the rest of the library uses.
@@ -42,7 +47,8 @@ namespace {
 template <class Src, class Dst>
 VekResult ToFloat(const Src* src, Dst* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  ConvertToFloat(src, dst, len);
+  // The loop here rather than behind a call, which a short array would feel.
+  MapToFloat(src, dst, len);
   return vekResultOk;
 }
 
@@ -63,7 +69,7 @@ template <class Src, class Dst>
 VekResult ToFloatScaled(const Src* src, Dst* dst, int len, int scaleFactor) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   WithFactor(FactorOf<Src, Dst>(scaleFactor), [=](auto scale) {
-    Map(
+    MapFromEnds(
         dst, len, [=](auto x) VEK_INLINE_LAMBDA { return scale(Convert<Dst>(x)); }, src);
   });
   return vekResultOk;

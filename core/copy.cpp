@@ -57,9 +57,10 @@ VEK_INLINE void CopyEnds(const byte* src, byte* dst, size_t bytes) {
   });
 }
 
-// Fewer than 256 bytes, in the two pieces of CopyEnds.
+// Fewer than 256 bytes, in the two pieces of CopyEnds; a multiple of kSmallest bytes, and at least that many.
+template <int kSmallest = 1>
 VEK_INLINE void CopyShort(const byte* src, byte* dst, size_t bytes) {
-  ForTwoEnds(
+  ForTwoEnds<kSmallest>(
       bytes, [=](auto size) VEK_INLINE_LAMBDA { CopyEnds<size>(src, dst, bytes); },
       [=](auto size) VEK_INLINE_LAMBDA { CopyPiece<size>(src, dst); });
 }
@@ -156,7 +157,13 @@ void MoveForward(const byte* src, byte* dst, size_t bytes) {
 template <class T>
 VekResult CheckedCopy(const T* src, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  Copy(src, dst, len);
+  // A short copy here rather than behind a call, which it would feel.
+  const size_t bytes = size_t(len) * sizeof(T);
+  if (bytes < 256) {
+    CopyShort<sizeof(T)>(reinterpret_cast<const byte*>(src), reinterpret_cast<byte*>(dst), bytes);
+  } else {
+    CopyBytes(src, dst, bytes);
+  }
   return vekResultOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "simd/element.h"
@@ -155,6 +156,109 @@ template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
   const Block<kCount, false> last(len - kCount);
   const auto result = op(last.Load(sources)...);
   Map<kCount, kUnroll>(dst, len - len % kCount, op, sources...);
+  last.Store(dst, result);
+}
+
+// The elements of a short array, 1 to N - 1 of them, as two pieces of kPiece elements, one at each end, which
+// overlap unless the count is 2·kPiece. In registers the two lie side by side and the lanes above repeat them, so
+// that every lane holds a real element. Where each result depends on the sources at its own index alone, this takes
+// the place of a short Block: two plain stores, where a short Block stores a piece for each bit of its count.
+template <int N, int kPiece>
+struct EndPieces {
+  const ptrdiff_t second;  // Where the second piece begins: 0 to kPiece - 1.
+
+  template <class T>
+  VEK_INLINE Lanes<T, N> Load(const T* array) const {
+    using V = Lanes<T, N>;
+    static_assert(N <= kWidth<T>);
+    if constexpr (kPiece == 1) {
+      return Repeat<V>(At(array, 0));
+    } else {
+      return partial::Front<V>(As<partial::Words>(LoadTwo<kPiece * sizeof(T)>(array, array + second)));
+    }
+  }
+
+  template <class T>
+    requires(!std::is_pointer_v<T>)
+  VEK_INLINE auto Load(T constant) const {
+    return Repeat<Lanes<T, N>>(constant);
+  }
+
+  template <class T, Vector V>
+  VEK_INLINE void Store(T* array, V v) const {
+    static_assert(std::is_same_v<V, Lanes<T, N>>, "the result's lanes are not those of the destination");
+    if constexpr (kPiece == 1) {
+      simd::Store(array, simd::Load<std::remove_const_t<T>>(&v));
+    } else {
+      StoreTwo<kPiece * sizeof(T)>(array, array + second, Raw(partial::Padded(v)));
+    }
+  }
+
+  template <class T, class U, class Results>
+  VEK_INLINE void Store(std::pair<T*, U*> arrays, Results results) const {
+    Store(arrays.first, std::get<0>(results));
+    Store(arrays.second, std::get<1>(results));
+  }
+};
+
+// Calls body(EndPieces) once for a count of 1 to N - 1, with pieces of the largest power of two at most count. A
+// count outside that is cut to it.
+template <int N, int kPiece = std::bit_floor(unsigned(N - 1)), class Body>
+VEK_INLINE void ForEndPieces(ptrdiff_t count, Body body) {
+  count = std::clamp<ptrdiff_t>(count, 1, N - 1);
+  if constexpr (kPiece > 1) {
+    if (count < kPiece) return ForEndPieces<N, kPiece / 2>(count, body);
+  }
+  body(EndPieces<N, kPiece>{count - kPiece});
+}
+
+// Calls body(Index<bit>{}) for each bit of count from kBit down to 1.
+template <int kBit, class Body>
+VEK_INLINE void ForEachBitDown(ptrdiff_t count, Body body) {
+  if (count & kBit) body(Index<kBit>{});
+  if constexpr (kBit > 1) ForEachBitDown<kBit / 2>(count, body);
+}
+
+// MapEach with no short block at all: below N elements, two pieces from the ends; from N, whole blocks, the last of
+// which ends at the last element and overlaps the one before, computed before the loop may overwrite its sources and
+// stored after it. The blocks before it go kUnroll, a power of two, at a time, and the rest in straight lines for the
+// bits of their number, which short arrays would feel as a loop.
+//
+// Where two operands of a sum or a product may both be NaN, the NaN that comes out is the one that the compiler puts
+// first in the instruction, which each walk decides for itself: ops of that kind keep MapEach, whose choices the
+// library's results already show.
+template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
+  requires(sizeof...(Sources) > 0)
+[[gnu::flatten]] VEK_INLINE void MapFromEnds(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
+  constexpr bool kOneVectorEach = ((kCount <= kOperandWidth<Sources>) && ... && (kCount <= kOperandWidth<Dst>));
+  static_assert(std::has_single_bit(unsigned(kUnroll)));
+  const auto run = [&](auto block) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); };
+  if (len <= kCount) {
+    if (len == kCount) return run(Block<kCount, false>());
+    if constexpr (!kOneVectorEach) {
+      Map<kCount, kUnroll>(dst, len, op, sources...);
+    } else if (len >= 1) {
+      ForEndPieces<kCount>(len, run);
+    }
+    return;
+  }
+  const Block<kCount, false> last(len - kCount);
+  const auto result = op(last.Load(sources)...);
+  if (len <= 2 * kCount) {
+    run(Block<kCount, false>());
+  } else {
+    const ptrdiff_t blocks = (len - 1) / kCount;
+    ptrdiff_t i = 0;
+    for (const ptrdiff_t end = blocks / kUnroll * kUnroll * kCount; i < end; i += kUnroll * kCount)
+      Unroll<kUnroll>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
+    if constexpr (kUnroll > 1) {
+      ForEachBitDown<kUnroll / 2>(blocks, [&](auto bit) VEK_INLINE_LAMBDA {
+        Unroll<bit>([&](auto k) VEK_INLINE_LAMBDA { run(Block<kCount, false>(i + k * kCount)); });
+        i += bit * kCount;
+      });
+    }
+  }
   last.Store(dst, result);
 }
 

@@ -200,6 +200,48 @@ VEK_INLINE void StorePartial(T* dst, V v, ptrdiff_t count) {
   if (kMayTake(1) && (bytes & 1)) Store(out, static_cast<uint8_t>(last));
 }
 
+// Two pieces of kBytes side by side in one register: the bytes at `first` in the low kBytes, those at `second` in the
+// next, and above them those 2·kBytes again, so that every lane holds a real element. kBytes is 2, 4, 8 or 16.
+template <int kBytes>
+VEK_INLINE __m256i LoadTwo(const void* first, const void* second) {
+  static_assert(kBytes == 2 || kBytes == 4 || kBytes == 8 || kBytes == 16);
+  if constexpr (kBytes == 16) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load<__m128i>(first)), Load<__m128i>(second), 1);
+  } else {
+    using Piece = IntOfSize<kBytes>;
+    const __m128i low = kBytes == 8 ? _mm_loadl_epi64(static_cast<const __m128i*>(first))
+                                    : _mm_cvtsi32_si128(Load<Piece>(first));
+    const Piece high = Load<Piece>(second);
+    if constexpr (kBytes == 8) return _mm256_broadcastsi128_si256(_mm_insert_epi64(low, high, 1));
+    if constexpr (kBytes == 4) return _mm256_broadcastq_epi64(_mm_insert_epi32(low, high, 1));
+    if constexpr (kBytes == 2) return _mm256_broadcastd_epi32(_mm_insert_epi16(low, high, 1));
+  }
+}
+
+// The reverse: the low kBytes of v to `first`, the next kBytes to `second`.
+template <int kBytes>
+VEK_INLINE void StoreTwo(void* first, void* second, __m256i v) {
+  const __m128i low = _mm256_castsi256_si128(v);
+  if constexpr (kBytes == 16) {
+    Store(first, low);
+    Store(second, _mm256_extracti128_si256(v, 1));
+  } else {
+    using Piece = IntOfSize<kBytes>;
+    if constexpr (kBytes == 8) {
+      _mm_storel_epi64(static_cast<__m128i*>(first), low);
+      Store(second, static_cast<Piece>(_mm_extract_epi64(low, 1)));
+    }
+    if constexpr (kBytes == 4) {
+      Store(first, static_cast<Piece>(_mm_cvtsi128_si32(low)));
+      Store(second, static_cast<Piece>(_mm_extract_epi32(low, 1)));
+    }
+    if constexpr (kBytes == 2) {
+      Store(first, static_cast<Piece>(_mm_extract_epi16(low, 0)));
+      Store(second, static_cast<Piece>(_mm_extract_epi16(low, 1)));
+    }
+  }
+}
+
 // Element i of an array that may lie at an address that is no multiple of the element's size.
 template <class T>
 VEK_INLINE std::remove_const_t<T> At(const T* array, ptrdiff_t i) {

@@ -157,7 +157,9 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
 
 // Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
 // comes out once from its own source, whichever block stored it last.
-template <int N, class Src, class Dst, bool kEach = false>
+enum class Walk { kMap, kEach, kFromEnds };
+
+template <int N, class Src, class Dst, Walk kWalk = Walk::kMap>
 void CheckMapAtEveryLength() {
   const auto twice = [](auto x) {
     if constexpr (Vector<decltype(x)>) return x + x;
@@ -175,8 +177,9 @@ void CheckMapAtEveryLength() {
       for (int i = 0; i < len; ++i) Store(src.data() + i, static_cast<Src>(i % 50 + 1));
       const GuardedArray<Dst> dst(len, placement);
       const auto map = [&](auto* out, auto* in) {
-        if constexpr (kEach) MapEach<N>(out, len, op, in);
-        if constexpr (!kEach) Map<N>(out, len, op, in);
+        if constexpr (kWalk == Walk::kMap) Map<N>(out, len, op, in);
+        if constexpr (kWalk == Walk::kEach) MapEach<N>(out, len, op, in);
+        if constexpr (kWalk == Walk::kFromEnds) MapFromEnds<N>(out, len, op, in);
       };
       map(dst.data(), src.data());
       if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
@@ -202,14 +205,38 @@ TEST(Map, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, int32_t, uint8_t>();
 }
 
-// The last block overlaps the one before it, and in place must still see the sources as they were.
-TEST(MapEach, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, true>();
-  CheckMapAtEveryLength<16, float, float, true>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, true>();
-  CheckMapAtEveryLength<0, double, double, true>();
-  CheckMapAtEveryLength<0, int16_t, float, true>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, true>();
+// The last block overlaps the one before it, and in place must still see the sources as they were. MapFromEnds also
+// takes two pieces of every size below a block, and the blocks after its unrolled loop one by one.
+template <Walk kWalk>
+void CheckEachAtEveryLength() {
+  CheckMapAtEveryLength<0, float, float, kWalk>();
+  CheckMapAtEveryLength<16, float, float, kWalk>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, kWalk>();
+  CheckMapAtEveryLength<0, int16_t, int16_t, kWalk>();
+  CheckMapAtEveryLength<0, double, double, kWalk>();
+  CheckMapAtEveryLength<0, int16_t, float, kWalk>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, kWalk>();
+  CheckMapAtEveryLength<0, uint8_t, double, kWalk>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t, kWalk>();
+}
+
+TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kEach>(); }
+TEST(MapFromEnds, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kFromEnds>(); }
+
+// Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
+TEST(MapFromEnds, EndPiecesCoverTheCount) {
+  struct Case {
+    ptrdiff_t count;
+    int piece;
+    ptrdiff_t second;
+  };
+  for (const Case c : {Case{1, 1, 0}, {2, 2, 0}, {3, 2, 1}, {4, 4, 0}, {7, 4, 3}, {0, 1, 0}, {-3, 1, 0}, {100, 4, 3}}) {
+    int piece = 0;
+    ptrdiff_t second = -1;
+    ForEndPieces<8>(c.count, [&]<int kPiece>(EndPieces<8, kPiece> ends) { piece = kPiece, second = ends.second; });
+    EXPECT_EQ(piece, c.piece) << c.count;
+    EXPECT_EQ(second, c.second) << c.count;
+  }
 }
 
 // Both results of a pair in place over their own sources, as polar conversions run.
@@ -244,6 +271,8 @@ TEST(ForEachBlock, RunsNoBlockForALengthBelowOne) {
     ForEachBlock<8>(len, [&](auto, auto) { ++blocks; });
     ForEachBlock<8, 1>(len, [&](auto, auto) { ++blocks; });
     Map(
+        static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
+    MapFromEnds(
         static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
     EXPECT_EQ(blocks, 0) << len;
   }
