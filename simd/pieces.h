@@ -78,8 +78,7 @@ struct Pieces {
     } else {
       const __m256i pair = pieces::LoadPair<kBytes>(front, last);
       if constexpr (sizeof(L) == 64) return {As<Vec<Part<T>>>(pair), As<Vec<Part<T>>>(pair)};
-      if constexpr (sizeof(L) == 32) return As<L>(pair);
-      if constexpr (sizeof(L) == 16) return As<L>(_mm256_castsi256_si128(pair));
+      if constexpr (sizeof(L) <= 32) return partial::Front<L>(As<partial::Words>(pair));
     }
   }
 
@@ -101,10 +100,8 @@ struct Pieces {
       simd::Store(last, lanes[1]);
     } else if constexpr (sizeof(L) == 64) {
       pieces::StorePair<kBytes>(front, last, As<__m256i>(lanes[0]));
-    } else if constexpr (sizeof(L) == 32) {
-      pieces::StorePair<kBytes>(front, last, As<__m256i>(lanes));
     } else {
-      pieces::StorePair<kBytes>(front, last, _mm256_castsi128_si256(As<__m128i>(lanes)));
+      pieces::StorePair<kBytes>(front, last, Raw(partial::Padded(lanes)));
     }
   }
 

@@ -1,4 +1,5 @@
 #include "simd/loop.h"
+#include "simd/pieces.h"
 
 #include <numeric>
 #include <utility>
@@ -155,9 +156,11 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
   }
 }
 
+enum class Driver { kMap, kMapEach, kMapEachInPieces };
+
 // Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
 // comes out once from its own source, whichever block stored it last.
-template <int N, class Src, class Dst, bool kEach = false>
+template <int N, class Src, class Dst, Driver kDriver = Driver::kMap>
 void CheckMapAtEveryLength() {
   const auto twice = [](auto x) {
     if constexpr (Vector<decltype(x)>) return x + x;
@@ -175,8 +178,9 @@ void CheckMapAtEveryLength() {
       for (int i = 0; i < len; ++i) Store(src.data() + i, static_cast<Src>(i % 50 + 1));
       const GuardedArray<Dst> dst(len, placement);
       const auto map = [&](auto* out, auto* in) {
-        if constexpr (kEach) MapEach<N>(out, len, op, in);
-        if constexpr (!kEach) Map<N>(out, len, op, in);
+        if constexpr (kDriver == Driver::kMap) Map<N>(out, len, op, in);
+        if constexpr (kDriver == Driver::kMapEach) MapEach<N>(out, len, op, in);
+        if constexpr (kDriver == Driver::kMapEachInPieces) MapEachInPieces<N>(out, len, op, in);
       };
       map(dst.data(), src.data());
       if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
@@ -204,12 +208,81 @@ TEST(Map, EveryLengthWithinTheArrays) {
 
 // The last block overlaps the one before it, and in place must still see the sources as they were.
 TEST(MapEach, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, true>();
-  CheckMapAtEveryLength<16, float, float, true>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, true>();
-  CheckMapAtEveryLength<0, double, double, true>();
-  CheckMapAtEveryLength<0, int16_t, float, true>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, true>();
+  CheckMapAtEveryLength<0, float, float, Driver::kMapEach>();
+  CheckMapAtEveryLength<16, float, float, Driver::kMapEach>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, Driver::kMapEach>();
+  CheckMapAtEveryLength<0, double, double, Driver::kMapEach>();
+  CheckMapAtEveryLength<0, int16_t, float, Driver::kMapEach>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, Driver::kMapEach>();
+}
+
+// Pieces of every size from one element to half a block of two vectors, both pieces loaded before either is stored.
+TEST(MapEachInPieces, EveryLengthWithinTheArrays) {
+  CheckMapAtEveryLength<0, float, float, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<16, float, float, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, int16_t, int16_t, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, double, double, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, int16_t, float, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, Driver::kMapEachInPieces>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t, Driver::kMapEachInPieces>();
+}
+
+// Complex elements split into two arrays of parts and joined again, in pieces of up to 32 bytes of complex
+// numbers, with a constant for one part.
+template <class T>
+void CheckPartsInPieces() {
+  using Z = Complex<T>;
+  constexpr int N = kWidth<T>;
+  for (int len = 1; len <= 64; ++len) {
+    const GuardedArray<Z> src(len), joined(len, AtOffset(1));
+    const GuardedArray<T> re(len, AtOffset(2)), im(len);
+    for (int i = 0; i < len; ++i) Store(src.data() + i, Z{T(i + 1), T(-i - 1)});
+    MapEachInPieces<N, 2>(
+        std::pair{re.data(), im.data()}, len, [](auto z) { return Deinterleave(z[0], z[1]); }, src.data());
+    MapEachInPieces<N, 2>(
+        joined.data(), len, [](auto a, auto b) { return Interleave(a, b); }, re.data(), T{7});
+    for (int i = 0; i < len; ++i) {
+      EXPECT_EQ(At(re.data(), i), T(i + 1)) << len << " " << i;
+      EXPECT_EQ(At(im.data(), i), T(-i - 1)) << len << " " << i;
+      EXPECT_EQ(At(joined.data(), i).re, T(i + 1)) << len << " " << i;
+      EXPECT_EQ(At(joined.data(), i).im, T{7}) << len << " " << i;
+    }
+  }
+}
+
+TEST(MapEachInPieces, SplitsAndJoinsComplexElements) {
+  CheckPartsInPieces<int16_t>();
+  CheckPartsInPieces<float>();
+  CheckPartsInPieces<double>();
+}
+
+// Lanes past the two pieces repeat them, so that they raise no flag of their own.
+TEST(MapEachInPieces, SpareLanesRepeatRealElements) {
+  for (int len = 1; len < kWidth<float>; ++len) {
+    const GuardedArray<float> src(len), dst(len);
+    std::iota(src.begin(), src.end(), 1.0f);
+    bool inRange = true;
+    ForShortArray<kWidth<float>>(len, [&](auto pieces) {
+      const auto v = pieces.Load(src.data());
+      inRange = All((v >= 1) & (v <= float(len)));
+    });
+    EXPECT_TRUE(inRange) << len;
+  }
+}
+
+// The count that the pieces trust is cut to what a pair of them covers, and a short array of no elements or of a
+// whole block or more takes none.
+TEST(MapEachInPieces, PiecesHoldTheirCountsInRange) {
+  EXPECT_EQ((Pieces<8, 2>(100).back), 1);
+  EXPECT_EQ((Pieces<8, 2>(-5).back), 0);
+  EXPECT_EQ((Pieces<8, 4>(6).back), 2);
+  EXPECT_EQ((Pieces<8, 1>(3).back), 0);
+  for (const ptrdiff_t len : {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{8}, ptrdiff_t{9}, PTRDIFF_MIN / 2}) {
+    int calls = 0;
+    ForShortArray<8>(len, [&](auto) { ++calls; });
+    EXPECT_EQ(calls, 0) << len;
+  }
 }
 
 // Both results of a pair in place over their own sources, as polar conversions run.
