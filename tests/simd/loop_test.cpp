@@ -206,27 +206,22 @@ TEST(Map, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, int32_t, uint8_t>();
 }
 
-// The last block overlaps the one before it, and in place must still see the sources as they were.
-TEST(MapEach, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, Driver::kMapEach>();
-  CheckMapAtEveryLength<16, float, float, Driver::kMapEach>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, Driver::kMapEach>();
-  CheckMapAtEveryLength<0, double, double, Driver::kMapEach>();
-  CheckMapAtEveryLength<0, int16_t, float, Driver::kMapEach>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, Driver::kMapEach>();
+// The last block overlaps the one before it, and in place must still see the sources as they were. In pieces, of
+// every size from one element to half a block of two vectors, both loaded before either is stored.
+template <Driver kDriver>
+void CheckEachAtEveryLength() {
+  CheckMapAtEveryLength<0, float, float, kDriver>();
+  CheckMapAtEveryLength<16, float, float, kDriver>();
+  CheckMapAtEveryLength<0, uint8_t, uint8_t, kDriver>();
+  CheckMapAtEveryLength<0, int16_t, int16_t, kDriver>();
+  CheckMapAtEveryLength<0, double, double, kDriver>();
+  CheckMapAtEveryLength<0, int16_t, float, kDriver>();
+  CheckMapAtEveryLength<0, int32_t, int16_t, kDriver>();
+  CheckMapAtEveryLength<0, int32_t, uint8_t, kDriver>();
 }
 
-// Pieces of every size from one element to half a block of two vectors, both pieces loaded before either is stored.
-TEST(MapEachInPieces, EveryLengthWithinTheArrays) {
-  CheckMapAtEveryLength<0, float, float, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<16, float, float, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, uint8_t, uint8_t, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, int16_t, int16_t, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, double, double, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, int16_t, float, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, int32_t, int16_t, Driver::kMapEachInPieces>();
-  CheckMapAtEveryLength<0, int32_t, uint8_t, Driver::kMapEachInPieces>();
-}
+TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Driver::kMapEach>(); }
+TEST(MapEachInPieces, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Driver::kMapEachInPieces>(); }
 
 // Complex elements split into two arrays of parts and joined again, in pieces of up to 32 bytes of complex
 // numbers, with a constant for one part.
