@@ -81,9 +81,8 @@ void RegisterElementwise() {
         "CplxToReal_32fc", n, z, n, [=] { return veksCplxToReal_32fc(vx, z, zi, n); },
         BENCH_VOLK(32fc_deinterleave_32f_x2, z, zi, xc, n) +
             Contenders{Plain([=] { return plainCplxToReal_32fc(vx, z, zi, n); })});
-    Register(
-        "RealToCplx_32f", n, z, 2 * n, [=] { return veksRealToCplx_32f(x, y, vz, n); },
-        {Plain([=] { return plainRealToCplx_32f(x, y, vz, n); })});
+    Register("RealToCplx_32f", n, z, 2 * n, [=] { return veksRealToCplx_32f(x, y, vz, n); },
+             {Plain([=] { return plainRealToCplx_32f(x, y, vz, n); })});
     Register("Abs_32f", n, z, n, [=] { return veksAbs_32f(x, z, n); }, {Plain([=] { return plainAbs_32f(x, z, n); })});
     Register("AddC_32f", n, z, n, [=] { return veksAddC_32f(x, 0.25f, z, n); },
              {BENCH_LOOP(n, z[i] = x[i] + 0.25f), Plain([=] { return plainAddC_32f(x, 0.25f, z, n); })});

@@ -23,7 +23,8 @@ VEK_INLINE __m256i LoadPair(const char* front, const char* back) {
     return _mm256_broadcastsi128_si256(_mm_set_epi64x(Load<int64_t>(back), Load<int64_t>(front)));
   } else {
     using Piece = std::make_unsigned_t<IntOfSize<kBytes>>;
-    const __m128i pair = _mm_cvtsi64_si128(int64_t(uint64_t{Load<Piece>(front)} | uint64_t{Load<Piece>(back)} << 8 * kBytes));
+    const __m128i pair =
+        _mm_cvtsi64_si128(int64_t(uint64_t{Load<Piece>(front)} | uint64_t{Load<Piece>(back)} << 8 * kBytes));
     if constexpr (kBytes == 4) return _mm256_broadcastq_epi64(pair);
     if constexpr (kBytes == 2) return _mm256_broadcastd_epi32(pair);
     return _mm256_broadcastw_epi16(pair);
@@ -62,7 +63,8 @@ struct Pieces {
   static_assert(2 * kPiece <= N);
   const ptrdiff_t back;
 
-  VEK_INLINE constexpr explicit Pieces(ptrdiff_t count) : back(std::clamp<ptrdiff_t>(count, kPiece, 2 * kPiece - 1) - kPiece) {}
+  VEK_INLINE constexpr explicit Pieces(ptrdiff_t count)
+      : back(std::clamp<ptrdiff_t>(count, kPiece, 2 * kPiece - 1) - kPiece) {}
 
   template <class T>
   VEK_INLINE Lanes<T, N> Load(const T* array) const {

@@ -1,5 +1,4 @@
 #include "simd/loop.h"
-#include "simd/pieces.h"
 
 #include <numeric>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/convert.h"
+#include "simd/pieces.h"
 #include "tests/support/exact.h"
 #include "tests/support/guarded.h"
 #include "tests/support/sweep.h"
