@@ -4,7 +4,7 @@
 #include "core/checks.h"
 #include "core/copy.h"
 #include "core/fill.h"
-#include "simd/loop.h"
+#include "simd/pieces.h"
 #include "veks/add.h"
 
 namespace vek {
@@ -18,16 +18,20 @@ template <class T>
   return vekResultOk;
 }
 
+// One loop for each op, called with its operands in registers: a closure that stays out of line would pass them
+// through the stack, and a short array would wait for them there.
+template <class Op, class Left, class Right, class T>
+[[gnu::noinline]] VekResult MapSum(Op op, Left left, Right right, T* dst, int64_t len) {
+  simd::MapEachInPieces(dst, len, op, left, right);
+  return vekResultOk;
+}
+
 // dst = (left Op right)·2^-scaleFactor. Either operand may be a constant.
 template <class Op, VekRoundingMode kMode = vekRoundingNearestEven, class Left, class Right, class T>
 VekResult ScaledAddSub(Left left, Right right, T* dst, int64_t len, int scaleFactor) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
   return WithScaledSum<Op, Part<T>, kMode>(
-      scaleFactor,
-      [=](auto op) {
-        simd::Map(dst, len, op, left, right);
-        return vekResultOk;
-      },
+      scaleFactor, [=](auto op) VEK_INLINE_LAMBDA { return MapSum(op, left, right, dst, len); },
       [=] { return ZeroAll(dst, len); });
 }
 

@@ -3,7 +3,7 @@
 
 #include "core/fill.h"
 #include "simd/complex.h"
-#include "simd/loop.h"
+#include "simd/pieces.h"
 #include "simd/scale.h"
 
 namespace vek {
@@ -44,18 +44,19 @@ struct ScaleDownHalved {
 };
 
 // dst = scale(product(a, b)), saturated. product returns two vectors of wider lanes, in the order of Unpack.
+// Out of line, so that each scale has a loop of its own, which needs no registers saved for the others.
 template <class Dst, class Product, class Scale, class A, class B>
-VEK_INLINE void MapProducts(Dst* dst, ptrdiff_t len, Product product, Scale scale, A a, B b) {
+[[gnu::noinline]] void MapProducts(Dst* dst, ptrdiff_t len, Product product, Scale scale, A a, B b) {
   const auto op = [=](auto x, auto y) VEK_INLINE_LAMBDA {
     const auto exact = product(x, y);
     return simd::Pack<Part<Dst>>(simd::AsSigned(scale(exact[0])), simd::AsSigned(scale(exact[1])));
   };
-  simd::Map<0, 2>(dst, len, op, a, b);
+  simd::MapEachInPieces<0, 2>(dst, len, op, a, b);
 }
 
 // dst = product(a, b)·2^-scaleFactor, rounded and saturated. No product has a magnitude above 2^kMagnitudeBits.
 template <int kMagnitudeBits, class Dst, class Product, class A, class B>
-void MulScaled(Dst* dst, ptrdiff_t len, int scaleFactor, Product product, A a, B b) {
+VEK_INLINE void MulScaled(Dst* dst, ptrdiff_t len, int scaleFactor, Product product, A a, B b) {
   using Result = Part<Dst>;
   constexpr bool kHasSpareBit = kMagnitudeBits < 2 * simd::kLaneBits<Result> - 1;
   simd::WithScale<Result, kMagnitudeBits>(scaleFactor, [=]<class Scale>(Scale scale) VEK_INLINE_LAMBDA {

@@ -81,6 +81,8 @@ void RegisterElementwise() {
         "CplxToReal_32fc", n, z, n, [=] { return veksCplxToReal_32fc(vx, z, zi, n); },
         BENCH_VOLK(32fc_deinterleave_32f_x2, z, zi, xc, n) +
             Contenders{Plain([=] { return plainCplxToReal_32fc(vx, z, zi, n); })});
+    Register("RealToCplx_32f", n, z, 2 * n, [=] { return veksRealToCplx_32f(x, y, vz, n); },
+             {Plain([=] { return plainRealToCplx_32f(x, y, vz, n); })});
     Register("Abs_32f", n, z, n, [=] { return veksAbs_32f(x, z, n); }, {Plain([=] { return plainAbs_32f(x, z, n); })});
     Register("AddC_32f", n, z, n, [=] { return veksAddC_32f(x, 0.25f, z, n); },
              {BENCH_LOOP(n, z[i] = x[i] + 0.25f), Plain([=] { return plainAddC_32f(x, 0.25f, z, n); })});
@@ -94,6 +96,9 @@ void RegisterElementwise() {
     Register(
         "Add_16s_Sfs", n, zs, n, [=] { return veksAdd_16s_Sfs(xs, ys, zs, n, 1); },
         {BENCH_LOOP(n, zs[i] = Scaled(xs[i] + ys[i], 1)), Plain([=] { return plainAdd_16s_Sfs(xs, ys, zs, n, 1); })});
+    Register(
+        "Sub_16s_Sfs", n, zs, n, [=] { return veksSub_16s_Sfs(xs, ys, zs, n, 1); },
+        {BENCH_LOOP(n, zs[i] = Scaled(ys[i] - xs[i], 1)), Plain([=] { return plainSub_16s_Sfs(xs, ys, zs, n, 1); })});
     Register(
         "Mul_16s_Sfs", n, zs, n, [=] { return veksMul_16s_Sfs(xs, ys, zs, n, 15); },
         {BENCH_LOOP(n, zs[i] = Scaled(xs[i] * ys[i], 15)), Plain([=] { return plainMul_16s_Sfs(xs, ys, zs, n, 15); })});

@@ -152,6 +152,14 @@ VekResult plainCplxToReal_32fc(const Vek32fc* src, float* dstRe, float* dstIm, i
   return vekResultOk;
 }
 
+// Either part may be missing, and is then zero; not both.
+VekResult plainRealToCplx_32f(const float* srcRe, const float* srcIm, Vek32fc* dst, int len) {
+  if (VekResult error = Check(len, dst)) return error;
+  if (!srcRe && !srcIm) return vekResultNullPointer;
+  for (int i = 0; i < len; ++i) dst[i] = {srcRe ? srcRe[i] : 0.0f, srcIm ? srcIm[i] : 0.0f};
+  return vekResultOk;
+}
+
 VekResult plainAbs_32f(const float* src, float* dst, int len) {
   if (VekResult error = Check(len, src, dst)) return error;
   for (int i = 0; i < len; ++i) dst[i] = std::fabs(src[i]);
@@ -180,6 +188,10 @@ VekResult plainAddC_32f(const float* src, float val, float* dst, int len) {
 
 VekResult plainAdd_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor) {
   return Scaled(src1, src2, dst, len, scaleFactor, [](int a, int b) { return a + b; });
+}
+
+VekResult plainSub_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor) {
+  return Scaled(src1, src2, dst, len, scaleFactor, [](int a, int b) { return b - a; });
 }
 
 VekResult plainMul_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor) {

@@ -9,6 +9,7 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/convert.h"
+#include "simd/pieces.h"
 #include "tests/support/exact.h"
 #include "tests/support/guarded.h"
 #include "tests/support/sweep.h"
@@ -157,7 +158,7 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
 
 // Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
 // comes out once from its own source, whichever block stored it last.
-enum class Walk { kMap, kEach, kFromEnds };
+enum class Walk { kMap, kEach, kFromEnds, kInPieces };
 
 template <int N, class Src, class Dst, Walk kWalk = Walk::kMap>
 void CheckMapAtEveryLength() {
@@ -180,6 +181,7 @@ void CheckMapAtEveryLength() {
         if constexpr (kWalk == Walk::kMap) Map<N>(out, len, op, in);
         if constexpr (kWalk == Walk::kEach) MapEach<N>(out, len, op, in);
         if constexpr (kWalk == Walk::kFromEnds) MapFromEnds<N>(out, len, op, in);
+        if constexpr (kWalk == Walk::kInPieces) MapEachInPieces<N>(out, len, op, in);
       };
       map(dst.data(), src.data());
       if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
@@ -222,6 +224,7 @@ void CheckEachAtEveryLength() {
 
 TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kEach>(); }
 TEST(MapFromEnds, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kFromEnds>(); }
+TEST(MapEachInPieces, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kInPieces>(); }
 
 // Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
 TEST(MapFromEnds, EndPiecesCoverTheCount) {
@@ -236,6 +239,63 @@ TEST(MapFromEnds, EndPiecesCoverTheCount) {
     ForEndPieces<8>(c.count, [&]<int kPiece>(EndPieces<8, kPiece> ends) { piece = kPiece, second = ends.second; });
     EXPECT_EQ(piece, c.piece) << c.count;
     EXPECT_EQ(second, c.second) << c.count;
+  }
+}
+
+// Complex elements split into two arrays of parts and joined again, in pieces of up to 32 bytes of complex
+// numbers, with a constant for one part.
+template <class T>
+void CheckPartsInPieces() {
+  using Z = Complex<T>;
+  constexpr int N = kWidth<T>;
+  for (int len = 1; len <= 64; ++len) {
+    const GuardedArray<Z> src(len), joined(len, AtOffset(1));
+    const GuardedArray<T> re(len, AtOffset(2)), im(len);
+    for (int i = 0; i < len; ++i) Store(src.data() + i, Z{T(i + 1), T(-i - 1)});
+    MapEachInPieces<N, 2>(
+        std::pair{re.data(), im.data()}, len, [](auto z) { return Deinterleave(z[0], z[1]); }, src.data());
+    MapEachInPieces<N, 2>(
+        joined.data(), len, [](auto a, auto b) { return Interleave(a, b); }, re.data(), T{7});
+    for (int i = 0; i < len; ++i) {
+      EXPECT_EQ(At(re.data(), i), T(i + 1)) << len << " " << i;
+      EXPECT_EQ(At(im.data(), i), T(-i - 1)) << len << " " << i;
+      EXPECT_EQ(At(joined.data(), i).re, T(i + 1)) << len << " " << i;
+      EXPECT_EQ(At(joined.data(), i).im, T{7}) << len << " " << i;
+    }
+  }
+}
+
+TEST(MapEachInPieces, SplitsAndJoinsComplexElements) {
+  CheckPartsInPieces<int16_t>();
+  CheckPartsInPieces<float>();
+  CheckPartsInPieces<double>();
+}
+
+// Lanes past the two pieces repeat them, so that they raise no flag of their own.
+TEST(MapEachInPieces, SpareLanesRepeatRealElements) {
+  for (int len = 1; len < kWidth<float>; ++len) {
+    const GuardedArray<float> src(len), dst(len);
+    std::iota(src.begin(), src.end(), 1.0f);
+    bool inRange = true;
+    ForShortArray<kWidth<float>>(len, [&](auto pieces) {
+      const auto v = pieces.Load(src.data());
+      inRange = All((v >= 1) & (v <= float(len)));
+    });
+    EXPECT_TRUE(inRange) << len;
+  }
+}
+
+// The count that the pieces trust is cut to what a pair of them covers, and a short array of no elements or of a
+// whole block or more takes none.
+TEST(MapEachInPieces, PiecesHoldTheirCountsInRange) {
+  EXPECT_EQ((Pieces<8, 2>(100).back), 1);
+  EXPECT_EQ((Pieces<8, 2>(-5).back), 0);
+  EXPECT_EQ((Pieces<8, 4>(6).back), 2);
+  EXPECT_EQ((Pieces<8, 1>(3).back), 0);
+  for (const ptrdiff_t len : {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{8}, ptrdiff_t{9}, PTRDIFF_MIN / 2}) {
+    int calls = 0;
+    ForShortArray<8>(len, [&](auto) { ++calls; });
+    EXPECT_EQ(calls, 0) << len;
   }
 }
 
