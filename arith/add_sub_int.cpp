@@ -4,7 +4,7 @@
 #include "core/checks.h"
 #include "core/copy.h"
 #include "core/fill.h"
-#include "simd/pieces.h"
+#include "simd/loop.h"
 #include "veks/add.h"
 
 namespace vek {
@@ -22,7 +22,7 @@ template <class T>
 // through the stack, and a short array would wait for them there.
 template <class Op, class Left, class Right, class T>
 [[gnu::noinline]] VekResult MapSum(Op op, Left left, Right right, T* dst, int64_t len) {
-  simd::MapEachInPieces(dst, len, op, left, right);
+  simd::MapEach(dst, len, op, left, right);
   return vekResultOk;
 }
 

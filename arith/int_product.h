@@ -3,7 +3,7 @@
 
 #include "core/fill.h"
 #include "simd/complex.h"
-#include "simd/pieces.h"
+#include "simd/loop.h"
 #include "simd/scale.h"
 
 namespace vek {
@@ -51,7 +51,7 @@ template <class Dst, class Product, class Scale, class A, class B>
     const auto exact = product(x, y);
     return simd::Pack<Part<Dst>>(simd::AsSigned(scale(exact[0])), simd::AsSigned(scale(exact[1])));
   };
-  simd::MapEachInPieces<0, 2>(dst, len, op, a, b);
+  simd::MapEach<0, 2>(dst, len, op, a, b);
 }
 
 // dst = product(a, b)·2^-scaleFactor, rounded and saturated. No product has a magnitude above 2^kMagnitudeBits.

@@ -17,7 +17,9 @@ template <class T, class Pivot, class Other>
 VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
   const auto product = [](auto p, auto q) VEK_INLINE_LAMBDA {
     if constexpr (!ComplexElement<T>) {
-      return p * q;
+      // Of two NaNs, the other array's, as the walk's every path gives it.
+      if constexpr (std::is_pointer_v<Pivot> && std::is_pointer_v<Other>) return simd::nan_order::Mul(q, p);
+      if constexpr (!std::is_pointer_v<Pivot> || !std::is_pointer_v<Other>) return p * q;
     } else if constexpr (std::is_pointer_v<Pivot> && std::is_pointer_v<Other>) {
       return simd::nan_order::ComplexProduct(p, simd::Pin(q));
     } else {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "simd/complex.h"
-#include "simd/pieces.h"
+#include "simd/loop.h"
 
 namespace vek {
 
@@ -12,20 +12,20 @@ enum WhichPart { kRealPart, kImagPart };
 template <class T>
 VEK_INLINE void SplitParts(const Complex<T>* src, T* dstRe, T* dstIm, ptrdiff_t count) {
   const auto split = [](auto z) VEK_INLINE_LAMBDA { return simd::Deinterleave(z[0], z[1]); };
-  simd::MapEachInPieces<simd::kWidth<T>, 2>(std::pair(dstRe, dstIm), count, split, src);
+  simd::MapEach<simd::kWidth<T>, 2>(std::pair(dstRe, dstIm), count, split, src);
 }
 
 template <WhichPart kPart, class T>
 VEK_INLINE void TakePart(const Complex<T>* src, T* dst, ptrdiff_t count) {
   const auto take = [](auto z) VEK_INLINE_LAMBDA { return simd::Deinterleave(z[0], z[1])[kPart]; };
-  simd::MapEachInPieces<simd::kWidth<T>>(dst, count, take, src);
+  simd::MapEach<simd::kWidth<T>>(dst, count, take, src);
 }
 
 // Each of re and im is an array of parts, or a constant.
 template <class Re, class Im, ComplexElement Z>
 VEK_INLINE void JoinParts(Re re, Im im, Z* dst, ptrdiff_t count) {
   const auto join = [](auto a, auto b) VEK_INLINE_LAMBDA { return simd::Interleave(a, b); };
-  simd::MapEachInPieces<simd::kWidth<Part<Z>>, 2>(dst, count, join, re, im);
+  simd::MapEach<simd::kWidth<Part<Z>>, 2>(dst, count, join, re, im);
 }
 
 }  // namespace vek

@@ -23,7 +23,7 @@ VEK_INLINE auto FloatLanes(V x) {
 template <class Src, class Dst>
 VEK_INLINE void MapToFloat(const Src* src, Dst* dst, ptrdiff_t count) {
   // A shorter loop runs up to a third slower, depending on where it falls among the lines of the instruction cache.
-  MapFromEnds<0, 8>(
+  MapEach<0, 8>(
       dst, count, [](auto x) VEK_INLINE_LAMBDA { return FloatLanes<Dst>(x); }, src);
 }
 
@@ -69,7 +69,7 @@ template <class Src, class Dst>
 VekResult ToFloatScaled(const Src* src, Dst* dst, int len, int scaleFactor) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   WithFactor(FactorOf<Src, Dst>(scaleFactor), [=](auto scale) {
-    MapFromEnds(
+    MapEach(
         dst, len, [=](auto x) VEK_INLINE_LAMBDA { return scale(Convert<Dst>(x)); }, src);
   });
   return vekResultOk;

@@ -145,52 +145,53 @@ VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
       len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
 }
 
-// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps: an
-// array of N or more that ends in part of a block ends instead in a whole block that overlaps the one before, so that
-// no store is cut into pieces. That block is computed before the loop may overwrite its sources, and stored after it.
-template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
-  requires(sizeof...(Sources) > 0)
-[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
-  constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
-  if (len <= kCount || len % kCount == 0) return Map<kCount, kUnroll>(dst, len, op, sources...);
-  const Block<kCount, false> last(len - kCount);
-  const auto result = op(last.Load(sources)...);
-  Map<kCount, kUnroll>(dst, len - len % kCount, op, sources...);
-  last.Store(dst, result);
-}
-
 // The elements of a short array, 1 to N - 1 of them, as two pieces of kPiece elements, one at each end, which
 // overlap unless the count is 2·kPiece. In registers the two lie side by side and the lanes above repeat them, so
-// that every lane holds a real element. Where each result depends on the sources at its own index alone, this takes
-// the place of a short Block: two plain stores, where a short Block stores a piece for each bit of its count.
+// that every lane holds a real element; where the lanes are two vectors, each piece of a whole vector takes one, and
+// smaller pieces lie in both. It takes the place of a short Block where each result depends on the sources at its own
+// index alone: two plain stores an operand, where a short Block stores a piece for each bit of its count.
 template <int N, int kPiece>
 struct EndPieces {
   const ptrdiff_t second;  // Where the second piece begins: 0 to kPiece - 1.
 
   template <class T>
   VEK_INLINE Lanes<T, N> Load(const T* array) const {
-    using V = Lanes<T, N>;
-    static_assert(N <= kWidth<T>);
-    if constexpr (kPiece == 1) {
-      return Repeat<V>(At(array, 0));
+    using L = Lanes<T, N>;
+    constexpr int kBytes = kPiece * sizeof(T);
+    if constexpr (kPiece == 1 && kBytes < 8) {
+      return Load(At(array, 0));
+    } else if constexpr (kBytes == 32) {
+      static_assert(sizeof(L) == 64);
+      return {simd::Load<Vec<Part<T>>>(array), simd::Load<Vec<Part<T>>>(array + second)};
     } else {
-      return partial::Front<V>(As<partial::Words>(LoadTwo<kPiece * sizeof(T)>(array, array + second)));
+      const __m256i two = LoadTwo<kBytes>(array, array + second);
+      if constexpr (sizeof(L) == 64) {
+        return {As<Vec<Part<T>>>(two), As<Vec<Part<T>>>(two)};
+      } else {
+        return partial::Front<L>(As<partial::Words>(two));
+      }
     }
   }
 
   template <class T>
     requires(!std::is_pointer_v<T>)
   VEK_INLINE auto Load(T constant) const {
-    return Repeat<Lanes<T, N>>(constant);
+    return Block<N, false>().Load(constant);
   }
 
-  template <class T, Vector V>
-  VEK_INLINE void Store(T* array, V v) const {
-    static_assert(std::is_same_v<V, Lanes<T, N>>, "the result's lanes are not those of the destination");
+  template <class T, class L>
+  VEK_INLINE void Store(T* array, L lanes) const {
+    static_assert(std::is_same_v<L, Lanes<T, N>>, "the result's lanes are not those of the destination");
+    constexpr int kBytes = kPiece * sizeof(T);
     if constexpr (kPiece == 1) {
-      simd::Store(array, simd::Load<std::remove_const_t<T>>(&v));
+      simd::Store(array, simd::Load<std::remove_const_t<T>>(&lanes));
+    } else if constexpr (kBytes == 32) {
+      simd::Store(array, lanes[0]);
+      simd::Store(array + second, lanes[1]);
+    } else if constexpr (sizeof(L) == 64) {
+      StoreTwo<kBytes>(array, array + second, As<__m256i>(lanes[0]));
     } else {
-      StoreTwo<kPiece * sizeof(T)>(array, array + second, Raw(partial::Padded(v)));
+      StoreTwo<kBytes>(array, array + second, Raw(partial::Padded(lanes)));
     }
   }
 
@@ -219,24 +220,26 @@ VEK_INLINE void ForEachBitDown(ptrdiff_t count, Body body) {
   if constexpr (kBit > 1) ForEachBitDown<kBit / 2>(count, body);
 }
 
-// MapEach with no short block at all: below N elements, two pieces from the ends; from N, whole blocks, the last of
+// Map for an op whose every result depends on the sources at its own index alone, and on nothing that op keeps, so
+// that no store need be cut into pieces: below N elements, two pieces from the ends; from N, whole blocks, the last of
 // which ends at the last element and overlaps the one before, computed before the loop may overwrite its sources and
 // stored after it. The blocks before it go kUnroll, a power of two, at a time, and the rest in straight lines for the
-// bits of their number, which short arrays would feel as a loop.
+// bits of their number, which short arrays would feel as a loop. An operand of more than two vectors a block takes
+// Map's short block below N.
 //
-// Where two operands of a sum or a product may both be NaN, the NaN that comes out is the one that the compiler puts
-// first in the instruction, which each walk decides for itself: ops of that kind keep MapEach, whose choices the
-// library's results already show.
+// Where two operands of a sum or a product may both be NaN, the one that comes out is the one that the instruction
+// has first, which the compiler may choose anew for each of these paths: an op whose NaN matters fixes its order with
+// simd/nan_order.h.
 template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
   requires(sizeof...(Sources) > 0)
-[[gnu::flatten]] VEK_INLINE void MapFromEnds(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
+[[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
   constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
-  constexpr bool kOneVectorEach = ((kCount <= kOperandWidth<Sources>) && ... && (kCount <= kOperandWidth<Dst>));
+  constexpr bool kInPieces = ((kCount <= 2 * kOperandWidth<Sources>)&&... && (kCount <= 2 * kOperandWidth<Dst>));
   static_assert(std::has_single_bit(unsigned(kUnroll)));
   const auto run = [&](auto block) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); };
   if (len <= kCount) {
     if (len == kCount) return run(Block<kCount, false>());
-    if constexpr (!kOneVectorEach) {
+    if constexpr (!kInPieces) {
       Map<kCount, kUnroll>(dst, len, op, sources...);
     } else if (len >= 1) {
       ForEndPieces<kCount>(len, run);

@@ -9,7 +9,6 @@
 #include "core/checks.h"
 #include "simd/complex.h"
 #include "simd/convert.h"
-#include "simd/pieces.h"
 #include "tests/support/exact.h"
 #include "tests/support/guarded.h"
 #include "tests/support/sweep.h"
@@ -158,7 +157,7 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
 
 // Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
 // comes out once from its own source, whichever block stored it last.
-enum class Walk { kMap, kEach, kFromEnds, kInPieces };
+enum class Walk { kMap, kEach };
 
 template <int N, class Src, class Dst, Walk kWalk = Walk::kMap>
 void CheckMapAtEveryLength() {
@@ -180,8 +179,6 @@ void CheckMapAtEveryLength() {
       const auto map = [&](auto* out, auto* in) {
         if constexpr (kWalk == Walk::kMap) Map<N>(out, len, op, in);
         if constexpr (kWalk == Walk::kEach) MapEach<N>(out, len, op, in);
-        if constexpr (kWalk == Walk::kFromEnds) MapFromEnds<N>(out, len, op, in);
-        if constexpr (kWalk == Walk::kInPieces) MapEachInPieces<N>(out, len, op, in);
       };
       map(dst.data(), src.data());
       if constexpr (std::is_same_v<Src, Dst>) map(src.data(), src.data());
@@ -207,8 +204,8 @@ TEST(Map, EveryLengthWithinTheArrays) {
   CheckMapAtEveryLength<0, int32_t, uint8_t>();
 }
 
-// The last block overlaps the one before it, and in place must still see the sources as they were. MapFromEnds also
-// takes two pieces of every size below a block, and the blocks after its unrolled loop one by one.
+// The last block overlaps the one before it, and in place must still see the sources as they were. MapEach also takes
+// two pieces of every size below a block, and the blocks after its unrolled loop one by one.
 template <Walk kWalk>
 void CheckEachAtEveryLength() {
   CheckMapAtEveryLength<0, float, float, kWalk>();
@@ -223,11 +220,9 @@ void CheckEachAtEveryLength() {
 }
 
 TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kEach>(); }
-TEST(MapFromEnds, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kFromEnds>(); }
-TEST(MapEachInPieces, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kInPieces>(); }
 
 // Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
-TEST(MapFromEnds, EndPiecesCoverTheCount) {
+TEST(MapEach, EndPiecesCoverTheCount) {
   struct Case {
     ptrdiff_t count;
     int piece;
@@ -252,9 +247,9 @@ void CheckPartsInPieces() {
     const GuardedArray<Z> src(len), joined(len, AtOffset(1));
     const GuardedArray<T> re(len, AtOffset(2)), im(len);
     for (int i = 0; i < len; ++i) Store(src.data() + i, Z{T(i + 1), T(-i - 1)});
-    MapEachInPieces<N, 2>(
+    MapEach<N, 2>(
         std::pair{re.data(), im.data()}, len, [](auto z) { return Deinterleave(z[0], z[1]); }, src.data());
-    MapEachInPieces<N, 2>(
+    MapEach<N, 2>(
         joined.data(), len, [](auto a, auto b) { return Interleave(a, b); }, re.data(), T{7});
     for (int i = 0; i < len; ++i) {
       EXPECT_EQ(At(re.data(), i), T(i + 1)) << len << " " << i;
@@ -265,37 +260,23 @@ void CheckPartsInPieces() {
   }
 }
 
-TEST(MapEachInPieces, SplitsAndJoinsComplexElements) {
+TEST(MapEach, SplitsAndJoinsComplexElements) {
   CheckPartsInPieces<int16_t>();
   CheckPartsInPieces<float>();
   CheckPartsInPieces<double>();
 }
 
 // Lanes past the two pieces repeat them, so that they raise no flag of their own.
-TEST(MapEachInPieces, SpareLanesRepeatRealElements) {
+TEST(MapEach, SpareLanesRepeatRealElements) {
   for (int len = 1; len < kWidth<float>; ++len) {
     const GuardedArray<float> src(len), dst(len);
     std::iota(src.begin(), src.end(), 1.0f);
     bool inRange = true;
-    ForShortArray<kWidth<float>>(len, [&](auto pieces) {
+    ForEndPieces<kWidth<float>>(len, [&](auto pieces) {
       const auto v = pieces.Load(src.data());
       inRange = All((v >= 1) & (v <= float(len)));
     });
     EXPECT_TRUE(inRange) << len;
-  }
-}
-
-// The count that the pieces trust is cut to what a pair of them covers, and a short array of no elements or of a
-// whole block or more takes none.
-TEST(MapEachInPieces, PiecesHoldTheirCountsInRange) {
-  EXPECT_EQ((Pieces<8, 2>(100).back), 1);
-  EXPECT_EQ((Pieces<8, 2>(-5).back), 0);
-  EXPECT_EQ((Pieces<8, 4>(6).back), 2);
-  EXPECT_EQ((Pieces<8, 1>(3).back), 0);
-  for (const ptrdiff_t len : {ptrdiff_t{0}, ptrdiff_t{-1}, ptrdiff_t{8}, ptrdiff_t{9}, PTRDIFF_MIN / 2}) {
-    int calls = 0;
-    ForShortArray<8>(len, [&](auto) { ++calls; });
-    EXPECT_EQ(calls, 0) << len;
   }
 }
 
@@ -332,7 +313,7 @@ TEST(ForEachBlock, RunsNoBlockForALengthBelowOne) {
     ForEachBlock<8, 1>(len, [&](auto, auto) { ++blocks; });
     Map(
         static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
-    MapFromEnds(
+    MapEach(
         static_cast<float*>(nullptr), len, [](auto x) { return x; }, static_cast<const float*>(nullptr));
     EXPECT_EQ(blocks, 0) << len;
   }
