@@ -112,13 +112,8 @@ struct TwoEnds {
         v[i] = simd::Load<Floats>(run + i * kWidth<float>);
         v[kHalf + i] = simd::Load<Floats>(back + i * kWidth<float>);
       });
-    } else if constexpr (kPiece == 4) {
-      v[0] = Join(simd::Load<Group>(run), simd::Load<Group>(back));
-    } else if constexpr (kPiece == 2) {
-      const __m128i both = _mm_set_epi64x(simd::Load<int64_t>(back), simd::Load<int64_t>(run));
-      v[0] = As<Floats>(_mm256_broadcastsi128_si256(both));
     } else {
-      v[0] = _mm256_blend_ps(Splat<Floats>(At(run, 0)), Splat<Floats>(At(back, 0)), 0xaa);
+      v[0] = As<Floats>(LoadTwo<kBytes>(run, back));
     }
     return v;
   }
@@ -131,16 +126,8 @@ struct TwoEnds {
         simd::Store(run + i * kWidth<float>, v[i]);
         simd::Store(back + i * kWidth<float>, v[kHalf + i]);
       });
-    } else if constexpr (kPiece == 4) {
-      simd::Store(run, LowHalf(v[0]));
-      simd::Store(back, HighHalf(v[0]));
-    } else if constexpr (kPiece == 2) {
-      const __m128i both = _mm256_castsi256_si128(Raw(AsSigned(v[0])));
-      simd::Store(run, _mm_cvtsi128_si64(both));
-      simd::Store(back, _mm_extract_epi64(both, 1));
     } else {
-      simd::Store(run, v[0][0]);
-      simd::Store(back, v[0][1]);
+      StoreTwo<kBytes>(run, back, Raw(AsSigned(v[0])));
     }
   }
 };
