@@ -209,8 +209,8 @@ VEK_INLINE __m256i LoadTwo(const void* first, const void* second) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(Load<__m128i>(first)), Load<__m128i>(second), 1);
   } else {
     using Piece = IntOfSize<kBytes>;
-    const __m128i low = kBytes == 8 ? _mm_loadl_epi64(static_cast<const __m128i*>(first))
-                                    : _mm_cvtsi32_si128(Load<Piece>(first));
+    const __m128i low =
+        kBytes == 8 ? _mm_loadl_epi64(static_cast<const __m128i*>(first)) : _mm_cvtsi32_si128(Load<Piece>(first));
     const Piece high = Load<Piece>(second);
     if constexpr (kBytes == 8) return _mm256_broadcastsi128_si256(_mm_insert_epi64(low, high, 1));
     if constexpr (kBytes == 4) return _mm256_broadcastq_epi64(_mm_insert_epi32(low, high, 1));
