@@ -130,6 +130,7 @@ template <>
 struct Exports<float> {
   using Z = Vek32fc;
   static constexpr auto kMul = veksMul_32fc, kSqr = veksSqr_32fc;
+  static constexpr auto kMulReal = veksMul_32f, kMulRealI = veksMul_32f_I;
   static constexpr auto kMulI = veksMul_32fc_I, kMulPack = veksMulPack_32f, kMulPackI = veksMulPack_32f_I;
   static constexpr auto kMulPackConjI = veksMulPackConj_32f_I, kSqrI = veksSqr_32fc_I;
   static constexpr auto kAddC = veksAddC_32fc, kAddCI = veksAddC_32fc_I, kAddCReal = veksAddC_32f;
@@ -143,6 +144,7 @@ template <>
 struct Exports<double> {
   using Z = Vek64fc;
   static constexpr auto kMul = veksMul_64fc, kSqr = veksSqr_64fc;
+  static constexpr auto kMulReal = veksMul_64f, kMulRealI = veksMul_64f_I;
   static constexpr auto kMulI = veksMul_64fc_I, kMulPack = veksMulPack_64f, kMulPackI = veksMulPack_64f_I;
   static constexpr auto kMulPackConjI = veksMulPackConj_64f_I, kSqrI = veksSqr_64fc_I;
   static constexpr auto kAddC = veksAddC_64fc, kAddCI = veksAddC_64fc_I, kAddCReal = veksAddC_64f;
@@ -190,6 +192,22 @@ std::vector<Case<P>> Cases() {
                    [](Inputs s, const P*, const P*, int len, Outputs<P>& out) {
                      for (int i = 0; i < 2 * len; i += 2) Product(out, i, s[0] + i, s[1] + i);
                    }});
+  // Real products pass on the first array's NaN, in place as well.
+  const auto firstTimesSecond = [](Inputs s, const P*, const P*, int len, Outputs<P>& out) {
+    for (int i = 0; i < len; ++i) out[i] = First({s[0][i], s[1][i]});
+  };
+  cases.push_back({"Mul real",
+                   {1, 1},
+                   1,
+                   -1,
+                   [](Sources s, P* d, const P*, int len) { return E::kMulReal(s[0], s[1], d, len); },
+                   firstTimesSecond});
+  cases.push_back({"Mul real in place",
+                   {1, 1},
+                   1,
+                   1,
+                   [](Sources s, P* d, const P*, int len) { return E::kMulRealI(s[0], d, len); },
+                   firstTimesSecond});
   // In place, the pivot is srcDst in the whole groups of 8 from its first 32-byte boundary, and src elsewhere.
   cases.push_back({"Mul in place",
                    {2, 2},
