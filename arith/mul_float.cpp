@@ -15,16 +15,13 @@ namespace {
 // The order of the operands matters only to the last bit of a complex product.
 template <class T, class Pivot, class Other>
 VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
+  // A product of two arrays passes on the same NaN on every path of the walk: of real ones, the other array's.
+  constexpr bool kArrays = std::is_pointer_v<Pivot> && std::is_pointer_v<Other>;
   const auto product = [](auto p, auto q) VEK_INLINE_LAMBDA {
-    if constexpr (!ComplexElement<T>) {
-      // Of two NaNs, the other array's, as the walk's every path gives it.
-      if constexpr (std::is_pointer_v<Pivot> && std::is_pointer_v<Other>) return simd::nan_order::Mul(q, p);
-      if constexpr (!std::is_pointer_v<Pivot> || !std::is_pointer_v<Other>) return p * q;
-    } else if constexpr (std::is_pointer_v<Pivot> && std::is_pointer_v<Other>) {
-      return simd::nan_order::ComplexProduct(p, simd::Pin(q));
-    } else {
-      return simd::ComplexProduct(p, simd::Pin(q));
-    }
+    if constexpr (!ComplexElement<T> && kArrays) return simd::nan_order::Mul(q, p);
+    if constexpr (!ComplexElement<T> && !kArrays) return p * q;
+    if constexpr (ComplexElement<T> && kArrays) return simd::nan_order::ComplexProduct(p, simd::Pin(q));
+    if constexpr (ComplexElement<T> && !kArrays) return simd::ComplexProduct(p, simd::Pin(q));
   };
   // A complex product's tail keeps the short block, which keeps the NaN that each lane has given so far.
   if constexpr (ComplexElement<T>) {

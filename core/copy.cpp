@@ -16,6 +16,8 @@ using std::byte;
 
 constexpr size_t kBackwardFrom = 16 << 10;
 constexpr size_t kLargeFrom = 32 << 10;
+// Below this, CopyShort's two pieces from the ends.
+constexpr size_t kShortBelow = 256;
 constexpr size_t kStreamAbove = 4 << 20;
 constexpr size_t kChunk = 0x7fffffe0;
 
@@ -57,7 +59,7 @@ VEK_INLINE void CopyEnds(const byte* src, byte* dst, size_t bytes) {
   });
 }
 
-// Fewer than 256 bytes, in the two pieces of CopyEnds; a multiple of kSmallest bytes, and at least that many.
+// Fewer than kShortBelow bytes, in the two pieces of CopyEnds; a multiple of kSmallest bytes, and at least that many.
 template <int kSmallest = 1>
 VEK_INLINE void CopyShort(const byte* src, byte* dst, size_t bytes) {
   ForTwoEnds<kSmallest>(
@@ -78,7 +80,7 @@ void CopyBackwardKernel(const byte* src, byte* dst, size_t bytes) {
 }
 
 VEK_INLINE void CopyKernel(const byte* src, byte* dst, size_t bytes) {
-  if (bytes < 256) return CopyShort(src, dst, bytes);
+  if (bytes < kShortBelow) return CopyShort(src, dst, bytes);
   if (const size_t head = simd::BytesToAlignment(dst, 32)) {
     CopyPiece<32>(src, dst);
     src += head, dst += head, bytes -= head;
@@ -159,7 +161,7 @@ VekResult CheckedCopy(const T* src, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   // A short copy here rather than behind a call, which it would feel.
   const size_t bytes = size_t(len) * sizeof(T);
-  if (bytes < 256) {
+  if (bytes < kShortBelow) {
     CopyShort<sizeof(T)>(reinterpret_cast<const byte*>(src), reinterpret_cast<byte*>(dst), bytes);
   } else {
     CopyBytes(src, dst, bytes);

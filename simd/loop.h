@@ -234,7 +234,7 @@ template <int N = 0, int kUnroll = 4, class Dst, class Op, class... Sources>
   requires(sizeof...(Sources) > 0)
 [[gnu::flatten]] VEK_INLINE void MapEach(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
   constexpr int kCount = N ? N : std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
-  constexpr bool kInPieces = ((kCount <= 2 * kOperandWidth<Sources>)&&... && (kCount <= 2 * kOperandWidth<Dst>));
+  constexpr bool kInPieces = kCount <= 2 * std::min({kOperandWidth<Dst>, kOperandWidth<Sources>...});
   static_assert(std::has_single_bit(unsigned(kUnroll)));
   const auto run = [&](auto block) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); };
   if (len <= kCount) {

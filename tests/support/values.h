@@ -65,6 +65,10 @@ T Mixed(Random& random) {
   }
 }
 
+// The unsigned integer of a float's or a double's size.
+template <std::floating_point T>
+using BitsOfType = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+
 // Subnormals of both signs, half of them from a few that repeat; with zeros, one in four is a zero of either sign, and
 // with NaNs one in eight is a NaN of either sign.
 template <std::floating_point T>
@@ -74,7 +78,7 @@ Generator<T> Subnormals(bool zeros, bool nans) {
     const T sign = random() % 2 ? 1 : -1;
     if (zeros && random() % 4 == 0) return std::copysign(T{0}, sign);
     if (nans && random() % 8 == 0) return std::copysign(Limits::quiet_NaN(), sign);
-    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    using Bits = BitsOfType<T>;
     const Bits fraction = (Bits{1} << (Limits::digits - 1)) - 1;
     const Bits bits = random() % 2 ? 1 + random() % 4 : 1 + random() % fraction;
     return std::copysign(std::bit_cast<T>(bits), sign);
@@ -96,8 +100,6 @@ std::vector<T> Noise(size_t count, uint64_t seed = 1) {
 }
 
 // The bits of a float or a double.
-template <std::floating_point T>
-using BitsOfType = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
 template <std::floating_point T>
 BitsOfType<T> BitsOf(T value) {
   return std::bit_cast<BitsOfType<T>>(value);

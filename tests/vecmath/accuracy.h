@@ -129,7 +129,7 @@ struct Arguments {
   }
   // Spread evenly over the bit patterns from low to high, which have one sign: the same number in each binade.
   Arguments& Binades(T low, T high, int count) {
-    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    using Bits = BitsOfType<T>;
     const Bits a = std::bit_cast<Bits>(low), b = std::bit_cast<Bits>(high);
     std::uniform_int_distribution<Bits> bits(std::min(a, b), std::max(a, b));
     while (count--) values.push_back(std::bit_cast<T>(bits(random)));
