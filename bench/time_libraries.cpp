@@ -4,7 +4,8 @@
 // the rounds gives the ratio of a run; the run of the median ratio is printed, and the geometric mean of the ratios
 // ends the table. A ratio above 1 means that B is faster.
 //
-//   time_libraries [--include DIR] --only REGEX [--lengths LIST] [--runs 3] [--rounds N] [--offset K] A.so B.so
+//   time_libraries [--include DIR] --only REGEX [--lengths LIST] [--runs 3] [--rounds N] [--offset K] [--each-run]
+//                  A.so B.so
 //
 // The exports are those that compare_libraries can call. The data are ordinary: floating-point elements lie in
 // [0.5, 1), where a logarithm, a root, a division and an inverse sine are all defined; integers are spread over their
@@ -39,6 +40,7 @@ struct Options {
   bool hasOnly = false;
   std::vector<int64_t> lengths;
   int runs = 3, rounds = 0, offset = 0;
+  bool eachRun = false;
   const char *a = nullptr, *b = nullptr;
 };
 
@@ -46,10 +48,11 @@ void Usage(const char* program, FILE* to) {
   std::fprintf(
       to,
       "usage: %s [--include DIR] --only REGEX [--lengths 23,64,100,1777] [--runs 3] [--rounds N] "
-      "[--offset K] A.so B.so\n"
+      "[--offset K] [--each-run] A.so B.so\n"
       "Prints, for each export and length, ns per call of A and of B and the ratio A/B (above 1: B is\n"
       "faster), from the run of the median ratio. Data: floats in [0.5, 1), integers over their range, scalars 0.75\n"
-      "or 3, choices such as scaleFactor 1, in-place arrays restored before each call.\n",
+      "or 3, choices such as scaleFactor 1, in-place arrays restored before each call. --each-run prints\n"
+      "every run above the line of its export and length.\n",
       program);
 }
 
@@ -70,6 +73,8 @@ Options Parse(int argc, char** argv) {
       o.runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--rounds" && i + 1 < argc) {
       o.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--each-run") {
+      o.eachRun = true;
     } else if (arg == "--offset" && i + 1 < argc) {
       o.offset = std::max(0, std::atoi(argv[++i]));
     } else if (!o.a) {
@@ -122,15 +127,14 @@ struct Restored {
   uint8_t* Copy(long j) const { return copies.get() + lead + j * pitch; }
 };
 
-// One library's side of a timing: its arrays and the registers of its call.
+// One library's side of a timing: the registers of its call, and the arrays that it writes over in place.
 struct Side {
   Call call;
   Registers registers = {};
-  std::vector<Memory> memory = {};
-  std::vector<Restored> restored = {};
+  std::vector<Restored>* restored = nullptr;
 
   void Ready(long copies) {
-    for (Restored& r : restored) {
+    for (Restored& r : *restored) {
       if (r.capacity < copies) r.copies = Allocate(r.lead, copies * r.pitch), r.capacity = copies;
       for (long j = 0; j < copies; ++j) std::memcpy(r.Copy(j), r.original, r.bytes);
     }
@@ -141,11 +145,11 @@ struct Side {
     Ready(calls);
     int last = 0;
     const auto start = std::chrono::steady_clock::now();
-    if (restored.empty()) {
+    if (restored->empty()) {
       for (long j = 0; j < calls; ++j) last = Invoke(call, registers);
     } else {
       for (long j = 0; j < calls; ++j) {
-        for (const Restored& r : restored) registers.Put(r.slot, uint64_t(r.Copy(j)));
+        for (const Restored& r : *restored) registers.Put(r.slot, uint64_t(r.Copy(j)));
         last = Invoke(call, registers);
       }
     }
@@ -155,7 +159,9 @@ struct Side {
   }
 };
 
-// The arguments of `e` at `len` for both sides, with the same bytes in each.
+// The arguments of `e` at `len` for both sides, with the same bytes in each. Both read the same memory, and write the
+// same where they only write (a dst) or where the array is restored before each batch (in place); an array that a
+// call may read and write on (a delay line, a state) has a copy for each side.
 class Setup {
  public:
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
@@ -166,6 +172,7 @@ class Setup {
     for (const Parameter& p : e.parameters)
       if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
     a.registers.Clear(), b.registers.Clear();
+    a.restored = b.restored = &restored_;
     int index = 0;
     for (const Parameter& p : e.parameters) {
       const Type& type = *p.type;
@@ -181,14 +188,16 @@ class Setup {
             const uint64_t bits = Ordinary(random, type.kind, type.PartSize());
             std::memcpy(&data_.back()[i], &bits, type.PartSize());
           }
+        const bool restored = inPlace && p.writable && !scratch;
+        const bool shared = !p.writable || scratch || restored || p.name.rfind("dst", 0) == 0;
         for (Side* side : {&a, &b}) {
-          side->memory.push_back(Allocate(lead, bytes));
-          uint8_t* at = side->memory.back().get() + lead;
-          std::memcpy(at, data_.back().data(), bytes);
-          side->registers.Put(p.slots[0], uint64_t(at));
-          if (inPlace && p.writable && !scratch)
-            side->restored.push_back({p.slots[0], data_.back().data(), bytes, (bytes + 127) / 64 * 64, lead});
+          if (side == &a || !shared) {
+            memory_.push_back(Allocate(lead, bytes));
+            std::memcpy(memory_.back().get() + lead, data_.back().data(), bytes);
+          }
+          side->registers.Put(p.slots[0], uint64_t(memory_.back().get() + lead));
         }
+        if (restored) restored_.push_back({p.slots[0], data_.back().data(), bytes, (bytes + 127) / 64 * 64, lead});
       } else {
         Scalar value{0};
         if (p.kind == Kind::kLength) {
@@ -215,6 +224,8 @@ class Setup {
 
  private:
   std::vector<std::vector<uint8_t>> data_;  // the bytes that both sides start from
+  std::vector<Memory> memory_;
+  std::vector<Restored> restored_;
 };
 
 // The ns per call of each side, and their ratio A/B, in one run.
@@ -225,12 +236,19 @@ struct Timing {
 constexpr double kBatchFloor = 20e3, kBatchAim = 30e3, kBudget = 0.25e9;  // ns
 
 // Times both sides; false, with the results, if either call returns an error.
-bool Time(Side& a, Side& b, const Options& options, Timing& timing, int& resultA, int& resultB) {
+// The export in a load of each library.
+struct Pair {
+  Call a, b;
+};
+
+// Each run calls the export in the next of the `loads` of the libraries.
+bool Time(Side& a, Side& b, const std::vector<Pair>& loads, const Options& options, Timing& timing, int& resultA,
+          int& resultB) {
   a.Batch(1, resultA), b.Batch(1, resultB);
   if (resultA < 0 || resultB < 0) return false;
   // Enough calls for a batch of about kBatchAim in the faster side, and no more copies than 256 MiB holds.
   long calls = 1, most = 1l << 30;
-  for (const Restored& r : a.restored) most = std::max(1l, std::min<long>(most, (256l << 20) / long(r.pitch)));
+  for (const Restored& r : *a.restored) most = std::max(1l, std::min<long>(most, (256l << 20) / long(r.pitch)));
   for (;;) {
     int ignored;
     const double t = std::min(a.Batch(calls, ignored), b.Batch(calls, ignored));
@@ -243,6 +261,8 @@ bool Time(Side& a, Side& b, const Options& options, Timing& timing, int& resultA
       options.rounds ? options.rounds : int(std::clamp(kBudget / (2 * options.runs * batch), 5.0, 300.0));
   std::vector<Timing> runs;
   for (int run = 0; run < options.runs; ++run) {
+    a.call = loads[run % loads.size()].a, b.call = loads[run % loads.size()].b;
+    a.Batch(calls, ignored), b.Batch(calls, ignored);  // the first calls of a fresh copy
     double bestA = INFINITY, bestB = INFINITY;
     for (int round = 0; round < rounds; ++round) {
       bestA = std::min(bestA, a.Batch(calls, ignored));
@@ -250,6 +270,8 @@ bool Time(Side& a, Side& b, const Options& options, Timing& timing, int& resultA
     }
     runs.push_back({bestA / calls, bestB / calls, bestA / bestB});
   }
+  if (options.eachRun)
+    for (const Timing& r : runs) std::printf("%-32s %9s %12.2f %12.2f %8.3f\n", "  a run", "", r.a, r.b, r.ratio);
   // The run of the median ratio (of an even number of runs, the lower of the two middle ones).
   std::sort(runs.begin(), runs.end(), [](const Timing& x, const Timing& y) { return x.ratio < y.ratio; });
   timing = runs[(runs.size() - 1) / 2];
@@ -261,7 +283,11 @@ bool Time(Side& a, Side& b, const Options& options, Timing& timing, int& resultA
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const std::vector<Export> exports = ReadExports(options.include);
-  void *const libraryA = Open(options.a), *const libraryB = Open(options.b);
+  // Each run has a load of its own of both libraries, so that no one placement of their code in memory decides the
+  // median (up to three: the namespaces of a process share a small store of thread-local memory).
+  std::vector<void*> librariesA, librariesB;
+  for (int run = 0; run < std::min(options.runs, 3); ++run)
+    librariesA.push_back(Open(options.a)), librariesB.push_back(Open(options.b));
 
   std::printf("%-32s %9s %12s %12s %8s\n", "export", "length", "A ns/call", "B ns/call", "A/B");
   std::vector<double> ratios;
@@ -273,18 +299,20 @@ int main(int argc, char** argv) {
       std::printf("%s: not timed, it has %s\n", e.name.c_str(), e.skip.c_str());
       continue;
     }
-    const auto callA = reinterpret_cast<Call>(dlsym(libraryA, e.name.c_str()));
-    const auto callB = reinterpret_cast<Call>(dlsym(libraryB, e.name.c_str()));
-    if (!callA || !callB) {
-      std::printf("%s: not timed, missing from %s\n", e.name.c_str(), callA ? options.b : options.a);
+    std::vector<Pair> loads;
+    for (size_t k = 0; k < librariesA.size(); ++k)
+      loads.push_back({reinterpret_cast<Call>(dlsym(librariesA[k], e.name.c_str())),
+                       reinterpret_cast<Call>(dlsym(librariesB[k], e.name.c_str()))});
+    if (!loads[0].a || !loads[0].b) {
+      std::printf("%s: not timed, missing from %s\n", e.name.c_str(), loads[0].a ? options.b : options.a);
       continue;
     }
     for (const int64_t len : options.lengths) {
-      Side a{callA}, b{callB};
+      Side a{loads[0].a}, b{loads[0].b};
       const Setup setup(e, len, options.offset, a, b);
       Timing t;
       int resultA, resultB;
-      if (!Time(a, b, options, t, resultA, resultB)) {
+      if (!Time(a, b, loads, options, t, resultA, resultB)) {
         std::printf("%-32s %9lld skipped: result %d in A, %d in B\n", e.name.c_str(), (long long)len, resultA, resultB);
         continue;
       }
