@@ -2,7 +2,8 @@
 // namespace of its own (two copies of one file serve as a gauge of the noise), both are called with byte-identical
 // data, and batches of calls alternate, A then B, for a number of rounds. The minimum time per call of each side over
 // the rounds gives the ratio of a run; the run of the median ratio is printed, and the geometric mean of the ratios
-// ends the table. A ratio above 1 means that B is faster.
+// ends the table. A ratio above 1 means that B is faster. Each run loads both libraries anew (up to three times), so
+// that no one placement of their code decides the result. A copy of libveks.so needs its libvekcore beside it.
 //
 //   time_libraries [--include DIR] --only REGEX [--lengths LIST] [--runs 3] [--rounds N] [--offset K] [--each-run]
 //                  A.so B.so
@@ -10,10 +11,11 @@
 // The exports are those that compare_libraries can call. The data are ordinary: floating-point elements lie in
 // [0.5, 1), where a logarithm, a root, a division and an inverse sine are all defined; integers are spread over their
 // whole range; a scalar is 0.75 or 3; a choice such as scaleFactor takes the value 1 (or its first value from 0 up
-// where 1 is not one); a stride is one element. Arrays start 64-byte aligned, plus K elements. An in-place export (_I)
-// gets its array back before every call: a batch runs over as many fresh copies, written before the batch and outside
-// its time. A batch lasts about 30 microseconds; unless --rounds says otherwise, the rounds fill about a quarter of a
-// second for each export and length. Time is read from std::chrono::steady_clock.
+// where 1 is not one); a stride is one element. Arrays start 64-byte aligned, plus K elements; the two sides share
+// every array that a call only reads or only writes. An in-place export (_I) gets its array back before every call: a
+// batch runs over as many fresh copies, written before the batch and outside its time. A batch lasts about 30
+// microseconds; unless --rounds says otherwise, the rounds fill about a quarter of a second for each export and length.
+// Time is read from std::chrono::steady_clock.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -235,13 +237,13 @@ struct Timing {
 
 constexpr double kBatchFloor = 20e3, kBatchAim = 30e3, kBudget = 0.25e9;  // ns
 
-// Times both sides; false, with the results, if either call returns an error.
 // The export in a load of each library.
 struct Pair {
   Call a, b;
 };
 
-// Each run calls the export in the next of the `loads` of the libraries.
+// Times both sides, each run calling the export in the next of the `loads`; false, with the results, if either call
+// returns an error.
 bool Time(Side& a, Side& b, const std::vector<Pair>& loads, const Options& options, Timing& timing, int& resultA,
           int& resultB) {
   a.Batch(1, resultA), b.Batch(1, resultB);
