@@ -30,245 +30,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "bench/exports.h"
+
 namespace {
 
-// An element type: `parts` numbers of `kind` ('f' floating, 'i' signed, 'u' unsigned, 'h' half) make one element.
-struct Type {
-  const char* name;
-  int size;
-  char kind;
-  int parts;
-
-  int PartSize() const { return size / parts; }
-};
-constexpr Type kTypes[] = {
-    {"int8_t", 1, 'i', 1},   {"uint8_t", 1, 'u', 1},  {"int16_t", 2, 'i', 1}, {"uint16_t", 2, 'u', 1},
-    {"int32_t", 4, 'i', 1},  {"uint32_t", 4, 'u', 1}, {"int", 4, 'i', 1},     {"int64_t", 8, 'i', 1},
-    {"uint64_t", 8, 'u', 1}, {"float", 4, 'f', 1},    {"double", 8, 'f', 1},  {"Vek16f", 2, 'h', 1},
-    {"Vek8sc", 2, 'i', 2},   {"Vek16sc", 4, 'i', 2},  {"Vek32sc", 8, 'i', 2}, {"Vek64sc", 16, 'i', 2},
-    {"Vek32fc", 8, 'f', 2},  {"Vek64fc", 16, 'f', 2},
-};
-const Type* FindType(const std::string& name) {
-  for (const Type& type : kTypes)
-    if (name == type.name) return &type;
-  return nullptr;
-}
-
-// The argument registers of the x86-64 calling convention, and the stack slots that are used here beyond them.
-constexpr int kIntegerRegisters = 6, kVectorRegisters = 8, kStackSlots = 4;
-enum Where { kInteger, kVector, kStack };
-struct Slot {
-  Where where;
-  int index;
-};
-
-// An array of elements, a work buffer, the length, a stride in bytes, a number, or an int of a few known values.
-enum class Kind { kArray, kScratch, kLength, kStride, kValue, kChoice };
-
-// The int parameters whose meaning the name tells, with the values that they take here.
-const std::map<std::string, std::vector<int64_t>> kChoices = {
-    {"scaleFactor", {-7, -1, 0, 1, 4, 15, 31, 64}},  // every class: negative, zero, positive, beyond the type
-    {"magnScaleFactor", {-3, 0, 2, 40}},
-    {"phaseScaleFactor", {-3, 0, 5, 40}},
-    {"count", {-1, 0, 1, 3, 7, 8, 15, 16, 31, 32, 63, 64}},  // of a shift
-    {"maskSize", {-1, 1, 2, 3, 5, 16}},
-    {"vDiv", {1, 3, -2, 0, 7, 32767}},
-    {"srcBitOffset", {0, 1, 7, 12, -1}},  // counted modulo 8
-    {"dstBitOffset", {0, 3, 7, 9}},
-};
-
-struct Parameter {
-  Kind kind;
-  const Type* type;  // of the element, or of the value
-  std::string name;
-  bool writable = false;
-  std::vector<int64_t> values = {};  // of a choice
-  std::vector<Slot> slots = {};
-  int perLength = 1;  // elements of the array for each unit of the length
-};
-
-struct Export {
-  std::string name, family;
-  std::vector<Parameter> parameters = {};
-  bool aliasable = false;  // dst may be a source of its type
-  std::string skip = {};   // why it is not called
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string WithoutComments(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(/\*[\s\S]*?\*/)"), " ");
-  text = std::regex_replace(text, std::regex(R"(//[^\n]*)"), " ");
-  return std::regex_replace(text, std::regex(R"(#[^\n]*)"), " ");
-}
-
-using Enums = std::map<std::string, std::vector<int64_t>>;
-
-// typedef enum VEK_INT32 { name = value, ... } Name;
-void ReadEnums(const std::string& text, Enums& enums) {
-  static const std::regex definition(R"(typedef\s+enum\s+\w*\s*\{([^}]*)\}\s*(\w+)\s*;)");
-  for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it) {
-    std::vector<int64_t>& values = enums[(*it)[2]];
-    int64_t next = 0;
-    std::stringstream entries((*it)[1].str());
-    for (std::string entry; std::getline(entries, entry, ',');) {
-      if (entry.find_first_not_of(" \t\n") == std::string::npos) continue;
-      const size_t equals = entry.find('=');
-      if (equals != std::string::npos) next = std::strtoll(entry.c_str() + equals + 1, nullptr, 0);
-      values.push_back(next++);
-    }
-  }
-}
-
-std::string Family(const std::string& name) { return name.substr(4, name.find('_') - 4); }
-
-Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
-  text = std::regex_replace(text, std::regex(R"(\*)"), " * ");
-  std::vector<std::string> words;
-  std::stringstream split(text);
-  for (std::string word; split >> word;) words.push_back(word);
-  Parameter parameter{Kind::kValue, nullptr, words.empty() ? "" : words.back()};
-  if (words.size() < 2) return skip = "an unnamed parameter", parameter;
-  words.pop_back();
-  const bool constant = words.front() == "const";
-  if (constant) words.erase(words.begin());
-  const long stars = std::count(words.begin(), words.end(), "*");
-  const std::string base = words.front();
-  if (words.size() != size_t(stars) + 1) return skip = "a parameter of type " + text, parameter;
-  parameter.type = FindType(base);
-  const std::string& name = parameter.name;
-  if (stars == 1 && parameter.type) {
-    parameter.writable = !constant;
-    const bool scratch = base == "uint8_t" && !constant && (name == "buffer" || name == "work" || name == "pBuffer");
-    parameter.kind = scratch ? Kind::kScratch : Kind::kArray;
-  } else if (stars > 0) {
-    skip = stars > 1 ? "arrays of pointers" : "records of type " + base;
-  } else if (enums.count(base)) {
-    // Each named value, and one without a name.
-    parameter.kind = Kind::kChoice;
-    parameter.type = FindType("int");
-    parameter.values = enums.at(base);
-    parameter.values.push_back(*std::max_element(parameter.values.begin(), parameter.values.end()) + 1);
-  } else if (!parameter.type) {
-    skip = "a parameter of type " + base;
-  } else if ((name == "len" || name == "lenDst") && (base == "int" || base == "int64_t" || base == "uint32_t")) {
-    parameter.kind = Kind::kLength;
-  } else if (base == "int" && kChoices.count(name)) {
-    parameter.kind = Kind::kChoice;
-    parameter.values = kChoices.at(name);
-  } else if (name == "srcStride") {
-    parameter.kind = Kind::kStride;
-  } else if (base == "int") {
-    skip = "an int " + name;  // a count, an order or a size, with rules of its own
-  }
-  return parameter;
-}
-
-// Where the convention puts each eightbyte of an argument: in the next integer or vector register of its class while
-// the whole argument fits, else in the next slot of the stack. False if the stack slots run out.
-bool Lay(std::vector<Parameter>& parameters) {
-  int used[3] = {};
-  const int limit[3] = {kIntegerRegisters, kVectorRegisters, kStackSlots};
-  for (Parameter& p : parameters) {
-    const bool array = p.kind == Kind::kArray || p.kind == Kind::kScratch;
-    const int eightbytes = array ? 1 : (p.type->size + 7) / 8;
-    Where where = !array && p.type->kind == 'f' ? kVector : kInteger;
-    if (used[where] + eightbytes > limit[where]) where = kStack;
-    if (used[where] + eightbytes > limit[where]) return false;
-    for (int k = 0; k < eightbytes; ++k) p.slots.push_back({where, used[where]++});
-  }
-  return true;
-}
-
-std::vector<Export> ReadExports(const std::filesystem::path& include) {
-  std::vector<std::string> texts;
-  Enums enums;
-  for (const auto& entry : std::filesystem::directory_iterator(include / "veks")) {
-    texts.push_back(ReadFile(entry.path()));
-    ReadEnums(WithoutComments(texts.back()), enums);
-  }
-  static const std::regex prototype(R"((\w+)\s*\*?\s*\b(veks\w+)\s*\(([^;]*)\)\s*;)");
-  static const std::regex sharing(R"(dst may be (src|a source|one of the sources)|are the same or do not overlap)");
-  std::vector<Export> exports;
-  for (const std::string& raw : texts) {
-    // The rule for aliasing stands in the header's first comment.
-    const std::string head = raw.substr(0, raw.find("*/"));
-    const bool aliasable = std::regex_search(std::regex_replace(head, std::regex(R"(\s*\n\s*\*\s*)"), " "), sharing);
-    const std::string text = WithoutComments(raw);
-    for (std::sregex_iterator it(text.begin(), text.end(), prototype), end; it != end; ++it) {
-      Export e{(*it)[2], Family((*it)[2])};
-      e.aliasable = aliasable;
-      if ((*it)[1] != "VekResult") e.skip = "no result code";
-      std::stringstream list((*it)[3].str());
-      for (std::string text; e.skip.empty() && std::getline(list, text, ',');)
-        e.parameters.push_back(Classify(text, enums, e.skip));
-      // The 24-bit formats travel as three bytes an element.
-      if (std::regex_search(e.name, std::regex("24[su]")))
-        for (Parameter& p : e.parameters)
-          if (p.type && std::string(p.type->name) == "uint8_t") p.perLength = 3;
-      if (e.skip.empty()) {
-        const long lengths = std::count_if(e.parameters.begin(), e.parameters.end(),
-                                           [](const Parameter& p) { return p.kind == Kind::kLength; });
-        if (lengths != 1) e.skip = lengths ? "two lengths" : "no length";
-        if (std::none_of(e.parameters.begin(), e.parameters.end(),
-                         [](const Parameter& p) { return p.kind == Kind::kArray; }))
-          e.skip = "no array";
-        if (e.skip.empty() && !Lay(e.parameters)) e.skip = "too many arguments";
-      }
-      exports.push_back(std::move(e));
-    }
-  }
-  std::sort(exports.begin(), exports.end(), [](const Export& a, const Export& b) { return a.name < b.name; });
-  return exports;
-}
-
-// Every shape of call, as the registers see it.
-using Call = int (*)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, __m128, __m128, __m128, __m128, __m128,
-                     __m128, __m128, __m128, int64_t, int64_t, int64_t, int64_t);
-
-// A namespace of its own for each build, so that two libraries of one soname, and their libvekcore, load side by side.
-void* Open(const char* path) {
-  void* handle = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) std::fprintf(stderr, "%s\n", dlerror()), std::exit(2);
-  return handle;
-}
-
-// SplitMix64: the same stream for the same seed, on every run.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  uint64_t Below(uint64_t n) { return Next() % n; }
-};
-
-uint64_t Hash(const std::string& text, uint64_t seed) {
-  for (const char c : text) seed = (seed ^ uint8_t(c)) * 0x100000001B3;
-  return seed;
-}
-
-template <class T>
-uint64_t BitsOf(T value) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof value);  // little-endian
-  return bits;
-}
+using namespace exports;
 
 // The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
 // small multiple of one half, where rounding ties live.
@@ -344,9 +116,6 @@ class Pools {
 };
 
 // A few values for each scalar parameter, as the bits that its register holds.
-struct Scalar {
-  uint64_t low, high = 0;  // the two eightbytes of a 16-byte value
-};
 
 std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
   std::vector<Scalar> values;
@@ -376,19 +145,7 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
       numbers.push_back(v & mask);
   }
   const size_t n = numbers.size();
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t re = numbers[i], im = numbers[(i + 3) % n];
-    if (type.parts == 1) {
-      // A narrow integer travels extended to 32 bits, as the convention asks of the caller.
-      const int bits = 8 * part;
-      const bool negative = type.kind == 'i' && bits < 64 && (re >> (bits - 1) & 1);
-      values.push_back({negative ? re | ~((1ull << bits) - 1) : re});
-    } else if (part == 8) {
-      values.push_back({re, im});
-    } else {
-      values.push_back({re | im << (8 * part)});
-    }
-  }
+  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
   return values;
 }
 
@@ -411,8 +168,7 @@ void OnCrash(int signal) {
   _exit(128 + signal);
 }
 
-__attribute__((noinline)) int Run(Call call, const int64_t* g, const __m128* v, const int64_t* s, uint32_t mxcsr,
-                                  uint32_t& after) {
+__attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after) {
   volatile uint32_t saved;
   asm volatile("stmxcsr %0" : "=m"(saved));
   if (sigsetjmp(crash, 1)) {
@@ -423,8 +179,7 @@ __attribute__((noinline)) int Run(Call call, const int64_t* g, const __m128* v, 
   }
   calling = 1;
   asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
-  const int result =
-      call(g[0], g[1], g[2], g[3], g[4], g[5], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], s[0], s[1], s[2], s[3]);
+  const int result = Invoke(call, registers);
   asm volatile("stmxcsr %0" : "=m"(after) : : "memory");
   calling = 0;
   asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
@@ -461,21 +216,9 @@ struct Options {
   const char *oldPath = nullptr, *newPath = nullptr;
 };
 
-std::vector<int64_t> ParseLengths(const std::string& list) {
-  std::vector<int64_t> lengths;
-  std::stringstream items(list);
-  for (std::string item; std::getline(items, item, ',');) {
-    const size_t dash = item.find('-', 1);
-    const int64_t first = std::stoll(item),
-                  last = dash == std::string::npos ? first : std::stoll(item.substr(dash + 1));
-    for (int64_t n = first; n <= std::min<int64_t>(last, kMaxLength); ++n) lengths.push_back(n);
-  }
-  return lengths;
-}
-
 Options Parse(int argc, char** argv) {
   Options o;
-  o.lengths = ParseLengths("-1-300,1000,1023");
+  o.lengths = ParseLengths("-1-300,1000,1023", kMaxLength);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--include" && i + 1 < argc) {
@@ -483,7 +226,7 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--only" && i + 1 < argc) {
       o.only = std::regex(argv[++i]);
     } else if (arg == "--lengths" && i + 1 < argc) {
-      o.lengths = ParseLengths(argv[++i]);
+      o.lengths = ParseLengths(argv[++i], kMaxLength);
     } else if (arg == "--show" && i + 1 < argc) {
       o.show = std::atoi(argv[++i]);
     } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
@@ -504,13 +247,17 @@ Options Parse(int argc, char** argv) {
         argv[0]);
     std::exit(2);
   }
-  if (o.include.empty()) {
-    const auto dir = std::filesystem::absolute(o.oldPath).parent_path();
-    for (const auto& candidate : {dir / "include", dir.parent_path() / "include", dir / "../../include"})
-      if (std::filesystem::exists(candidate / "veks")) o.include = candidate;
-    if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.oldPath), std::exit(2);
-  }
+  if (o.include.empty()) o.include = IncludeBeside(o.oldPath);
+  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.oldPath), std::exit(2);
   return o;
+}
+
+// " name(n)", or " name" where n is 1 and may go without. (Built by snprintf, where concatenation makes GCC 12 warn of
+// a restrict fault that is not there.)
+std::string Counted(const std::string& name, long n, bool bare) {
+  char text[256];
+  std::snprintf(text, sizeof text, bare && n == 1 ? " %s" : " %s(%ld)", name.c_str(), n);
+  return text;
 }
 
 struct Tally {
@@ -568,7 +315,7 @@ class Comparer {
         Try({e, 8, 0, false, modes[0], std::vector<size_t>(scalars.size()), int(p)}, scalars, oldCall, newCall, tally,
             reported);
     if (reported > options_.show) std::printf("%s: %d more differences\n", e.name.c_str(), reported - options_.show);
-    if (reported) tally.differing += " " + e.name.substr(4) + "(" + std::to_string(reported) + ")";
+    if (reported) tally.differing += Counted(e.name.substr(4), reported, false);
   }
 
  private:
@@ -675,8 +422,8 @@ class Comparer {
 
   std::string Run2(const Trial& call, Call oldCall, Call newCall) {
     uint32_t oldAfter, newAfter;
-    const int oldResult = Run(oldCall, old_.ints.data(), old_.vecs, old_.stack, call.mode.mxcsr, oldAfter);
-    const int newResult = Run(newCall, new_.ints.data(), new_.vecs, new_.stack, call.mode.mxcsr, newAfter);
+    const int oldResult = Run(oldCall, old_, call.mode.mxcsr, oldAfter);
+    const int newResult = Run(newCall, new_, call.mode.mxcsr, newAfter);
     char text[256];
     if (oldResult == kCrashed || newResult == kCrashed) {
       // A fault is reported even where both builds have it.
@@ -708,21 +455,6 @@ class Comparer {
     return "";
   }
 
-  struct Registers {
-    std::array<int64_t, kIntegerRegisters> ints;
-    __m128 vecs[kVectorRegisters];
-    int64_t stack[kStackSlots];
-
-    void Clear() {
-      ints.fill(0), std::fill(std::begin(vecs), std::end(vecs), _mm_setzero_ps()), std::fill_n(stack, kStackSlots, 0);
-    }
-    void Put(Slot slot, uint64_t bits) {
-      if (slot.where == kVector)
-        vecs[slot.index] = _mm_castsi128_ps(_mm_cvtsi64_si128(int64_t(bits)));
-      else
-        (slot.where == kInteger ? ints.data() : stack)[slot.index] = int64_t(bits);
-    }
-  };
   struct Placed {
     int parameter, slot;
     size_t start, bytes;
@@ -769,8 +501,7 @@ int main(int argc, char** argv) {
   for (const auto& [reason, families] : skipped) {
     std::string list;
     int count = 0;
-    for (const auto& [family, n] : families)
-      list += " " + family + (n > 1 ? "(" + std::to_string(n) + ")" : ""), count += n;
+    for (const auto& [family, n] : families) list += Counted(family, n, true), count += n;
     std::printf("skipped %d for %s:%s\n", count, reason.c_str(), list.c_str());
     skippedExports += count;
   }
