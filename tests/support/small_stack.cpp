@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -84,6 +85,13 @@ Depths Measure(size_t bytes, size_t lower, const std::function<void()>& call) {
 }  // namespace
 
 const size_t kSmallestStack = PTHREAD_STACK_MIN;
+
+bool FastPathLength(int points) { return points >= 128 && points <= 2048 && std::has_single_bit(unsigned(points)); }
+
+bool DctTakesTheFastPath(int len) {
+  const int half = len % 2 ? len : len / 2;
+  return len > 35 && !std::has_single_bit(unsigned(len)) && FastPathLength(std::bit_ceil(unsigned(2 * half - 1)));
+}
 
 size_t OnStackOf(size_t bytes, const std::function<void()>& call, size_t lower) {
   return Measure(bytes, lower, call).call;

@@ -13,6 +13,12 @@ extern const size_t kSmallestStack;
 // scaling, or a single-precision DCT built on one: their matrix of 16 KiB lies on the stack, aligned to a page.
 inline constexpr size_t kFastTransformStack = 32 * 1024;
 
+// Whether an unscaled single-precision interleaved FFT or DFT of so many points takes the fast path.
+bool FastPathLength(int points);
+
+// Whether a single-precision DCT of this length does: its chirp, of 128 to 2048 points, is such a transform.
+bool DctTakesTheFastPath(int len);
+
 // Runs call on a thread of `bytes` of stack and waits for it; a call that needs more faults on the page below. Under
 // AddressSanitizer, whose frames are larger, the stack is four times as large. Returns how deep the call went: its
 // stack is painted first, and the deepest word that changed is as far as the call's frames, and whatever they called,

@@ -3,7 +3,6 @@
 #include "tests/support/small_stack.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -29,12 +28,6 @@ std::vector<std::vector<uint8_t>> Arrays(const ExportedKind& kind, int points, i
     }
   }
   return arrays;
-}
-
-// The unscaled single-precision interleaved kinds take the fast path from 128 to 2048 points.
-bool TakesTheFastPath(const ExportedKind& kind, int points) {
-  return (kind.name == "FFT C_32fc" || kind.name == "DFT C_32fc") && points >= 128 && points <= 2048 &&
-         std::has_single_bit(unsigned(points));
 }
 
 // Run on a thread of `stack` bytes, `lower` down it, or on this one where that is 0. The depth of the thread's call
@@ -70,7 +63,7 @@ TEST(SmallStack, EveryTransformRunsOnIt) {
       ASSERT_EQ(kind.init(&setup, size, vekFftScaleNone, specMem.data(), initMem.data()), vekResultOk);
       // The fast path's matrix is aligned to a page, so where the caller's frame lies on its page moves the frames
       // below: those calls run from every 256th byte of one.
-      const bool fast = TakesTheFastPath(kind, points);
+      const bool fast = (kind.name == "FFT C_32fc" || kind.name == "DFT C_32fc") && FastPathLength(points);
       for (const Export& transform : kind.exports) {
         const auto onMain = Transformed(kind, transform, points, setup, workMem.data(), 0, unused);
         for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 256)

@@ -154,14 +154,6 @@ TEST(DctRoundTrip, ReturnsTheInput) {
   CheckRoundTrip<Forward64, Inverse64>();
 }
 
-// Whether the DCT of this length runs the fast path's transforms: in single precision, a chirp of 128 to 2048 points.
-template <class K>
-bool TakesTheFastPath(int len) {
-  const int half = len % 2 ? len : len / 2, chirp = std::bit_ceil(unsigned(2 * half - 1));
-  return std::same_as<typename K::T, float> && !std::has_single_bit(unsigned(len)) && len > 35 && chirp >= 128 &&
-         chirp <= 2048;
-}
-
 // Every path, Init and the FFTs inside them too, on the least stack that a thread may have, or the fast path's where
 // the DCT takes that.
 TYPED_TEST(Dct, RunsOnASmallStack) {
@@ -171,7 +163,7 @@ TYPED_TEST(Dct, RunsOnASmallStack) {
     const std::vector<typename K::T> in = Noise<typename K::T>(len, 3), onMain = Built<K>(len).Run(in);
     std::vector<typename K::T> onSmallStack;
     const auto buildAndRun = [&] { onSmallStack = Built<K>(len).Run(in); };
-    const bool fast = TakesTheFastPath<K>(len);
+    const bool fast = std::same_as<typename K::T, float> && DctTakesTheFastPath(len);
     // The fast path's matrix is aligned to a page: those lengths run from every 512th byte of one.
     for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 512) {
       depths[fast] = std::max(depths[fast], OnStackOf(fast ? kFastTransformStack : kSmallestStack, buildAndRun, lower));
