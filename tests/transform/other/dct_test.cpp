@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ constexpr long double kTolerance = std::same_as<T, float> ? 5e-6L : 1e-13L;
 struct Sizes {
   int spec = -1, init = -1, work = -1;
   bool operator==(const Sizes&) const = default;
+  friend void PrintTo(const Sizes& sizes, std::ostream* out) {
+    *out << '{' << sizes.spec << ", " << sizes.init << ", " << sizes.work << '}';
+  }
 };
 
 template <class K>
