@@ -29,8 +29,10 @@ constexpr int kColumnsPerBlock = simd::kWidth<Vek32fc>;
 
 // The matrix between the two passes lives in the frame of each call, or of each chunk, so that a transform needs no
 // work buffer and no two calls share one: 16 KiB on a page boundary, which a thread that runs these lengths must have
-// room for beside the rest of its stack.
+// room for beside the rest of its stack. It is aligned within a byte array rather than declared aligned, which would
+// align the whole frame to a page, and under clang leave a page of it unused.
 constexpr int kScratchAlignment = 4096;
+constexpr int kScratchFrameBytes = kFastPathMaxLength * sizeof(Vek32fc) + kScratchAlignment - kRecordAlignment;
 
 // Less data than this is not worth dividing among workers.
 constexpr int kMaxSerialBytes = 4096;
@@ -44,7 +46,8 @@ struct FastPathContext {
 // The first pass has read the whole input before the second writes, so in place needs no copy.
 template <Direction kDir>
 VEK_INLINE void RunTransforms(FastPathContext context, int64_t first, int64_t end) {
-  alignas(kScratchAlignment) Vek32fc scratch[kFastPathMaxLength];
+  alignas(kRecordAlignment) uint8_t frame[kScratchFrameBytes];
+  Vek32fc* const scratch = AlignUp<Vek32fc>(frame, kScratchAlignment);
   const FastPathRecord& record = *context.record;
   const FastPathKernels& kernels = record.kernels;
   for (int64_t t = first; t < end; ++t) {
