@@ -142,12 +142,12 @@ DescriptorStatus DescRelease(const BackendMethods* backend, TransformDescriptor*
   return DescOk;
 }
 
-DescriptorStatus LevelFwdThroughCompute(const void* src, void* dst, const TransformDescriptor* level, uint8_t* work) {
-  return level->fwdCompute(level, const_cast<void*>(src), dst, nullptr, nullptr, work);
+DescriptorStatus LevelFwdThroughCompute(const void* src, void* dst, const TransformDescriptor* level, uint8_t*) {
+  return level->fwdCompute(level, const_cast<void*>(src), dst, nullptr, nullptr, nullptr);
 }
 
-DescriptorStatus LevelInvThroughCompute(const void* src, void* dst, const TransformDescriptor* level, uint8_t* work) {
-  return level->invCompute(level, const_cast<void*>(src), dst, nullptr, nullptr, work);
+DescriptorStatus LevelInvThroughCompute(const void* src, void* dst, const TransformDescriptor* level, uint8_t*) {
+  return level->invCompute(level, const_cast<void*>(src), dst, nullptr, nullptr, nullptr);
 }
 
 bool ClassifyScaleFactors(const TransformDescriptor* desc, VekFftScaling* code) {

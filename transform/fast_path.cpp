@@ -27,34 +27,27 @@ static_assert(sizeof(FastPathRecord) + simd::kRegisterBytes <= kRecordBytes);
 
 constexpr int kColumnsPerBlock = simd::kWidth<Vek32fc>;
 
+// The matrix between the two passes lives in the frame of each call, or of each chunk, so that a transform needs no
+// work buffer and no two calls share one: 16 KiB on a page boundary, which a thread that runs these lengths must have
+// room for beside the rest of its stack. It is aligned within a byte array rather than declared aligned, which would
+// align the whole frame to a page, and under clang leave a page of it unused.
+constexpr int kScratchAlignment = 4096;
+constexpr int kScratchFrameBytes = kFastPathMaxLength * sizeof(Vek32fc) + kScratchAlignment - kRecordAlignment;
+
 // Less data than this is not worth dividing among workers.
 constexpr int kMaxSerialBytes = 4096;
-
-// The matrix between the two passes, up to 16 KiB, lies in the work buffer: on the stack it would not leave a small
-// thread room. Each worker has its own, from the buffer's first multiple of 64.
-int64_t ScratchBytes(int64_t length) { return RoundUp(length * sizeof(Vek32fc), kRecordAlignment); }
-
-// Every worker that a commit may give the descriptor.
-int64_t MostWorkers(const TransformDescriptor& desc) {
-  return std::clamp<int64_t>(std::min<int64_t>(desc.workerCount, desc.Batch().length), 1, INT32_MAX);
-}
-
-int64_t WorkBytes(const TransformDescriptor& desc) {
-  return kRecordAlignment + MostWorkers(desc) * ScratchBytes(desc.dims.items[0].length);
-}
 
 struct FastPathContext {
   const FastPathRecord* record;
   const Vek32fc* in;
   Vek32fc* out;
-  Vek32fc* scratch;
-  int64_t scratchLength;  // Of each worker's matrix.
 };
 
 // The first pass has read the whole input before the second writes, so in place needs no copy.
 template <Direction kDir>
 VEK_INLINE void RunTransforms(FastPathContext context, int64_t first, int64_t end) {
-  Vek32fc* const scratch = context.scratch;
+  alignas(kRecordAlignment) uint8_t frame[kScratchFrameBytes];
+  Vek32fc* const scratch = AlignUp<Vek32fc>(frame, kScratchAlignment);
   const FastPathRecord& record = *context.record;
   const FastPathKernels& kernels = record.kernels;
   for (int64_t t = first; t < end; ++t) {
@@ -70,27 +63,20 @@ DescriptorStatus FastPathRunChunk(int64_t worker, int64_t workerCount, const voi
   const int64_t count = context.record->count;
   if (workerCount <= 1) worker = 0, workerCount = 1;
   const int64_t share = DivideRoundingUp(count, workerCount);
-  FastPathContext own = context;
-  own.scratch += worker * context.scratchLength;
-  RunTransforms<kDir>(own, worker * share, std::min(count, (worker + 1) * share));
+  RunTransforms<kDir>(context, worker * share, std::min(count, (worker + 1) * share));
   return DescOk;
 }
 
 template <Direction kDir>
-DescriptorStatus FastPathCompute(const TransformDescriptor* desc, void* src, void* dst, void*, void*, uint8_t* work) {
-  if (!work) [[unlikely]]
-    return DescBadArgument;
+DescriptorStatus FastPathCompute(const TransformDescriptor* desc, void* src, void* dst, void*, void*, uint8_t*) {
   Vek32fc* const in = static_cast<Vek32fc*>(src) + desc->inOffset;
   Vek32fc* const out = !dst || dst == src ? in : static_cast<Vek32fc*>(dst) + desc->outOffset;
   const auto* record = static_cast<const FastPathRecord*>(desc->backendRecord);
-  const int64_t scratchBytes = ScratchBytes(desc->dims.items[0].length);
-  const FastPathContext context{record, in, out, AlignUp<Vek32fc>(work),
-                                static_cast<int64_t>(scratchBytes / sizeof(Vek32fc))};
-  // Only as many workers as the commit gave matrices to.
-  const bool eachHasRoom = desc->workerCount <= (desc->workBytes - kRecordAlignment) / scratchBytes;
-  if (desc->workerCount != 1 && desc->services->parallelFor && eachHasRoom) [[unlikely]]
+  if (desc->workerCount != 1 && desc->services->parallelFor) [[unlikely]] {
+    const FastPathContext context{record, in, out};
     return desc->services->parallelFor(desc->workerCount, FastPathRunChunk<kDir>, &context);
-  RunTransforms<kDir>(context, 0, record->count);
+  }
+  RunTransforms<kDir>({record, in, out}, 0, record->count);
   return DescOk;
 }
 
@@ -134,8 +120,6 @@ DescriptorStatus FastPathCommit(const BackendMethods* backend, TransformDescript
 
   uint8_t* const memory = desc->arenas->spec->Take(kRecordBytes + TwiddleBytes(*size));
   if (desc->arenas->mode == SizePass) {
-    desc->workBytes = WorkBytes(*desc);
-    if (desc->arenas->work) desc->arenas->work->Take(desc->workBytes);
     desc->committedBackend = backend;
     return DescOk;
   }
@@ -151,7 +135,7 @@ DescriptorStatus FastPathCommit(const BackendMethods* backend, TransformDescript
   desc->workerCount = LimitedWorkerCount(*desc);
   desc->fwdKernel32 = desc->fwdKernel64 = LevelFwdThroughCompute;
   desc->invKernel32 = desc->invKernel64 = LevelInvThroughCompute;
-  desc->workBytes = WorkBytes(*desc);
+  desc->workBytes = 0;
   DescInstall(backend, desc, FastPathCompute<kForward>, FastPathCompute<kInverse>);
   return DescOk;
 }

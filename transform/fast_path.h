@@ -1,7 +1,7 @@
 // The backend for unscaled, interleaved, single-precision transforms of 128 to 2048 contiguous points, a power of two.
 //
-// It takes any batch, with its distances and offsets, and a work buffer of the descriptor's workBytes for the matrix
-// between its passes. A null dst means in place.
+// It takes any batch, with its distances and offsets, and needs no work buffer: the work pointer of a call is never
+// read. A null dst means in place.
 #pragma once
 
 #include "transform/descriptor.h"

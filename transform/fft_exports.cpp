@@ -55,6 +55,7 @@ VEK_INLINE VekResult Transform(const VekFftSetup* opaque, uint8_t* work, auto*..
   if (VekResult error = CheckPointers(arrays...)) return error;
   if (const auto* handles = HandlesOf<K>(setup->descriptor)) return handles->fft.Run(kDir, kFormat, work, arrays...);
 
+  // The fast path has no use for the buffer, but whether a call is valid should not hang on the backend.
   if (!K::kReal && !work) return vekResultNullPointer;
   return RunThroughCompute<K, kDir, kFormat>(setup->descriptor, work, arrays...);
 }

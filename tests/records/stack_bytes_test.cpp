@@ -1,6 +1,8 @@
 // No record carries bytes of the stack. Built twice at one address from the same arguments, over a stack dirtied
 // differently each time, a record comes out the same byte for byte: a byte that followed the stack could hand a
 // caller's data, left there by an earlier call, to whoever reads the record.
+//
+// The same Inits, and the calls built on transforms, also show how deep they go into a thread's stack.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "tests/support/dirty_stack.h"
 #include "tests/support/guarded.h"
+#include "tests/support/small_stack.h"
 #include "tests/support/values.h"
 #include "tests/transform/exported_kinds.h"
 #include "veks.h"
@@ -26,6 +29,7 @@ struct Recipe {
   int scratchBytes = 0;
   std::function<VekResult(uint8_t* record, uint8_t* scratch)> init;
   std::function<VekResult(uint8_t* record)> use = nullptr;
+  bool onTheFastPath = false;  // Init runs a transform of the fast path, which takes a larger stack.
 };
 
 using Recipes = std::vector<Recipe>;
@@ -103,6 +107,8 @@ Recipes Transforms() {
                              VekDctSetup* setup = nullptr;
                              return dct.init(&setup, len, hint, record, scratch);
                            }});
+        recipes.back().onTheFastPath =
+            dct.size == veksDCTFwdGetSize_32f || dct.size == veksDCTInvGetSize_32f ? DctTakesTheFastPath(len) : false;
       }
     }
   }
@@ -146,7 +152,7 @@ void AddWavelets(Recipes& recipes, VekResult (*size)(VekElementType, int, int, i
   }
 }
 
-TEST(RecordsHoldNoStackBytes, Wavelets) {
+Recipes Wavelets() {
   Recipes recipes;
   AddWavelets<VekWtFwdSetup>(recipes, veksWTFwdGetSize,
                              {{"WTFwd 32f", vekElementType32f, veksWTFwdInit_32f},
@@ -158,8 +164,10 @@ TEST(RecordsHoldNoStackBytes, Wavelets) {
                               {"WTInv 32f8u", vekElementType8u, veksWTInvInit_32f8u},
                               {"WTInv 32f16u", vekElementType16u, veksWTInvInit_32f16u},
                               {"WTInv 32f16s", vekElementType16s, veksWTInvInit_32f16s}});
-  ExpectNoneFollowsTheStack(recipes);
+  return recipes;
 }
+
+TEST(RecordsHoldNoStackBytes, Wavelets) { ExpectNoneFollowsTheStack(Wavelets()); }
 
 // FIR filters.
 
@@ -240,7 +248,7 @@ void AddSparse(Recipes& recipes, const char* name, VekResult (*size)(int, int, i
   }
 }
 
-TEST(RecordsHoldNoStackBytes, FirFilters) {
+Recipes FirFilters() {
   Recipes recipes;
   AddSingleRate(recipes, "FIRSR 32f", SizeOfTaps<float>(vekElementType32f), veksFIRSRInit_32f);
   AddSingleRate(recipes, "FIRSR 32fc", SizeOfTaps<Vek32fc>(vekElementType32fc), veksFIRSRInit_32fc);
@@ -256,10 +264,12 @@ TEST(RecordsHoldNoStackBytes, FirFilters) {
   AddLms(recipes, "FIRLMS 32f_16s", veksFIRLMSGetStateSize32f_16s, veksFIRLMSInit32f_16s);
   AddSparse(recipes, "FIRSparse 32f", veksFIRSparseGetStateSize_32f, veksFIRSparseInit_32f);
   AddSparse(recipes, "FIRSparse 32fc", veksFIRSparseGetStateSize_32fc, veksFIRSparseInit_32fc);
-  ExpectNoneFollowsTheStack(recipes);
+  return recipes;
 }
 
-TEST(RecordsHoldNoStackBytes, Resamplers) {
+TEST(RecordsHoldNoStackBytes, FirFilters) { ExpectNoneFollowsTheStack(FirFilters()); }
+
+Recipes Resamplers() {
   Recipes recipes;
   for (VekHint hint : {vekHintDefault, vekHintPrecision, vekHintSpeed}) {
     for (auto [window, step] : {std::pair{2.0f, 1}, {16.0f, 32}, {5.5f, 7}}) {
@@ -289,8 +299,10 @@ TEST(RecordsHoldNoStackBytes, Resamplers) {
                          }});
     }
   }
-  ExpectNoneFollowsTheStack(recipes);
+  return recipes;
 }
+
+TEST(RecordsHoldNoStackBytes, Resamplers) { ExpectNoneFollowsTheStack(Resamplers()); }
 
 // IIR filters. The taps are b0..bN and a0..aN for an order N, or b0, b1, b2, a0, a1, a2 for each section, with every
 // a0 one.
@@ -317,7 +329,7 @@ void AddIir(Recipes& recipes, const char* name, VekResult (*size)(int, int*),
   }
 }
 
-TEST(RecordsHoldNoStackBytes, IirFilters) {
+Recipes IirFilters() {
   Recipes recipes;
   AddIir(recipes, "IIR 32f", veksIIRGetStateSize_32f, veksIIRInit_32f, false);
   AddIir(recipes, "IIR 64f", veksIIRGetStateSize_64f, veksIIRInit_64f, false);
@@ -360,8 +372,10 @@ TEST(RecordsHoldNoStackBytes, IirFilters) {
                                                       withHistory ? history.data() : nullptr, record);
                        }});
   }
-  ExpectNoneFollowsTheStack(recipes);
+  return recipes;
 }
+
+TEST(RecordsHoldNoStackBytes, IirFilters) { ExpectNoneFollowsTheStack(IirFilters()); }
 
 // Generators and the running top k.
 
@@ -391,7 +405,7 @@ void AddTopK(Recipes& recipes, const char* name, VekResult (*init)(T*, int64_t*,
   }
 }
 
-TEST(RecordsHoldNoStackBytes, GeneratorsAndTopK) {
+Recipes GeneratorsAndTopK() {
   Recipes recipes;
   AddGenerator<uint8_t>(recipes, "RandUniform 8u", veksRandUniformGetSize_8u, veksRandUniformInit_8u,
                         veksRandUniform_8u, 3, 200);
@@ -411,7 +425,100 @@ TEST(RecordsHoldNoStackBytes, GeneratorsAndTopK) {
                        2);
   AddTopK<float>(recipes, "TopK 32f", veksTopKInit_32f);
   AddTopK<int32_t>(recipes, "TopK 32s", veksTopKInit_32s);
-  ExpectNoneFollowsTheStack(recipes);
+  return recipes;
+}
+
+TEST(RecordsHoldNoStackBytes, GeneratorsAndTopK) { ExpectNoneFollowsTheStack(GeneratorsAndTopK()); }
+
+// How deep into the stack each family's Init, and the use after it, goes: on the smallest stack, but for the Inits that
+// run a transform of the fast path, which get its stack.
+TEST(StackDepth, OfEveryInit) {
+  const std::pair<const char*, Recipes> families[] = {
+      {"the transforms' Inits", Transforms()},  {"the wavelets' Inits", Wavelets()},
+      {"the FIR filters' Inits", FirFilters()}, {"the resamplers' Inits", Resamplers()},
+      {"the IIR filters' Inits", IirFilters()}, {"the generators and the top k", GeneratorsAndTopK()},
+  };
+  for (const auto& [family, recipes] : families) {
+    size_t deepest[2] = {};
+    for (const Recipe& recipe : recipes) {
+      GuardedBytes record(recipe.bytes, kWorstAlignment), scratch(std::max(recipe.scratchBytes, 1), kWorstAlignment);
+      VekResult init = vekResultRecordMismatch, use = vekResultOk;
+      const size_t depth = OnStackOf(recipe.onTheFastPath ? kFastTransformStack : kSmallestStack, [&] {
+        init = recipe.init(record.data(), scratch.data());
+        if (recipe.use) use = recipe.use(record.data());
+      });
+      EXPECT_TRUE(init == vekResultOk && use == vekResultOk) << recipe.name;
+      deepest[recipe.onTheFastPath] = std::max(deepest[recipe.onTheFastPath], depth);
+    }
+    ReportDepth(family, deepest[0]);
+    if (deepest[1]) ReportDepth((std::string(family) + " that run the fast path").c_str(), deepest[1]);
+  }
+}
+
+// The filters and the transforms built on FFTs and DFTs, at lengths that take those, on the smallest stack: none of
+// them takes the fast path, whose transforms are unscaled.
+TEST(StackDepth, OfTheCallsBuiltOnTransforms) {
+  constexpr int kLen = 1000;
+  const std::vector<float> reals = Noise<float>(2 * kLen);
+  const std::vector<double> doubles = Noise<double>(4 * kLen);
+  std::vector<double> out(8 * kLen);
+  std::vector<uint8_t> buffer(1 << 22);
+  const auto* src32f = reals.data();
+  const auto* src32fc = reinterpret_cast<const Vek32fc*>(reals.data());
+  const auto* src64fc = reinterpret_cast<const Vek64fc*>(doubles.data());
+  auto* dst32f = reinterpret_cast<float*>(out.data());
+  auto* dst32fc = reinterpret_cast<Vek32fc*>(out.data());
+  auto* dst64fc = reinterpret_cast<Vek64fc*>(out.data());
+  int size = 0, bytes = 0;
+  const std::pair<const char*, std::function<VekResult()>> calls[] = {
+      {"Hilbert",
+       [&] {
+         auto* setup = reinterpret_cast<VekHilbertSetup*>(buffer.data());
+         EXPECT_EQ(veksHilbertGetSize_32f32fc(kLen, vekHintDefault, &size, &bytes), vekResultOk);
+         EXPECT_EQ(veksHilbertInit_32f32fc(kLen, vekHintDefault, setup, buffer.data() + size), vekResultOk);
+         return veksHilbert_32f32fc(src32f, dst32fc, setup, buffer.data() + size);
+       }},
+      {"Convolve 32f",
+       [&] { return veksConvolve_32f(src32f, kLen, src32f + kLen, kLen, dst32f, vekComputeFft, buffer.data()); }},
+      {"Convolve 64f",
+       [&] {
+         return veksConvolve_64f(doubles.data(), kLen, doubles.data() + kLen, kLen, out.data(), vekComputeFft,
+                                 buffer.data());
+       }},
+      {"CrossCorrNorm 32fc",
+       [&] {
+         return veksCrossCorrNorm_32fc(src32fc, kLen / 2, src32fc + kLen / 2, kLen / 2, dst32fc, kLen, -kLen / 2,
+                                       vekComputeFft, buffer.data());
+       }},
+      {"CrossCorrNorm 64fc",
+       [&] {
+         return veksCrossCorrNorm_64fc(src64fc, kLen, src64fc + kLen, kLen, dst64fc, kLen, -kLen / 2, vekComputeFft,
+                                       buffer.data());
+       }},
+      {"AutoCorrNorm 32fc",
+       [&] { return veksAutoCorrNorm_32fc(src32fc, kLen, dst32fc, kLen / 2, vekComputeFft, buffer.data()); }},
+      {"AutoCorrNorm 32f",
+       [&] { return veksAutoCorrNorm_32f(src32f, kLen, dst32f, kLen / 2, vekComputeFft, buffer.data()); }},
+      {"FIRSR 32fc",
+       [&] {
+         uint8_t* const setup = buffer.data() + (1 << 21);
+         EXPECT_EQ(veksFIRSRInit_32fc(src32fc, 100, vekComputeFft, setup), vekResultOk);
+         return veksFIRSR_32fc(src32fc, dst32fc, kLen, setup, nullptr, nullptr, buffer.data());
+       }},
+      {"FIRSR 32f",
+       [&] {
+         uint8_t* const setup = buffer.data() + (1 << 21);
+         EXPECT_EQ(veksFIRSRInit_32f(src32f, 100, vekComputeFft, setup), vekResultOk);
+         return veksFIRSR_32f(src32f, dst32f, kLen, setup, nullptr, nullptr, buffer.data());
+       }},
+  };
+  size_t deepest = 0;
+  for (const auto& [name, call] : calls) {
+    VekResult result = vekResultRecordMismatch;
+    deepest = std::max(deepest, OnSmallStack([&] { result = call(); }));
+    EXPECT_EQ(result, vekResultOk) << name;
+  }
+  ReportDepth("the filters and transforms built on FFTs", deepest);
 }
 
 }  // namespace

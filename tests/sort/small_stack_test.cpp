@@ -108,32 +108,32 @@ std::vector<Call> RadixIndexSorts() {
 }
 
 // A stack that overflows ends the test with a fault; the thread's guard page catches it.
-void RunOnTheSmallestStack(const std::vector<Call>& calls) {
+void RunOnTheSmallestStack(const char* kind, const std::vector<Call>& calls) {
   Arrays arrays;
   int64_t failures = 0;
-  OnSmallStack([&] {
-    for (const Call& call : calls)
-      for (int len = 1; len <= kLongest; ++len) failures += call(arrays, len) != vekResultOk;
-  });
+  ReportDepth(kind, OnSmallStack([&] {
+                for (const Call& call : calls)
+                  for (int len = 1; len <= kLongest; ++len) failures += call(arrays, len) != vekResultOk;
+              }));
   EXPECT_EQ(failures, 0);
 }
 
 TEST(SortStack, ComparisonSortsRunOnTheSmallestStack) {
   const auto calls = ComparisonSorts();
   ASSERT_EQ(calls.size(), 24u);
-  RunOnTheSmallestStack(calls);
+  RunOnTheSmallestStack("the comparison sorts", calls);
 }
 
 TEST(SortStack, RadixSortsRunOnTheSmallestStack) {
   const auto calls = RadixSorts();
   ASSERT_EQ(calls.size(), 28u);
-  RunOnTheSmallestStack(calls);
+  RunOnTheSmallestStack("the radix sorts", calls);
 }
 
 TEST(SortStack, RadixIndexSortsRunOnTheSmallestStack) {
   const auto calls = RadixIndexSorts();
   ASSERT_EQ(calls.size(), 22u);
-  RunOnTheSmallestStack(calls);
+  RunOnTheSmallestStack("the radix index sorts", calls);
 }
 
 }  // namespace

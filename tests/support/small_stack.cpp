@@ -1,8 +1,15 @@
 #include "tests/support/small_stack.h"
 
+#include <alloca.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -21,21 +28,83 @@ constexpr int kScale = 1;
 constexpr int kScale = 1;
 #endif
 
-void* Run(void* call) {
-  (*static_cast<const std::function<void()>*>(call))();
+constexpr uint64_t kPaint = 0x5ca1ab1e0ddba11ull;
+
+struct Thread {
+  const std::function<void()>* call;
+  size_t lower;
+  uintptr_t frame = 0;  // Of the function that makes the call.
+};
+
+[[gnu::noinline]] void Call(Thread& thread) {
+  thread.frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  (*thread.call)();
+  asm volatile("" : : : "memory");
+}
+
+void* Run(void* opaque) {
+  Thread& thread = *static_cast<Thread*>(opaque);
+  volatile uint8_t* const lowered = static_cast<uint8_t*>(alloca(thread.lower + 1));
+  lowered[0] = 0;
+  Call(thread);
   return nullptr;
+}
+
+struct Depths {
+  size_t call, overhead;
+};
+
+// The stack lies on pages of its own, with an unreadable one below it, so that this is the stack of a thread of that
+// size, guard page and all.
+Depths Measure(size_t bytes, size_t lower, const std::function<void()>& call) {
+  const size_t page = sysconf(_SC_PAGESIZE), size = (bytes * kScale + lower + page - 1) / page * page;
+  void* const mapped = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  EXPECT_NE(mapped, MAP_FAILED);
+  if (mapped == MAP_FAILED) return {};
+  auto* const stack = static_cast<uint64_t*>(mapped) + page / sizeof(uint64_t);
+  EXPECT_EQ(mprotect(mapped, page, PROT_NONE), 0);
+  for (size_t i = 0; i < size / sizeof(uint64_t); ++i) stack[i] = kPaint;
+
+  Thread thread{&call, lower};
+  pthread_attr_t attributes;
+  pthread_t id;
+  EXPECT_EQ(pthread_attr_init(&attributes), 0);
+  EXPECT_EQ(pthread_attr_setstack(&attributes, stack, size), 0);
+  EXPECT_EQ(pthread_create(&id, &attributes, Run, &thread), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(pthread_join(id, nullptr), 0);
+
+  size_t untouched = 0;
+  while (untouched < size / sizeof(uint64_t) && stack[untouched] == kPaint) ++untouched;
+  const uintptr_t deepest = reinterpret_cast<uintptr_t>(stack + untouched);
+  const uintptr_t top = reinterpret_cast<uintptr_t>(stack) + size;
+  munmap(mapped, size + page);
+  return {thread.frame > deepest ? thread.frame - deepest : 0, top - thread.frame};
 }
 
 }  // namespace
 
-void OnSmallStack(const std::function<void()>& call) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kScale * PTHREAD_STACK_MIN), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, Run, const_cast<std::function<void()>*>(&call)), 0);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+const size_t kSmallestStack = PTHREAD_STACK_MIN;
+
+bool FastPathLength(int points) { return points >= 128 && points <= 2048 && std::has_single_bit(unsigned(points)); }
+
+bool DctTakesTheFastPath(int len) {
+  const int half = len % 2 ? len : len / 2;
+  return len > 35 && !std::has_single_bit(unsigned(len)) && FastPathLength(std::bit_ceil(unsigned(2 * half - 1)));
+}
+
+size_t OnStackOf(size_t bytes, const std::function<void()>& call, size_t lower) {
+  return Measure(bytes, lower, call).call;
+}
+
+size_t ThreadOverhead() {
+  static const size_t overhead = Measure(kSmallestStack, 0, [] {}).overhead;
+  return overhead;
+}
+
+void ReportDepth(const char* kind, size_t depth) {
+  std::printf("[  stack   ] %s: %zu bytes below the caller, %zu with the thread's own\n", kind, depth,
+              depth + ThreadOverhead());
 }
 
 }  // namespace vek::test

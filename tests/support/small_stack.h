@@ -1,13 +1,37 @@
-// A thread with the least stack that one may have: PTHREAD_STACK_MIN, 16 KiB here. A call that puts much on the stack
-// dies there.
+// Threads of little stack, and how much of one a call takes.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace vek::test {
 
-// Runs call on such a thread and waits for it. Under AddressSanitizer, whose frames are larger, the stack is four times
-// as large.
-void OnSmallStack(const std::function<void()>& call);
+// The least stack that a thread may have: PTHREAD_STACK_MIN, 16 KiB here.
+extern const size_t kSmallestStack;
+
+// What the README asks of a thread that runs a single-precision interleaved transform of 128 to 2048 points without
+// scaling, or a single-precision DCT built on one: their matrix of 16 KiB lies on the stack, aligned to a page.
+inline constexpr size_t kFastTransformStack = 32 * 1024;
+
+// Whether an unscaled single-precision interleaved FFT or DFT of so many points takes the fast path.
+bool FastPathLength(int points);
+
+// Whether a single-precision DCT of this length does: its chirp, of 128 to 2048 points, is such a transform.
+bool DctTakesTheFastPath(int len);
+
+// Runs call on a thread of `bytes` of stack and waits for it; a call that needs more faults on the page below. Under
+// AddressSanitizer, whose frames are larger, the stack is four times as large. Returns how deep the call went: its
+// stack is painted first, and the deepest word that changed is as far as the call's frames, and whatever they called,
+// reached below the frame that calls it. With `lower`, the call is made that many bytes further down a stack that
+// much larger, which moves its frames across the page boundaries to which a frame may align.
+size_t OnStackOf(size_t bytes, const std::function<void()>& call, size_t lower = 0);
+
+inline size_t OnSmallStack(const std::function<void()>& call) { return OnStackOf(kSmallestStack, call); }
+
+// The bytes of the stack of such a thread that are taken before the call: the thread's own record and its first frames.
+size_t ThreadOverhead();
+
+// Prints, for the README's figures, the deepest a kind of call went and the stack that a thread needs for it.
+void ReportDepth(const char* kind, size_t depth);
 
 }  // namespace vek::test

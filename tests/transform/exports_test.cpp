@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -249,13 +251,56 @@ TEST(Exports, ReportThePublishedSizes) {
       {"FFT R_32f", 5, {2336, 0, 0}},
       {"FFT R_32f", 6, {2624, 0, 384}},
       // The descriptor with its triples and arenas is 1152 bytes; then come the backend's, and 64 to align.
-      // The fast path's work is its matrix of N points, with 64 to align it.
-      {"FFT C_32fc", 11, {1152 + 31872 + 64, 0, 64 + 16384 + 64}},
-      {"DFT C_32fc", 128, {1152 + 2048 + 64, 0, 64 + 1024}},
+      {"FFT C_32fc", 11, {1152 + 31872 + 64, 0, 64}},
+      {"DFT C_32fc", 128, {1152 + 2048 + 64, 0, 0}},
       {"DFT C_64fc", 17, {1152 + 64 + 1344 + 64, 384, 384}},
       {"DFT R_64f", 34, {1152 + 128 + 1728 + 64, 640, 384}},
   };
   for (const auto& c : cases) EXPECT_EQ(SizesOf(KindNamed(c.kind), c.size), c.sizes) << c.kind << ' ' << c.size;
+}
+
+// The bits that an export of the fast path gives on some noise with this work pointer, after the result it returns.
+std::vector<Vek32fc> FastPathOutput(const Export& function, const void* setup, uint8_t* work, int n,
+                                    VekResult expected) {
+  const std::vector<Vek32fc> input = Noise<Vek32fc>(n, n);
+  const GuardedArray src(input), dst(std::vector<Vek32fc>(n, {-7, 7}));
+  void* arrays[] = {src.data(), dst.data()};
+  EXPECT_EQ(function.call(arrays, setup, work), expected) << function.name << " of " << n;
+  if (expected != vekResultOk) {
+    EXPECT_TRUE(IdenticalBits(src.Values(), input));
+    EXPECT_EQ(dst[0].re, -7);
+  }
+  return (function.arrayCount == 1 ? src : dst).Values();
+}
+
+// The unscaled FFT and DFT of 128 to 2048 points run the fast path, whose matrix lies on the stack. They ask for no
+// work buffer beyond what the FFT's published formulas give (and order 11, past them, asks for 64 bytes), and any work
+// pointer gives the same bits: a null one too in the DFT, whose size is 0, while the FFT refuses a null before it
+// looks at the path.
+TEST(Exports, TheFastPathReadsNoWorkBuffer) {
+  uint8_t* const nowhere = reinterpret_cast<uint8_t*>(uintptr_t{64});  // Below the lowest page that can be mapped.
+  const std::pair<int, int> lengthsAndSetups[] = {{128, 2048}, {256, 3968}, {512, 7808}, {1024, 16000}, {2048, 31872}};
+  for (auto [n, backendBytes] : lengthsAndSetups) {
+    const int order = std::countr_zero(unsigned(n));
+    EXPECT_EQ(SizesOf(KindNamed("DFT C_32fc"), n), (Sizes{1152 + backendBytes + 64, 0, 0}));
+    const Sizes ofTheFft = order <= 10 ? Sizes{16 * n + 2048, 0, 8 * n + 128} : Sizes{1152 + backendBytes + 64, 0, 64};
+    EXPECT_EQ(SizesOf(KindNamed("FFT C_32fc"), order), ofTheFft);
+    for (const char* name : {"FFT C_32fc", "DFT C_32fc"}) {
+      const ExportedKind& kind = KindNamed(name);
+      const Prepared prepared(kind, kind.isFft ? order : n);
+      const GuardedBytes buffer(std::max(prepared.sizes[2], 1), kWorstAlignment);
+      for (const Export& function : kind.exports) {
+        SCOPED_TRACE(kind.name + " " + function.name);
+        const auto given = FastPathOutput(function, prepared.setup, buffer.data(), n, vekResultOk);
+        EXPECT_TRUE(IdenticalBits(FastPathOutput(function, prepared.setup, nowhere, n, vekResultOk), given));
+        const VekResult withNull = kind.isFft ? vekResultNullPointer : vekResultOk;
+        const auto ofNull = FastPathOutput(function, prepared.setup, nullptr, n, withNull);
+        if (withNull == vekResultOk) {
+          EXPECT_TRUE(IdenticalBits(ofNull, given));
+        }
+      }
+    }
+  }
 }
 
 TEST(Exports, RefuseLengthsTooLongForTheChirp) {

@@ -60,10 +60,7 @@ TEST(FastPath, TakesThePublishedMemory) {
     desc->backendList = kFastPathOnly;
     EXPECT_EQ(DescCommit(desc), DescOk);
     EXPECT_EQ(counting.specCount.cursor, bytes);
-    // The matrix between the passes lies in the work buffer, with room to align it.
-    EXPECT_EQ(counting.initCount.cursor, 0u);
-    EXPECT_EQ(counting.workCount.cursor, 8 * length + 64);
-    EXPECT_EQ(desc->workBytes, 8 * length + 64);
+    EXPECT_EQ(counting.initCount.cursor + counting.workCount.cursor, 0u);
 
     counting.mode = BuildPass;
     EXPECT_EQ(DescCommit(desc), DescNoMemory);
@@ -78,9 +75,8 @@ TEST(FastPath, IsExactForAnImpulseAndAConstant) {
     ASSERT_EQ(DescCommit(desc), DescOk);
     Samples impulse(n), flat(n), back(n);
     impulse[0] = {3, -1};
-    const GuardedBytes work(desc->workBytes, kWorstAlignment);
-    desc->fwdKernel32(impulse.data(), flat.data(), desc, work.data());
-    desc->invKernel32(flat.data(), back.data(), desc, work.data());
+    desc->fwdKernel32(impulse.data(), flat.data(), desc, nullptr);
+    desc->invKernel32(flat.data(), back.data(), desc, nullptr);
     EXPECT_EQ(ToSignal(flat), Signal(n, {3, -1}));
     EXPECT_EQ(ToSignal(back), ToSignal(impulse, n));
   }
@@ -99,8 +95,7 @@ TEST(FastPath, FollowsOffsetsAndDistances) {
 
   const GuardedArray src(Noise<Vek32fc>(desc->inOffset + n), AtOffset(0));
   const GuardedArray<Vek32fc> dst(kOutOffset + 2 * kOutDistance + n);
-  const GuardedBytes work(desc->workBytes, kWorstAlignment);
-  EXPECT_EQ(desc->invCompute(desc, src.data(), dst.data(), nullptr, nullptr, work.data()), DescOk);
+  EXPECT_EQ(desc->invCompute(desc, src.data(), dst.data(), nullptr, nullptr, nullptr), DescOk);
   for (int t = 0; t < kCount; ++t)
     ExpectSpectrum(&dst[kOutOffset + t * kOutDistance], &src[desc->inOffset + t * kInDistance], n, kInverseSign);
   EXPECT_EQ(std::count_if(dst.begin(), dst.end(), [](Vek32fc z) { return !std::isnan(z.re); }), kCount * n);
@@ -127,21 +122,50 @@ TEST(FastPath, ChunksCoverTheBatchOnce) {
     const Samples input = Noise<Vek32fc>(c.count * n);
     const GuardedArray data(input);
     chunksRun = 0;
-    // Each worker has a matrix of its own.
-    const GuardedBytes work(desc->workBytes, kWorstAlignment);
-    EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, work.data()), DescOk);
+    EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, nullptr), DescOk);
     EXPECT_EQ(chunksRun, c.chunks);
     for (int t = 0; t < c.count; ++t) ExpectSpectrum(&data[t * n], &input[t * n], n, kForwardSign);
   }
 }
 
-TEST(FastPath, RefusesAMissingWorkBuffer) {
-  SetupMemory memory;
-  TransformDescriptor* desc = Create(memory, {512});
-  ASSERT_EQ(DescCommit(desc), DescOk);
-  Samples data(512);
-  EXPECT_EQ(desc->fwdCompute(desc, data.data(), nullptr, nullptr, nullptr, nullptr), DescBadArgument);
-  EXPECT_EQ(desc->fwdKernel32(data.data(), data.data(), desc, nullptr), DescBadArgument);
+// The matrix lies on the stack: no work buffer is asked for, and the work pointer and the two words are never read, so
+// that neither a null nor an address of no memory changes a bit.
+TEST(FastPath, IgnoresTheWorkBufferAndTheTwoWords) {
+  uint8_t* const nowhere = reinterpret_cast<uint8_t*>(uintptr_t{64});  // Below the lowest page that can be mapped.
+  for (int n = 128; n <= 2048; n *= 2) {
+    SetupMemory memory;
+    TransformDescriptor* desc = Create(memory, {n});
+    desc->Batch() = {2, n, n};
+    ASSERT_EQ(DescCommit(desc), DescOk);
+    EXPECT_EQ(desc->workBytes, 0) << n;
+    const Samples input = Noise<Vek32fc>(2 * n, n);
+    for (auto compute : {desc->fwdCompute, desc->invCompute}) {
+      Samples withNull = input, withNowhere = input;
+      EXPECT_EQ(compute(desc, withNull.data(), nullptr, nullptr, nullptr, nullptr), DescOk);
+      EXPECT_EQ(compute(desc, withNowhere.data(), nullptr, nowhere, nowhere, nowhere), DescOk);
+      EXPECT_EQ(ToSignal(withNowhere), ToSignal(withNull)) << n;
+      ExpectSpectrum(&withNull[n], &input[n], n, compute == desc->fwdCompute ? kForwardSign : kInverseSign);
+    }
+  }
+}
+
+// A level kernel hands its descriptor's compute entry the two arrays, and neither the two words nor a work buffer.
+TEST(FastPath, LevelKernelsPassNoWorkBuffer) {
+  static std::vector<const void*> seen;
+  const ComputeEntry record = [](const TransformDescriptor* desc, void* src, void* dst, void* one, void* two,
+                                 uint8_t* work) {
+    seen = {desc, src, dst, one, two, work};
+    return DescOk;
+  };
+  TransformDescriptor desc;
+  desc.fwdCompute = desc.invCompute = record;
+  int src, dst;
+  uint8_t work;
+  for (LevelKernel kernel : {LevelFwdThroughCompute, LevelInvThroughCompute}) {
+    seen.clear();
+    EXPECT_EQ(kernel(&src, &dst, &desc, &work), DescOk);
+    EXPECT_EQ(seen, (std::vector<const void*>{&desc, &src, &dst, nullptr, nullptr, nullptr}));
+  }
 }
 
 TEST(FastPath, ReleasesOnlyItsOwnCommitment) {

@@ -1,6 +1,8 @@
-// Every transform runs on the least stack that a thread may have, and gives there what it gives on the main thread.
+// Every transform runs on the least stack that a thread may have, or the fast path's where it takes that, and gives
+// there what it gives on the main thread.
 #include "tests/support/small_stack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -28,19 +30,26 @@ std::vector<std::vector<uint8_t>> Arrays(const ExportedKind& kind, int points, i
   return arrays;
 }
 
+// Run on a thread of `stack` bytes, `lower` down it, or on this one where that is 0. The depth of the thread's call
+// goes to `depth`.
 std::vector<std::vector<uint8_t>> Transformed(const ExportedKind& kind, const Export& transform, int points,
-                                              const void* setup, uint8_t* work, bool onSmallStack) {
+                                              const void* setup, uint8_t* work, size_t stack, size_t& depth,
+                                              size_t lower = 0) {
   auto arrays = Arrays(kind, points, transform.arrayCount);
   std::vector<void*> pointers;
   for (auto& array : arrays) pointers.push_back(array.data());
   VekResult result = vekResultBadArgument;
   const auto call = [&] { result = transform.call(pointers.data(), setup, work); };
-  onSmallStack ? OnSmallStack(call) : call();
+  if (stack)
+    depth = std::max(depth, OnStackOf(stack, call, lower));
+  else
+    call();
   EXPECT_EQ(result, vekResultOk) << kind.name << " " << transform.name << " of " << points;
   return arrays;
 }
 
 TEST(SmallStack, EveryTransformRunsOnIt) {
+  size_t fastDepth = 0, otherDepth = 0, unused = 0;
   for (const ExportedKind& kind : ExportedKinds()) {
     const std::vector<int> sizes = kind.isFft ? std::vector<int>{0, 1, 5, 7, 8, 9, 10, 11, 12}
                                               : std::vector<int>{7, 128, 256, 512, 1000, 1009, 1024, 2048};
@@ -52,12 +61,21 @@ TEST(SmallStack, EveryTransformRunsOnIt) {
           workMem(work + 1, kWorstAlignment);
       void* setup = nullptr;
       ASSERT_EQ(kind.init(&setup, size, vekFftScaleNone, specMem.data(), initMem.data()), vekResultOk);
-      for (const Export& transform : kind.exports)
-        EXPECT_EQ(Transformed(kind, transform, points, setup, workMem.data(), true),
-                  Transformed(kind, transform, points, setup, workMem.data(), false))
-            << kind.name << " " << transform.name << " of " << points;
+      // The fast path's matrix is aligned to a page, so where the caller's frame lies on its page moves the frames
+      // below: those calls run from every 256th byte of one.
+      const bool fast = (kind.name == "FFT C_32fc" || kind.name == "DFT C_32fc") && FastPathLength(points);
+      for (const Export& transform : kind.exports) {
+        const auto onMain = Transformed(kind, transform, points, setup, workMem.data(), 0, unused);
+        for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 256)
+          EXPECT_EQ(Transformed(kind, transform, points, setup, workMem.data(),
+                                fast ? kFastTransformStack : kSmallestStack, fast ? fastDepth : otherDepth, lower),
+                    onMain)
+              << kind.name << " " << transform.name << " of " << points << ", " << lower << " bytes lower";
+      }
     }
   }
+  ReportDepth("FFT and DFT of the fast path", fastDepth);
+  ReportDepth("the other FFTs and DFTs", otherDepth);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "transform/other/dct.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/support/fourier.h"
@@ -55,6 +58,9 @@ constexpr long double kTolerance = std::same_as<T, float> ? 5e-6L : 1e-13L;
 struct Sizes {
   int spec = -1, init = -1, work = -1;
   bool operator==(const Sizes&) const = default;
+  friend void PrintTo(const Sizes& sizes, std::ostream* out) {
+    *out << '{' << sizes.spec << ", " << sizes.init << ", " << sizes.work << '}';
+  }
 };
 
 template <class K>
@@ -152,16 +158,26 @@ TEST(DctRoundTrip, ReturnsTheInput) {
   CheckRoundTrip<Forward64, Inverse64>();
 }
 
-// Every path, and the FFTs inside them, on the least stack that a thread may have.
+// Every path, Init and the FFTs inside them too, on the least stack that a thread may have, or the fast path's where
+// the DCT takes that.
 TYPED_TEST(Dct, RunsOnASmallStack) {
   using K = TypeParam;
-  for (int len : {8, 100, 256, 1000, 1024, 2048, 4096}) {
-    Built<K> built(len);
-    const std::vector<typename K::T> in = Noise<typename K::T>(len, 3);
+  size_t depths[2] = {};
+  for (int len : {8, 30, 100, 256, 1000, 1023, 1024, 2046, 2048, 3000, 4096}) {
+    const std::vector<typename K::T> in = Noise<typename K::T>(len, 3), onMain = Built<K>(len).Run(in);
     std::vector<typename K::T> onSmallStack;
-    OnSmallStack([&] { onSmallStack = built.Run(in); });
-    EXPECT_EQ(onSmallStack, built.Run(in)) << len;
+    const auto buildAndRun = [&] { onSmallStack = Built<K>(len).Run(in); };
+    const bool fast = std::same_as<typename K::T, float> && DctTakesTheFastPath(len);
+    // The fast path's matrix is aligned to a page: those lengths run from every 512th byte of one.
+    for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 512) {
+      depths[fast] = std::max(depths[fast], OnStackOf(fast ? kFastTransformStack : kSmallestStack, buildAndRun, lower));
+      EXPECT_EQ(onSmallStack, onMain) << len << ", " << lower << " bytes lower";
+    }
   }
+  const std::string kind =
+      std::string("DCT ") + (sizeof(typename K::T) == 4 ? "32f" : "64f") + (K::kInverse ? " inverse" : " forward");
+  if (depths[1]) ReportDepth((kind + ", on the fast path").c_str(), depths[1]);
+  ReportDepth((kind + ", the other lengths").c_str(), depths[0]);
 }
 
 TEST(DctSmall, MatchesItsFormulas) {
@@ -474,6 +490,19 @@ TEST(DctSizes, AreThoseOfEachPath) {
     }
   }
   for (int len : {36, 37, 1000, 1001, 4096}) EXPECT_EQ(QuerySizes<Forward32>(len), QuerySizes<Inverse32>(len));
+}
+
+// The chirps of 2048 points, of the odd lengths from 513 to 1023 and the even ones from 1026 to 2046, run the fast
+// path, which needs no work buffer: the FFT of order 11 asks for 33088, 0 and 64 bytes, so Init needs that 64 and the
+// slack, and the transforms the FFT's 64, the chirp's 2*4*2048 and the slack.
+TEST(DctSizes, OfChirpsOf2048PointsHoldNoMatrix) {
+  for (int len = 513; len <= 2046; ++len) {
+    if (len % 2 ? len > 1023 : len < 1026) continue;
+    const int half = len % 2 ? len : len / 2;
+    const Sizes want{33088 + (3 * half + 2048) * 8 + 192, 64 + 64, 64 + 2 * 4 * 2048 + 64};
+    EXPECT_EQ(QuerySizes<Forward32>(len), want) << len;
+    EXPECT_EQ(QuerySizes<Inverse32>(len), want) << len;
+  }
 }
 
 TEST(DctSizes, RefuseLengthsBeyondTheLimits) {
