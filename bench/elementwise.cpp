@@ -56,6 +56,7 @@ void RegisterElementwise() {
   float* zi = Zeros<float>(most);
   double *xd = Noise<double>(most), *yd = Noise<double>(most, 0.5, 2), *zd = Zeros<double>(most);
   int16_t *xs = Noise<int16_t>(most, -3e4, 3e4), *ys = Noise<int16_t>(most, -3e4, 3e4), *zs = Zeros<int16_t>(most);
+  int32_t* wide = Noise<int32_t>(most, -1e5, 1e5);
   auto *xc = reinterpret_cast<lv_32fc_t*>(x), *yc = reinterpret_cast<lv_32fc_t*>(y),
        *zc = reinterpret_cast<lv_32fc_t*>(z);
   const auto *vx = reinterpret_cast<const Vek32fc*>(x), *vy = reinterpret_cast<const Vek32fc*>(y);
@@ -108,6 +109,17 @@ void RegisterElementwise() {
         "Div_32f", n, z, n, [=] { return veksDiv_32f(y, x, z, n); },
         BENCH_VOLK(32f_x2_divide_32f, z, x, y, n) +
             Contenders{BENCH_LOOP(n, z[i] = x[i] / y[i]), Plain([=] { return plainDiv_32f(y, x, z, n); })});
+    Register("Sqr_32f", n, z, n, [=] { return veksSqr_32f(x, z, n); }, {Plain([=] { return plainSqr_32f(x, z, n); })});
+    Register("Conj_32fc", n, z, 2 * n, [=] { return veksConj_32fc(vx, vz, n); },
+             {Plain([=] { return plainConj_32fc(vx, vz, n); })});
+    Register("Threshold_GTAbs_32f", n, z, n, [=] { return veksThreshold_GTAbs_32f(x, z, n, 0.25f); },
+             {Plain([=] { return plainThreshold_GTAbs_32f(x, z, n, 0.25f); })});
+    Register("MaxEvery_32f", n, z, n, [=] { return veksMaxEvery_32f(x, y, z, n); },
+             {Plain([=] { return plainMaxEvery_32f(x, y, z, n); })});
+    Register("PowerSpectr_32f", n, z, n, [=] { return veksPowerSpectr_32f(x, y, z, n); },
+             {Plain([=] { return plainPowerSpectr_32f(x, y, z, n); })});
+    Register("Convert_32s16s", n, zs, n, [=] { return veksConvert_32s16s(wide, zs, n); },
+             {Plain([=] { return plainConvert_32s16s(wide, zs, n); })});
     Register(
         "Sum_32f", n, z, 1, [=] { return veksSum_32f(y, n, z, vekHintSpeed); },
         BENCH_VOLK(32f_accumulator_s32f, z, y, n) +

@@ -214,3 +214,45 @@ VekResult plainSum_32f(const float* src, int len, float* sum, VekHint hint) {
   *sum = float(hint == vekHintSpeed ? SumInBlocks(src, len) : SumInDouble(src, len));
   return vekResultOk;
 }
+
+VekResult plainSqr_32f(const float* src, float* dst, int len) {
+  if (VekResult error = Check(len, src, dst)) return error;
+  for (int i = 0; i < len; ++i) dst[i] = src[i] * src[i];
+  return vekResultOk;
+}
+
+VekResult plainConj_32fc(const Vek32fc* src, Vek32fc* dst, int len) {
+  if (VekResult error = Check(len, src, dst)) return error;
+  for (int i = 0; i < len; ++i) dst[i] = {src[i].re, -src[i].im};
+  return vekResultOk;
+}
+
+// A NaN element gives the level.
+VekResult plainThreshold_GTAbs_32f(const float* src, float* dst, int len, float level) {
+  if (VekResult error = Check(len, src, dst)) return error;
+  if (level < 0) return vekResultNegativeLevel;
+  for (int i = 0; i < len; ++i) {
+    const float below = src[i] < level ? src[i] : level;
+    dst[i] = below > -level ? below : -level;
+  }
+  return vekResultOk;
+}
+
+VekResult plainMaxEvery_32f(const float* src1, const float* src2, float* dst, uint32_t len) {
+  if (VekResult error = Check(len == 0 ? 0 : 1, src1, src2, dst)) return error;
+  for (uint32_t i = 0; i < len; ++i) dst[i] = src1[i] > src2[i] ? src1[i] : src2[i];
+  return vekResultOk;
+}
+
+// The square of the real part is not rounded.
+VekResult plainPowerSpectr_32f(const float* srcRe, const float* srcIm, float* dst, int len) {
+  if (VekResult error = Check(len, srcRe, srcIm, dst)) return error;
+  for (int i = 0; i < len; ++i) dst[i] = std::fma(srcRe[i], srcRe[i], srcIm[i] * srcIm[i]);
+  return vekResultOk;
+}
+
+VekResult plainConvert_32s16s(const int32_t* src, int16_t* dst, int len) {
+  if (VekResult error = Check(len, src, dst)) return error;
+  for (int i = 0; i < len; ++i) dst[i] = int16_t(std::clamp<int32_t>(src[i], INT16_MIN, INT16_MAX));
+  return vekResultOk;
+}

@@ -23,6 +23,12 @@ VekResult plainSub_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* ds
 VekResult plainMul_16s_Sfs(const int16_t* src1, const int16_t* src2, int16_t* dst, int len, int scaleFactor);
 VekResult plainDiv_32f(const float* src1, const float* src2, float* dst, int len);
 VekResult plainSum_32f(const float* src, int len, float* sum, VekHint hint);
+VekResult plainSqr_32f(const float* src, float* dst, int len);
+VekResult plainConj_32fc(const Vek32fc* src, Vek32fc* dst, int len);
+VekResult plainThreshold_GTAbs_32f(const float* src, float* dst, int len, float level);
+VekResult plainMaxEvery_32f(const float* src1, const float* src2, float* dst, uint32_t len);
+VekResult plainPowerSpectr_32f(const float* srcRe, const float* srcIm, float* dst, int len);
+VekResult plainConvert_32s16s(const int32_t* src, int16_t* dst, int len);
 
 #ifdef __cplusplus
 }

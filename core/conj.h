@@ -23,7 +23,7 @@ struct ConjugateLanes {
 // The arrays are the same or do not overlap.
 template <ComplexElement T>
 void Conjugate(const T* src, T* dst, ptrdiff_t count) {
-  simd::Map(dst, count, ConjugateLanes{}, src);
+  simd::MapEach(dst, count, ConjugateLanes{}, src);
 }
 
 // dst[n] = conj(src[count - 1 - n]). The arrays do not overlap.

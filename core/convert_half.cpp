@@ -35,7 +35,7 @@ VEK_INLINE void WithHalfRounding(bool nearest, Loop loop) {
 template <class Src, class ToHalves>
 VEK_INLINE void MapToHalves(const Src* src, Vek16f* dst, ptrdiff_t len, bool nearest, ToHalves toHalves) {
   WithHalfRounding(nearest, [=](auto rounding) {
-    Map<kLanes<Halves>>(
+    MapEach<kLanes<Halves>>(
         dst, len, [=](auto x) VEK_INLINE_LAMBDA { return toHalves(rounding, Convert<float>(x)); }, src);
   });
 }
@@ -48,7 +48,7 @@ VEK_INLINE void MapToIntegers(const Vek16f* src, int16_t* dst, ptrdiff_t len, bo
     const auto round = [=](Halves h) VEK_INLINE_LAMBDA {
       return Narrow<int16_t>(kMode == vekRoundingNearestEven ? RoundToInt32(scaled(h)) : TruncateToInt32(scaled(h)));
     };
-    run(rounding, [=] { Map<kLanes<Halves>, 2>(dst, len, round, src); });
+    run(rounding, [=] { MapEach<kLanes<Halves>, 2>(dst, len, round, src); });
   });
 }
 
@@ -144,7 +144,7 @@ VekResult HalfToInteger(const Vek16f* src, int16_t* dst, int len, VekRoundingMod
 }  // namespace
 
 void ConvertF16c(const Vek16f* src, float* dst, ptrdiff_t len) {
-  Map(
+  MapEach(
       dst, len, [](Halves h) VEK_INLINE_LAMBDA { return WidenF16c(h); }, src);
 }
 
@@ -176,7 +176,7 @@ void ConvertSoft(const Vek16f* src, float* dst, ptrdiff_t len) {
     const Words special = (magnitude >= kInfinity) & kFloatInfinity;
     return WithSignOf(h, magnitude << kExtraBits | special) * NormalPowerOfTwo<float>(kExtraBias);
   };
-  Map(dst, len, widen, src);
+  MapEach(dst, len, widen, src);
 }
 
 void ConvertSoft(const float* src, Vek16f* dst, ptrdiff_t len, bool nearest) {

@@ -22,17 +22,17 @@ void MapNarrowing(const Src* src, Dst* dst, ptrdiff_t len, Scale scale) {
       return Narrow<Dst>(std::array{scale(x[0]), scale(x[1])});
     }
   };
-  Map<kWidth<Dst>, 2>(dst, len, narrow, src);
+  MapEach<kWidth<Dst>, 2>(dst, len, narrow, src);
 }
 
 template <class Src, class Dst>
 VekResult ChangeWidth(const Src* src, Dst* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if constexpr (sizeof(Dst) > sizeof(Src)) {
-    Map(
+    MapEach(
         dst, len, [](auto x) VEK_INLINE_LAMBDA { return Convert<Dst>(x); }, src);
   } else if constexpr (sizeof(Dst) == sizeof(Src)) {
-    Map(
+    MapEach(
         dst, len, [](Vec<Src> x) VEK_INLINE_LAMBDA { return AsUnsigned(Max(x, Vec<Src>{})); }, src);
   } else {
     MapNarrowing(src, dst, len, ScaleByOne{});

@@ -92,7 +92,7 @@ void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
   RunConversion<kMode, kPolicy>([=]() VEK_INLINE_LAMBDA {
     WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), [=](auto scale) VEK_INLINE_LAMBDA {
       const auto round = [=](Vec<Src> x) VEK_INLINE_LAMBDA { return RoundLanes<Dst, kMode>(scale(x)); };
-      Map<kWidth<Dst>, kUnroll>(
+      MapEach<kWidth<Dst>, kUnroll>(
           dst, len, [=](auto x) VEK_INLINE_LAMBDA { return RoundBlock<Dst>(x, round); }, src);
     });
   });
@@ -137,7 +137,7 @@ VekResult ToInt64(const double* src, int64_t* dst, int len, VekRoundingMode mode
   RunGuarded<Restore::kWholeWordIfChangedOrInvalid>(mxcsr::kInvalidMask, mxcsr::kInvalidMask, [=] {
     WithFactor(ConvertScaleFactor<double>(scaleFactor), [=](auto scale) {
       WithRounding(mode, [=]<VekRoundingMode kMode>(Rounding<kMode>) {
-        Map<0, 2>(
+        MapEach<0, 2>(
             dst, len, [=](Vec<double> x) VEK_INLINE_LAMBDA { return RoundToInt64<kMode>(scale(x)); }, src);
       });
     });

@@ -18,7 +18,7 @@ VEK_INLINE V RaiseMagnitude(V x, V level) {
 
 template <class T>
 void ThresholdLTAbsKernel(const T* src, T* dst, ptrdiff_t len, T level) {
-  simd::Map(
+  simd::MapEach(
       dst, len, [](auto x, auto at) VEK_INLINE_LAMBDA { return RaiseMagnitude(x, at); }, src, level);
 }
 

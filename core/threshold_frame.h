@@ -22,10 +22,11 @@ template <class T>
   return level < 0 ? vekResultNegativeLevel : vekResultOk;
 }
 
-// Map, except that in place a block which op leaves as it is is not written.
+// dst = op(src), except that in place a block which op leaves as it is is not written.
 template <class T, class Op>
 VEK_INLINE void MapSparingly(const T* src, T* dst, ptrdiff_t len, Op op) {
-  if (src != dst) return simd::Map<0, 2>(dst, len, op, src);
+  // With two blocks a step, some placements of the arrays halved the speed of this loop at a thousand elements.
+  if (src != dst) return simd::MapEach<0, 8>(dst, len, op, src);
   simd::ForEachBlock<simd::kWidth<T>, 2>(len, [=](auto block, auto) VEK_INLINE_LAMBDA {
     const auto x = block.Load(dst), y = op(x);
     const auto changes = simd::Raw(x) ^ simd::Raw(y);

@@ -131,6 +131,8 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     zeroMet = true;
     return SetRealOfZeros(inverse, zero, INFINITY, z);
   };
+  // Under a finite level above 0, a block with an element that the estimates cannot take divides every element by the
+  // level, so the flags that a call raises depend on which elements share a block.
   Map<0, 1>(dst, len, invert, src);
   return zeroMet;
 }

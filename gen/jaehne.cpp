@@ -57,13 +57,13 @@ template <class T>
 void StoreScaled(Real<T>* sines, Real<T> magn, T* dst, int count) {
   if constexpr (std::floating_point<T>) {
     const auto scaled = [](auto sine, auto m) { return m * sine; };
-    simd::Map(dst, count, scaled, sines, magn);
+    simd::MapEach(dst, count, scaled, sines, magn);
   } else {
     if constexpr (std::is_signed_v<T>) {
       MulCInPlace(magn, sines, count);
     } else {
       const auto lifted = [](auto sine, auto m) { return simd::MulAdd(sine, m, m); };
-      simd::Map(sines, count, lifted, sines, magn);
+      simd::MapEach(sines, count, lifted, sines, magn);
     }
     JaehneTraits<T>::kConvert(sines, dst, count, vekRoundingNearestEven, 0);
   }

@@ -86,19 +86,19 @@ VEK_INLINE void MapPairs(float* dst, ptrdiff_t len, Op op, Sources... sources) {
     auto z = PairsOf(lanes...);
     return std::array{op(z[0]), op(z[1])};
   };
-  simd::Map<16, 1>(dst, len, both, sources...);
+  simd::MapEach<16, 1>(dst, len, both, sources...);
 }
 template <class Op>
 VEK_INLINE void MapPairs(int16_t* dst, ptrdiff_t len, Op op, const Vek16sc* src) {
   const auto both = [=](auto z) VEK_INLINE_LAMBDA { return simd::Narrow<int16_t>(std::array{op(z[0]), op(z[1])}); };
-  simd::Map<16, 1>(dst, len, both, src);
+  simd::MapEach<16, 1>(dst, len, both, src);
 }
 template <class Op>
 VEK_INLINE void MapPairs(int16_t* dst, ptrdiff_t len, Op op, const int16_t* srcRe, const int16_t* srcIm) {
   const auto both = [=](auto re, auto im) VEK_INLINE_LAMBDA {
     return simd::Pack<int16_t>(op(simd::UnpackLow(re, im)), op(simd::UnpackHigh(re, im)));
   };
-  simd::Map<16, 1>(dst, len, both, srcRe, srcIm);
+  simd::MapEach<16, 1>(dst, len, both, srcRe, srcIm);
 }
 
 }  // namespace vek

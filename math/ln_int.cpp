@@ -34,7 +34,7 @@ VEK_INLINE V RoundedLn(V x) {
 template <class T, class Op>
 void MapPositive(const T* src, T* dst, ptrdiff_t len, Op ln) {
   const auto op = [=](Vec<T> x) VEK_INLINE_LAMBDA { return x > 0 ? ln(x) : Splat<Vec<T>>(kLowest<T>); };
-  Map<0, 1>(dst, len, op, src);
+  MapEach<0, 1>(dst, len, op, src);
 }
 
 template <class T>

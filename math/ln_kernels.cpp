@@ -43,7 +43,12 @@ void MapScaledLn(const T* src, T* dst, ptrdiff_t len, float scale) {
     if constexpr (sizeof(T) == 4) return ScaledLn<kGrouped>(x, scale);
     if constexpr (sizeof(T) == 2) return Narrow<T>(ScaledLn<kGrouped>(Convert<int32_t>(x), scale));
   };
-  Map<8, 1>(dst, len, ln, src);
+  // A group's results depend on one another, and it is always whole.
+  if constexpr (kGrouped) {
+    Map<8, 1>(dst, len, ln, src);
+  } else {
+    MapEach<8, 1>(dst, len, ln, src);
+  }
 }
 
 // ln(x·2^-bias), for a positive normal x.

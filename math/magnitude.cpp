@@ -62,7 +62,7 @@ void MapInGroups(float* dst, ptrdiff_t len, Ends ends, Groups groups, Unaligned 
     const ptrdiff_t head = std::min(len, HeadToAlignment<simd::Unaligned::kRoundDown>(dst));
     if (IsAligned(dst, sizeof(float))) return ForHeadGroupsTail(len, head, 16, mapEnd, mapGroups);
     mapEnd(0, head);
-    Map<16, 1>(dst + head, len - head, unaligned, sources + head...);
+    MapEach<16, 1>(dst + head, len - head, unaligned, sources + head...);
   });
 }
 
@@ -127,11 +127,11 @@ void MagnitudeKernel(double* dst, ptrdiff_t len, const double* srcRe, const doub
   // Every root is correctly rounded, except that a head may be approximated if dst is not aligned to its elements.
   const ptrdiff_t head = IsAligned(dst, sizeof(double)) ? 0 : std::min(len, 4 - Misalignment(dst, 32) / 16);
   if (head > 0) {
-    Map<0, 1>(dst, head, FusedPower{}, srcRe, srcIm);
+    MapEach<0, 1>(dst, head, FusedPower{}, srcRe, srcIm);
     SqrtKernel_64f(dst, dst, head);
   }
   const auto magnitude = [](Doubles re, Doubles im) VEK_INLINE_LAMBDA { return Sqrt(FusedPower{}(re, im)); };
-  Map(dst + head, len - head, magnitude, srcRe + head, srcIm + head);
+  MapEach(dst + head, len - head, magnitude, srcRe + head, srcIm + head);
 }
 
 template <class Dst, class... Sources>
@@ -159,7 +159,7 @@ VekResult MagnitudeScaled(int32_t* dst, int len, int scaleFactor, const Vek32sc*
     return FusedPower{}(std::array{Convert<double>(LowHalf(z)), Convert<double>(HighHalf(z))});
   };
   ForEachChunk(len, kBlock, [&](ptrdiff_t i, int count) {
-    Map<0, 2>(+roots, count, power, src + i);
+    MapEach<0, 2>(+roots, count, power, src + i);
     SqrtKernel_64f(roots, roots, count);
     ConvertToInteger(+roots, dst + i, count, vekRoundingNearestEven, scaleFactor);
   });

@@ -89,9 +89,9 @@ VekResult PolarToCart(const int16_t* srcMagn, const int16_t* srcPhase, Vek16sc* 
   Scratch<float> parts;
   float *const re = parts.re, *const im = parts.im;
   ForEachChunk(len, parts.kCount, [&](ptrdiff_t i, int count) {
-    simd::Map<0, 2>(im, count, radians, srcPhase + i);
+    simd::MapEach<0, 2>(im, count, radians, srcPhase + i);
     VecMathDispatchSinCosStd_32f(im, im, re, count);
-    simd::Map<0, 2>(std::pair(re, im), count, stretch, srcMagn + i, re, im);
+    simd::MapEach<0, 2>(std::pair(re, im), count, stretch, srcMagn + i, re, im);
     JoinParts(NarrowInPlace(re, count), NarrowInPlace(im, count), dst + i, count);
   });
   return vekResultOk;

@@ -9,18 +9,18 @@ namespace {
 using namespace simd;
 
 void PowerSpectrKernel(float* dst, ptrdiff_t len, const float* re, const float* im) {
-  Map(dst, len, FusedPower{}, re, im);
+  MapEach(dst, len, FusedPower{}, re, im);
 }
 void PowerSpectrKernel(double* dst, ptrdiff_t len, const double* re, const double* im) {
-  Map(dst, len, RoundedPower{}, re, im);
+  MapEach(dst, len, RoundedPower{}, re, im);
 }
-void PowerSpectrKernel(double* dst, ptrdiff_t len, const Vek64fc* src) { Map<4>(dst, len, RoundedPower{}, src); }
+void PowerSpectrKernel(double* dst, ptrdiff_t len, const Vek64fc* src) { MapEach<4>(dst, len, RoundedPower{}, src); }
 
 // The results before the first aligned one are fused.
 void PowerSpectrKernel(float* dst, ptrdiff_t len, const Vek32fc* src) {
   const ptrdiff_t head = std::min(len, HeadToAlignment<Unaligned::kAllHead>(dst));
-  Map<8, 1>(dst, head, FusedPower{}, src);
-  Map<8>(dst + head, len - head, RoundedPower{}, src + head);
+  MapEach<8, 1>(dst, head, FusedPower{}, src);
+  MapEach<8>(dst + head, len - head, RoundedPower{}, src + head);
 }
 
 template <class... Sources>

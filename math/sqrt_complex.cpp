@@ -55,7 +55,7 @@ VekResult SqrtComplex(const Z* src, Z* dst, int len) {
     const auto im = z.im < 0 ? -root.im : root.im;
     return std::array{UnpackLow(root.re, im), UnpackHigh(root.re, im)};
   };
-  Map<kWidth<Part<Z>>, 1>(dst, len, op, src);
+  MapEach<kWidth<Part<Z>>, 1>(dst, len, op, src);
   return vekResultOk;
 }
 
@@ -96,7 +96,7 @@ void MapRootParts(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, Op rootParts)
     const Ints im = As<Ints>(z) < 0 ? -root.im : root.im;
     return Pack<int16_t>(UnpackLow(root.re, im), UnpackHigh(root.re, im));
   };
-  Map<0, 1>(dst, len, op, src);
+  MapEach<0, 1>(dst, len, op, src);
 }
 
 VekResult SqrtComplexScaled(const Vek16sc* src, Vek16sc* dst, int len, int scaleFactor) {

@@ -79,7 +79,7 @@ bool SqrtKernel_64f(const double* src, double* dst, ptrdiff_t len) {
         return ApproximateRoot(x);
       return exact(x);
     };
-    const auto ends = [&](ptrdiff_t i, ptrdiff_t count) { Map<0, 1>(dst + i, count, exact, src + i); };
+    const auto ends = [&](ptrdiff_t i, ptrdiff_t count) { MapEach<0, 1>(dst + i, count, exact, src + i); };
     const auto groups = [&](ptrdiff_t i, ptrdiff_t count) { Map<0, 1>(dst + i, count, approximate, src + i); };
     ForHeadGroupsTail(len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16), 4, ends, groups);
     return negative;

@@ -26,7 +26,7 @@ VekResult SqrtScaled(const Src* src, Dst* dst, int len, int scaleFactor) {
         return Narrow<Dst>(std::array{root(radicands(x[0])), root(radicands(x[1]))});
       }
     };
-    Map<16, 1>(dst, len, op, src);
+    MapEach<16, 1>(dst, len, op, src);
   });
   return std::is_signed_v<Src> && Any(signs) ? vekResultNegativeSqrtArg : vekResultOk;
 }
@@ -70,7 +70,7 @@ void SqrtSfsDriver_8u(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scale
   if (scaleFactor <= 0) return SqrtSfsKernel_8u(src, dst, len, SqrtTables_8u[-scaleFactor]);
   Unroll<kMaxScale>([=]<int kIndex>(Index<kIndex>) {
     const auto root = [](Vec<uint8_t> x) VEK_INLINE_LAMBDA { return RootByThresholds<kIndex + 1>(x); };
-    if (scaleFactor == kIndex + 1) Map<0, 2>(dst, len, root, src);
+    if (scaleFactor == kIndex + 1) MapEach<0, 2>(dst, len, root, src);
   });
 }
 

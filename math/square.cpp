@@ -18,14 +18,14 @@ VekResult Sqr(const T* src, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   const auto square = [](auto x)
                           VEK_INLINE_LAMBDA { return ComplexElement<T> ? nan_order::ComplexProduct(x, x) : x * x; };
-  Map(dst, len, square, src);
+  MapEach(dst, len, square, src);
   return vekResultOk;
 }
 
 template <class Z>
 void SqrUnfused(const Z* src, Z* dst, ptrdiff_t len) {
   const auto square = [](auto z) VEK_INLINE_LAMBDA { return SubAdd(RealTwice(z) * z, ImagTwice(z) * SwapParts(z)); };
-  Map(dst, len, square, src);
+  MapEach(dst, len, square, src);
 }
 
 void SqrSfsDriver(const int16_t* src, int16_t* dst, ptrdiff_t len, int scaleFactor) {
@@ -61,7 +61,7 @@ void MapByteSquares(const uint8_t* src, uint8_t* dst, ptrdiff_t len, uint8_t lim
     const Words low = AsUnsigned(wide[0]), high = AsUnsigned(wide[1]);
     return Pack<uint8_t>(AsSigned(scale(low * low)), AsSigned(scale(high * high)));
   };
-  Map<0, 2>(dst, len, op, src);
+  MapEach<0, 2>(dst, len, op, src);
 }
 
 void SqrSfsDriver(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scaleFactor) {
@@ -82,7 +82,7 @@ void SqrSfsDriver(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scaleFact
 VEK_INLINE Words HighHalfOfSquare(Words x) { return As<Words>(_mm256_mulhi_epu16(Raw(x), Raw(x))); }
 
 void SqrSfsDriver(const uint16_t* src, uint16_t* dst, ptrdiff_t len, int scaleFactor) {
-  const auto map = [=](auto op) VEK_INLINE_LAMBDA { Map<0, 2>(dst, len, op, src); };
+  const auto map = [=](auto op) VEK_INLINE_LAMBDA { MapEach<0, 2>(dst, len, op, src); };
   if (scaleFactor > 32) return Zero(dst, len);
   if (scaleFactor <= -16) return map([](Words x) VEK_INLINE_LAMBDA { return AsUnsigned(x != 0); });
   if (scaleFactor <= 0) {

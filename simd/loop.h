@@ -1,8 +1,16 @@
-// The loop drivers: one unrolled loop and one tail, for every element-wise operation and every reduction.
+// The loop drivers, for every element-wise operation and every reduction. None touches a byte outside the arrays.
 //
-// A driver walks its arrays in blocks of N elements, in order. The last block may be short: it runs the same code as
-// the others and touches no byte outside the arrays. An operand is an array, or a constant that stands for an array
-// of copies of itself. Elements may be complex, and then take two lanes each.
+// Map walks its arrays in blocks of N elements, in order, and its last block may be short: it runs the same code as
+// the others, with spare lanes that repeat a real element. It serves the ops that carry a state from one block to the
+// next, and those whose results, codes or flags depend on which elements share a block or on which comes first.
+// Reduce walks in the same way into several sums, whose spare lanes may hold zeros instead. MapEach serves every op
+// whose results depend on the sources at their own index alone: below N elements it takes two pieces from the ends,
+// and from N whole blocks, the last of which overlaps the one before and is computed first, so that no store is cut
+// into pieces. Where a block is more than two vectors of an operand, it takes Map's short block below N.
+// ForHeadGroupsTail splits an array where a result's last bits depend on where it lies.
+//
+// An operand is an array, or a constant that stands for an array of copies of itself. Elements may be complex, and
+// then take two lanes each.
 #pragma once
 
 #include <algorithm>

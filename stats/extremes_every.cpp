@@ -11,7 +11,7 @@ namespace {
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  simd::Map(
+  simd::MapEach(
       dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); }, src1, src2);
   return vekResultOk;
 }

@@ -40,7 +40,7 @@ VEK_INLINE void StoreOutput(float* dst, double y) { simd::Store(dst, static_cast
 inline void ScaleTaps(double* values, int64_t count, double factor) { MulCInPlace(factor, values, count); }
 inline void RoundToShorts(const double* values, int64_t count, int16_t* shorts) {
   using V = simd::Vec<double>;
-  simd::Map(
+  simd::MapEach(
       shorts, count,
       [](V v) VEK_INLINE_LAMBDA {
         const V biased = v + (v > 0 ? simd::Splat<V>(0.5) : simd::Splat<V>(-0.5));

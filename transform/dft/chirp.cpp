@@ -73,7 +73,7 @@ void Orient(Element* spectrum, int n, Direction direction) {
 // A register of real parts and a register of imaginary ones at a time.
 template <class T>
 VEK_INLINE void MapSplit(auto dst, int n, auto op, auto... sources) {
-  simd::Map<simd::kWidth<T>, 1>(dst, n, op, sources...);
+  simd::MapEach<simd::kWidth<T>, 1>(dst, n, op, sources...);
 }
 
 }  // namespace

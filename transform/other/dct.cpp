@@ -202,7 +202,7 @@ void Direct(const Record<T>& record, const T* src, T* dst, T* w) {
     DirectForward(record, src, dst, w);
   } else {
     const T scale = record.scaleK;
-    simd::Map(
+    simd::MapEach(
         w, record.length, [scale](auto v) VEK_INLINE_LAMBDA { return v * scale; }, src);
     w[0] = src[0] * record.scale0;
     DirectInverse(record, w, dst);

@@ -104,7 +104,7 @@ VekResult Transform(const float* src, Vek32fc* dst, VekHilbertSetup* spec, uint8
   if (VekResult error = veksDFTFwd_RToCCS_32f(src, AsParts(dst), header.realSetup, work)) return error;
   const int half = len / 2, doubled = half + len % 2 - 1;
   float* const positive = AsParts(dst + 1);
-  simd::Map(
+  simd::MapEach(
       positive, 2 * doubled, [](auto x) VEK_INLINE_LAMBDA { return x + x; }, positive);
   Zero(dst + half + 1, doubled);
   return veksDFTInv_CToC_32fc(dst, dst, header.complexSetup, work);
