@@ -3,12 +3,13 @@
 
 #include <cmath>
 
+#include "core/checks.h"
 #include "gen/sample.h"
 
 namespace vek::gen {
 
 // So is a NaN.
-constexpr bool IsPhaseOutOfRange(double phase) { return !(phase >= 0 && phase < kTwoPi); }
+constexpr bool IsPhaseOutOfRange(double phase) { return IsNanArgument(phase) || !(phase >= 0 && phase < kTwoPi); }
 
 // An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
 template <class F>

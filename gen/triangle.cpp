@@ -126,9 +126,9 @@ VekResult Triangle(T* dst, int len, Part<T> magn, double rFreq, double asym, Rea
   if (VekResult error = CheckPointers(phase)) return error;
   const double start = simd::Load<Real<T>>(phase);
   // Each test fails for a NaN.
-  if (!(magn > 0)) return vekResultBadTriangleMagnitude;
-  if (!(rFreq >= 0 && rFreq < 0.5)) return vekResultBadTriangleFrequency;
-  if (!(asym >= -kPi && asym < kPi)) return vekResultBadTriangleAsymmetry;
+  if (IsNanArgument(magn) || !(magn > 0)) return vekResultBadTriangleMagnitude;
+  if (IsNanArgument(rFreq) || !(rFreq >= 0 && rFreq < 0.5)) return vekResultBadTriangleFrequency;
+  if (IsNanArgument(asym) || !(asym >= -kPi && asym < kPi)) return vekResultBadTriangleAsymmetry;
   if (IsPhaseOutOfRange(start)) return vekResultBadTrianglePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
 
