@@ -37,9 +37,11 @@ static_assert(sizeof(ArbitraryRecord) <= kHeaderBytes);
 
 // The index n of the last tap of the prototype, or -1 if the table would pass its limit.
 int64_t LastTap(float window, int nStep) {
-  const float reach = (window * 0.5f) * static_cast<float>(nStep);
-  if (!(double{reach} < kTableLimit)) return -1;
-  return static_cast<int64_t>(reach);
+  const double reach = (window * 0.5f) * static_cast<float>(nStep);
+  // What is converted lies below the limit, even where the compiler converts before it tests, since a conversion out
+  // of range raises the invalid flag on the refusal.
+  const auto lastTap = static_cast<int64_t>(std::min(reach, double{kTableLimit}));
+  return reach < kTableLimit ? lastTap : -1;
 }
 
 // Refuses a NaN window too, which no table has room for.
