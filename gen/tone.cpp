@@ -156,7 +156,7 @@ template <class T>
 VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, VekHint hint) {
   constexpr double kFrequencyLimit = ComplexElement<T> ? 1 : 0.5;
   if (VekResult error = CheckPointers(phase)) return error;
-  const double start = simd::Load<Real<T>>(phase);
+  const Real<T> start = simd::Load<Real<T>>(phase);
   // Each test fails for a NaN. Nothing is computed before them, so that a refusal raises no flag.
   if (IsNanArgument(magn) || !(magn > 0)) return vekResultBadToneMagnitude;
   if (IsNanArgument(rFreq) || !(rFreq >= 0 && rFreq < kFrequencyLimit)) return vekResultBadToneFrequency;
