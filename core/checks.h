@@ -1,7 +1,10 @@
 // The argument checks that exports begin with. A nonzero result is the error to return.
 #pragma once
 
+#include <bit>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "veks/types.h"
@@ -33,6 +36,27 @@ template <int kShortest = 1, class... Operands>
 [[nodiscard]] constexpr VekResult CheckVectors(int64_t len, Operands... operands) {
   if (VekResult error = CheckPointers(operands...)) return error;
   return CheckLength(len, kShortest);
+}
+
+// The magnitude of a floating-point argument as an integer, which orders as the magnitude does and puts NaNs above
+// infinity. A check that refuses a NaN tests it so first: an ordered comparison with a NaN raises the invalid flag,
+// and a refused call leaves the caller's flags as they were.
+template <std::floating_point F>
+[[nodiscard]] constexpr auto MagnitudeBits(F value) {
+  using Bits = std::conditional_t<sizeof(F) == 8, uint64_t, uint32_t>;
+  return std::bit_cast<Bits>(value) & ~Bits{0} >> 1;
+}
+
+// An integer is never a NaN, so that one check serves the integer forms of a family too.
+template <class T>
+[[nodiscard]] constexpr bool IsNanArgument(T value) {
+  if constexpr (std::floating_point<T>) return MagnitudeBits(value) > MagnitudeBits(std::numeric_limits<T>::infinity());
+  return false;
+}
+
+template <std::floating_point F>
+[[nodiscard]] constexpr bool IsFiniteArgument(F value) {
+  return MagnitudeBits(value) < MagnitudeBits(std::numeric_limits<F>::infinity());
 }
 
 }  // namespace vek

@@ -3,12 +3,16 @@
 
 #include <cmath>
 
+#include "core/checks.h"
 #include "gen/sample.h"
 
 namespace vek::gen {
 
-// So is a NaN.
-constexpr bool IsPhaseOutOfRange(double phase) { return !(phase >= 0 && phase < kTwoPi); }
+// So is a NaN. A phase is tested in its own type, before it is widened: widening a signaling NaN raises a flag.
+template <std::floating_point F>
+constexpr bool IsPhaseOutOfRange(F phase) {
+  return IsNanArgument(phase) || !(phase >= 0 && phase < kTwoPi);
+}
 
 // An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
 template <class F>

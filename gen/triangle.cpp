@@ -122,15 +122,17 @@ void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
 }
 
 template <class T>
-VekResult Triangle(T* dst, int len, Part<T> magn, double rFreq, double asym, Real<T>* phase) {
+VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asymmetry, Real<T>* phase) {
   if (VekResult error = CheckPointers(phase)) return error;
-  const double start = simd::Load<Real<T>>(phase);
-  // Each test fails for a NaN.
-  if (!(magn > 0)) return vekResultBadTriangleMagnitude;
-  if (!(rFreq >= 0 && rFreq < 0.5)) return vekResultBadTriangleFrequency;
-  if (!(asym >= -kPi && asym < kPi)) return vekResultBadTriangleAsymmetry;
-  if (IsPhaseOutOfRange(start)) return vekResultBadTrianglePhase;
+  const Real<T> given = simd::Load<Real<T>>(phase);
+  // Each test fails for a NaN. The arguments are widened after them, since widening a signaling NaN or a subnormal
+  // raises a flag.
+  if (IsNanArgument(magn) || !(magn > 0)) return vekResultBadTriangleMagnitude;
+  if (IsNanArgument(frequency) || !(frequency >= 0 && frequency < 0.5)) return vekResultBadTriangleFrequency;
+  if (IsNanArgument(asymmetry) || !(asymmetry >= -kPi && asymmetry < kPi)) return vekResultBadTriangleAsymmetry;
+  if (IsPhaseOutOfRange(given)) return vekResultBadTrianglePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
+  const double rFreq = frequency, asym = asymmetry, start = given;
 
   simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
   const Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};

@@ -16,9 +16,10 @@ constexpr int SampleOfPart(int part) { return part / 2; }
   return len < kMinWindowLength ? vekResultBadLength : vekResultOk;
 }
 
-// Refuses a parameter above its limit, and a NaN, for which every comparison is false.
-[[nodiscard]] constexpr VekResult CheckWindowParameter(double value, double limit, VekResult refusal) {
-  return value <= limit ? vekResultOk : refusal;
+// Refuses a NaN, and a parameter above its limit.
+template <std::floating_point F>
+[[nodiscard]] constexpr VekResult CheckWindowParameter(F value, double limit, VekResult refusal) {
+  return !IsNanArgument(value) && value <= limit ? vekResultOk : refusal;
 }
 
 // A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.

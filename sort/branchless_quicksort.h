@@ -29,7 +29,8 @@
 
 namespace vek::sort {
 
-// The most integers of 1 or 2 bytes that a sort widens at once: 2 KiB, which a thread of the smallest stack can spare.
+// The most integers of 1 or 2 bytes that a sort widens at once: 2 KiB, with which the frame of those sorts comes to
+// 5600 bytes (5720 from clang), a third of the smallest thread stack.
 inline constexpr ptrdiff_t kWidenedOnStack = 512;
 
 template <Order kOrder, class T>

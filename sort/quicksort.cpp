@@ -1,9 +1,18 @@
-// The comparison sorts: quicksort with a median of three, and selection sort for the small parts.
+// The comparison sorts, on two engines.
 //
-// They are not stable, but the place of equal elements is reproducible, so every exchange is part of the result.
-// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The speed comes from doing the same
-// exchanges without branches that could not be predicted: the scans are computed from masks of comparisons, and a
-// small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
+// The engine here defines the results: quicksort with a median of three, and selection sort for the small parts. It is
+// not stable, but the place of equal elements is reproducible, so every exchange is part of the result wherever
+// elements that compare equal can be told apart: always in the index forms, by their indexes, and in floats by the
+// sign of a zero, the bits of a NaN, or a subnormal that compares as a zero under denormals-are-zero. Those sorts run
+// this engine and make exactly its exchanges. Where elements that compare equal are equal in every bit, as in every
+// value sort of integers and in most arrays of floats, no exchange shows in the result, and the value sorts run the
+// branch-free quicksort of sort/branchless_quicksort.h instead, which is faster and takes n log n time whatever the
+// input; the radix sorts run it too, below the lengths at which their digit passes pay. The 8u value sorts count from
+// 128 elements.
+//
+// Comparisons are written out both ways because with a NaN !(a > b) is not a <= b. The engine's speed comes from doing
+// the same exchanges without branches that could not be predicted: the scans are computed from masks of comparisons,
+// and a small part whose elements are all distinct, which has only one sorted order, is sorted by a network.
 #include <algorithm>
 #include <array>
 #include <bit>

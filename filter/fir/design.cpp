@@ -117,8 +117,9 @@ void Mirror(const Design& design) {
 
 VekResult Generate(const Design& design, VekWinType window, bool normalise, uint8_t* buffer) {
   if (VekResult error = CheckPointers(design.taps, buffer)) return error;
+  if (design.len < kMinTaps || IsNanArgument(design.low) || IsNanArgument(design.high)) return vekResultBadLength;
   const bool ordered = !design.IsBand() || design.low < design.high;
-  if (design.len < kMinTaps || !(design.low > 0 && design.high < 0.5 && ordered)) return vekResultBadLength;
+  if (!(design.low > 0 && design.high < 0.5 && ordered)) return vekResultBadLength;
   RecordLayout layout(buffer, kBufferAlignment);
   double *lower = layout.Take<double>(design.Half() + 1), *upper = layout.Take<double>(design.Half() + 1);
   WriteIdealHalf(design, lower, upper);

@@ -35,14 +35,17 @@ struct ArbitraryRecord {
 inline constexpr int64_t kHeaderBytes = 64, kTableLimit = 0xFFFFFFE;
 static_assert(sizeof(ArbitraryRecord) <= kHeaderBytes);
 
-// The index n of the last tap of the prototype, or -1 if the table would pass its limit or the window is NaN.
+// The index n of the last tap of the prototype, or -1 if the table would pass its limit.
 int64_t LastTap(float window, int nStep) {
-  const float reach = (window * 0.5f) * static_cast<float>(nStep);
-  if (!(double{reach} < kTableLimit)) return -1;
-  return static_cast<int64_t>(reach);
+  const double reach = (window * 0.5f) * static_cast<float>(nStep);
+  // What is converted lies below the limit, even where the compiler converts before it tests, since a conversion out
+  // of range raises the invalid flag on the refusal.
+  const auto lastTap = static_cast<int64_t>(std::min(reach, double{kTableLimit}));
+  return reach < kTableLimit ? lastTap : -1;
 }
 
-bool WindowTooShort(float window, int nStep) { return 2.0 / nStep > window; }
+// Refuses a NaN window too, which no table has room for.
+bool WindowRefused(float window, int nStep) { return IsNanArgument(window) || 2.0 / nStep > window; }
 
 // The header, the table of n + 2 taps rounded up to 64 bytes, and the n + 1 prototype values of Init's scratch, which
 // the size leaves room to align.
@@ -68,7 +71,7 @@ ArbitraryAreas LayOutArbitrary(int64_t lastTap, int tapBytes, void* memory) {
 
 VekResult ArbitrarySize(float window, int nStep, int* size, bool floatTaps) {
   if (VekResult error = CheckVectors(nStep, size)) return error;
-  if (WindowTooShort(window, nStep)) return vekResultBadArgument;
+  if (WindowRefused(window, nStep)) return vekResultBadArgument;
   const int64_t lastTap = LastTap(window, nStep);
   if (lastTap < 0) return vekResultBadArgument;
   return ReportSize(ArbitraryBytes(lastTap, floatTaps ? 4 : 2), size);
@@ -76,7 +79,7 @@ VekResult ArbitrarySize(float window, int nStep, int* size, bool floatTaps) {
 
 VekResult InitArbitrary(float window, int nStep, float rollf, float alpha, void* spec, bool floatTaps, uint32_t flags) {
   if (VekResult error = CheckVectors(nStep, spec)) return error;
-  if (WindowTooShort(window, nStep) || !TakesFilter(rollf, alpha)) return vekResultBadArgument;
+  if (WindowRefused(window, nStep) || !TakesFilter(rollf, alpha)) return vekResultBadArgument;
   const int64_t n = LastTap(window, nStep);
   if (n < 0) return vekResultBadArgument;
   // The caller had no size for a block that the query refuses.
@@ -226,15 +229,15 @@ template <class Sample>
 VekResult ResampleArbitrary(const Sample* src, int len, Sample* dst, double factor, float norm, double* time,
                             int* outLen, const void* spec) {
   if (VekResult error = CheckPointers(spec, time, src, dst, outLen)) return error;
-  if (!(factor > 0) || len < 1) return vekResultBadLength;
+  // A factor or a position that is not finite is refused by its bits, before arithmetic or a comparison could raise
+  // the invalid flag on it.
+  if (!IsFiniteArgument(factor) || !(factor > 0) || len < 1 || !IsFiniteArgument(*time)) return vekResultBadLength;
   const auto record = simd::Load<ArbitraryRecord>(spec);
   const double t = *time, limit = len + std::trunc(t), step = 1 / factor;
   // The outputs must fit an int, each position must move the next one on, and every index read, from floor(t) - H to
-  // limit + H with H samples of history on either side, must fit an int. A position that is not finite passes none
-  // of these.
+  // limit + H with H samples of history on either side, must fit an int.
   const double farthest = std::max(std::abs(t), std::abs(limit));
-  if (!std::isfinite(factor) || !((limit - t) * factor < INT_MAX) ||
-      !(std::nextafter(farthest, INFINITY) - farthest <= step))
+  if (!((limit - t) * factor < INT_MAX) || !(std::nextafter(farthest, INFINITY) - farthest <= step))
     return vekResultBadLength;
   const double history =
       factor >= 1 ? (record.tableLen - 1) / record.nStep : std::ceil(record.tableLen / (factor * record.nStep));

@@ -266,7 +266,7 @@ template <class Sample>
 VekResult ResampleFixed(const Sample* src, int len, Sample* dst, float norm, double* time, int* outLen,
                         const void* spec) {
   if (VekResult error = CheckVectors(len, spec, src, dst, outLen, time)) return error;
-  if (!(*time > -1 && *time < 0x1p31)) return vekResultBadArgument;
+  if (IsNanArgument(*time) || !(*time > -1 && *time < 0x1p31)) return vekResultBadArgument;
   const auto record = simd::Load<FixedRecord>(spec);
   const bool flag = record.flags & kFloatTaps;
   const auto run = [&](auto dot) { return ResampleFixed(src, len, dst, norm, time, outLen, record, dot); };

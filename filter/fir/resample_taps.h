@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "arith/mul_float.h"
+#include "core/checks.h"
 #include "core/record_layout.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
@@ -20,7 +21,9 @@ inline bool FloatTapsFor(VekHint hint) { return hint == vekHintPrecision; }
 inline uint32_t FlagsFor(VekHint hint) { return FloatTapsFor(hint) ? kFloatTaps : kShortTaps; }
 
 // rollf in (0, 1] and alpha in [1, 713], where I0(alpha) is still below 1e308. A NaN lies in neither.
-inline bool TakesFilter(float rollf, float alpha) { return rollf > 0 && rollf <= 1 && alpha >= 1 && alpha <= 713; }
+inline bool TakesFilter(float rollf, float alpha) {
+  return !IsNanArgument(rollf) && !IsNanArgument(alpha) && rollf > 0 && rollf <= 1 && alpha >= 1 && alpha <= 713;
+}
 
 // Rounds half away from zero and keeps the low 16 bits of the result, so that 32768 wraps to -32768. A NaN gives 0.
 VEK_INLINE int16_t RoundHalfAwayWrapping(double value) {

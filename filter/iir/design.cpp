@@ -127,7 +127,7 @@ VekResult CheckOrder(int order) { return order < 1 || order > kMaxOrder ? vekRes
 VekResult Design(Band band, double rFreq, double level, int order, double* taps, VekIirDesignKind kind,
                  uint8_t* buffer) {
   if (VekResult error = CheckPointers(taps, buffer)) return error;
-  if (!(rFreq > 0 && rFreq < 0.5)) return vekResultBadCutoffFrequency;
+  if (IsNanArgument(rFreq) || !(rFreq > 0 && rFreq < 0.5)) return vekResultBadCutoffFrequency;
   if (VekResult error = CheckOrder(order)) return error;
 
   Workspace& space = *AlignUp<Workspace>(buffer, kBufferAlignment);
@@ -135,7 +135,7 @@ VekResult Design(Band band, double rFreq, double level, int order, double* taps,
   if (kind == vekIirDesignButterworth) {
     ButterworthPoles(order, space.poles);
   } else if (kind == vekIirDesignChebyshevI) {
-    if (!(level > 0 && level <= kMaxLevel)) return vekResultBadPassbandLevel;
+    if (IsNanArgument(level) || !(level > 0 && level <= kMaxLevel)) return vekResultBadPassbandLevel;
     const ZeroDivideMaskGuard guard;
     const double ripple = RippleFactor(level);
     if (ripple == 0) return vekResultBadPassbandLevel;

@@ -26,7 +26,12 @@ VekResult veksDiv_64f_I(const double* src, double* srcDst, int len);
 /* Div, complex floating point: dst[n] = src2[n] * conj(src1[n]) / |src1[n]|^2.
  *
  * The squares are not scaled. A divisor whose square underflows counts as zero and gives NaNs; one whose square is
- * subnormal gives infinities or NaNs; one whose square overflows, or for 32fc reaches about 2^126, zeros or NaNs. */
+ * subnormal gives infinities or NaNs; one whose square overflows, or for 32fc reaches about 2^126, zeros or NaNs.
+ *
+ * 64fc takes the elements in pairs from the first, 2k and 2k + 1, and divides by the product of the pair's squares
+ * once for both, unless that product is zero, subnormal, infinite or NaN; the last element of an odd len is divided
+ * alone. So the last bit of a quotient can depend on the other divisor of its pair, and on len: element 0 can differ
+ * by a unit in the last place between len 1 and len 2 or more. */
 VekResult veksDiv_32fc(const Vek32fc* src1, const Vek32fc* src2, Vek32fc* dst, int len);
 VekResult veksDiv_64fc(const Vek64fc* src1, const Vek64fc* src2, Vek64fc* dst, int len);
 VekResult veksDiv_32fc_I(const Vek32fc* src, Vek32fc* srcDst, int len);

@@ -11,7 +11,12 @@ VEK_BEGIN_DECLARATIONS
 
 /* Sort: by comparison, in place and without a buffer. Equal elements, -0 and +0 among them, end in a reproducible
  * order but not in their first one. With a NaN no element is lost, but the order is undefined. A hostile input can take
- * quadratic time; the radix sorts have neither drawback, and are faster from a few hundred elements on. */
+ * quadratic time in the index forms below, and in the float forms when the array holds a NaN, zeros of both signs or,
+ * under denormals-are-zero, a subnormal; the radix sorts have neither drawback.
+ *
+ * The float forms compare as the processor does, which under denormals-are-zero in the caller's MXCSR takes a
+ * subnormal for a zero: every element is kept, but the subnormals end among the zeros, in an order that the input
+ * fixes and their values do not. No other mode changes what a sort gives, and the radix sorts compare bits. */
 VekResult veksSortAscend_8u_I(uint8_t* srcDst, int len);
 VekResult veksSortAscend_16u_I(uint16_t* srcDst, int len);
 VekResult veksSortAscend_16s_I(int16_t* srcDst, int len);
@@ -39,8 +44,13 @@ VekResult veksSortIndexDescend_32s_I(int32_t* srcDst, int32_t* dstIndex, int len
 VekResult veksSortIndexDescend_32f_I(float* srcDst, int32_t* dstIndex, int len);
 VekResult veksSortIndexDescend_64f_I(double* srcDst, int32_t* dstIndex, int len);
 
-/* SortRadix: in linear time, in place, with a buffer of the size that the query reports for len or more elements.
- * Floats are ordered by sign and bit pattern: -NaN, -infinity, ..., -0, +0, ..., +infinity, +NaN.
+/* SortRadix: in place, with a buffer of the size that the query reports for len or more elements. Floats are ordered
+ * by sign and bit pattern: -NaN, -infinity, ..., -0, +0, ..., +infinity, +NaN.
+ *
+ * From 128 elements of 1 byte, 256 of 2 bytes and 2^25 of 4 or 8 bytes the sort is by digits, in time linear in len.
+ * Shorter arrays are sorted in place by comparison, in n log n time whatever the input, which gives the same order and
+ * was the faster at every length measured; the buffer must still be there, of the size that the query reports, but is
+ * not touched.
  *
  * The query returns vekResultBadElementType, and a size of 0, for a type that has no sort here, and
  * vekResultSizeOverflow if the size does not fit. */

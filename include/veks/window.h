@@ -114,7 +114,12 @@ VekResult veksWinHann_64fc_I(Vek64fc* srcDst, int len);
  * returns vekResultKaiserAlphaTooLarge; at len 1 no alpha is refused, and the window is a copy.
  *
  * At some lengths the 16s, 16sc and 32fc forms multiply the centre by its computed weight, or do the innermost pair in
- * double precision, with 16-bit halves rounded away from zero. For beta > 88 the 16-bit forms do every pair so. */
+ * double precision, with 16-bit halves rounded away from zero. For beta > 88 the 16-bit forms do every pair so.
+ *
+ * Up to beta 88, the 16sc and 32fc forms can give other bits on two distinct arrays than in place (the _I forms, or dst
+ * equal to src), at each len from 6 with len % 4 of 2 or 3: on two arrays they do the innermost pair in double
+ * precision, and copy the centre, over the values of their single-precision kernel, which in place stand. The innermost
+ * pair, and at len % 4 of 3 the centre, can differ in the last bit, or by one 16-bit step. */
 VekResult veksWinKaiser_16s(const int16_t* src, int16_t* dst, int len, float alpha);
 VekResult veksWinKaiser_16sc(const Vek16sc* src, Vek16sc* dst, int len, float alpha);
 VekResult veksWinKaiser_32f(const float* src, float* dst, int len, float alpha);

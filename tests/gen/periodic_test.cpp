@@ -2,6 +2,7 @@
 
 #include "gen/sample.h"
 #include "tests/gen/parts.h"
+#include "tests/support/fp_state.h"
 #include "veks/generate.h"
 
 namespace vek::test {
@@ -42,6 +43,15 @@ void CheckTone(VekResult (*tone)(T*, int, P, F, F*, VekHint)) {
   for (F rFreq : {-0.1, ComplexElement<T> ? 1.0 : 0.5, double{NAN}})
     EXPECT_EQ(tone(nullptr, 0, 1, rFreq, &bad, vekHintDefault), vekResultBadToneFrequency);
   for (F phase : {bad, F{NAN}}) EXPECT_EQ(tone(nullptr, 0, 1, 0, &phase, vekHintDefault), vekResultBadTonePhase);
+  // A NaN is refused without raising a flag.
+  F nan = NAN;
+  if constexpr (!std::integral<P>)
+    EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, nan, 0.1, &good, vekHintDefault); }),
+              std::pair(vekResultBadToneMagnitude, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, 1, nan, &good, vekHintDefault); }),
+            std::pair(vekResultBadToneFrequency, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, 1, 0.1, &nan, vekHintDefault); }),
+            std::pair(vekResultBadTonePhase, 0u));
   EXPECT_EQ(tone(nullptr, 0, 1, 0, &good, vekHintDefault), vekResultNullPointer);
   EXPECT_EQ(tone(dst, -1, 1, 0.1, &good, vekHintDefault), vekResultBadLength);
   EXPECT_EQ(good, 1);
@@ -105,6 +115,17 @@ void CheckTriangle(VekResult (*triangle)(T*, int, P, F, F, F*)) {
   for (F asym : {std::numbers::pi, -3.1416, double{NAN}})
     EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, asym, &bad), vekResultBadTriangleAsymmetry);
   for (F phase : {bad, F{NAN}}) EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &phase), vekResultBadTrianglePhase);
+  // A NaN is refused without raising a flag.
+  F nan = NAN;
+  if constexpr (!std::integral<P>)
+    EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, nan, 0.1, 0, &good); }),
+              std::pair(vekResultBadTriangleMagnitude, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, 1, nan, 0, &good); }),
+            std::pair(vekResultBadTriangleFrequency, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, 1, 0.1, nan, &good); }),
+            std::pair(vekResultBadTriangleAsymmetry, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, 1, 0.1, 0, &nan); }),
+            std::pair(vekResultBadTrianglePhase, 0u));
   EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &good), vekResultNullPointer);
   EXPECT_EQ(triangle(dst, 0, 1, 0.1, 0, &good), vekResultBadLength);
   EXPECT_EQ(good, 1);

@@ -180,10 +180,12 @@ TEST(Window, KaiserLimits) {
 }
 
 // A window refuses a NaN alpha of either sign, and Kaiser an infinite one too, with refusal in every form from the
-// shortest length it takes, before it writes anything. Kaiser takes one sample, and copies it whatever alpha is.
+// shortest length it takes, before it writes anything or raises a flag. Kaiser takes one sample, and copies it
+// whatever alpha is.
 template <class T, class Alpha>
 void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
                          std::initializer_list<double> alphas, VekResult refusal, int shortest) {
+  const std::pair refused(refusal, 0u);
   const auto bytes = [](const std::vector<T>& v) {
     std::vector<uint8_t> b(v.size() * sizeof(T));
     std::memcpy(b.data(), v.data(), b.size());
@@ -194,13 +196,13 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
     std::memset(v.data(), byte, len * sizeof(T));
     return v;
   };
-  for (double alpha : alphas) {
+  for (const Alpha alpha : alphas) {
     SCOPED_TRACE(testing::Message() << "alpha " << alpha);
     for (int len : {shortest, 5, 40}) {
       std::vector<T> src = filled(len, 0x11), dst = filled(len, 0x22);
-      EXPECT_EQ(apply(src.data(), dst.data(), len, alpha), refusal) << len;
-      EXPECT_EQ(apply(src.data(), src.data(), len, alpha), refusal) << len;
-      EXPECT_EQ(applyInPlace(dst.data(), len, alpha), refusal) << len;
+      EXPECT_EQ(ResultAndFlags([&] { return apply(src.data(), dst.data(), len, alpha); }), refused) << len;
+      EXPECT_EQ(ResultAndFlags([&] { return apply(src.data(), src.data(), len, alpha); }), refused) << len;
+      EXPECT_EQ(ResultAndFlags([&] { return applyInPlace(dst.data(), len, alpha); }), refused) << len;
       EXPECT_EQ(bytes(src), bytes(filled(len, 0x11)));
       EXPECT_EQ(bytes(dst), bytes(filled(len, 0x22)));
     }

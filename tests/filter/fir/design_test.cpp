@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/fp_state.h"
 #include "veks/fir_design.h"
 
 namespace vek::test {
@@ -97,10 +98,12 @@ TEST(FirDesign, ChecksArgumentsAndReportsSizes) {
   uint8_t byte = 0;
   EXPECT_EQ(veksFIRGenLowpass_64f(0, taps.data(), 4, vekWinHann, 0, nullptr), vekResultNullPointer);
   EXPECT_EQ(veksFIRGenLowpass_64f(0.1, taps.data(), 4, vekWinHann, 0, &byte), vekResultBadLength);
+  // A refusal raises no flag.
+  const std::pair refused(vekResultBadLength, 0u);
   for (double bad : {0.0, 0.5, double{NAN}}) {
-    EXPECT_EQ(Design(kHighpass, 0, bad, vekWinHann, false, taps), vekResultBadLength);
-    EXPECT_EQ(Design(kBandstop, bad, 0.2, vekWinHann, false, taps), vekResultBadLength);
-    EXPECT_EQ(Design(kBandstop, 0.2, bad, vekWinHann, false, taps), vekResultBadLength);
+    EXPECT_EQ(ResultAndFlags([&] { return Design(kHighpass, 0, bad, vekWinHann, false, taps); }), refused) << bad;
+    EXPECT_EQ(ResultAndFlags([&] { return Design(kBandstop, bad, 0.2, vekWinHann, false, taps); }), refused) << bad;
+    EXPECT_EQ(ResultAndFlags([&] { return Design(kBandstop, 0.2, bad, vekWinHann, false, taps); }), refused) << bad;
   }
   EXPECT_EQ(Design(kBandpass, 0.2, 0.2, vekWinHann, false, taps), vekResultBadLength);
   int size = 0;

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 
@@ -212,9 +213,16 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
                {NAN, 4, vekResultBadArgument},
                {1e30f, 4, vekResultBadArgument},
                {5.3e8f, 1, vekResultSizeOverflow}};
+  // A refusal raises no invalid flag.
   for (const auto& c : sizes) {
-    EXPECT_EQ(veksResamplePolyphaseGetSize_32f(c.window, c.nStep, &size), c.result) << c.window << ' ' << c.nStep;
-    EXPECT_EQ(veksResamplePolyphaseGetSize_16s(c.window, c.nStep, &size, vekHintDefault), c.result);
+    const std::pair refused(c.result, 0u);
+    EXPECT_EQ(
+        ResultAndFlags([&] { return veksResamplePolyphaseGetSize_32f(c.window, c.nStep, &size); }, mxcsr::kInvalidFlag),
+        refused)
+        << c.window << ' ' << c.nStep;
+    EXPECT_EQ(ResultAndFlags([&] { return veksResamplePolyphaseGetSize_16s(c.window, c.nStep, &size, vekHintDefault); },
+                             mxcsr::kInvalidFlag),
+              refused);
   }
   EXPECT_EQ(size, 7);
   EXPECT_EQ(veksResamplePolyphaseGetSize_32f(16, 0, nullptr), vekResultNullPointer);
@@ -234,9 +242,18 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
                {NAN, 4, 0.5f, 5, vekResultBadArgument},    {1e30f, 4, 0.5f, 5, vekResultBadArgument},
                {16, 4, NAN, 5, vekResultBadArgument}};
   for (const auto& c : inits) {
-    EXPECT_EQ(veksResamplePolyphaseInit_32f(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault), c.result)
+    const std::pair refused(c.result, 0u);
+    EXPECT_EQ(
+        ResultAndFlags(
+            [&] { return veksResamplePolyphaseInit_32f(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault); },
+            mxcsr::kInvalidFlag),
+        refused)
         << c.window << ' ' << c.nStep << ' ' << c.rollf << ' ' << c.alpha;
-    EXPECT_EQ(veksResamplePolyphaseInit_16s(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault), c.result);
+    EXPECT_EQ(
+        ResultAndFlags(
+            [&] { return veksResamplePolyphaseInit_16s(c.window, c.nStep, c.rollf, c.alpha, spec, vekHintDefault); },
+            mxcsr::kInvalidFlag),
+        refused);
   }
   EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xA5), std::ssize(memory));
   EXPECT_EQ(veksResamplePolyphaseInit_32f(16, 0, 0, 0, nullptr, vekHintDefault), vekResultNullPointer);
@@ -253,12 +270,15 @@ TEST(ResamplePolyphase, ReportsSizesAndRefusesBadArguments) {
   EXPECT_EQ(veksResamplePolyphase_32f(src, 4, dst, 1, 1, nullptr, &outLen, spec), vekResultNullPointer);
   EXPECT_EQ(veksResamplePolyphase_32f(src, 4, dst, 1, 1, &time, &outLen, nullptr), vekResultNullPointer);
   for (double factor : {0.0, -1.0, double(NAN), double(INFINITY), 1e300, 3e9, 1e-9})
-    EXPECT_EQ(resample(4, factor), vekResultBadLength);
+    EXPECT_EQ(ResultAndFlags([&] { return resample(4, factor); }, mxcsr::kInvalidFlag),
+              std::pair(vekResultBadLength, 0u))
+        << factor;
   EXPECT_EQ(resample(0, 1), vekResultBadLength);
   // A position far out, or not a number, from which the positions would not advance.
   for (double far : {1e17, double(NAN), double(INFINITY), -double(INFINITY)}) {
     time = far;
-    EXPECT_EQ(resample(4, 1), vekResultBadLength) << far;
+    EXPECT_EQ(ResultAndFlags([&] { return resample(4, 1); }, mxcsr::kInvalidFlag), std::pair(vekResultBadLength, 0u))
+        << far;
     EXPECT_TRUE(std::isnan(far) ? std::isnan(time) : time == far);
   }
   EXPECT_EQ(outLen, -3);
@@ -629,8 +649,21 @@ TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
                {1, 1, 1, 0.5f, NAN, vekResultBadArgument},  {1, 1, INT_MAX, 0.5f, 2, vekResultBadArgument},
                {1, 1, 1, NAN, 2, vekResultBadArgument}};
   for (const auto& c : inits) {
-    EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);
-    EXPECT_EQ(veksResamplePolyphaseFixedInit_16s(c.in, c.out, c.len, c.rollf, c.alpha, spec, vekHintDefault), c.result);
+    const std::pair refused(c.result, 0u);
+    EXPECT_EQ(ResultAndFlags(
+                  [&] {
+                    return veksResamplePolyphaseFixedInit_32f(c.in, c.out, c.len, c.rollf, c.alpha, spec,
+                                                              vekHintDefault);
+                  },
+                  mxcsr::kInvalidFlag),
+              refused);
+    EXPECT_EQ(ResultAndFlags(
+                  [&] {
+                    return veksResamplePolyphaseFixedInit_16s(c.in, c.out, c.len, c.rollf, c.alpha, spec,
+                                                              vekHintDefault);
+                  },
+                  mxcsr::kInvalidFlag),
+              refused);
   }
   EXPECT_EQ(std::count(memory.begin(), memory.end(), 0xA5), std::ssize(memory));
   EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(0, 0, 0, 0, 0, nullptr, vekHintDefault), vekResultNullPointer);
@@ -645,7 +678,10 @@ TEST(ResamplePolyphaseFixed, ReportsSizesAndRefusesBadArguments) {
   EXPECT_EQ(veksResamplePolyphaseFixed_32f(src, 1, dst, 1, &time, nullptr, spec), vekResultNullPointer);
   EXPECT_EQ(veksResamplePolyphaseFixed_32f(src, 1, dst, 1, nullptr, &outLen, spec), vekResultNullPointer);
   EXPECT_EQ(resample(0, 0), vekResultBadLength);
-  for (double bad : {-1.0, -0.8, double(NAN), 0x1p31}) EXPECT_EQ(resample(1, bad), vekResultBadArgument) << bad;
+  for (double bad : {-1.0, -0.8, double(NAN), 0x1p31})
+    EXPECT_EQ(ResultAndFlags([&] { return resample(1, bad); }, mxcsr::kInvalidFlag),
+              std::pair(vekResultBadArgument, 0u))
+        << bad;
   // More outputs than an int counts: 2·len of them.
   ASSERT_EQ(veksResamplePolyphaseFixedInit_32f(1, 2, 8, 0.9f, 5, spec, vekHintDefault), vekResultOk);
   EXPECT_EQ(resample(0x60000000, 0), vekResultSizeOverflow);

@@ -4,6 +4,7 @@
 
 #include "filter/iir/design_matrix.h"
 #include "tests/filter/iir/reference.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "veks/iir_design.h"
 
@@ -87,8 +88,13 @@ TEST(IirDesign, OrderOfChecks) {
   std::vector<uint8_t> buffer(16800);
   std::vector<double> taps(8, 7);
   for (auto design : {veksIIRGenLowpass_64f, veksIIRGenHighpass_64f}) {
+    // A refusal raises no invalid flag.
     for (const auto& c : cases)
-      EXPECT_EQ(design(c.rFreq, c.level, c.order, taps.data(), VekIirDesignKind(c.kind), buffer.data()), c.want);
+      EXPECT_EQ(
+          ResultAndFlags(
+              [&] { return design(c.rFreq, c.level, c.order, taps.data(), VekIirDesignKind(c.kind), buffer.data()); },
+              mxcsr::kInvalidFlag),
+          std::pair(c.want, 0u));
     EXPECT_EQ(design(0, 0, 0, nullptr, vekIirDesignButterworth, buffer.data()), vekResultNullPointer);
     EXPECT_EQ(design(0, 0, 0, taps.data(), vekIirDesignButterworth, nullptr), vekResultNullPointer);
   }
