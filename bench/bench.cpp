@@ -34,6 +34,7 @@ T* Noise(size_t count, double low, double high) {
 }
 template float* Noise(size_t, double, double);
 template double* Noise(size_t, double, double);
+template uint8_t* Noise(size_t, double, double);
 template int16_t* Noise(size_t, double, double);
 template int32_t* Noise(size_t, double, double);
 
@@ -116,6 +117,8 @@ void Register(const std::string& family, long size, T* out, size_t count, std::f
 }
 template void Register(const std::string&, long, float*, size_t, std::function<VekResult()>, const Contenders&, double);
 template void Register(const std::string&, long, double*, size_t, std::function<VekResult()>, const Contenders&,
+                       double);
+template void Register(const std::string&, long, uint8_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double);
 template void Register(const std::string&, long, int16_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ namespace {
 constexpr int kSortLengths[] = {16, 100, 1000, 10000, 100000, 1000000, 10000000};
 // The lengths at which the inputs of every shape are sorted.
 constexpr int kShapeLengths[] = {1000, 1000000};
+// Bytes are counted from 128 elements on, so their time is one pass over the array and one over a table of 256: a
+// table that stays in the first-level cache, an array in the second and one beyond the last.
+constexpr int kByteLengths[] = {4000, 100000, 1000000};
 
 // The export `name` of the earlier build, or null.
 template <class Function>
@@ -80,8 +84,11 @@ template <class T>
 T* FromRanks(const std::vector<int64_t>& ranks) {
   const int64_t n = static_cast<int64_t>(ranks.size());
   T* data = Zeros<T>(n);
-  // Integers of 2 bytes hold the ranks scaled down into their range, with ties where there must be.
-  const int64_t divisor = sizeof(T) == 2 ? std::max<int64_t>(1, n / 30000) : 1;
+  // Integers of 2 bytes hold the ranks scaled down into their range, with ties where there must be; bytes hold the
+  // ranks scaled into 256 values, so that a shape of few values keeps them.
+  const int64_t divisor = sizeof(T) == 1   ? *std::max_element(ranks.begin(), ranks.end()) / 256 + 1
+                          : sizeof(T) == 2 ? std::max<int64_t>(1, n / 30000)
+                                           : 1;
   for (int64_t i = 0; i < n; ++i) data[i] = static_cast<T>(ranks[i] / divisor);
   return data;
 }
@@ -93,6 +100,9 @@ struct Sorts {
   VekResult (*sort)(T*, int);
   VekResult (*radix)(T*, int, uint8_t*);
   double low, high;
+  // Where the radix sort's time depends on the shape, as a count's does on its runs of one value, it races on every
+  // shape; elsewhere on noise alone.
+  bool radixOnShapes = false;
 };
 
 // Ours at one length on `keys`, beside std::sort, and beside the earlier build as a family of its own.
@@ -112,12 +122,12 @@ void RaceSorts(const Sorts<T>& sorts, const std::string& input, int n, const T* 
     Register(value + " vs earlier", n, out, n, refilled([=] { return sorts.sort(out, n); }),
              {{"earlier build", refilled([=] { earlier(out, n); })}}, 0);
   }
-  if (!input.empty()) return;
+  if (!input.empty() && !sorts.radixOnShapes) return;
   int size = 0;
   if (veksSortRadixGetBufferSize(n, sorts.type, &size) < 0) std::abort();
   uint8_t* buffer = Zeros<uint8_t>(size);
   Register(radix, n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }), standard, 0);
-  if (auto* earlier = Earlier<VekResult(T*, int, uint8_t*)>("veks" + radix)) {
+  if (auto* earlier = Earlier<VekResult(T*, int, uint8_t*)>("veks" + radix.substr(0, radix.find(' ')))) {
     Register(radix + " vs earlier", n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }),
              {{"earlier build", refilled([=] { earlier(out, n, buffer); })}}, 0);
   }
@@ -125,10 +135,11 @@ void RaceSorts(const Sorts<T>& sorts, const std::string& input, int n, const T* 
 
 // The value sorts of one type on noise at every length, and on every shape at a few.
 template <class T>
-void ValueSorts(const Sorts<T>& sorts) {
-  for (int n : kSortLengths) RaceSorts(sorts, "", n, Noise<T>(n, sorts.low, sorts.high));
+void ValueSorts(const Sorts<T>& sorts, std::span<const int> lengths = kSortLengths,
+                std::span<const int> shapeLengths = kShapeLengths) {
+  for (int n : lengths) RaceSorts(sorts, "", n, Noise<T>(n, sorts.low, sorts.high));
   for (const Shape& shape : Shapes())
-    for (int n : kShapeLengths) RaceSorts(sorts, std::string(" ") + shape.name, n, FromRanks<T>(shape.ranks(n)));
+    for (int n : shapeLengths) RaceSorts(sorts, std::string(" ") + shape.name, n, FromRanks<T>(shape.ranks(n)));
 }
 
 // The index sorts of floats beside std::sort of (value, position) pairs, which orders equal values by position. The
@@ -175,6 +186,8 @@ void RegisterSorting() {
   ValueSorts<double>({"64f_I", vekElementType64f, veksSortAscend_64f_I, veksSortRadixAscend_64f_I, -1, 1});
   ValueSorts<int32_t>({"32s_I", vekElementType32s, veksSortAscend_32s_I, veksSortRadixAscend_32s_I, -2e9, 2e9});
   ValueSorts<int16_t>({"16s_I", vekElementType16s, veksSortAscend_16s_I, veksSortRadixAscend_16s_I, -32768, 32767});
+  ValueSorts<uint8_t>({"8u_I", vekElementType8u, veksSortAscend_8u_I, veksSortRadixAscend_8u_I, 0, 256, true},
+                      kByteLengths, kByteLengths);
   IndexSorts();
 
   // A median of five, as a loop over std::nth_element; the source starts a mask's length in, so that it can reach
