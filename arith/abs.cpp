@@ -18,7 +18,7 @@ VekResult Abs(const T* src, T* dst, int len) {
       return x < 0 ? -x : x;
     }
   };
-  simd::Map(dst, len, magnitude, src);
+  simd::MapEach(dst, len, magnitude, src);
   return vekResultOk;
 }
 

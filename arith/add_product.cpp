@@ -60,7 +60,7 @@ void AddProductScaled(const int16_t* src1, const int16_t* src2, int16_t* srcDst,
       return Pack<int16_t>(scale(PairProducts(UnpackLow(a, one), UnpackLow(b, c))),
                            scale(PairProducts(UnpackHigh(a, one), UnpackHigh(b, c))));
     };
-    Map(srcDst, len, accumulate, src1, src2, srcDst);
+    MapEach(srcDst, len, accumulate, src1, src2, srcDst);
   });
 }
 
@@ -71,7 +71,7 @@ void AddProductScaled(const int16_t* src1, const int16_t* src2, int32_t* srcDst,
       const auto besideZeros = [](auto x) { return As<Vec<int16_t>>(Convert<uint32_t>(AsUnsigned(x))); };
       return scaledSum(PairProducts(besideZeros(a), besideZeros(b)), c);
     };
-    Map(srcDst, len, accumulate, src1, src2, srcDst);
+    MapEach(srcDst, len, accumulate, src1, src2, srcDst);
   };
   WithScaledSum<Plus, int32_t>(scaleFactor, loop, [=] { Zero(srcDst, len); });
 }
@@ -86,7 +86,7 @@ void AddProductScaled(const int32_t* src1, const int32_t* src2, int32_t* srcDst,
     return RoundToInt32(Clamp(sum * factor, kLowest<int32_t>, kHighest<int32_t>));
   };
   RunGuarded<Restore::kControl>(mxcsr::kNearest, mxcsr::kRounding,
-                                [=] { Map<kWidth<double>>(srcDst, len, accumulate, src1, src2, srcDst); });
+                                [=] { MapEach<kWidth<double>>(srcDst, len, accumulate, src1, src2, srcDst); });
 }
 
 template <class T, class Sum>

@@ -43,7 +43,7 @@ VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, i
   const auto widen = [](auto a, auto b) { return WidenToFloat<Op>(a, b); };
   simd::ForHeadGroupsTail(
       len, isLong ? head : len, 8,
-      [=](ptrdiff_t i, ptrdiff_t count) { simd::Map(dst + i, count, widen, left + i, right + i); },
+      [=](ptrdiff_t i, ptrdiff_t count) { simd::MapEach(dst + i, count, widen, left + i, right + i); },
       [=](ptrdiff_t i, ptrdiff_t count) { WidenLong<Op>(left + i, right + i, dst + i, count); });
   return vekResultOk;
 }
@@ -53,7 +53,7 @@ template <class Left, class Right, class T>
 VekResult AddAs(const Left* left, const Right* right, T* dst, int len) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
   const auto add = [](auto a, auto b) { return simd::AddSaturated(Convert<T>(a), Convert<T>(b)); };
-  simd::Map(dst, len, add, left, right);
+  simd::MapEach(dst, len, add, left, right);
   return vekResultOk;
 }
 

@@ -47,7 +47,7 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
   };
   const auto op = [&](Floats b, Floats a)
                       VEK_INLINE_LAMBDA { return Quotient(Numerator(a, b), SquaredMagnitude(b), newtonStep, zeros); };
-  Map<0, 2>(dst, len, op, divisors, dividends);
+  MapEach<0, 2>(dst, len, op, divisors, dividends);
   return WarnIf(zeros.Met());
 }
 
@@ -68,7 +68,7 @@ VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, i
   };
   const ptrdiff_t paired = len - len % 2;
   Map<0, 2>(dst, paired, pair, divisors, dividends);
-  Map<0, 1>(dst + paired, len - paired, alone, divisors + paired, dividends + paired);
+  MapEach<0, 1>(dst + paired, len - paired, alone, divisors + paired, dividends + paired);
   return WarnIf(zeros.Met());
 }
 

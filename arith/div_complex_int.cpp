@@ -50,7 +50,7 @@ VekResult MapComplexQuotients(const Vek16sc* divisors, const Vek16sc* dividends,
   ZeroDivisors zeros;
   const auto op = [&](Shorts v, Shorts x)
                       VEK_INLINE_LAMBDA { return quotient(x, v, SumOfProducts(v, v) - zeros.Note(As<Ints>(v) == 0)); };
-  Map<0, 1>(dst, len, op, divisors, dividends);
+  MapEach<0, 1>(dst, len, op, divisors, dividends);
   return WarnIf(zeros.Met());
 }
 
@@ -85,7 +85,7 @@ void MulByReciprocal(const Vek16sc* src, Vek16sc val, double factor, Vek16sc* ds
     const auto y = ComplexProduct(Split<Doubles>{Convert<double>(x << 16 >> 16), Convert<double>(x >> 16)}, reciprocal);
     return Split<Half>{RoundHalfToEven(y.re), RoundHalfToEven(y.im)};
   };
-  Map<0, 1>(
+  MapEach<0, 1>(
       dst, len, [=](Shorts x) VEK_INLINE_LAMBDA { return ByHalves(half, As<Ints>(x)); }, src);
 }
 
@@ -96,7 +96,7 @@ void ScaleNumerators(const Vek16sc* src, Vek16sc val, double factor, Vek16sc* ds
     const Split<Ints> n = Numerator(x, v);
     return ByHalves(half, n.re, n.im);
   };
-  Map<0, 1>(dst, len, op, src, val);
+  MapEach<0, 1>(dst, len, op, src, val);
 }
 
 VekResult DivC(const Vek16sc* src, Vek16sc val, Vek16sc* dst, int len, int scaleFactor) {
@@ -115,7 +115,7 @@ VekResult DivC(const Vek16sc* src, Vek16sc val, Vek16sc* dst, int len, int scale
     MulByReciprocal(src, val, factor, dst, len);
   } else {
     // Here the rounding error of the reciprocal could saturate a part that is exactly zero.
-    Map<0, 1>(
+    MapEach<0, 1>(
         dst, len, [](Shorts x, Shorts v) VEK_INLINE_LAMBDA { return SaturatedNumerator(x, v); }, src, val);
   }
   return vekResultOk;

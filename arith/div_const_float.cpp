@@ -15,7 +15,7 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
   const T reciprocal = 1 / val;
   // The reciprocal of a tiny subnormal overflows: to infinity or, in a directed rounding mode, to the largest number.
   if (simd::Abs(reciprocal) >= simd::kHighest<T>) [[unlikely]] {
-    simd::Map<0, 1>(
+    simd::MapEach<0, 1>(
         dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return a / b; }, src, val);
   } else {
     MulC(src, reciprocal, dst, len);

@@ -37,14 +37,14 @@ void DivCorrectingTies(const uint8_t* src, float factor, TieCorrection ties, uin
     const auto listed = (x == ties.dividends[0]) | (x == ties.dividends[1]) | (x == ties.dividends[2]);
     return TimesFactor(x, factor) + (AsUnsigned(listed) & static_cast<uint8_t>(ties.step));
   };
-  Map<0, 1>(dst, len, op, src);
+  MapEach<0, 1>(dst, len, op, src);
 }
 
 template <class T>
 void DivCKernel(const T* src, T val, T* dst, ptrdiff_t len, int scaleFactor) {
   if (scaleFactor > kScaleRange<T>.max) return Zero(dst, len);
   if (scaleFactor < kScaleRange<T>.min)
-    return Map(
+    return MapEach(
         dst, len, [](auto n, auto d) VEK_INLINE_LAMBDA { return SaturatedBySign(n, d); }, src, val);
   if constexpr (std::same_as<T, uint16_t>) {
     if (val == 1) return MulCSfsKernel_16u(src, val, dst, len, scaleFactor);
@@ -55,7 +55,7 @@ void DivCKernel(const T* src, T val, T* dst, ptrdiff_t len, int scaleFactor) {
     for (const TieCorrection& ties : kTieCorrections)
       if (divisor == ties.divisor) return DivCorrectingTies(src, factor, ties, dst, len);
   }
-  Map<0, 2>(
+  MapEach<0, 2>(
       dst, len, [=](auto x) VEK_INLINE_LAMBDA { return TimesFactor(x, factor); }, src);
 }
 

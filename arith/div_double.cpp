@@ -50,7 +50,7 @@ VekResult Div(const double* divisors, const double* dividends, double* dst, int 
   const auto singly = [&](ptrdiff_t at, ptrdiff_t count) VEK_INLINE_LAMBDA {
     const auto op = [&](Doubles b, Doubles a)
                         VEK_INLINE_LAMBDA { return TrueQuotient(a, b, Splat<Doubles>(kQuietNan), zeros); };
-    Map<0, 1>(dst + at, count, op, divisors + at, dividends + at);
+    MapEach<0, 1>(dst + at, count, op, divisors + at, dividends + at);
   };
   const auto inBlocks = [&](ptrdiff_t at, ptrdiff_t count) VEK_INLINE_LAMBDA {
     const auto op = [&](Block8 b, Block8 a) VEK_INLINE_LAMBDA { return BlockQuotient(a, b, zeros); };

@@ -2,7 +2,6 @@
 // 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
-#include "core/pieces.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 
@@ -65,6 +64,11 @@ VEK_INLINE bool AreModerate(const std::array<Floats, kVectors>& a, const std::ar
   return All(moderate);
 }
 
+template <Moderate kHow = Moderate::kOperands>
+VEK_INLINE bool AreModerate(Floats a, Floats b) {
+  return AreModerate<kHow>(std::array{a}, std::array{b});
+}
+
 // An infinity with the dividend's sign, or the given NaN if the dividend is zero or a NaN.
 template <Vector V>
 VEK_INLINE V OverZero(V a, V nan) {
@@ -78,7 +82,7 @@ VEK_INLINE V OverZero(V a, V nan) {
 //   raises flags for the lanes beside the one that needs it. It therefore sees the vectors of a plain walk from the
 //   start of each run: whole vectors, then one for the rest; in the groups, steps of four vectors, and one vector at a
 //   time for the last two.
-// - No masked store: a run outside the groups goes in whole vectors and in pieces from both ends (TwoEnds), all
+// - No masked store: a run outside the groups goes in whole vectors and in pieces from both ends (EndPieces), all
 //   computed before any is stored, so that dst may be the dividends.
 using OutsideGroups = Refinement<Refine::kQuotient, true>;
 using InGroups = Refinement<Refine::kReciprocal, true>;
@@ -94,63 +98,30 @@ VEK_INLINE Floats DivideAny(Floats b, Floats a, ZeroDivisors& zeros) {
   return zero ? OverZero(a, As<Floats>(Splat<Vec<int32_t>>(kZeroByZeroBits))) : q;
 }
 
-// A run of kBytes to 2·kBytes bytes of floats as two pieces of kBytes, one from each end, which overlap unless the run
-// is 2·kBytes long. They load as whole vectors, each lane an element of the run: pieces that make less than a vector
-// are repeated to fill one. Store puts each lane back where it came from.
-template <int kBytes>
-struct TwoEnds {
-  static constexpr int kPiece = kBytes / sizeof(float);
-  static constexpr int kVectors = std::max(2 * kPiece / kWidth<float>, 1);
-  using Vectors = std::array<Floats, kVectors>;
-
-  VEK_INLINE static Vectors Load(const float* run, ptrdiff_t count) {
-    const float* back = run + count - kPiece;
-    Vectors v;
-    if constexpr (kPiece >= kWidth<float>) {
-      constexpr int kHalf = kVectors / 2;
-      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
-        v[i] = simd::Load<Floats>(run + i * kWidth<float>);
-        v[kHalf + i] = simd::Load<Floats>(back + i * kWidth<float>);
-      });
-    } else {
-      v[0] = As<Floats>(LoadTwo<kBytes>(run, back));
-    }
-    return v;
-  }
-
-  VEK_INLINE static void Store(float* run, ptrdiff_t count, const Vectors& v) {
-    float* back = run + count - kPiece;
-    if constexpr (kPiece >= kWidth<float>) {
-      constexpr int kHalf = kVectors / 2;
-      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
-        simd::Store(run + i * kWidth<float>, v[i]);
-        simd::Store(back + i * kWidth<float>, v[kHalf + i]);
-      });
-    } else {
-      StoreTwo<kBytes>(run, back, Raw(AsSigned(v[0])));
-    }
-  }
-};
-
-// Calls ends(Index<bytes>{}) for the smallest pieces of TwoEnds that cover count floats, 1 to 32. Told of a byte fewer
-// than there are, the ladder picks those, so that 8 floats make one vector, not the same one twice.
+// Calls ends(EndPieces) for a run of 1 to 32 floats, in as many vectors as the two pieces fill: 8 floats make one, not
+// the same one twice, and pieces that make less than a vector are repeated to fill one.
 template <class Ends>
 VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
-  ForTwoEnds<sizeof(float)>(
-      std::max<ptrdiff_t>(count * sizeof(float) - 1, sizeof(float)),
-      [&](auto bytes) VEK_INLINE_LAMBDA {
-        if constexpr (bytes > 2 * kRegisterBytes) {
-          __builtin_unreachable();
-        } else {
-          ends(bytes);
-        }
-      },
-      [](auto) {});
+  ForTwoEnds<2 * kWidth<float>, kWidth<float> / 2>(count, [&](auto piece) VEK_INLINE_LAMBDA {
+    ends(EndPieces<std::max<int>(2 * piece, kWidth<float>), piece>{count - piece});
+  });
+}
+
+// f(a, b) on each vector of two operands' lanes: one vector, or an array of them.
+template <class L, class F>
+VEK_INLINE L EachVector(L a, L b, F f) {
+  if constexpr (Vector<L>) {
+    return f(a, b);
+  } else {
+    L results;
+    Unroll<results.size()>([&](auto i) VEK_INLINE_LAMBDA { results[i] = f(a[i], b[i]); });
+    return results;
+  }
 }
 
 // The quotients of a run outside the groups, 1 to 22, each by DivideAny, in the vectors of a plain walk: whole vectors
-// from the run's start, then one of TwoEnds for the rest. Returns whether a divisor was zero; a ZeroDivisors passed in
-// would have to live in memory, in the caller's fast way as well.
+// from the run's start, then the two pieces of EndPieces for the rest. Returns whether a divisor was zero; a
+// ZeroDivisors passed in would have to live in memory, in the caller's fast way as well.
 [[gnu::noinline]] bool DivOutsideInAnyRange(const float* divisors, const float* dividends, float* dst,
                                             ptrdiff_t count) {
   ZeroDivisors zeros;
@@ -158,30 +129,26 @@ VEK_INLINE void ForFloatEnds(ptrdiff_t count, Ends ends) {
   for (; count - at >= kWidth<float>; at += kWidth<float>)
     Store(dst + at, DivideAny<OutsideGroups>(Load<Floats>(divisors + at), Load<Floats>(dividends + at), zeros));
   if (at < count) {
-    ForFloatEnds(count - at, [&](auto bytes) VEK_INLINE_LAMBDA {
-      using Ends = TwoEnds<bytes>;
-      const auto b = Ends::Load(divisors + at, count - at), a = Ends::Load(dividends + at, count - at);
-      Ends::Store(dst + at, count - at, {DivideAny<OutsideGroups>(b[0], a[0], zeros)});
+    ForEndPieces<kWidth<float>>(count - at, [&](auto ends) VEK_INLINE_LAMBDA {
+      ends.Store(dst + at, DivideAny<OutsideGroups>(ends.Load(divisors + at), ends.Load(dividends + at), zeros));
     });
   }
   return zeros.Met();
 }
 
-// The quotients of a run outside the groups, 1 to 22: where every operand is moderate, from the vectors of TwoEnds,
-// and otherwise from DivOutsideInAnyRange. Returns whether a divisor was zero.
+// The quotients of a run outside the groups, 1 to 22: where every operand is moderate, from the lanes of
+// ForFloatEnds, and otherwise from DivOutsideInAnyRange. Returns whether a divisor was zero.
 VEK_INLINE bool DivOutside(const float* divisors, const float* dividends, float* dst, ptrdiff_t count) {
   bool met = false;
-  ForFloatEnds(count, [&](auto bytes) VEK_INLINE_LAMBDA {
-    using Ends = TwoEnds<bytes>;
-    const auto b = Ends::Load(divisors, count), a = Ends::Load(dividends, count);
+  ForFloatEnds(count, [&](auto ends) VEK_INLINE_LAMBDA {
+    const auto b = ends.Load(divisors), a = ends.Load(dividends);
     if (!AreModerate<Moderate::kQuotients>(a, b)) [[unlikely]] {
       met = DivOutsideInAnyRange(divisors, dividends, dst, count);
       return;
     }
-    typename Ends::Vectors q;
-    Unroll<Ends::kVectors>([&](auto i)
-                               VEK_INLINE_LAMBDA { q[i] = OutsideGroups{}(a[i], b[i], ReciprocalEstimate(b[i])); });
-    Ends::Store(dst, count, q);
+    ends.Store(dst, EachVector(a, b, [](Floats x, Floats y) VEK_INLINE_LAMBDA {
+                 return OutsideGroups{}(x, y, ReciprocalEstimate(y));
+               }));
   });
   return met;
 }

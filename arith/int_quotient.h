@@ -49,7 +49,7 @@ bool MapQuotients(const Divisor* divisors, Dividends dividends, Dst* dst, ptrdif
     if constexpr (sizeof(Dst) < sizeof(int32_t)) return simd::Narrow<Dst>(q);
     if constexpr (sizeof(Dst) == sizeof(int32_t)) return q;
   };
-  simd::Map<kBlock, 1>(dst, len, op, divisors, dividends);
+  simd::MapEach<kBlock, 1>(dst, len, op, divisors, dividends);
   return zeros.Met();
 }
 

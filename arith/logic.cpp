@@ -22,13 +22,13 @@ const uint8_t* Bytes(const T* array) {
 
 template <class Op>
 void LogicKernel(const uint8_t* src1, const uint8_t* src2, void* dst, ptrdiff_t bytes) {
-  simd::Map(static_cast<uint8_t*>(dst), bytes, Op{}, src1, src2);
+  simd::MapEach(static_cast<uint8_t*>(dst), bytes, Op{}, src1, src2);
 }
 
 template <class Op>
 void LogicConstKernel(const uint8_t* src, FillPattern pattern, void* dst, ptrdiff_t bytes) {
   const auto combine = [pattern](FillPattern x) { return Op{}(x, pattern); };
-  simd::Map(static_cast<uint8_t*>(dst), bytes, combine, src);
+  simd::MapEach(static_cast<uint8_t*>(dst), bytes, combine, src);
 }
 
 template <class Op, class T>

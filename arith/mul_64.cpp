@@ -81,7 +81,7 @@ void MapProducts(int64_t val, int64_t* srcDst, ptrdiff_t len, int count) {
     const Longs negative = (x ^ val) < 0;
     return result.overflow ? Bound(negative) : AsSigned(negatedWhere(negative, result.value));
   };
-  Map<0, 1>(srcDst, len, op, srcDst);
+  MapEach<0, 1>(srcDst, len, op, srcDst);
 }
 
 template <auto kShifted>
@@ -92,7 +92,7 @@ void MapProducts(int64_t val, int64_t* srcDst, ptrdiff_t len, int count) {
 
 // Takes every element but zero to the bound that has the sign of its product with val.
 void SaturateBySign(int64_t val, int64_t* srcDst, ptrdiff_t len) {
-  Map(
+  MapEach(
       srcDst, len, [=](Longs x) VEK_INLINE_LAMBDA { return Bound((x ^ val) < 0) & (x != 0); }, srcDst);
 }
 
@@ -106,7 +106,7 @@ VekResult MulC(int64_t val, int64_t* srcDst, uint32_t len, int64_t scaleFactor) 
   } else if (scaleFactor > 0) {
     MapProducts<ShiftedRight>(val, srcDst, len, scaleFactor);
   } else if (scaleFactor == 0 && val == -1) {
-    Map(
+    MapEach(
         srcDst, len, [](Longs x) VEK_INLINE_LAMBDA { return SubSaturated(Longs{}, x); }, srcDst);
   } else if (scaleFactor < 0 || val != 1) {
     MapProducts<ShiftedLeft>(val, srcDst, len, -scaleFactor);

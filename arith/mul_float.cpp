@@ -23,8 +23,9 @@ VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
     if constexpr (ComplexElement<T> && kArrays) return simd::nan_order::ComplexProduct(p, simd::Pin(q));
     if constexpr (ComplexElement<T> && !kArrays) return simd::ComplexProduct(p, simd::Pin(q));
   };
-  // A complex product's tail keeps the short block, which keeps the NaN that each lane has given so far.
-  if constexpr (ComplexElement<T>) {
+  // A complex product by a constant fixes no order of its operands, so the compiler's choice, and with it the NaN of
+  // two, could differ between MapEach's paths: it keeps Map's walk.
+  if constexpr (ComplexElement<T> && !kArrays) {
     simd::Map(dst, len, product, pivot, other);
   } else {
     simd::MapEach(dst, len, product, pivot, other);
@@ -105,7 +106,7 @@ VekResult MulRealByComplex(const float* reals, const Vek32fc* src, Vek32fc* dst,
     const auto twice = simd::Interleave(x, x);
     return std::array{simd::nan_order::Mul(twice[0], z[0]), simd::nan_order::Mul(twice[1], z[1])};
   };
-  simd::Map<simd::kWidth<float>, 2>(dst, len, product, reals, src);
+  simd::MapEach<simd::kWidth<float>, 2>(dst, len, product, reals, src);
   return vekResultOk;
 }
 

@@ -61,7 +61,7 @@ void MulThroughDouble(const int32_t* src1, const int32_t* src2, int32_t* dst, pt
   const auto product = [=](Vec<int32_t, 4> a, Vec<int32_t, 4> b) VEK_INLINE_LAMBDA {
     return RoundToInt32(Clamp(Convert<double>(a) * scale * Convert<double>(b), INT32_MIN, INT32_MAX));
   };
-  Map<kWidth<double>>(dst, len, product, src1, src2);
+  MapEach<kWidth<double>>(dst, len, product, src1, src2);
 }
 
 VekResult MulSfs(const int32_t* src1, const int32_t* src2, int32_t* dst, int len, int scaleFactor) {

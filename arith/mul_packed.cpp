@@ -17,7 +17,7 @@ VEK_INLINE void MulSpectra(const T* a, const T* b, T* dst, ptrdiff_t len, PairPr
   realBin(0);
   if (hasMiddleBin) realBin(kLayout == Layout::kPerm ? 1 : len - 1);
   const ptrdiff_t first = kLayout == Layout::kPerm && hasMiddleBin ? 2 : 1;
-  simd::Map(AsComplex(dst + first), (len - 1) / 2, product, AsComplex(a + first), AsComplex(b + first));
+  simd::MapEach(AsComplex(dst + first), (len - 1) / 2, product, AsComplex(a + first), AsComplex(b + first));
 }
 
 }  // namespace

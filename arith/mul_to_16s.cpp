@@ -20,7 +20,7 @@ VEK_INLINE void MapRounded(const float* src, int16_t* dst, ptrdiff_t len, Produc
   const auto op = [=](std::array<Floats, 2> x) VEK_INLINE_LAMBDA {
     return Narrow<int16_t>(std::array{RoundToInt32(product(x[0])), RoundToInt32(product(x[1]))});
   };
-  Map<kWidth<int16_t>, 2>(dst, len, op, src);
+  MapEach<kWidth<int16_t>, 2>(dst, len, op, src);
 }
 
 // A NaN gives the upper bound.

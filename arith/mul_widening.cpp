@@ -24,7 +24,7 @@ VEK_INLINE void MapWide(const int16_t* src1, const int16_t* src2, Dst* dst, ptrd
                                      VEK_INLINE_LAMBDA { return As<Vec<int16_t>>(Extend<uint32_t>(AsUnsigned(v))); };
     return finish(SumOfProducts(pairedWithZeros(a), pairedWithZeros(b)));
   };
-  const auto cached = [=](ptrdiff_t at, ptrdiff_t count) { Map(dst + at, count, op, src1 + at, src2 + at); };
+  const auto cached = [=](ptrdiff_t at, ptrdiff_t count) { MapEach(dst + at, count, op, src1 + at, src2 + at); };
   const auto streamed = [=](ptrdiff_t at, ptrdiff_t count) {
     for (ptrdiff_t i = at; i < at + count; i += kBlock) {
       const auto v = AsSigned(op(Load<Vec<int16_t, kBlock>>(src1 + i), Load<Vec<int16_t, kBlock>>(src2 + i)));
@@ -42,7 +42,7 @@ VEK_INLINE void MapWide(const int16_t* src1, const int16_t* src2, Dst* dst, ptrd
 
 VekResult MulBytes(const uint8_t* src1, const uint8_t* src2, uint16_t* dst, int len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  Map(
+  MapEach(
       dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Extend<uint16_t>(a) * Extend<uint16_t>(b); }, src1, src2);
   return vekResultOk;
 }

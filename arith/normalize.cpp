@@ -31,7 +31,7 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
     const auto fused = [r = Splat<V>(reciprocal), minusQ = -(Repeat<V>(vSub) / vDiv)](V x) {
       return nan_order::MulAdd(r, x, minusQ);
     };
-    Map(dst, len, fused, src);
+    MapEach(dst, len, fused, src);
   }
   return vekResultOk;
 }
@@ -43,7 +43,7 @@ VEK_INLINE void MapThroughFloat(const T* src, T* dst, ptrdiff_t len, Formula for
     const auto wide = Unpack(x);
     return Pack<int16_t>(RoundToInt32(formula(wide[0])), RoundToInt32(formula(wide[1])));
   };
-  Map(dst, len, op, src);
+  MapEach(dst, len, op, src);
 }
 
 template <class T>

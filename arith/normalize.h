@@ -14,7 +14,7 @@ void SubtractThenMultiply(const T* src, T* dst, ptrdiff_t len, T offset, Part<T>
   const auto normalize = [factor](auto x, auto subtrahend) {
     return simd::nan_order::Mul(x - subtrahend, simd::Splat<decltype(x)>(factor));
   };
-  simd::Map(dst, len, normalize, src, offset);
+  simd::MapEach(dst, len, normalize, src, offset);
 }
 
 }  // namespace vek

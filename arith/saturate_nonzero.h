@@ -10,7 +10,7 @@ namespace vek {
 // 255 for every nonzero byte: all that is left of a byte result scaled up by 2^8 or more. dst may be src.
 inline void SaturateNonzero(const uint8_t* src, uint8_t* dst, ptrdiff_t len) {
   const auto saturate = [](simd::Vec<uint8_t> x) { return simd::AsUnsigned(x != 0); };
-  simd::Map(dst, len, saturate, src);
+  simd::MapEach(dst, len, saturate, src);
 }
 
 }  // namespace vek

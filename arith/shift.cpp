@@ -25,7 +25,7 @@ VekResult Shift(const T* src, int count, T* dst, int len) {
     const auto shift = [count = std::min(count, simd::kLaneBits<T> - 1)](simd::Vec<T> x) {
       return kToward == Toward::kLeft ? simd::ShiftLeft(x, count) : simd::ShiftRight(x, count);
     };
-    simd::Map(dst, len, shift, src);
+    simd::MapEach(dst, len, shift, src);
   }
   return vekResultOk;
 }

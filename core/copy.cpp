@@ -62,9 +62,7 @@ VEK_INLINE void CopyEnds(const byte* src, byte* dst, size_t bytes) {
 // Fewer than kShortBelow bytes, in the two pieces of CopyEnds; a multiple of kSmallest bytes, and at least that many.
 template <int kSmallest = 1>
 VEK_INLINE void CopyShort(const byte* src, byte* dst, size_t bytes) {
-  ForTwoEnds<kSmallest>(
-      bytes, [=](auto size) VEK_INLINE_LAMBDA { CopyEnds<size>(src, dst, bytes); },
-      [=](auto size) VEK_INLINE_LAMBDA { CopyPiece<size>(src, dst); });
+  ForShortEnds<kSmallest>(bytes, [=](auto size) VEK_INLINE_LAMBDA { CopyEnds<size>(src, dst, bytes); });
 }
 
 // Blocks of kBlock bytes from the start, then what is left.

@@ -33,13 +33,10 @@ VEK_INLINE void FillPieces(FillPattern pattern, byte* dst, size_t bytes) {
 // in phase at both, since bytes is a multiple of the element size and so is each piece.
 template <int kSmallest>
 VEK_INLINE void FillShort(FillPattern pattern, byte* dst, size_t bytes) {
-  ForTwoEnds<kSmallest>(
-      bytes,
-      [=](auto size) VEK_INLINE_LAMBDA {
-        FillPiece<size>(pattern, dst);
-        FillPiece<size>(pattern, dst + bytes - size);
-      },
-      [=](auto size) VEK_INLINE_LAMBDA { FillPiece<size>(pattern, dst); });
+  ForShortEnds<kSmallest>(bytes, [=](auto size) VEK_INLINE_LAMBDA {
+    FillPiece<size>(pattern, dst);
+    FillPiece<size>(pattern, dst + bytes - size);
+  });
 }
 
 // The pattern as it goes on after `bytes`, for a step that may end in the middle of an element.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/loop.h"
 #include "simd/vec.h"
 
 namespace vek {
@@ -22,21 +23,12 @@ VEK_INLINE void ForEachPiece(size_t bytes, Piece piece, size_t offset = 0) {
   if constexpr (kLargest > kSmallest) ForEachPiece<kLargest / 2, kSmallest>(bytes, piece, offset);
 }
 
-// For 1 to 255 bytes, at least kSmallest: calls ends(Index<size>{}) with the largest size of 2 to 128 whose two
-// pieces, one at each end, cover them, and one(Index<1>{}) for a single byte. A few comparisons, where a piece for each
-// bit of the count would take a test for each.
-template <int kSmallest = 1, class Ends, class One>
-VEK_INLINE void ForTwoEnds(size_t bytes, Ends ends, One one) {
-  if (bytes >= 32) {
-    if (bytes <= 64) return ends(simd::Index<32>{});
-    if (bytes <= 128) return ends(simd::Index<64>{});
-    return ends(simd::Index<128>{});
-  }
-  if (bytes >= 16) return ends(simd::Index<16>{});
-  if (kSmallest <= 8 && bytes >= 8) return ends(simd::Index<8>{});
-  if (kSmallest <= 4 && bytes >= 4) return ends(simd::Index<4>{});
-  if (kSmallest <= 2 && bytes >= 2) return ends(simd::Index<2>{});
-  if (kSmallest == 1 && bytes) one(simd::Index<1>{});
+// For 1 to 255 bytes, at least kSmallest: calls ends(Index<size>{}) with a size of 1 to 128 whose two pieces, one at
+// each end, cover them, and for fewer than kSmallest does nothing. Below a register's 32 bytes the size is the largest
+// that the bytes hold, and from them on the smallest that covers them; 16 to 64 bytes take two tests.
+template <int kSmallest = 1, class Ends>
+VEK_INLINE void ForShortEnds(size_t bytes, Ends ends) {
+  simd::ForTwoEnds<128, simd::kRegisterBytes, kSmallest>(bytes, ends);
 }
 
 // The register that carries kBytes, or as many of them as it can.

@@ -153,14 +153,51 @@ VEK_INLINE void Map(Dst dst, ptrdiff_t len, Op op, Sources... sources) {
       len, [&](auto block, auto) VEK_INLINE_LAMBDA { block.Store(dst, op(block.Load(sources)...)); });
 }
 
-// The elements of a short array, 1 to N - 1 of them, as two pieces of kPiece elements, one at each end, which
-// overlap unless the count is 2·kPiece. In registers the two lie side by side and the lanes above repeat them, so
-// that every lane holds a real element; where the lanes are two vectors, each piece of a whole vector takes one, and
-// smaller pieces lie in both. It takes the place of a short Block where each result depends on the sources at its own
-// index alone: two plain stores an operand, where a short Block stores a piece for each bit of its count.
+// The rungs of ForTwoEnds from kPiece up, for a count of kPiece or more, and from kPiece down, for one below 2·kPiece.
+template <int kPiece, int kLargest, class Ends>
+VEK_INLINE void ForTwoEndsUp(size_t count, Ends ends) {
+  if constexpr (kPiece < kLargest) {
+    if (count <= 2 * kPiece) return ends(Index<kPiece>{});
+    return ForTwoEndsUp<2 * kPiece, kLargest>(count, ends);
+  }
+  ends(Index<kPiece>{});
+}
+template <int kPiece, int kSmallest, class Ends>
+VEK_INLINE void ForTwoEndsDown(size_t count, Ends ends) {
+  if constexpr (kPiece > kSmallest) {
+    if (count < kPiece) return ForTwoEndsDown<kPiece / 2, kSmallest>(count, ends);
+  } else if (count < kSmallest) {
+    return;
+  }
+  ends(Index<kPiece>{});
+}
+
+// For a count of kSmallest to 2·kLargest: calls ends(Index<piece>{}) with a piece, a power of two from kSmallest to
+// kLargest, of which two, one at each end, cover the count. Up to kFirst it is the largest piece that the count holds,
+// so that the smallest piece serves a count of kSmallest alone; from kFirst on, the smallest whose two cover it, so
+// that 2·kFirst takes two pieces of kFirst rather than one of twice that size twice. A count below kSmallest, such
+// as none, takes no piece. The first test parts the counts from kFirst on from those below, and each further one goes
+// a rung up or down from there.
+template <int kLargest, int kFirst, int kSmallest = 1, class Ends>
+VEK_INLINE void ForTwoEnds(size_t count, Ends ends) {
+  static_assert(std::has_single_bit(unsigned(kSmallest)) && std::has_single_bit(unsigned(kFirst)));
+  static_assert(std::has_single_bit(unsigned(kLargest)) && kSmallest <= kFirst && kFirst <= kLargest);
+  if constexpr (kFirst > kSmallest) {
+    if (count < kFirst) return ForTwoEndsDown<kFirst / 2, kSmallest>(count, ends);
+  } else if (count < kSmallest) {
+    return;
+  }
+  ForTwoEndsUp<kFirst, kLargest>(count, ends);
+}
+
+// A short array, or a short run of one, as the two pieces of kPiece elements that ForTwoEnds chose for its count, a
+// piece of one element being the whole of an array of one. In registers the two lie side by side and the lanes above
+// repeat them, so that every lane holds a real element: a piece of whole vectors takes half of them, and smaller pieces
+// lie in each vector. It takes the place of a short Block where each result depends on the sources at its own index
+// alone: two plain stores an operand, where a short Block stores a piece for each bit of its count.
 template <int N, int kPiece>
 struct EndPieces {
-  const ptrdiff_t second;  // Where the second piece begins: 0 to kPiece - 1.
+  const ptrdiff_t second;  // Where the second piece begins: 0 to kPiece.
 
   template <class T>
   VEK_INLINE Lanes<T, N> Load(const T* array) const {
@@ -168,12 +205,18 @@ struct EndPieces {
     constexpr int kBytes = kPiece * sizeof(T);
     if constexpr (kPiece == 1 && kBytes < 8) {
       return Load(At(array, 0));
-    } else if constexpr (kBytes == 32) {
-      static_assert(sizeof(L) == 64);
-      return {simd::Load<Vec<Part<T>>>(array), simd::Load<Vec<Part<T>>>(array + second)};
+    } else if constexpr (kBytes >= kRegisterBytes) {
+      static_assert(sizeof(L) == 2 * kBytes);
+      L lanes;
+      constexpr int kHalf = kBytes / kRegisterBytes;
+      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
+        lanes[i] = simd::Load<Vec<Part<T>>>(array + i * kWidth<T>);
+        lanes[kHalf + i] = simd::Load<Vec<Part<T>>>(array + second + i * kWidth<T>);
+      });
+      return lanes;
     } else {
       const __m256i two = LoadTwo<kBytes>(array, array + second);
-      if constexpr (sizeof(L) == 64) {
+      if constexpr (sizeof(L) == 2 * kRegisterBytes) {
         return {As<Vec<Part<T>>>(two), As<Vec<Part<T>>>(two)};
       } else {
         return partial::Front<L>(As<partial::Words>(two));
@@ -193,10 +236,13 @@ struct EndPieces {
     constexpr int kBytes = kPiece * sizeof(T);
     if constexpr (kPiece == 1) {
       simd::Store(array, simd::Load<std::remove_const_t<T>>(&lanes));
-    } else if constexpr (kBytes == 32) {
-      simd::Store(array, lanes[0]);
-      simd::Store(array + second, lanes[1]);
-    } else if constexpr (sizeof(L) == 64) {
+    } else if constexpr (kBytes >= kRegisterBytes) {
+      constexpr int kHalf = kBytes / kRegisterBytes;
+      Unroll<kHalf>([&](auto i) VEK_INLINE_LAMBDA {
+        simd::Store(array + i * kWidth<T>, lanes[i]);
+        simd::Store(array + second + i * kWidth<T>, lanes[kHalf + i]);
+      });
+    } else if constexpr (sizeof(L) == 2 * kRegisterBytes) {
       StoreTwo<kBytes>(array, array + second, As<__m256i>(lanes[0]));
     } else {
       StoreTwo<kBytes>(array, array + second, Raw(partial::Padded(lanes)));
@@ -210,15 +256,13 @@ struct EndPieces {
   }
 };
 
-// Calls body(EndPieces) once for a count of 1 to N - 1, with pieces of the largest power of two at most count. A
-// count outside that is cut to it.
-template <int N, int kPiece = std::bit_floor(unsigned(N - 1)), class Body>
+// Calls body(EndPieces) once for a count of 1 to N - 1. A count outside that is cut to it.
+template <int N, class Body>
 VEK_INLINE void ForEndPieces(ptrdiff_t count, Body body) {
   count = std::clamp<ptrdiff_t>(count, 1, N - 1);
-  if constexpr (kPiece > 1) {
-    if (count < kPiece) return ForEndPieces<N, kPiece / 2>(count, body);
-  }
-  body(EndPieces<N, kPiece>{count - kPiece});
+  constexpr int kLargest = std::bit_floor(unsigned(N - 1));
+  ForTwoEnds<kLargest, kLargest>(count,
+                                 [&](auto piece) VEK_INLINE_LAMBDA { body(EndPieces<N, piece>{count - piece}); });
 }
 
 // Calls body(Index<bit>{}) for each bit of count from kBit down to 1.

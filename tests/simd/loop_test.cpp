@@ -221,6 +221,42 @@ void CheckEachAtEveryLength() {
 
 TEST(MapEach, EveryLengthWithinTheArrays) { CheckEachAtEveryLength<Walk::kEach>(); }
 
+// Two pieces that cover a count from both ends: below the first rung of the climb the largest that the count holds,
+// from it the smallest that covers it, none for a count below the smallest piece.
+TEST(ForTwoEnds, TakesPiecesThatCover) {
+  struct Case {
+    size_t count;
+    int piece;
+  };
+  const auto pieceOf = [](auto ladder, size_t count) {
+    int piece = 0;
+    ladder(count, [&](auto size) { piece = size; });
+    return piece;
+  };
+  const auto bytes = [](size_t count, auto ends) { ForTwoEnds<128, 32>(count, ends); };
+  for (const Case c : {Case{0, 0},
+                       {1, 1},
+                       {2, 2},
+                       {3, 2},
+                       {4, 4},
+                       {15, 8},
+                       {16, 16},
+                       {31, 16},
+                       {32, 32},
+                       {64, 32},
+                       {65, 64},
+                       {128, 64},
+                       {129, 128},
+                       {255, 128}})
+    EXPECT_EQ(pieceOf(bytes, c.count), c.piece) << c.count;
+  const auto wide = [](size_t count, auto ends) { ForTwoEnds<128, 32, 16>(count, ends); };
+  for (const Case c : {Case{8, 0}, {16, 16}, {32, 32}, {48, 32}, {240, 128}})
+    EXPECT_EQ(pieceOf(wide, c.count), c.piece) << c.count;
+  const auto floats = [](size_t count, auto ends) { ForTwoEnds<16, 4>(count, ends); };
+  for (const Case c : {Case{1, 1}, {2, 2}, {3, 2}, {4, 4}, {8, 4}, {9, 8}, {16, 8}, {17, 16}, {22, 16}})
+    EXPECT_EQ(pieceOf(floats, c.count), c.piece) << c.count;
+}
+
 // Below one block, the two pieces cover the count from both ends, and a count outside 1 to N - 1 is cut to it.
 TEST(MapEach, EndPiecesCoverTheCount) {
   struct Case {
