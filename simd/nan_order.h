@@ -7,10 +7,10 @@
 // here fix the places. Each takes its operands in the order in which their NaNs come through: where several are
 // NaNs, the result is the first of them, quieted. Values are those of the plain operations, bit for bit.
 //
-// Every operand is a register. An operand that may also be memory would let g++ fold a load into the instruction,
-// but clang 16 never takes the register half of such a choice: it stores the operand to the stack and reads it back
-// there, in every loop. The operations take whole vectors only, for an instruction computes all the lanes of its
-// register, and a scalar's register holds whatever lies beside it.
+// Every operand is a register, except that under g++ the last of a product and b of a fused one may come from
+// memory, as they would otherwise: g++ then folds the load of an array's element into the instruction (see
+// VEK_LOADABLE). The operations take whole vectors only, for an instruction computes all the lanes of its register, and
+// a scalar's register holds whatever lies beside it.
 #pragma once
 
 #include <concepts>
@@ -26,9 +26,9 @@ template <FloatVector V>
 VEK_INLINE V Mul(V a, V b) {
   V product;
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+    asm("vmulps %2, %1, %0" : "=x"(product) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), VEK_LOADABLE(b));
   }
   return product;
 }
@@ -37,9 +37,9 @@ template <FloatVector V>
 VEK_INLINE V Add(V a, V b) {
   V sum;
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), VEK_LOADABLE(b));
   }
   return sum;
 }
@@ -50,9 +50,9 @@ VEK_INLINE V Add(V a, V b) {
 template <FloatVector V>
 VEK_INLINE V MulAdd(V a, V b, V c) {
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+    asm("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vfmadd231pd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+    asm("vfmadd231pd %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   }
   return c;
 }
@@ -61,9 +61,9 @@ VEK_INLINE V MulAdd(V a, V b, V c) {
 template <FloatVector V>
 VEK_INLINE V MulSubAdd(V a, V b, V c) {
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vfmaddsub231ps %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+    asm("vfmaddsub231ps %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vfmaddsub231pd %2, %1, %0" : "+x"(c) : "x"(a), "x"(b));
+    asm("vfmaddsub231pd %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   }
   return c;
 }
