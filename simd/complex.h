@@ -89,7 +89,7 @@ VEK_INLINE V ComplexProduct(V pivot, V q) {
 namespace nan_order {
 // ComplexProduct, bit for bit, with the NaN of a lane taken from q's part in that lane, then pivot.re, pivot.im and
 // q's other part.
-template <Floating V>
+template <FloatVector V>
 VEK_INLINE V ComplexProduct(V pivot, V q) {
   return MulSubAdd(q, RealTwice(pivot), Mul(ImagTwice(pivot), SwapParts(q)));
 }

@@ -25,11 +25,17 @@ VEK_INLINE void Store(void* dst, V v) {
   std::memcpy(dst, &v, sizeof v);
 }
 
-// Keeps v in a register. Without this g++ loads a butterfly's operand again for each use, which costs an FFT a
-// quarter of its time.
+// v, held in a register, as a value that the compiler cannot see through: it neither loads v again for each use nor
+// computes anything from what v was. Without this g++ loads a butterfly's operand again for each use, which costs an
+// FFT a quarter of its time. A vector or a float goes in a vector register, an integer or a pointer in a general one.
 template <class V>
+  requires(Vector<V> || std::is_scalar_v<V>)
 VEK_INLINE V Pin(V v) {
-  asm("" : "+x"(v));
+  if constexpr (Vector<V> || std::floating_point<V>) {
+    asm("" : "+x"(v));
+  } else {
+    asm("" : "+r"(v));
+  }
   return v;
 }
 template <class V>

@@ -7,7 +7,10 @@
 // here fix the places. Each takes its operands in the order in which their NaNs come through: where several are
 // NaNs, the result is the first of them, quieted. Values are those of the plain operations, bit for bit.
 //
-// One operand may come from memory as it would otherwise: the last of a product, and b of a fused one.
+// Every operand is a register, except that under g++ the last of a product and b of a fused one may come from
+// memory, as they would otherwise: g++ then folds the load of an array's element into the instruction (see
+// VEK_LOADABLE). The operations take whole vectors only, for an instruction computes all the lanes of its register, and
+// a scalar's register holds whatever lies beside it.
 #pragma once
 
 #include <concepts>
@@ -16,24 +19,27 @@
 
 namespace vek::simd::nan_order {
 
-template <Floating V>
+template <class V>
+concept FloatVector = Vector<V> && Floating<V>;
+
+template <FloatVector V>
 VEK_INLINE V Mul(V a, V b) {
   V product;
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+    asm("vmulps %2, %1, %0" : "=x"(product) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), VEK_LOADABLE(b));
   }
   return product;
 }
 
-template <Floating V>
+template <FloatVector V>
 VEK_INLINE V Add(V a, V b) {
   V sum;
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+    asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), VEK_LOADABLE(b));
   }
   return sum;
 }
@@ -41,23 +47,23 @@ VEK_INLINE V Add(V a, V b) {
 // The fused forms write over c, the form 231 of each instruction, whose NaN order is a, b, c.
 
 // a·b + c.
-template <Floating V>
+template <FloatVector V>
 VEK_INLINE V MulAdd(V a, V b, V c) {
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+    asm("vfmadd231ps %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vfmadd231pd %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+    asm("vfmadd231pd %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   }
   return c;
 }
 
 // a·b - c in the real lanes and a·b + c in the imaginary ones, as simd::MulSubAdd.
-template <Floating V>
+template <FloatVector V>
 VEK_INLINE V MulSubAdd(V a, V b, V c) {
   if constexpr (std::same_as<Lane<V>, float>) {
-    asm("vfmaddsub231ps %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+    asm("vfmaddsub231ps %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   } else {
-    asm("vfmaddsub231pd %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+    asm("vfmaddsub231pd %2, %1, %0" : "+x"(c) : "x"(a), VEK_LOADABLE(b));
   }
   return c;
 }

@@ -20,6 +20,17 @@
 #define VEK_INLINE [[gnu::always_inline]] inline
 #define VEK_INLINE_LAMBDA __attribute__((always_inline))
 
+// The constraint of a vector operand of inline assembly that the instruction may also read from memory: its last
+// source. There g++ folds the load of an array's element into the instruction; held in a register instead, that
+// element costs g++'s complex products up to a tenth more time. clang 16 never takes the register half of such a
+// choice: it stores the operand to the stack and reads it back, every time, so under clang the operand is a register.
+// Every other vector operand is "x".
+#ifdef __clang__
+#define VEK_LOADABLE "x"
+#else
+#define VEK_LOADABLE "xm"
+#endif
+
 namespace vek::simd {
 
 inline constexpr int kRegisterBytes = 32;

@@ -212,7 +212,7 @@ class Quicksort {
   // The condition is hidden from the compiler, which would otherwise turn a selection of floats by their own
   // comparison into a minimum or a maximum: under denormals-are-zero that returns a subnormal as a zero.
   VEK_INLINE static void ExchangeIf(bool condition, Held& a, Held& b) {
-    asm("" : "+r"(condition));
+    condition = simd::Pin(condition);
     const Bits first = condition ? b.bits : a.bits, second = condition ? a.bits : b.bits;
     const int32_t firstIndex = condition ? b.index : a.index, secondIndex = condition ? a.index : b.index;
     a = {first, firstIndex}, b = {second, secondIndex};

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <type_traits>
 
 #include "core/checks.h"
 #include "simd/loop.h"
@@ -36,26 +35,6 @@ VEK_INLINE simd::Vec<double> LoadWidened(const float* src) {
   return _mm256_cvtps_pd(simd::Load<simd::Vec<float, 4>>(src));
 }
 VEK_INLINE simd::Vec<double> LoadWidened(const double* src) { return simd::Load<simd::Vec<double>>(src); }
-
-// Of two NaNs a sum returns the first operand's, but g++ takes floating-point addition as commutative and orders the
-// operands by the registers it has. InOrder(a) + b keeps a first, where the payload that comes through is part of
-// the result.
-template <simd::Floating V>
-  requires(sizeof(V) == 32)
-struct InOrder {
-  V first;
-  VEK_INLINE friend V operator+(InOrder a, V b) {
-    V sum;
-    if constexpr (std::same_as<simd::Lane<V>, double>) {
-      asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a.first), "x"(b));
-    } else {
-      asm("vaddps %2, %1, %0" : "=x"(sum) : "x"(a.first), "x"(b));
-    }
-    return sum;
-  }
-};
-template <class V>
-InOrder(V) -> InOrder<V>;
 
 // (v0 + v1) + (v2 + v3): neighbours first.
 template <simd::Vector V>

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "simd/convert.h"
+#include "simd/nan_order.h"
 #include "stats/integer_sums.h"
 #include "veks/stats.h"
 
@@ -118,7 +119,7 @@ Moments Moments32Fused(const float* src, ptrdiff_t len) {
     const Doubles x0 = LoadWidened(src + i), x1 = LoadWidened(src + i + 4);
     a += x0, c = MulAdd(x0, x0, c), b += x1, d = MulAdd(x1, x1, d);
   }
-  b += a, d = InOrder(d) + c;
+  b += a, d = nan_order::Add(d, c);
   for (const int count : {4, 2, 1}) {
     if (len - i < count) continue;
     const Doubles x = _mm256_cvtps_pd(LoadPartial<Vec<float, 4>>(src + i, count, spare::Zero{}));

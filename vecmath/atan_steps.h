@@ -24,12 +24,12 @@ inline constexpr std::array<double, 12> kAtanHiTail_64f{
     -0x1.745d119677a4fp-4, 0x1.3b132b731e73ap-4, -0x1.1108d326c68edp-4, 0x1.e12f1edf7c393p-5,
     -0x1.a9e755ca13d23p-5, 0x1.6ad5558fe19c9p-5, -0x1.04cd71f92185ep-5, 0x1.be4fbe6733718p-7};
 
-// The polynomial of every kStride-th coefficient from kFirst on.
+// The polynomial of every kStride-th coefficient from kFirst on. The coefficients are read where they lie: clang
+// builds a copy of them on the stack in every pass of a loop, and reads it back across two of its stores.
 template <int kFirst, int kStride, class V, size_t kCount>
 VEK_INLINE V Strided(V x, const std::array<Lane<V>, kCount>& c) {
-  std::array<Lane<V>, (kCount - kFirst + kStride - 1) / kStride> chosen;
-  simd::Unroll<chosen.size()>([&](auto i) VEK_INLINE_LAMBDA { chosen[i] = c[kFirst + i * kStride]; });
-  return Horner(x, chosen);
+  constexpr int kChosen = (kCount - kFirst + kStride - 1) / kStride;
+  return HornerOf<kChosen>(x, [&](int i) VEK_INLINE_LAMBDA { return c[kFirst + i * kStride]; });
 }
 
 // A polynomial as its odd and its even terms, which run side by side.

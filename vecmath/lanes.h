@@ -39,12 +39,16 @@ inline constexpr T kLn2 = sizeof(T) == 4 ? 0x1.62e43p-1f : 0x1.62e42fefa39efp-1;
 inline constexpr HiLo<float> kLn2Split_32f = {0x1.62e4p-1f, 0x1.7f7d1cp-20f};
 inline constexpr HiLo<double> kLn2Split_64f = {0x1.62e42fefap-1, 0x1.cf79abc9e3b3ap-40};
 
-// c[0] + x·(c[1] + x·(c[2] + ...)), each step fused.
+// c(0) + x·(c(1) + x·(c(2) + ...)) over kCount coefficients c(i), each step fused.
+template <int kCount, class V, class Coefficient>
+VEK_INLINE V HornerOf(V x, Coefficient c) {
+  V sum = Splat<V>(c(kCount - 1));
+  simd::Unroll<kCount - 1>([&](auto i) VEK_INLINE_LAMBDA { sum = MulAdd(sum, x, Splat<V>(c(kCount - 2 - i))); });
+  return sum;
+}
 template <class V, size_t kCount>
 VEK_INLINE V Horner(V x, const std::array<Lane<V>, kCount>& c) {
-  V sum = Splat<V>(c[kCount - 1]);
-  simd::Unroll<kCount - 1>([&](auto i) VEK_INLINE_LAMBDA { sum = MulAdd(sum, x, Splat<V>(c[kCount - 2 - i])); });
-  return sum;
+  return HornerOf<kCount>(x, [&](int i) VEK_INLINE_LAMBDA { return c[i]; });
 }
 
 // The lanes of an index vector as scalars. Through memory they cost one store and no shuffle; left to itself, the

@@ -57,6 +57,23 @@ void CheckAll() {
       3, [](V a, V b, V c) { return nan_order::MulSubAdd(a, b, c); }, [](V a, V b, V c) { return MulSubAdd(a, b, c); });
 }
 
+// How many of the operations take V. An instruction computes every lane of its register, and a scalar's register
+// holds whatever lies beside it, so none takes a scalar.
+template <class V>
+concept Adds = requires(V v) { nan_order::Add(v, v); };
+template <class V>
+concept Multiplies = requires(V v) { nan_order::Mul(v, v); };
+template <class V>
+concept Fuses = requires(V v) { nan_order::MulAdd(v, v, v); };
+template <class V>
+concept FusesAlternately = requires(V v) { nan_order::MulSubAdd(v, v, v); };
+template <class V>
+concept MultipliesComplex = requires(V v) { nan_order::ComplexProduct(v, v); };
+template <class V>
+constexpr int kTaking = Adds<V> + Multiplies<V> + Fuses<V> + FusesAlternately<V> + MultipliesComplex<V>;
+static_assert(kTaking<Vec<float>> == 5 && kTaking<Vec<double, 2>> == 5);
+static_assert(kTaking<float> == 0 && kTaking<double> == 0);
+
 TEST(NanOrder, FirstNanOfTheOperands) {
   CheckAll<Vec<float, 4>>();
   CheckAll<Vec<float, 8>>();

@@ -37,14 +37,6 @@ VEK_INLINE void RunSideBySide(const DftPlan<T>& plan, Source src, T* dst, ptrdif
       });
 }
 
-// A copy of p that g++ cannot see through. From it, it addresses the legs by a few offsets in registers, where it would
-// otherwise keep a pointer to each leg, and spill most of them.
-template <class T>
-VEK_INLINE const T* Opaque(const T* p) {
-  asm("" : "+r"(p));
-  return p;
-}
-
 // The first `count` butterflies of each block, for interleaved doubles and an even count: two neighbours share a
 // register, and their inputs lie stride apart. The legs from the middle on are addressed from a second pair of
 // pointers.
@@ -59,9 +51,11 @@ VEK_INLINE void RunInPairs(const DftPlan<double>& plan, Interleaved<const double
     for (const int32_t first : std::span(plan.indexTable, stage.blockCount)) {
       Interleaved<const double> row = src + first;
       for (ptrdiff_t i = 0; i < pairs; i += 2, row = row + 2 * stride) {
-        const Interleaved<const double> low{Opaque(row.parts)}, high{Opaque((row + stride).parts)};
-        const Interleaved<const double> lowLate{Opaque((row + kRadix / 2 * legStep).parts)},
-            highLate{Opaque((row + stride + kRadix / 2 * legStep).parts)};
+        // Pointers that g++ cannot see through: from them it addresses the legs by a few offsets in registers, where
+        // it would otherwise keep a pointer to each leg, and spill most of them.
+        const Interleaved<const double> low{simd::Pin(row.parts)}, high{simd::Pin((row + stride).parts)};
+        const Interleaved<const double> lowLate{simd::Pin((row + kRadix / 2 * legStep).parts)},
+            highLate{simd::Pin((row + stride + kRadix / 2 * legStep).parts)};
         const auto in = [&](int j) VEK_INLINE_LAMBDA {
           const ptrdiff_t at = (j % (kRadix / 2)) * legStep;
           return j < kRadix / 2 ? LoadHalves((low + at).parts, (high + at).parts)
