@@ -45,9 +45,10 @@ void CheckTone(VekResult (*tone)(T*, int, P, F, F*, VekHint)) {
   for (F phase : {bad, F{NAN}}) EXPECT_EQ(tone(nullptr, 0, 1, 0, &phase, vekHintDefault), vekResultBadTonePhase);
   // A NaN is refused without raising a flag.
   F nan = NAN;
-  if constexpr (!std::integral<P>)
+  if constexpr (!std::integral<P>) {
     EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, nan, 0.1, &good, vekHintDefault); }),
               std::pair(vekResultBadToneMagnitude, 0u));
+  }
   EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, 1, nan, &good, vekHintDefault); }),
             std::pair(vekResultBadToneFrequency, 0u));
   EXPECT_EQ(ResultAndFlags([&] { return tone(dst, 1, 1, 0.1, &nan, vekHintDefault); }),
@@ -117,9 +118,10 @@ void CheckTriangle(VekResult (*triangle)(T*, int, P, F, F, F*)) {
   for (F phase : {bad, F{NAN}}) EXPECT_EQ(triangle(nullptr, 0, 1, 0.1, 0, &phase), vekResultBadTrianglePhase);
   // A NaN is refused without raising a flag.
   F nan = NAN;
-  if constexpr (!std::integral<P>)
+  if constexpr (!std::integral<P>) {
     EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, nan, 0.1, 0, &good); }),
               std::pair(vekResultBadTriangleMagnitude, 0u));
+  }
   EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, 1, nan, 0, &good); }),
             std::pair(vekResultBadTriangleFrequency, 0u));
   EXPECT_EQ(ResultAndFlags([&] { return triangle(dst, 1, 1, 0.1, nan, &good); }),
