@@ -134,6 +134,22 @@ TEST(DotProdFloat, SingleLanesAndTheirFold) {
   EXPECT_EQ(result, kBig);
 }
 
+TEST(DotProdFloat, EveryBlockAddsIntoTheSameSums) {
+  // Element 16k + 8 of the main part meets lane 0 of B, and element 16k lane 0 of A, in every block, the last of an
+  // odd number of blocks too: two ones in B make a 2 that 2^24 in A keeps, and in A each is lost on its own.
+  for (int len : {32, 48, 64, 80, 112}) {
+    const int last = len - 16;
+    const std::vector<std::pair<std::vector<int>, float>> cases = {{{8, last + 8}, kBig + 2}, {{16, last}, kBig}};
+    for (const auto& [ones, want] : cases) {
+      const Absorption a(len, ones);
+      const GuardedArray<float> src1(a.unit, AtOffset(0)), src2(a.values, AtOffset(0));
+      float result;
+      ASSERT_EQ(veksDotProd_32f(src1.data(), src2.data(), len, &result), vekResultOk);
+      EXPECT_EQ(result, want) << "len " << len << ", ones at " << ones[0] << " and " << ones[1];
+    }
+  }
+}
+
 TEST(DotProdFloat, LongVectorsAlignTheSecondSource) {
   const Absorption a(64, {1, 3});
   const GuardedArray<float> unit(a.unit, AtOffset(0));
