@@ -31,5 +31,11 @@ endif()
 # Results are defined to the last bit, so the compiler must not fuse anything that the source does not.
 set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
 
+# Every function and every loop starts a 64-byte line, so that a kernel runs as fast wherever the linker puts it. A
+# short hot loop that straddles two lines can run at half speed, and without this any change moved the loops of
+# everything linked after it: byte-identical minimum and maximum loops ran 1.8 times slower for starting 48 bytes
+# further on. It costs about 4 % more code. Both compilers honour both flags.
+set(VEKS_PLACEMENT_FLAGS -falign-functions=64 -falign-loops=64)
+
 # -Wmissing-declarations catches an export whose definition has drifted from its prototype.
-set(VEKS_LIBRARY_FLAGS -fno-exceptions -fno-rtti -fvisibility=hidden -fno-semantic-interposition -Wmissing-declarations)
+set(VEKS_LIBRARY_FLAGS ${VEKS_PLACEMENT_FLAGS} -fno-exceptions -fno-rtti -fvisibility=hidden -fno-semantic-interposition -Wmissing-declarations)
