@@ -37,5 +37,11 @@ set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
 # further on. It costs about 4 % more code. Both compilers honour both flags.
 set(VEKS_PLACEMENT_FLAGS -falign-functions=64 -falign-loops=64)
 
+# A frame larger than a page touches each of its pages in turn as it grows, so that on a stack too short for it the call
+# meets the guard page and faults. Without this, the fast transforms' 16 KiB scratch was taken by one move of the stack
+# pointer that jumped the guard page and wrote into whatever lies below it: another thread's stack or the heap, with no
+# fault at all for some lengths. It costs a store a page on those frames alone. Both compilers have the flag.
+set(VEKS_STACK_FLAGS -fstack-clash-protection)
+
 # -Wmissing-declarations catches an export whose definition has drifted from its prototype.
-set(VEKS_LIBRARY_FLAGS ${VEKS_PLACEMENT_FLAGS} -fno-exceptions -fno-rtti -fvisibility=hidden -fno-semantic-interposition -Wmissing-declarations)
+set(VEKS_LIBRARY_FLAGS ${VEKS_PLACEMENT_FLAGS} ${VEKS_STACK_FLAGS} -fno-exceptions -fno-rtti -fvisibility=hidden -fno-semantic-interposition -Wmissing-declarations)
