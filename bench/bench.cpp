@@ -74,10 +74,18 @@ std::vector<Entry> entries;
 std::map<std::string, std::string> doubts;
 
 // `first`, if given, runs once before the first timing.
-void Add(const std::string& name, std::function<void()> run, std::function<void()> first = {}) {
-  benchmark::RegisterBenchmark(name.c_str(), [run, first](benchmark::State& state) {
+void Add(const std::string& name, std::function<void()> run, const Refill& refill, std::function<void()> first = {}) {
+  benchmark::RegisterBenchmark(name.c_str(), [run, refill, first](benchmark::State& state) {
     if (first) first();
+    if (refill.restore) refill.restore();
+    long left = refill.calls;
     for (auto _ : state) {
+      if (refill.restore && left-- == 0) {
+        state.PauseTiming();
+        refill.restore();
+        left = refill.calls - 1;
+        state.ResumeTiming();
+      }
       run();
       benchmark::ClobberMemory();
     }
@@ -88,7 +96,7 @@ void Add(const std::string& name, std::function<void()> run, std::function<void(
 
 template <class T>
 void Register(const std::string& family, long size, T* out, size_t count, std::function<VekResult()> ours,
-              const Contenders& peers, double tolerance) {
+              const Contenders& peers, double tolerance, const Refill& refill) {
   const Entry entry{family, size};
   const std::string key = entry.Key();
   entries.push_back(entry);
@@ -97,9 +105,11 @@ void Register(const std::string& family, long size, T* out, size_t count, std::f
   const auto check = [=] {
     if (*checked) return;
     *checked = true;
+    if (refill.restore) refill.restore();
     peers.front().run();
     const std::vector<T> want(out, out + count);
     std::fill_n(out, count, T{});
+    if (refill.restore) refill.restore();
     const VekResult result = ours();
     double error = 0, norm = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -112,20 +122,21 @@ void Register(const std::string& family, long size, T* out, size_t count, std::f
       doubts[key] = "results differ from " + peers.front().name;
   };
   Add(
-      key + "/ours", [ours] { benchmark::DoNotOptimize(ours()); }, check);
-  for (const Contender& peer : peers) Add(key + "/" + peer.name, peer.run);
+      key + "/ours", [ours] { benchmark::DoNotOptimize(ours()); }, refill, check);
+  for (const Contender& peer : peers) Add(key + "/" + peer.name, peer.run, refill);
 }
-template void Register(const std::string&, long, float*, size_t, std::function<VekResult()>, const Contenders&, double);
-template void Register(const std::string&, long, double*, size_t, std::function<VekResult()>, const Contenders&,
-                       double);
+template void Register(const std::string&, long, float*, size_t, std::function<VekResult()>, const Contenders&, double,
+                       const Refill&);
+template void Register(const std::string&, long, double*, size_t, std::function<VekResult()>, const Contenders&, double,
+                       const Refill&);
 template void Register(const std::string&, long, uint8_t*, size_t, std::function<VekResult()>, const Contenders&,
-                       double);
+                       double, const Refill&);
 template void Register(const std::string&, long, int16_t*, size_t, std::function<VekResult()>, const Contenders&,
-                       double);
+                       double, const Refill&);
 template void Register(const std::string&, long, int32_t*, size_t, std::function<VekResult()>, const Contenders&,
-                       double);
+                       double, const Refill&);
 template void Register(const std::string&, long, uint32_t*, size_t, std::function<VekResult()>, const Contenders&,
-                       double);
+                       double, const Refill&);
 
 namespace {
 
@@ -150,8 +161,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-26s %8s %-24s %12s %12s %7s %12s %7s\n", "family", "length", "fastest peer", "peer ns", "ours ns",
                 "ratio", "plain ns", "plain/ours");
-    double logSum = 0, plainLogSum = 0;
-    int count = 0, plainCount = 0;
+    double logSum = 0, plainLogSum = 0, earlierLogSum = 0;
+    int count = 0, plainCount = 0, earlierCount = 0;
     for (const Entry& entry : entries) {
       const std::string key = entry.Key();
       const auto& contenders = times_[key];
@@ -165,7 +176,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double ratio = rival->second / ours->second;
         std::snprintf(peer, sizeof peer, "%-24s %12.1f %12.1f %7.2f", rival->first.c_str(), rival->second * 1e9,
                       ours->second * 1e9, ratio);
-        logSum += std::log(ratio), ++count;
+        if (rival->first == kEarlierBuild)
+          earlierLogSum += std::log(ratio), ++earlierCount;
+        else
+          logSum += std::log(ratio), ++count;
       } else {
         std::snprintf(peer, sizeof peer, "%-24s %12s %12.1f %7s", "", "", ours->second * 1e9, "");
       }
@@ -178,7 +192,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-26s %8ld %s%s%s\n", entry.family.c_str(), entry.size, peer, plainColumns,
                   doubt == doubts.end() ? "" : ("  (" + doubt->second + ")").c_str());
     }
-    if (count) std::printf("geometric mean of %d ratios: %.2f\n", count, std::exp(logSum / count));
+    if (count) std::printf("geometric mean of %d ratios to the peers: %.2f\n", count, std::exp(logSum / count));
+    if (earlierCount)
+      std::printf("geometric mean of %d ratios to the earlier build: %.2f\n", earlierCount,
+                  std::exp(earlierLogSum / earlierCount));
     if (plainCount)
       std::printf("geometric mean of %d ratios to the plain call: %.2f\n", plainCount,
                   std::exp(plainLogSum / plainCount));

@@ -39,13 +39,24 @@ const std::vector<int>& CallLengths();
 // its own in the table, and is no peer.
 Contender Plain(std::function<VekResult()> call);
 
+// The earlier build of our own library, raced by the sorts when VEKS_BENCH_EARLIER names it. It is no peer: the table
+// ends in a geometric mean of its ratios apart from that of the peers'.
+inline const std::string kEarlierBuild = "earlier build";
+
+// Inputs that the calls of a family use up, such as arrays that they sort in place: `restore` makes them new, with the
+// timer stopped, before the first timed call and after every `calls` calls.
+struct Refill {
+  long calls = 0;
+  std::function<void()> restore;
+};
+
 // Registers `family` at `size`: ours, then each peer. Before that it runs the first peer and ours once on the same
 // data, clearing out[0, count) in between, and compares what each leaves there: the table of ratios marks a family
 // whose results differ by more than `tolerance`, relative to the peer's in the L2 norm, and one whose call of ours
-// returned an error.
+// returned an error. A `refill` restores the inputs before each of those two calls as well.
 template <class T>
 void Register(const std::string& family, long size, T* out, size_t count, std::function<VekResult()> ours,
-              const Contenders& peers, double tolerance = 1e-4);
+              const Contenders& peers, double tolerance = 1e-4, const Refill& refill = {});
 
 // A plain loop at -O3, for families that no peer library has.
 #define BENCH_LOOP(count, ...)                       \

@@ -1,6 +1,6 @@
 // Sorting and the median filter, beside the standard library and, when VEKS_BENCH_EARLIER names the libveks.so of an
-// earlier build, beside that build's sorts, loaded into a namespace of its own. Every contender that sorts in place
-// refills its array before it sorts.
+// earlier build, beside that build's sorts, loaded into a namespace of its own. Every call of a sort takes the next
+// array of a pool, which is made new with the timer stopped once all of its arrays have been used.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -27,6 +28,54 @@ constexpr int kShapeLengths[] = {1000, 1000000};
 // Bytes are counted from 128 elements on, so their time is one pass over the array and one over a table of 256: a
 // table that stays in the first-level cache, an array in the second and one beyond the last.
 constexpr int kByteLengths[] = {4000, 100000, 1000000};
+
+// A pool of noise holds distinct arrays of this many elements together, at least two of them, so that no call sorts
+// an input that its branches have met before: on a single input repeated, the processor learns the branches of
+// std::sort at 1000 elements and below, and it then runs several times faster than on new data.
+constexpr long kPoolElements = 1 << 20;
+
+constexpr long PoolArrays(long n) { return std::max(2l, (kPoolElements + n - 1) / n); }
+
+constexpr long LargestPool(std::span<const int> lengths) {
+  long most = 0;
+  for (int n : lengths) most = std::max(most, PoolArrays(n) * n);
+  return most;
+}
+
+// Only one benchmark runs at a time, and each restores its pool before it starts, so that all pools share one area,
+// as large as the largest pool of the widest element.
+constexpr size_t kWorkBytes = LargestPool(kSortLengths) * sizeof(double);
+uint8_t* WorkArea() {
+  static uint8_t* const area = Zeros<uint8_t>(kWorkBytes);
+  return area;
+}
+
+// The arrays of n elements that a family sorts, one a call, made new by Refills() with the timer stopped. The arrays
+// are copies of those in `source`, one after the other, which holds `distinct` of them: as many as the pool, or one
+// input that every array repeats.
+template <class T>
+class Pool {
+ public:
+  Pool(const T* source, long distinct, int n) : source_(source), distinct_(distinct), n_(n) {
+    if (PoolArrays(n) * n * sizeof(T) > kWorkBytes) std::abort();
+  }
+
+  T* First() const { return reinterpret_cast<T*>(WorkArea()); }
+  T* Next() { return First() + n_ * next_++; }
+
+  static Refill Refills(const std::shared_ptr<Pool>& pool) {
+    return {PoolArrays(pool->n_), [pool] {
+              for (long k = 0; k < PoolArrays(pool->n_); ++k)
+                std::memcpy(pool->First() + k * pool->n_, pool->source_ + k % pool->distinct_ * pool->n_,
+                            sizeof(T) * pool->n_);
+              pool->next_ = 0;
+            }};
+  }
+
+ private:
+  const T* source_;
+  long distinct_, n_, next_ = 0;
+};
 
 // The export `name` of the earlier build, or null.
 template <class Function>
@@ -105,77 +154,73 @@ struct Sorts {
   bool radixOnShapes = false;
 };
 
-// Ours at one length on `keys`, beside std::sort, and beside the earlier build as a family of its own.
+// Ours at one length on the arrays of `source` (see Pool), beside std::sort, and beside the earlier build as a family
+// of its own.
 template <class T>
-void RaceSorts(const Sorts<T>& sorts, const std::string& input, int n, const T* keys) {
-  T* out = Zeros<T>(n);
-  const auto refilled = [=](auto sorted) {
-    return [=] {
-      std::memcpy(out, keys, sizeof(T) * n);
-      return sorted();
-    };
-  };
-  const Contenders standard{{"std::sort", refilled([=] { std::sort(out, out + n); })}};
+void RaceSorts(const Sorts<T>& sorts, const std::string& input, int n, const T* source, long distinct) {
+  const auto pool = std::make_shared<Pool<T>>(source, distinct, n);
+  const Refill refill = Pool<T>::Refills(pool);
+  T* const out = pool->First();
+  const auto onNext = [=](auto sort) { return [=] { return sort(pool->Next()); }; };
+  const Contenders standard{{"std::sort", onNext([=](T* keys) { std::sort(keys, keys + n); })}};
   const std::string value = "SortAscend_" + sorts.suffix + input, radix = "SortRadixAscend_" + sorts.suffix + input;
-  Register(value, n, out, n, refilled([=] { return sorts.sort(out, n); }), standard, 0);
-  if (auto* earlier = Earlier<VekResult(T*, int)>("veks" + value.substr(0, value.find(' ')))) {
-    Register(value + " vs earlier", n, out, n, refilled([=] { return sorts.sort(out, n); }),
-             {{"earlier build", refilled([=] { earlier(out, n); })}}, 0);
-  }
+  const auto ours = onNext([=](T* keys) { return sorts.sort(keys, n); });
+  Register(value, n, out, n, ours, standard, 0, refill);
+  if (auto* earlier = Earlier<VekResult(T*, int)>("veks" + value.substr(0, value.find(' '))))
+    Register(value + " vs earlier", n, out, n, ours, {{kEarlierBuild, onNext([=](T* keys) { earlier(keys, n); })}}, 0,
+             refill);
   if (!input.empty() && !sorts.radixOnShapes) return;
   int size = 0;
   if (veksSortRadixGetBufferSize(n, sorts.type, &size) < 0) std::abort();
   uint8_t* buffer = Zeros<uint8_t>(size);
-  Register(radix, n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }), standard, 0);
-  if (auto* earlier = Earlier<VekResult(T*, int, uint8_t*)>("veks" + radix.substr(0, radix.find(' ')))) {
-    Register(radix + " vs earlier", n, out, n, refilled([=] { return sorts.radix(out, n, buffer); }),
-             {{"earlier build", refilled([=] { earlier(out, n, buffer); })}}, 0);
-  }
+  const auto oursRadix = onNext([=](T* keys) { return sorts.radix(keys, n, buffer); });
+  Register(radix, n, out, n, oursRadix, standard, 0, refill);
+  if (auto* earlier = Earlier<VekResult(T*, int, uint8_t*)>("veks" + radix.substr(0, radix.find(' '))))
+    Register(radix + " vs earlier", n, out, n, oursRadix,
+             {{kEarlierBuild, onNext([=](T* keys) { earlier(keys, n, buffer); })}}, 0, refill);
 }
 
 // The value sorts of one type on noise at every length, and on every shape at a few.
 template <class T>
 void ValueSorts(const Sorts<T>& sorts, std::span<const int> lengths = kSortLengths,
                 std::span<const int> shapeLengths = kShapeLengths) {
-  for (int n : lengths) RaceSorts(sorts, "", n, Noise<T>(n, sorts.low, sorts.high));
+  const T* noise = Noise<T>(LargestPool(lengths), sorts.low, sorts.high);
+  for (int n : lengths) RaceSorts(sorts, "", n, noise, PoolArrays(n));
   for (const Shape& shape : Shapes())
-    for (int n : shapeLengths) RaceSorts(sorts, std::string(" ") + shape.name, n, FromRanks<T>(shape.ranks(n)));
+    for (int n : shapeLengths) RaceSorts(sorts, std::string(" ") + shape.name, n, FromRanks<T>(shape.ranks(n)), 1);
 }
 
 // The index sorts of floats beside std::sort of (value, position) pairs, which orders equal values by position. The
 // comparison sort leaves the sorted values too, which are compared, since it may order equal values otherwise; the
 // radix sort leaves only the positions, in the order of the pairs.
 void IndexSorts() {
+  const float* noise = Noise<float>(LargestPool(kSortLengths));
   for (int n : kSortLengths) {
-    const float* keys = Noise<float>(n);
-    float* out = Zeros<float>(n);
+    const auto pool = std::make_shared<Pool<float>>(noise, PoolArrays(n), n);
     auto* index = Zeros<int32_t>(n);
     auto* pairs = Zeros<std::pair<float, int32_t>>(n);
     const auto byPairs = [=](bool values) {
       return [=] {
+        float* keys = pool->Next();
         for (int i = 0; i < n; ++i) pairs[i] = {keys[i], i};
         std::sort(pairs, pairs + n);
         for (int i = 0; i < n; ++i) {
-          if (values) out[i] = pairs[i].first;
+          if (values) keys[i] = pairs[i].first;
           index[i] = pairs[i].second;
         }
       };
     };
     Register(
-        "SortIndexAscend_32f_I", n, out, n,
-        [=] {
-          std::memcpy(out, keys, sizeof(float) * n);
-          return veksSortIndexAscend_32f_I(out, index, n);
-        },
-        {{"std::sort of pairs", byPairs(true)}}, 0);
+        "SortIndexAscend_32f_I", n, pool->First(), n, [=] { return veksSortIndexAscend_32f_I(pool->Next(), index, n); },
+        {{"std::sort of pairs", byPairs(true)}}, 0, Pool<float>::Refills(pool));
 
     int size = 0;
     if (veksSortRadixIndexGetBufferSize(n, vekElementType32f, &size) < 0) std::abort();
     uint8_t* buffer = Zeros<uint8_t>(size);
     Register(
         "SortRadixIndexAscend_32f", n, index, n,
-        [=] { return veksSortRadixIndexAscend_32f(keys, sizeof(float), index, n, buffer); },
-        {{"std::sort of pairs", byPairs(false)}}, 0);
+        [=] { return veksSortRadixIndexAscend_32f(pool->Next(), sizeof(float), index, n, buffer); },
+        {{"std::sort of pairs", byPairs(false)}}, 0, Pool<float>::Refills(pool));
   }
 }
 

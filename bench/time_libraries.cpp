@@ -294,11 +294,13 @@ int main(int argc, char** argv) {
   std::printf("%-32s %9s %12s %12s %8s\n", "export", "length", "A ns/call", "B ns/call", "A/B");
   std::vector<double> ratios;
   double lowest = INFINITY, highest = 0;
+  int uncallable = 0, missing = 0, failed = 0;  // what was not timed, counted for the summary
   const auto start = std::chrono::steady_clock::now();
   for (const Export& e : exports) {
     if (!std::regex_search(e.name, options.only)) continue;
     if (!e.skip.empty()) {
       std::printf("%s: not timed, it has %s\n", e.name.c_str(), e.skip.c_str());
+      ++uncallable;
       continue;
     }
     std::vector<Pair> loads;
@@ -307,6 +309,7 @@ int main(int argc, char** argv) {
                        reinterpret_cast<Call>(dlsym(librariesB[k], e.name.c_str()))});
     if (!loads[0].a || !loads[0].b) {
       std::printf("%s: not timed, missing from %s\n", e.name.c_str(), loads[0].a ? options.b : options.a);
+      ++missing;
       continue;
     }
     for (const int64_t len : options.lengths) {
@@ -316,6 +319,7 @@ int main(int argc, char** argv) {
       int resultA, resultB;
       if (!Time(a, b, loads, options, t, resultA, resultB)) {
         std::printf("%-32s %9lld skipped: result %d in A, %d in B\n", e.name.c_str(), (long long)len, resultA, resultB);
+        ++failed;
         continue;
       }
       std::printf("%-32s %9lld %12.2f %12.2f %8.3f\n", e.name.c_str(), (long long)len, t.a, t.b, t.ratio);
@@ -324,6 +328,11 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (uncallable || missing || failed)
+    std::printf(
+        "not timed: %d exports that take records or arguments that it cannot fill, %d missing from a library, "
+        "%d calls with an error result\n",
+        uncallable, missing, failed);
   if (ratios.empty()) return std::printf("nothing timed\n"), 1;
   double logs = 0;
   for (const double r : ratios) logs += std::log(r);

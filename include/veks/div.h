@@ -30,8 +30,9 @@ VekResult veksDiv_64f_I(const double* src, double* srcDst, int len);
  *
  * 64fc takes the elements in pairs from the first, 2k and 2k + 1, and divides by the product of the pair's squares
  * once for both, unless that product is zero, subnormal, infinite or NaN; the last element of an odd len is divided
- * alone. So the last bit of a quotient can depend on the other divisor of its pair, and on len: element 0 can differ
- * by a unit in the last place between len 1 and len 2 or more. */
+ * alone. So the last bits of a quotient can depend on the other divisor of its pair, and on len: between len 1 and len
+ * 2 or more, element 0 differs for about a third of random divisors in [-1, 1), most often by a unit in the last
+ * place, a fifth of the time by 2, rarely by 3: the shared division rounds four times where a lone one rounds twice. */
 VekResult veksDiv_32fc(const Vek32fc* src1, const Vek32fc* src2, Vek32fc* dst, int len);
 VekResult veksDiv_64fc(const Vek64fc* src1, const Vek64fc* src2, Vek64fc* dst, int len);
 VekResult veksDiv_32fc_I(const Vek32fc* src, Vek32fc* srcDst, int len);
