@@ -1,0 +1,93 @@
+// A call deeper than its thread's stack meets the guard page below that stack and faults: it never steps over the
+// guard page and writes into the memory below it, which in a program is another thread's stack or the heap.
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/small_stack.h"
+#include "tests/support/values.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+// A transform of the fast path, built on this thread, to be run on another.
+struct DeepCall {
+  std::string name;
+  std::function<void()> run;
+};
+
+// The memory that a call reads and writes, which it keeps for as long as it lives.
+struct Memory {
+  Memory(int spec, int init, int work, size_t floats)
+      : spec(std::max(spec, 1)),
+        init(std::max(init, 1)),
+        work(std::max(work, 1)),
+        src(Noise<float>(floats, 5)),
+        dst(floats) {}
+  std::vector<uint8_t> spec, init, work;
+  std::vector<float> src, dst;
+};
+
+DeepCall Fft(int order, bool inverse) {
+  int spec = 0, init = 0, work = 0;
+  EXPECT_EQ(veksFFTGetSize_C_32fc(order, vekFftScaleNone, vekHintDefault, &spec, &init, &work), vekResultOk);
+  auto memory = std::make_shared<Memory>(spec, init, work, 2 << order);
+  VekFftSetup* setup = nullptr;
+  EXPECT_EQ(
+      veksFFTInit_C_32fc(&setup, order, vekFftScaleNone, vekHintDefault, memory->spec.data(), memory->init.data()),
+      vekResultOk);
+  return {"FFT C_32fc of order " + std::to_string(order) + (inverse ? ", inverse" : ""), [=] {
+            const auto* src = reinterpret_cast<const Vek32fc*>(memory->src.data());
+            auto* dst = reinterpret_cast<Vek32fc*>(memory->dst.data());
+            (inverse ? veksFFTInv_CToC_32fc : veksFFTFwd_CToC_32fc)(src, dst, setup, memory->work.data());
+          }};
+}
+
+DeepCall Dft(int length) {
+  int spec = 0, init = 0, work = 0;
+  EXPECT_EQ(veksDFTGetSize_C_32fc(length, vekFftScaleNone, vekHintDefault, &spec, &init, &work), vekResultOk);
+  auto memory = std::make_shared<Memory>(spec, init, work, 2 * length);
+  auto* setup = reinterpret_cast<VekDftSetup*>(memory->spec.data());
+  EXPECT_EQ(veksDFTInit_C_32fc(length, vekFftScaleNone, vekHintDefault, setup, memory->init.data()), vekResultOk);
+  return {"DFT C_32fc of " + std::to_string(length), [=] {
+            veksDFTFwd_CToC_32fc(reinterpret_cast<const Vek32fc*>(memory->src.data()),
+                                 reinterpret_cast<Vek32fc*>(memory->dst.data()), setup, memory->work.data());
+          }};
+}
+
+DeepCall Dct(int len) {
+  int spec = 0, init = 0, work = 0;
+  EXPECT_EQ(veksDCTFwdGetSize_32f(len, vekHintDefault, &spec, &init, &work), vekResultOk);
+  auto memory = std::make_shared<Memory>(spec, init, work, len);
+  VekDctSetup* setup = nullptr;
+  EXPECT_EQ(veksDCTFwdInit_32f(&setup, len, vekHintDefault, memory->spec.data(), memory->init.data()), vekResultOk);
+  return {"DCT 32f of " + std::to_string(len),
+          [=] { veksDCTFwd_32f(memory->src.data(), memory->dst.data(), setup, memory->work.data()); }};
+}
+
+// The fast path takes its matrix of 16 KiB in one frame, larger than the guard page below a thread's stack. On a
+// stack too short for it, that frame must meet the guard page and fault, not step over it into the memory below,
+// which in a program is another thread's stack or the heap. The same calls on the stack that the README asks for
+// show that it is the depth that kills them.
+TEST(SmallStack, TooShortOneFaultsAtItsGuardPage) {
+  const DeepCall calls[] = {Fft(7, false), Fft(9, true), Fft(11, false), Dft(2048), Dct(1023)};
+  for (const DeepCall& call : calls) {
+    const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run);
+    EXPECT_FALSE(tooShort.returned) << call.name;
+    EXPECT_EQ(tooShort.signal, SIGSEGV) << call.name;
+    EXPECT_EQ(tooShort.changed, 0u) << call.name << ": bytes written below the guard page";
+
+    const Overrun enough = OnGuardedStack(kFastTransformStack, call.run);
+    EXPECT_TRUE(enough.returned) << call.name << ", signal " << enough.signal;
+    EXPECT_EQ(enough.changed, 0u) << call.name;
+  }
+}
+
+}  // namespace
+}  // namespace vek::test
