@@ -89,5 +89,40 @@ TEST(SmallStack, TooShortOneFaultsAtItsGuardPage) {
   }
 }
 
+DeepCall Sort(int len) {
+  auto values = std::make_shared<std::vector<int16_t>>(len);
+  for (int i = 0; i < len; ++i) (*values)[i] = int16_t(i * 7919 % 65536 - 32768);
+  return {"Sort 16s of " + std::to_string(len), [=] { veksSortAscend_16s_I(values->data(), len); }};
+}
+
+DeepCall IirInit(int order) {
+  int bytes = 0;
+  EXPECT_EQ(veksIIRGetStateSize_64fc(order, &bytes), vekResultOk);
+  auto buffer = std::make_shared<std::vector<uint8_t>>(bytes);
+  auto taps = std::make_shared<std::vector<Vek64fc>>(2 * (order + 1), Vek64fc{0.25, -0.125});
+  (*taps)[order + 1] = {1, 0};
+  return {"IIR Init 64fc of order " + std::to_string(order), [=] {
+            VekIirState* state = nullptr;
+            veksIIRInit_64fc(&state, taps->data(), order, nullptr, buffer->data());
+          }};
+}
+
+// The sorts of narrow integers and the Inits of complex IIR filters of low order take frames of about 6 KiB, which a
+// thread of the least stack has room for: left less room than a page, they must meet the guard page too.
+TEST(SmallStack, TooLittleOfOneLeftFaultsAtItsGuardPage) {
+  const size_t room = 512, lower = kSmallestStack - ThreadOverhead() - room;
+  const DeepCall calls[] = {Sort(1000), IirInit(8)};
+  for (const DeepCall& call : calls) {
+    const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run, lower);
+    EXPECT_FALSE(tooShort.returned) << call.name;
+    EXPECT_EQ(tooShort.signal, SIGSEGV) << call.name;
+    EXPECT_EQ(tooShort.changed, 0u) << call.name << ": bytes written below the guard page";
+
+    const Overrun enough = OnGuardedStack(kSmallestStack, call.run);
+    EXPECT_TRUE(enough.returned) << call.name << ", signal " << enough.signal;
+    EXPECT_EQ(enough.changed, 0u) << call.name;
+  }
+}
+
 }  // namespace
 }  // namespace vek::test

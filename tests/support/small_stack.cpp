@@ -90,11 +90,11 @@ constexpr size_t kBeyondTheGuard = 64 * 1024;
 // The child reports, by its status, how far it got.
 enum ChildExit { kCallReturned = 0, kNoThread = 101 };
 
-[[noreturn]] void RunChild(void* stack, size_t bytes, const std::function<void()>& call) {
+[[noreturn]] void RunChild(void* stack, size_t bytes, size_t lower, const std::function<void()>& call) {
   // A fault is expected, and a core file of it would only take time and space.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  Thread thread{&call, 0};
+  Thread thread{&call, lower};
   pthread_attr_t attributes;
   pthread_t id;
   if (pthread_attr_init(&attributes) || pthread_attr_setstack(&attributes, stack, bytes) ||
@@ -105,7 +105,7 @@ enum ChildExit { kCallReturned = 0, kNoThread = 101 };
 
 }  // namespace
 
-Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call) {
+Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call, size_t lower) {
   // One mapping, so that the three parts lie next to each other: painted memory, the guard page, the stack. It is
   // shared, so that the parent sees what the child wrote to it.
   const size_t page = sysconf(_SC_PAGESIZE), size = (bytes + page - 1) / page * page;
@@ -125,7 +125,7 @@ Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call) {
     munmap(mapped, total);
     return {};
   }
-  if (child == 0) RunChild(guard + page, size, call);
+  if (child == 0) RunChild(guard + page, size, lower, call);
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, 0), child);
   EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNoThread) << "no thread of " << size << " bytes";

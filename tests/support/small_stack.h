@@ -40,8 +40,9 @@ struct Overrun {
 
 // Runs call in a child process, on a thread of `bytes` of stack with an unreadable page below it and painted memory,
 // which the parent reads, below that: the memory that lies below a real thread's guard page. A call too deep for the
-// stack must meet the guard page and die, not step over it and write into what lies beyond.
-Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call);
+// stack must meet the guard page and die, not step over it and write into what lies beyond. With `lower`, the call is
+// made that many bytes further down, which leaves a call of a smaller frame too little room.
+Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call, size_t lower = 0);
 
 // Prints, for the README's figures, the deepest a kind of call went and the stack that a thread needs for it.
 void ReportDepth(const char* kind, size_t depth);
