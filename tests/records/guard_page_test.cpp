@@ -16,7 +16,7 @@
 namespace vek::test {
 namespace {
 
-// A transform of the fast path, built on this thread, to be run on another.
+// A call of a large frame, made ready on this thread, to be run on another.
 struct DeepCall {
   std::string name;
   std::function<void()> run;
@@ -75,7 +75,7 @@ DeepCall Dct(int len) {
 // stack too short for it, that frame must meet the guard page and fault, not step over it into the memory below,
 // which in a program is another thread's stack or the heap. The same calls on the stack that the README asks for
 // show that it is the depth that kills them.
-TEST(SmallStack, TooShortOneFaultsAtItsGuardPage) {
+TEST(GuardPage, MetByACallOnAStackTooShortForIt) {
   const DeepCall calls[] = {Fft(7, false), Fft(9, true), Fft(11, false), Dft(2048), Dct(1023)};
   for (const DeepCall& call : calls) {
     const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run);
@@ -109,7 +109,7 @@ DeepCall IirInit(int order) {
 
 // The sorts of narrow integers and the Inits of complex IIR filters of low order take frames of about 6 KiB, which a
 // thread of the least stack has room for: left less room than a page, they must meet the guard page too.
-TEST(SmallStack, TooLittleOfOneLeftFaultsAtItsGuardPage) {
+TEST(GuardPage, MetByACallLeftTooLittleStack) {
   const size_t room = 512, lower = kSmallestStack - ThreadOverhead() - room;
   const DeepCall calls[] = {Sort(1000), IirInit(8)};
   for (const DeepCall& call : calls) {
