@@ -76,6 +76,7 @@ DeepCall Dct(int len) {
 // which in a program is another thread's stack or the heap. The same calls on the stack that the README asks for
 // show that it is the depth that kills them.
 TEST(GuardPage, MetByACallOnAStackTooShortForIt) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer handles the fault itself, and lays frames out otherwise";
   const DeepCall calls[] = {Fft(7, false), Fft(9, true), Fft(11, false), Dft(2048), Dct(1023)};
   for (const DeepCall& call : calls) {
     const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run);
@@ -110,6 +111,7 @@ DeepCall IirInit(int order) {
 // The sorts of narrow integers and the Inits of complex IIR filters of low order take frames of about 6 KiB, which a
 // thread of the least stack has room for: left less room than a page, they must meet the guard page too.
 TEST(GuardPage, MetByACallLeftTooLittleStack) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer handles the fault itself, and lays frames out otherwise";
   const size_t room = 512, lower = kSmallestStack - ThreadOverhead() - room;
   const DeepCall calls[] = {Sort(1000), IirInit(8)};
   for (const DeepCall& call : calls) {

@@ -18,17 +18,7 @@
 namespace vek::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kScale = 4;
-#else
-constexpr int kScale = 1;
-#endif
-#else
-constexpr int kScale = 1;
-#endif
+constexpr int kScale = kAddressSanitizer ? 4 : 1;
 
 constexpr uint64_t kPaint = 0x5ca1ab1e0ddba11ull;
 

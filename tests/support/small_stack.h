@@ -6,6 +6,19 @@
 
 namespace vek::test {
 
+// Under AddressSanitizer, whose frames are larger and whose handler turns a fault on the stack into a report.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // The least stack that a thread may have: PTHREAD_STACK_MIN, 16 KiB here.
 extern const size_t kSmallestStack;
 
