@@ -71,23 +71,28 @@ DeepCall Dct(int len) {
           [=] { veksDCTFwd_32f(memory->src.data(), memory->dst.data(), setup, memory->work.data()); }};
 }
 
+// Each call, made `lower` bytes down a stack of `tooShort` bytes, dies by the fault at the guard page and leaves the
+// memory below that page as it was; on a stack of `enough` bytes it returns, which shows that the depth killed it.
+void ExpectEachMeetsTheGuardPage(const std::vector<DeepCall>& calls, size_t tooShort, size_t lower, size_t enough) {
+  for (const DeepCall& call : calls) {
+    const Overrun overrun = OnGuardedStack(tooShort, call.run, lower);
+    EXPECT_FALSE(overrun.returned) << call.name;
+    EXPECT_EQ(overrun.signal, SIGSEGV) << call.name;
+    EXPECT_EQ(overrun.changed, 0u) << call.name << ": bytes written below the guard page";
+
+    const Overrun roomy = OnGuardedStack(enough, call.run);
+    EXPECT_TRUE(roomy.returned) << call.name << ", signal " << roomy.signal;
+    EXPECT_EQ(roomy.changed, 0u) << call.name;
+  }
+}
+
 // The fast path takes its matrix of 16 KiB in one frame, larger than the guard page below a thread's stack. On a
 // stack too short for it, that frame must meet the guard page and fault, not step over it into the memory below,
-// which in a program is another thread's stack or the heap. The same calls on the stack that the README asks for
-// show that it is the depth that kills them.
+// which in a program is another thread's stack or the heap. On the stack that the README asks for, they return.
 TEST(GuardPage, MetByACallOnAStackTooShortForIt) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer handles the fault itself, and lays frames out otherwise";
-  const DeepCall calls[] = {Fft(7, false), Fft(9, true), Fft(11, false), Dft(2048), Dct(1023)};
-  for (const DeepCall& call : calls) {
-    const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run);
-    EXPECT_FALSE(tooShort.returned) << call.name;
-    EXPECT_EQ(tooShort.signal, SIGSEGV) << call.name;
-    EXPECT_EQ(tooShort.changed, 0u) << call.name << ": bytes written below the guard page";
-
-    const Overrun enough = OnGuardedStack(kFastTransformStack, call.run);
-    EXPECT_TRUE(enough.returned) << call.name << ", signal " << enough.signal;
-    EXPECT_EQ(enough.changed, 0u) << call.name;
-  }
+  ExpectEachMeetsTheGuardPage({Fft(7, false), Fft(9, true), Fft(11, false), Dft(2048), Dct(1023)}, kSmallestStack, 0,
+                              kFastTransformStack);
 }
 
 DeepCall Sort(int len) {
@@ -112,18 +117,9 @@ DeepCall IirInit(int order) {
 // thread of the least stack has room for: left less room than a page, they must meet the guard page too.
 TEST(GuardPage, MetByACallLeftTooLittleStack) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer handles the fault itself, and lays frames out otherwise";
-  const size_t room = 512, lower = kSmallestStack - ThreadOverhead() - room;
-  const DeepCall calls[] = {Sort(1000), IirInit(8)};
-  for (const DeepCall& call : calls) {
-    const Overrun tooShort = OnGuardedStack(kSmallestStack, call.run, lower);
-    EXPECT_FALSE(tooShort.returned) << call.name;
-    EXPECT_EQ(tooShort.signal, SIGSEGV) << call.name;
-    EXPECT_EQ(tooShort.changed, 0u) << call.name << ": bytes written below the guard page";
-
-    const Overrun enough = OnGuardedStack(kSmallestStack, call.run);
-    EXPECT_TRUE(enough.returned) << call.name << ", signal " << enough.signal;
-    EXPECT_EQ(enough.changed, 0u) << call.name;
-  }
+  const size_t room = 512;
+  ExpectEachMeetsTheGuardPage({Sort(1000), IirInit(8)}, kSmallestStack, kSmallestStack - ThreadOverhead() - room,
+                              kSmallestStack);
 }
 
 }  // namespace
