@@ -3,6 +3,8 @@
 #include <alloca.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -16,17 +18,7 @@
 namespace vek::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kScale = 4;
-#else
-constexpr int kScale = 1;
-#endif
-#else
-constexpr int kScale = 1;
-#endif
+constexpr int kScale = kAddressSanitizer ? 4 : 1;
 
 constexpr uint64_t kPaint = 0x5ca1ab1e0ddba11ull;
 
@@ -82,7 +74,62 @@ Depths Measure(size_t bytes, size_t lower, const std::function<void()>& call) {
   return {thread.frame > deepest ? thread.frame - deepest : 0, top - thread.frame};
 }
 
+// Deeper than any frame of the library reaches past the end of a thread's stack.
+constexpr size_t kBeyondTheGuard = 64 * 1024;
+
+// The child reports, by its status, how far it got.
+enum ChildExit { kCallReturned = 0, kNoThread = 101 };
+
+[[noreturn]] void RunChild(void* stack, size_t bytes, size_t lower, const std::function<void()>& call) {
+  // A fault is expected, and a core file of it would only take time and space.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  Thread thread{&call, lower};
+  pthread_attr_t attributes;
+  pthread_t id;
+  if (pthread_attr_init(&attributes) || pthread_attr_setstack(&attributes, stack, bytes) ||
+      pthread_create(&id, &attributes, Run, &thread) || pthread_join(id, nullptr))
+    _exit(kNoThread);
+  _exit(kCallReturned);
+}
+
 }  // namespace
+
+Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call, size_t lower) {
+  // One mapping, so that the three parts lie next to each other: painted memory, the guard page, the stack. It is
+  // shared, so that the parent sees what the child wrote to it.
+  const size_t page = sysconf(_SC_PAGESIZE), size = (bytes + page - 1) / page * page;
+  const size_t total = kBeyondTheGuard + page + size;
+  void* const mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  EXPECT_NE(mapped, MAP_FAILED);
+  if (mapped == MAP_FAILED) return {};
+  auto* const painted = static_cast<uint64_t*>(mapped);
+  uint8_t* const guard = static_cast<uint8_t*>(mapped) + kBeyondTheGuard;
+  for (size_t i = 0; i < kBeyondTheGuard / sizeof(uint64_t); ++i) painted[i] = kPaint;
+  EXPECT_EQ(mprotect(guard, page, PROT_NONE), 0);
+
+  std::fflush(nullptr);  // Or the child's exit could write the parent's buffered output a second time.
+  const pid_t child = fork();
+  EXPECT_GE(child, 0);
+  if (child < 0) {
+    munmap(mapped, total);
+    return {};
+  }
+  if (child == 0) RunChild(guard + page, size, lower, call);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kNoThread) << "no thread of " << size << " bytes";
+
+  Overrun overrun;
+  overrun.returned = WIFEXITED(status) && WEXITSTATUS(status) == kCallReturned;
+  overrun.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  uint8_t paint[sizeof kPaint];
+  std::memcpy(paint, &kPaint, sizeof paint);
+  const auto* const below = static_cast<const uint8_t*>(mapped);
+  for (size_t i = 0; i < kBeyondTheGuard; ++i) overrun.changed += below[i] != paint[i % sizeof paint];
+  munmap(mapped, total);
+  return overrun;
+}
 
 const size_t kSmallestStack = PTHREAD_STACK_MIN;
 

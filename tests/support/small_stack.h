@@ -6,6 +6,19 @@
 
 namespace vek::test {
 
+// Under AddressSanitizer, whose frames are larger and whose handler turns a fault on the stack into a report.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // The least stack that a thread may have: PTHREAD_STACK_MIN, 16 KiB here.
 extern const size_t kSmallestStack;
 
@@ -30,6 +43,19 @@ inline size_t OnSmallStack(const std::function<void()>& call) { return OnStackOf
 
 // The bytes of the stack of such a thread that are taken before the call: the thread's own record and its first frames.
 size_t ThreadOverhead();
+
+// What became of a call made by OnGuardedStack.
+struct Overrun {
+  bool returned = false;  // The call came back, and the child process with it.
+  int signal = 0;         // The signal that ended the child, or 0.
+  size_t changed = 0;     // Bytes below the guard page that are no longer as they were painted.
+};
+
+// Runs call in a child process, on a thread of `bytes` of stack with an unreadable page below it and painted memory,
+// which the parent reads, below that: the memory that lies below a real thread's guard page. A call too deep for the
+// stack must meet the guard page and die, not step over it and write into what lies beyond. With `lower`, the call is
+// made that many bytes further down, which leaves a call of a smaller frame too little room.
+Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call, size_t lower = 0);
 
 // Prints, for the README's figures, the deepest a kind of call went and the stack that a thread needs for it.
 void ReportDepth(const char* kind, size_t depth);
