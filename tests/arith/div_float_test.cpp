@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/sweep.h"
 #include "veks/div.h"
 
@@ -187,6 +188,15 @@ TEST(DivFloat, SharedDivisionDoesNotOverflow) {
   alignas(16) double dst[8];
   const double a[] = {1, DBL_MAX, 1, 1, 0, 1, 1, 1}, b[] = {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1};
   EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
+  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+}
+
+// Divisors 0 and 4 make a pair that underflows, 2 and 6 one that overflows: the shared division must not meet 0·∞.
+TEST(DivFloat, SharedDivisionRaisesNoInvalid) {
+  alignas(32) double dst[8];
+  const double a[] = {1, 2, 3, 4, 5, 6, 7, 8}, b[] = {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7};
+  const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
+  EXPECT_FALSE(after & mxcsr::kInvalidFlag);
   for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
 }
 
