@@ -294,5 +294,17 @@ TEST(DivFloat, Constant) {
   SweepConstants(veksDivC_64fc, veksDivC_64fc_I, {{1.3, -7}}, {1e-200, 0});
 }
 
+// A NaN constant is taken like any other, and its quotients are NaN, without a flag.
+TEST(DivFloat, ANanConstantRaisesNothing) {
+  const std::vector<float> singles = Noise<float>(40);
+  const std::vector<double> doubles = Noise<double>(40);
+  std::vector<float> singleQuotients(40);
+  std::vector<double> doubleQuotients(40);
+  const std::pair quiet(vekResultOk, 0u);
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_32f(singles.data(), NAN, singleQuotients.data(), 40); }), quiet);
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_64f(doubles.data(), NAN, doubleQuotients.data(), 40); }), quiet);
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(std::isnan(singleQuotients[i]) && std::isnan(doubleQuotients[i])) << i;
+}
+
 }  // namespace
 }  // namespace vek::test
