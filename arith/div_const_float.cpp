@@ -14,7 +14,10 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
   if (val == 0) return vekResultZeroDivisor;
   const T reciprocal = 1 / val;
   // The reciprocal of a tiny subnormal overflows: to infinity or, in a directed rounding mode, to the largest number.
-  if (simd::Abs(reciprocal) >= simd::kHighest<T>) [[unlikely]] {
+  // Those two are found by their bits, since a NaN val is taken and a compare would raise invalid on its reciprocal.
+  constexpr auto kLargest = MagnitudeBits(simd::kHighest<T>),
+                 kInfinite = MagnitudeBits(std::numeric_limits<T>::infinity());
+  if (const auto magnitude = MagnitudeBits(reciprocal); magnitude == kLargest || magnitude == kInfinite) [[unlikely]] {
     simd::MapEach<0, 1>(
         dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return a / b; }, src, val);
   } else {

@@ -35,11 +35,19 @@ VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
 }
 
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
-  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs), product = pairs * otherPairs;
-  if (!All(IsNormal(product))) [[unlikely]] {
+  const auto singly = [&] {
     const Doubles quiet = Splat<Doubles>(kQuietNan);
-    return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
-  }
+    return Block8{TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
+  };
+  // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming it:
+  // a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on finite
+  // divisors. The pairs are tested as integers, which raises no flag that the product would not.
+  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
+  if (!All(AsSigned(Abs(pairs)) < AsSigned(Splat<Doubles>(kInfinity)))) [[unlikely]]
+    return singly();
+  const Doubles product = pairs * otherPairs;
+  if (!All(IsNormal(product))) [[unlikely]]
+    return singly();
   const Doubles overPairs = otherPairs * (1 / product);
   return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
 }

@@ -20,7 +20,9 @@ constexpr int kFusedFrom = sizeof(Part<T>) == 8 ? 0 : 64 * kParts<T>;
 template <class T>
 VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  if (Abs(vDiv) < std::numeric_limits<Part<T>>::min()) return vekResultZeroDivisor;
+  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
+  // NaN, which is taken.
+  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<Part<T>>::min())) return vekResultZeroDivisor;
 
   using V = Vec<Part<T>>;
   const Part<T> reciprocal = 1 / vDiv;

@@ -70,6 +70,22 @@ template <VekRelation kRelation>
   return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
 }
 
+// z·level/sqrt(square), the square's reciprocal root refined by one step.
+template <Vector V>
+VEK_INLINE V ScaledTo(V z, V square, float level) {
+  const V r = RsqrtEstimate(square);
+  return z * ((r * (level * 0.5f)) * (3 - (square * r) * r));
+}
+
+// A group with a square out of the normal range. Its finite elements are clamped in double, and scaled by 1 meanwhile:
+// an overflowed or subnormal square would meet its estimate as ∞·0 and raise invalid.
+template <VekRelation kRelation, Vector V>
+[[gnu::cold, gnu::noinline]] V ScaleGroupInDouble(V z, V squares, float level) {
+  const auto inDouble = ~IsNormal(squares) & HasFiniteParts(z);
+  return ReplaceElements<Vek32fc>(ScaledTo(z, inDouble ? Splat<V>(1) : squares, level), inDouble, z,
+                                  [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
+}
+
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
 template <VekRelation kRelation, Vector V>
 VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
@@ -80,12 +96,9 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
     }
   }
   const V operand = selected ? m : Square(level);
-  const V r = RsqrtEstimate(operand);
-  const V scaled = z * ((r * (level * 0.5f)) * (3 - (operand * r) * r));
-  if (All(IsNormal(operand))) [[likely]]
-    return scaled;
-  return ReplaceElements<Vek32fc>(scaled, ~IsNormal(operand) & HasFiniteParts(z), z,
-                                  [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
+  if (!All(IsNormal(operand))) [[unlikely]]
+    return ScaleGroupInDouble<kRelation>(z, operand, level);
+  return ScaledTo(z, operand, level);
 }
 
 template <VekRelation kRelation>

@@ -81,15 +81,20 @@ void WinKaiserKernel(Windowed<T> signal, Kaiser<float> kaiser) {
 template <class T>
 VekResult WinKaiser(const T* src, T* dst, int len, Real<T> alpha) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  const double beta = AbsScalar_64f(alpha) * (len - 1) * 0.5;
-  // A NaN alpha is refused as an infinite one is. At len 1 either makes beta NaN, and the window is a copy.
-  if (len > 1)
-    if (VekResult error = CheckWindowParameter(beta, kMaxBeta<T>, vekResultKaiserAlphaTooLarge)) return error;
-
   const Windowed<T> signal{src, dst, len};
+  // One sample is a copy whatever alpha is, and nothing is computed from it: an infinite alpha would make beta NaN.
   if (len == 1) {
     signal.CopyCentre();
-  } else if constexpr (std::same_as<Part<T>, double> || std::same_as<T, float>) {
+    return vekResultOk;
+  }
+  // beta is at least |alpha|/2, so a NaN alpha, which is refused as an infinite one is, and one above twice the limit
+  // are refused by their bits, before arithmetic that would raise invalid on a signalling NaN or overflow.
+  constexpr auto kTooLarge = static_cast<Real<T>>(2 * kMaxBeta<T>);
+  if (MagnitudeBits(alpha) > MagnitudeBits(kTooLarge)) return vekResultKaiserAlphaTooLarge;
+  const double beta = AbsScalar_64f(alpha) * (len - 1) * 0.5;
+  if (beta > kMaxBeta<T>) return vekResultKaiserAlphaTooLarge;
+
+  if constexpr (std::same_as<Part<T>, double> || std::same_as<T, float>) {
     WinKaiserTwoEnded(signal, {alpha, len});
   } else if (beta > kMaxSingleBeta) {
     const Kaiser<float> kaiser(alpha, len);

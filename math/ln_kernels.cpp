@@ -93,9 +93,10 @@ LnCode LnKernelUnused_64f(const double* src, double* dst, ptrdiff_t len) {
                        undefined = (bits <= 0) & ~passes;
     if (code == kLnAllPositive && Any(undefined))
       code = bits[std::countr_zero(MaskBits(undefined))] == 0 ? kLnMetZero : kLnMetNegative;
-    // The bits of a subnormal are its value in units of 2^-1074.
+    // The bits of a subnormal are its value in units of 2^-1074. Only a positive subnormal's are joined to those of
+    // 2^52: another number's may join into a signalling NaN's, such as 1.25's, and the subtraction would raise invalid.
     const auto subnormal = bits < As<int64_t>(Limits::min());
-    const Doubles units = Or(x, Splat<Doubles>(0x1p52)) - 0x1p52;
+    const Doubles units = Or((bits > 0) & subnormal ? x : Doubles{}, Splat<Doubles>(0x1p52)) - 0x1p52;
     const Doubles normal = (undefined | passes) ? Splat<Doubles>(1) : subnormal ? units : x;
     const Doubles result = TableLn(normal, subnormal ? Splat<Doubles>(1074) : Doubles{});
     const Doubles special = bits == 0 ? Splat<Doubles>(-Limits::infinity()) : Splat<Doubles>(-Limits::quiet_NaN());

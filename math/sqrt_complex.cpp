@@ -35,10 +35,14 @@ VEK_INLINE Split<V> RootParts(Split<V> z) {
   constexpr bool kSingle = std::same_as<T, float>;
   Split<V> half = z * Splat<V>(0.5);
   const V q = RoundedPower{}(half.re, half.im);
-  const auto huge = q >= Limits::max();
-  const auto tiny = (q < Limits::min()) & (kSingle ? q != 0 : Or(z.re, z.im) != 0);
-  if (!Any(huge | tiny)) [[likely]]
+  const auto huge = q >= Limits::max(), small = q < Limits::min();
+  // A q of zero needs no scaling. In double precision q may underflow to zero where z is not zero, so z is tested
+  // then, as integer bits: the OR of two parts can have the bits of a signalling NaN, which a floating-point compare
+  // would meet with invalid.
+  const auto nonzero = [&] { return kSingle ? q != 0 : AsSigned(Abs(Or(z.re, z.im))) != 0; };
+  if (!Any(huge | small) || !Any(huge | (small & nonzero()))) [[likely]]
     return RootParts(half.re, half.im, q);
+  const auto tiny = small & nonzero();
 
   constexpr T kShrink = kSingle ? 0x1p-33 : 0x1p-257, kGrow = kSingle ? 0x1p33 : 0x1p300;
   const V factor = huge ? Splat<V>(kShrink) : tiny ? Splat<V>(kGrow) : Splat<V>(1);

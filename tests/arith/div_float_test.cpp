@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/sweep.h"
 #include "veks/div.h"
 
@@ -190,6 +191,15 @@ TEST(DivFloat, SharedDivisionDoesNotOverflow) {
   for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
 }
 
+// Divisors 0 and 4 make a pair that underflows, 2 and 6 one that overflows: the shared division must not meet 0·∞.
+TEST(DivFloat, SharedDivisionRaisesNoInvalid) {
+  alignas(32) double dst[8];
+  const double a[] = {1, 2, 3, 4, 5, 6, 7, 8}, b[] = {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7};
+  const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
+  EXPECT_FALSE(after & mxcsr::kInvalidFlag);
+  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+}
+
 template <class T>
 void ExpectWarningAtEveryPlace(Division<T> divide) {
   constexpr int kLen = 47;
@@ -282,6 +292,18 @@ TEST(DivFloat, Constant) {
   SweepConstants(veksDivC_64f, veksDivC_64f_I, {-0.7, 1, 1e-320}, 0.0);
   SweepConstants(veksDivC_32fc, veksDivC_32fc_I, {{1.3f, -7}}, {1e-30f, 0});
   SweepConstants(veksDivC_64fc, veksDivC_64fc_I, {{1.3, -7}}, {1e-200, 0});
+}
+
+// A NaN constant is taken like any other, and its quotients are NaN, without a flag.
+TEST(DivFloat, ANanConstantRaisesNothing) {
+  const std::vector<float> singles = Noise<float>(40);
+  const std::vector<double> doubles = Noise<double>(40);
+  std::vector<float> singleQuotients(40);
+  std::vector<double> doubleQuotients(40);
+  const std::pair quiet(vekResultOk, 0u);
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_32f(singles.data(), NAN, singleQuotients.data(), 40); }), quiet);
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_64f(doubles.data(), NAN, doubleQuotients.data(), 40); }), quiet);
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(std::isnan(singleQuotients[i]) && std::isnan(doubleQuotients[i])) << i;
 }
 
 }  // namespace

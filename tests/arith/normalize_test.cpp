@@ -41,8 +41,10 @@ void SweepFloat(VekResult (*outOfPlace)(const T*, T*, int, T, Part<T>), VekResul
 
   T x{};
   EXPECT_EQ(inPlace(&x, 0, vSub, 0), vekResultBadLength);
-  EXPECT_EQ(inPlace(&x, 1, vSub, -std::numeric_limits<Part<T>>::min() / 2), vekResultZeroDivisor);
-  EXPECT_EQ(inPlace(&x, 1, vSub, NAN), vekResultOk);
+  // A subnormal divisor is refused, and a NaN one taken, without a flag of the check's own.
+  EXPECT_EQ(ResultAndFlags([&] { return inPlace(&x, 1, vSub, -std::numeric_limits<Part<T>>::min() / 2); }),
+            std::pair(vekResultZeroDivisor, 0u));
+  EXPECT_EQ(ResultAndFlags([&] { return inPlace(&x, 1, vSub, NAN); }), std::pair(vekResultOk, 0u));
 }
 
 TEST(Normalize, FloatingPoint) {

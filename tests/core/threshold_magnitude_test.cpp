@@ -91,6 +91,24 @@ TEST(ThresholdMagnitude, ClampsFloats) {
   }
 }
 
+// Finite elements whose squares overflow or are subnormal in single precision, among ordinary ones: each is clamped in
+// double, and its group raises no invalid on its way there.
+TEST(ThresholdMagnitude, SquaresOutOfRangeRaiseNoInvalid) {
+  std::vector<Vek32fc> z(16, {0.6f, 0.1f});
+  z[1] = {0.5f, 1e20f}, z[6] = {-1e-30f, 3e38f}, z[9] = {1e-20f, -1e-20f}, z[12] = {3e-23f, 0};
+  std::vector<Vek32fc> dst(z.size());
+  const int len = z.size();
+  for (const VekRelation relation : {vekRelationLess, vekRelationGreater}) {
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+      EXPECT_EQ(veksThreshold_32fc(z.data(), dst.data(), len, 0.75f, relation), vekResultOk);
+      EXPECT_EQ(relation == vekRelationLess ? veksThreshold_LT_32fc(z.data(), dst.data(), len, 0.75f)
+                                            : veksThreshold_GT_32fc(z.data(), dst.data(), len, 0.75f),
+                vekResultOk);
+    });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << relation;
+  }
+}
+
 // A zero element adds +0 to the real parts of its group, which shows as -0 turning into +0.
 TEST(ThresholdMagnitude, GroupsFollowTheAddress) {
   const std::vector<std::vector<int>> groupsAtOffset = {{0, 0, 0, 0, 1, 1, 2}, {0, 1, 1, 1, 1, 2, 2}};

@@ -1,5 +1,6 @@
 #include "veks/window.h"
 
+#include <bit>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -177,15 +178,37 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 617, 1.000001), vekResultKaiserAlphaTooLarge);
   EXPECT_EQ(Applied(veksWinKaiser_32f, {7}, INFINITY), std::vector<float>{7});
   EXPECT_EQ(Applied(veksWinKaiser_64f, Noise<double>(21), 0), Noise<double>(21));
+  // Two samples take alpha up to twice the limit.
+  EXPECT_EQ(veksWinKaiser_32f_I(x.data(), 2, -76), vekResultOk);
+  EXPECT_EQ(veksWinKaiser_32f_I(x.data(), 2, std::nextafter(76.0f, 77.0f)), vekResultKaiserAlphaTooLarge);
+  EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 2, 616), vekResultOk);
+  EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 2, -std::nextafter(616.0, 617.0)), vekResultKaiserAlphaTooLarge);
 }
 
-// A window refuses a NaN alpha of either sign, and Kaiser an infinite one too, with refusal in every form from the
-// shortest length it takes, before it writes anything or raises a flag. Kaiser takes one sample, and copies it
-// whatever alpha is.
+// An alpha whose beta would overflow is refused without the flag.
+TEST(Window, KaiserRefusesAHugeAlphaQuietly) {
+  const std::pair refused(vekResultKaiserAlphaTooLarge, 0u);
+  std::vector<double> y(64, 1);
+  std::vector<Vek64fc> z(64, {1, 1}), out(64);
+  for (const double alpha : {std::numeric_limits<double>::max(), -1e307}) {
+    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64f_I(y.data(), 64, alpha); }), refused) << alpha;
+    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64fc(z.data(), out.data(), 64, alpha); }), refused) << alpha;
+  }
+}
+
+// A window refuses a NaN alpha of either sign, signalling ones too, and Kaiser an infinite one, with refusal in every
+// form from the shortest length it takes, before it writes anything or raises a flag. Kaiser takes one sample, and
+// copies it whatever alpha is, raising nothing.
 template <class T, class Alpha>
 void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
-                         std::initializer_list<double> alphas, VekResult refusal, int shortest) {
-  const std::pair refused(refusal, 0u);
+                         std::initializer_list<double> quietAlphas, VekResult refusal, int shortest) {
+  const std::pair refused(refusal, 0u), copied(vekResultOk, 0u);
+  std::vector<Alpha> alphas(quietAlphas.begin(), quietAlphas.end());
+  if constexpr (sizeof(Alpha) == 4)
+    for (uint32_t bits : {0x7f800001u, 0xff812345u, 0x7fbfffffu}) alphas.push_back(std::bit_cast<Alpha>(bits));
+  if constexpr (sizeof(Alpha) == 8)
+    for (uint64_t bits : {0x7ff0000000000001u, 0xfff0123456789abcu, 0x7ff7ffffffffffffu})
+      alphas.push_back(std::bit_cast<Alpha>(bits));
   const auto bytes = [](const std::vector<T>& v) {
     std::vector<uint8_t> b(v.size() * sizeof(T));
     std::memcpy(b.data(), v.data(), b.size());
@@ -197,7 +220,8 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
     return v;
   };
   for (const Alpha alpha : alphas) {
-    SCOPED_TRACE(testing::Message() << "alpha " << alpha);
+    using Bits = std::conditional_t<sizeof(Alpha) == 4, uint32_t, uint64_t>;
+    SCOPED_TRACE(testing::Message() << "alpha " << alpha << std::hex << ", bits " << std::bit_cast<Bits>(alpha));
     for (int len : {shortest, 5, 40}) {
       std::vector<T> src = filled(len, 0x11), dst = filled(len, 0x22);
       EXPECT_EQ(ResultAndFlags([&] { return apply(src.data(), dst.data(), len, alpha); }), refused) << len;
@@ -208,8 +232,10 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
     }
     if (shortest > 1) continue;
     std::vector<T> one = filled(1, 0x33), copy = filled(1, 0);
-    EXPECT_EQ(apply(one.data(), copy.data(), 1, alpha), vekResultOk);
+    EXPECT_EQ(ResultAndFlags([&] { return apply(one.data(), copy.data(), 1, alpha); }), copied);
+    EXPECT_EQ(ResultAndFlags([&] { return applyInPlace(one.data(), 1, alpha); }), copied);
     EXPECT_EQ(bytes(copy), bytes(one));
+    EXPECT_EQ(bytes(one), bytes(filled(1, 0x33)));
   }
 }
 

@@ -107,6 +107,32 @@ TEST(Sqrt, ComplexOverTheWholeRange) {
   }
 }
 
+// Two finite parts whose bits OR to those of a signalling NaN, such as 164.6 and 1.1, are common at ordinary sizes: a
+// few in a hundred of these. No finite element raises invalid.
+TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
+  const auto part = [](Random& random) {
+    const double magnitude = std::ldexp(Uniform<double>(1, 2)(random), std::uniform_int_distribution(-9, 8)(random));
+    return random() % 2 ? -magnitude : magnitude;
+  };
+  std::vector<Vek64fc> doubles = Generate<Vek64fc>(1 << 14, [&](Random& random) {
+    return Vek64fc{part(random), part(random)};
+  });
+  doubles[0] = {164.6, 1.1};
+  std::vector<Vek32fc> singles;
+  for (const Vek64fc z : doubles) singles.push_back({float(z.re), float(z.im)});
+  const int len = doubles.size();
+  for (const uint32_t word : kCallerModes) {
+    SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << word);
+    std::vector<Vek64fc> doubleRoots(len), doublesInPlace = doubles;
+    std::vector<Vek32fc> singleRoots(len), singlesInPlace = singles;
+    const auto raised = [&](auto call) { return MxcsrAfter(word, call) & mxcsr::kInvalidFlag; };
+    EXPECT_FALSE(raised([&] { veksSqrt_64fc(doubles.data(), doubleRoots.data(), len); }));
+    EXPECT_FALSE(raised([&] { veksSqrt_64fc_I(doublesInPlace.data(), len); }));
+    EXPECT_FALSE(raised([&] { veksSqrt_32fc(singles.data(), singleRoots.data(), len); }));
+    EXPECT_FALSE(raised([&] { veksSqrt_32fc_I(singlesInPlace.data(), len); }));
+  }
+}
+
 TEST(Sqrt, ComplexSpecialValues) {
   std::vector<Vek32fc> singles = {{0, -0.0f}, {0x1p-74f, 0}, {0, -0x1p-80f}, {kNan<float>, 1}};
   veksSqrt_32fc_I(singles.data(), singles.size());

@@ -189,6 +189,10 @@ TEST(TableLn, ValuesAndCodes) {
   EXPECT_EQ(code({1, 2, -0.0, 0}), kLnMetNegative);
   EXPECT_EQ(code({1, 0, -1, 1, -1}), kLnMetZero);
   EXPECT_EQ(code({kNan<double>, kInfinity<double>, 5e-324}), kLnAllPositive);
+  // Positive numbers whose bits, joined to those of 2^52, are a signalling NaN's; and subnormals, which take that way.
+  std::vector<double> positive = {1.25, 0x1.4p-51, 0x1.0000000000001p-51, 5e-324, 0x1.8p-1040};
+  const auto raised = MxcsrAfter(mxcsr::kDefault, [&] { code(positive); });
+  EXPECT_FALSE(raised & mxcsr::kInvalidFlag);
 }
 
 }  // namespace
