@@ -98,38 +98,48 @@ class Driver {
 
   void Drive(const RecordFamily& family, const std::regex& only) {
     family_ = &family;
-    const std::regex init(family.init);
-    for (const Export& i : exports_) {
+    // Without an Init, each call that the row names is a sequence of its own, with its own query.
+    const std::regex anchor(family.init.empty() ? family.calls : family.init);
+    for (const Export& a : exports_) {
       std::smatch match;
-      if (!std::regex_match(i.name, match, init)) continue;
-      const Export* query = Find(match.format(family.query));
-      const std::regex callsOf(match.format(family.calls));
+      if (!std::regex_match(a.name, match, anchor)) continue;
+      const Export* init = family.init.empty() ? nullptr : &a;
+      const Export* query = family.query.empty() ? nullptr : Find(match.format(family.query));
       std::vector<const Export*> calls;
-      for (const Export& e : exports_)
-        if (&e != &i && &e != query && std::regex_match(e.name, callsOf)) {
-          if (e.laid)
-            calls.push_back(&e);
-          else
-            tally_.unreached[e.name] = e.skip;
-        }
-      if (!query || !i.laid) {
-        tally_.unreached[i.name] =
-            query ? "its parameters cannot be filled" : "no size query " + match.format(family.query);
+      if (init) {
+        const std::regex callsOf(match.format(family.calls));
+        for (const Export& e : exports_)
+          if (&e != init && &e != query && std::regex_match(e.name, callsOf)) calls.push_back(&e);
+      } else {
+        calls.push_back(&a);
+      }
+      if (!family.query.empty() && !query) {
+        tally_.unreached[a.name] = "no size query " + match.format(family.query);
         continue;
       }
-      std::vector<const Export*> run;
+      std::vector<const Export*> steps = {query, init}, run;
+      for (const Export* e : steps)
+        if (e && !e->laid) tally_.unreached[e->name] = e->skip;
+      if (std::any_of(steps.begin(), steps.end(), [](const Export* e) { return e && !e->laid; })) continue;
       for (const Export* c : calls)
-        if (std::regex_search(c->name, only) || std::regex_search(i.name, only)) run.push_back(c);
+        if (!c->laid)
+          tally_.unreached[c->name] = c->skip;
+        else if (std::regex_search(c->name, only) || (init && std::regex_search(init->name, only)))
+          run.push_back(c);
       if (run.empty()) continue;
-      for (const Export* e : {query, &i}) Count(*e);
-      for (const Export* c : calls) Count(*c);
       std::vector<const Export*> gets;
+      for (const Export* e : steps)
+        if (e) Count(*e);
       for (const Export* c : calls)
-        if (c->name.find("Get") != std::string::npos) gets.push_back(c);
-      for (Setting setting : Settings({query, &i}, calls)) {
+        if (c->laid) {
+          Count(*c);
+          if (init && c->name.find("Get") != std::string::npos) gets.push_back(c);
+        }
+      steps.insert(steps.end(), run.begin(), run.end());
+      for (Setting setting : Settings(steps)) {
         if (family.derive) family.derive(match, setting);
         for (const Mode& mode : modes_)
-          for (const Export* call : run) Sequence(*query, i, *call, gets, setting, mode, &mode == &modes_[0]);
+          for (const Export* call : run) Sequence(query, init, *call, gets, setting, mode, &mode == &modes_[0]);
       }
     }
     for (const auto& [name, n] : reported_) {
@@ -157,13 +167,12 @@ class Driver {
   }
 
   // Every combination of the values of the settings that these exports take.
-  std::vector<Setting> Settings(std::vector<const Export*> exports, const std::vector<const Export*>& calls) const {
-    exports.insert(exports.end(), calls.begin(), calls.end());
+  std::vector<Setting> Settings(const std::vector<const Export*>& exports) const {
     std::vector<Setting> settings = {{}};
     for (const auto& [name, values] : family_->settings) {
       const bool taken = std::any_of(exports.begin(), exports.end(), [&](const Export* e) {
-        return std::any_of(e->parameters.begin(), e->parameters.end(),
-                           [&](const Parameter& p) { return p.name == name && !IsPointer(p); });
+        return e && std::any_of(e->parameters.begin(), e->parameters.end(),
+                                [&](const Parameter& p) { return p.name == name && !IsPointer(p); });
       });
       if (!taken) continue;
       std::vector<Setting> more;
@@ -184,7 +193,7 @@ class Driver {
                        [&](const Parameter& p) { return !IsPointer(p) && std::regex_match(p.name, block); });
   }
 
-  void Sequence(const Export& query, const Export& init, const Export& call, const std::vector<const Export*>& gets,
+  void Sequence(const Export* query, const Export* init, const Export& call, const std::vector<const Export*>& gets,
                 const Setting& setting, const Mode& mode, bool first) {
     mode_ = &mode;
     setting_ = &setting;
@@ -193,17 +202,22 @@ class Driver {
     // The query, whose outputs size the areas.
     for (Side* side : {&old_, &new_})
       for (int a = 0; a < kAreas; ++a) side->area[a] = side->region[a] + kAreaBytes, side->size[a] = 0;
-    Bind(query, Role::kQuery, 0, -1, 0, random);
-    if (Compare(query, "") != 0) return;
+    placed_.clear();
+    if (query) {
+      Bind(*query, Role::kQuery, 0, -1, 0, random);
+      if (Compare(*query, "") != 0) return;
+    }
     // Each build's memory is of the size that it asked for; where the two differ, the records are not compared.
     for (const Placed& p : placed_) {
       Area area;
-      if (!AreaOf(*family_, p.name, area)) continue;
+      if (!query || !AreaOf(*family_, p.name, area)) continue;
       for (Side* side : {&old_, &new_}) {
-        int32_t bytes;
-        std::memcpy(&bytes, side->arrays[p.slot] + p.start, 4);
+        const size_t width = query->parameters[p.parameter].type->size;
+        int64_t bytes = 0;
+        std::memcpy(&bytes, side->arrays[p.slot] + p.start, width);
+        if (width < 8) bytes = int32_t(bytes);
         if (bytes < 0 || size_t(bytes) > kAreaBytes) {
-          tally_.unreached[query.name] = "a size beyond the driver's areas";
+          tally_.unreached[query->name] = "a size beyond the driver's areas";
           return;
         }
         side->size[int(area)] = size_t(bytes);
@@ -213,11 +227,13 @@ class Driver {
     }
     recordsAgree_ = old_.size[int(Area::kRecord)] == new_.size[int(Area::kRecord)];
     for (Side* side : {&old_, &new_}) *side->out = 0, side->record = uint64_t(side->area[int(Area::kRecord)]);
-    Bind(init, Role::kInit, 0, -1, 0, random);
-    if (Compare(init, "") != 0) return;
-    if (std::any_of(init.parameters.begin(), init.parameters.end(),
-                    [](const Parameter& p) { return p.kind == Kind::kRecord && p.stars == 2; }))
-      for (Side* side : {&old_, &new_}) side->record = *side->out;
+    if (init) {
+      Bind(*init, Role::kInit, 0, -1, 0, random);
+      if (Compare(*init, "") != 0) return;
+      if (std::any_of(init->parameters.begin(), init->parameters.end(),
+                      [](const Parameter& p) { return p.kind == Kind::kRecord && p.stars == 2; }))
+        for (Side* side : {&old_, &new_}) side->record = *side->out;
+    }
     // The stream, or two whole calls.
     std::vector<int64_t> blocks(std::begin(kBlocks), std::end(kBlocks));
     const bool streamed = TakesBlock(call);
@@ -275,12 +291,22 @@ class Driver {
         new_.registers.Put(p.slots[0], record ? new_.record : uint64_t(new_.area[int(area)]));
       } else if (IsPointer(p)) {
         if (slot == kMaxArrays) std::fprintf(stderr, "%s: too many arrays\n", e.name.c_str()), std::exit(2);
+        // An array that a stream carries keeps its place and its size (that of the longest block) from call to call,
+        // and no other array takes its place.
         const Type& type = *p.type;
-        const size_t count = size_t(family_->room(*setting_, block)) * p.perLength;
+        const bool carried =
+            std::find(family_->carried.begin(), family_->carried.end(), p.name) != family_->carried.end();
+        const int64_t longest = *std::max_element(std::begin(kBlocks), std::end(kBlocks));
+        const size_t count = size_t(family_->room(*setting_, carried ? longest : block)) * p.perLength;
         const auto kept = carried_.find(p.name);
+        const auto taken = [&](int s) {
+          return std::any_of(carried_.begin(), carried_.end(),
+                             [&](const auto& c) { return c.first != p.name && c.second.slot == s; });
+        };
+        while (taken(slot)) ++slot;
         Placed placed{p.name, int(k), slot++, 0, count * type.size};
-        if (kept != carried_.end() && kept->second.slot == placed.slot) {
-          placed = kept->second;
+        if (kept != carried_.end() && kept->second.bytes == placed.bytes) {
+          placed.slot = kept->second.slot, placed.start = kept->second.start;
         } else {
           placed.start = (size_t(family_->margin) + size_t(offset) * (placed.slot + 1) % 8) * type.size;
           uint8_t* data = old_.arrays[placed.slot] + placed.start - size_t(family_->margin) * type.size;
@@ -292,8 +318,7 @@ class Driver {
           if (family_->fill) family_->fill(p.name, *setting_, type, data + family_->margin * type.size, count, random);
           std::memcpy(new_.arrays[placed.slot] + placed.start - size_t(family_->margin) * type.size, data,
                       all * type.size);
-          if (std::find(family_->carried.begin(), family_->carried.end(), p.name) != family_->carried.end())
-            carried_[p.name] = placed;
+          if (carried) carried_[p.name] = placed;
         }
         placed_.push_back(placed);
         old_.registers.Put(p.slots[0], uint64_t(old_.arrays[placed.slot] + placed.start));

@@ -87,6 +87,8 @@ bool StartTime(const std::string& name, const Setting&, const Type&, uint8_t* da
 const Area kRecord = Area::kRecord;
 
 const std::vector<double> kFftFlags = {1, 2, 4, 8, 0};
+// Each method, with each scaling in the second byte.
+const std::vector<double> kCorrelationMethods = {0, 1, 2, 3, 0x100, 0x201, 0x202, 0x300};
 
 std::vector<RecordFamily> Table() {
   // The lengths of the transforms: every short one, where the kernels are chosen, and a few long ones of each kind.
@@ -314,6 +316,145 @@ std::vector<RecordFamily> Table() {
        {{"mean", {0, 10}}, {"stdDev", {1, 3.5}}, {"seed", {1, 4000000000}}},
        plain,
        "len"},
+      // Families with a work buffer that a query sizes, or with integer parameters of their own, but no record: each
+      // call is a sequence of its own.
+      {"Convolve",
+       "",
+       "veksConvolveGetBufferSize",
+       "veksConvolve_(\\w+)",
+       {{"src1Len", {1, 5, 17, 64, 300}}, {"src2Len", {1, 3, 40, 128}}, {"algType", {0, 1, 2, 3}}},
+       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len")) + 72; },
+       "",
+       {},
+       byName(1)},
+      {"ConvBiased",
+       "",
+       "",
+       "veksConvBiased_\\w+",
+       {{"src1Len", {1, 5, 64}}, {"src2Len", {1, 3, 40}}, {"dstLen", {1, 10, 100}}, {"bias", {-3, 0, 2, 50}}},
+       [](const Setting& s, int64_t) {
+         return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len") + At(s, "dstLen")) + 72;
+       },
+       "",
+       {},
+       nullptr,
+       nullptr,
+       {},
+       nullptr,
+       64},  // src2 is read from bias elements before it
+      {"CrossCorrNorm",
+       "",
+       "veksCrossCorrNormGetBufferSize",
+       "veksCrossCorrNorm_(\\w+)",
+       {{"len1", {1, 7, 64, 200}},
+        {"len2", {1, 5, 33}},
+        {"dstLen", {1, 20, 100}},
+        {"lowLag", {-10, 0, 3}},
+        {"algType", kCorrelationMethods}},
+       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "len1") + At(s, "len2") + At(s, "dstLen")) + 72; },
+       "",
+       {},
+       byName(1)},
+      {"AutoCorrNorm",
+       "",
+       "veksAutoCorrNormGetBufferSize",
+       "veksAutoCorrNorm_(\\w+)",
+       {{"srcLen", {1, 7, 64, 200}}, {"dstLen", {1, 20, 100, 300}}, {"algType", kCorrelationMethods}},
+       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "srcLen") + At(s, "dstLen")) + 72; },
+       "",
+       {},
+       byName(1)},
+      {"FIRGen",
+       "",
+       "veksFIRGenGetBufferSize",
+       "veksFIRGen\\w+_64f",
+       {{"tapsLen", {1, 2, 5, 20, 63, 128}},
+        {"rFreq", {0.1, 0.3}},
+        {"rLowFreq", {0.05, 0.2}},
+        {"rHighFreq", {0.3, 0.45}},
+        {"winType", {0, 1, 2, 3, 4}},
+        {"doNormal", {0, 1}}},
+       whole("tapsLen")},
+      {"IIRGen",
+       "",
+       "veksIIRGenGetBufferSize",
+       "veksIIRGen\\w+_64f",
+       {{"rFreq", {0.05, 0.2, 0.45}}, {"level", {0.5, 1, 3}}, {"order", {1, 2, 5, 12}}, {"kind", {0, 1, 2}}},
+       whole("order")},
+      {"PatternMatch",
+       "",
+       "veksPatternMatchGetBufferSize",
+       "veksPatternMatch_\\w+",
+       {{"patternSize", {1, 7, 32, 65}}, {"srcCount", {1, 5, 20}}, {"patternCount", {1, 3, 9}}, {"hint", {0, 1, 2}}},
+       [](const Setting& s, int64_t) {
+         return int64_t(At(s, "srcCount") * At(s, "srcStep") + At(s, "patternCount") * At(s, "patternStep") +
+                        At(s, "srcCount") * At(s, "patternCount")) +
+                72;
+       },
+       "",
+       {},
+       // Rows a few bytes apart in the source, packed in the patterns.
+       [](const std::smatch&, Setting& s) {
+         s["srcStep"] = At(s, "patternSize") + 3, s["patternStep"] = At(s, "patternSize");
+       }},
+      {"FilterMedian",
+       "",
+       "veksFilterMedianGetBufferSize",
+       "veksFilterMedian_(\\w+?)(_I)?",
+       {{"maskSize", {1, 2, 3, 5, 16, 33}}},
+       [](const Setting& s, int64_t block) { return block + 2 * int64_t(At(s, "maskSize")) + 72; },
+       "len",
+       {},
+       [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
+       nullptr,
+       {"dlySrc"},
+       ContinueDelayLine},
+      // Down-sampling carries its phase from block to block.
+      {"Sample",
+       "",
+       "",
+       "veksSample(Up|Down)_\\w+",
+       {{"factor", {1, 2, 3, 7}}},
+       [](const Setting& s, int64_t block) { return int64_t(At(s, "factor")) * block + 72; },
+       "srcLen",
+       {},
+       nullptr,
+       [](const std::string& name, const Setting& s, const Type&, uint8_t* data, size_t, Random&) {
+         if (name != "phase") return false;
+         const int32_t phase = At(s, "factor") > 1 ? 1 : 0;
+         std::memcpy(data, &phase, 4);
+         return true;
+       },
+       {"phase"}},
+      {"FindNearest",
+       "",
+       "",
+       "veksFindNearest(One)?_\\w+",
+       {{"tableLen", {1, 2, 7, 100}}, {"value", {0, 1000, 65535}}},
+       [](const Setting& s, int64_t block) { return block + int64_t(At(s, "tableLen")) + 72; },
+       "len",
+       {},
+       nullptr,
+       // A table in rising order, with repeats.
+       [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random& random) {
+         if (name != "table") return false;
+         uint16_t value = uint16_t(random.Below(100));
+         for (size_t n = 0; n < count; ++n, value = uint16_t(std::min<uint64_t>(65535, value + random.Below(1500))))
+           std::memcpy(data + 2 * n, &value, 2);
+         return true;
+       }},
+      // The list of the largest values is the stream's state, in the caller's arrays.
+      {"TopK",
+       "veksTopKInit_(\\w+)",
+       "veksTopKGetBufferSize",
+       "veksTopK_$1",
+       {{"srcLen", {130}}, {"dstLen", {1, 5, 64}}, {"algorithm", {0, 1, 2}}, {"srcIndex", {0, 1000}}},
+       [](const Setting& s, int64_t block) { return 3 * block + int64_t(At(s, "dstLen")) + 72; },
+       "srcLen",
+       {},
+       [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
+       nullptr,
+       {"dstValue", "dstIndex"}},
       {"ResamplePolyphase",
        "veksResamplePolyphaseInit_(\\w+)",
        "veksResamplePolyphaseGetSize_$1",
