@@ -12,7 +12,8 @@
 // array whole, and the record's bytes. A record may hold pointers, into itself or into the library: a word that
 // points at the same offset of the same area in both, or into a loaded object in both, counts as equal. Each step
 // reports its first difference; a sequence stops at a fault or a different result code, and after its records have
-// differed once (or their sizes), it compares only what the calls give back.
+// differed once (or their sizes), it compares only what the calls give back. A row without an Init drives each of its
+// calls as a sequence of its own, from its query if it has one.
 #include <dlfcn.h>
 #include <sys/mman.h>
 
@@ -45,9 +46,9 @@ uint8_t* Guarded(size_t bytes) {
 // One build's memory for a sequence.
 struct Side {
   void* library;
+  // Where the record, the init buffer and the work buffer begin, each ending at its region's end.
   uint8_t* region[kAreas];
-  uint8_t*
-      area[kAreas];  // where the record, the init buffer and the work buffer begin, each ending at its region's end
+  uint8_t* area[kAreas];
   size_t size[kAreas] = {};
   uint8_t* arrays[kMaxArrays];
   uint64_t* out;        // where an Init stores the address of its record
