@@ -3,7 +3,7 @@
 //   the size query;
 //   Init, into a record and an init buffer of exactly the sizes asked for, each full of junk and ending where an
 //   unreadable page begins;
-//   the call, once for each block of a stream cut unevenly (1, 7, 64, 3, 130, 2 and 33), or twice where it takes
+//   the call, once for each block of a stream cut unevenly (1, 7, 64, 3, 130, 2 and 33), or four times where it takes
 //   its input whole, with fresh data and a junk work buffer each time; arrays start at a different alignment each
 //   time;
 //   the call with each pointer null in turn (in the first mode);
@@ -238,7 +238,7 @@ class Driver {
     // The stream, or two whole calls.
     std::vector<int64_t> blocks(std::begin(kBlocks), std::end(kBlocks));
     const bool streamed = TakesBlock(call);
-    if (!streamed) blocks = {0, 0};
+    if (!streamed) blocks = {0, 0, 0, 0};
     char where[64];
     for (size_t b = 0; b < blocks.size(); ++b) {
       std::snprintf(where, sizeof where, ", block %zu of %zu (%lld)", b + 1, blocks.size(), (long long)blocks[b]);
