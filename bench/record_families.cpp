@@ -71,6 +71,7 @@ void ContinueDelayLine(const Lookup& array, int64_t) {
 // A stream that hands each block at the same place moves its time back by the block's length.
 void MoveTimeBack(const Lookup& array, int64_t block) {
   const auto [time, bytes] = array("pTime");
+  if (!time) return;
   double t;
   std::memcpy(&t, time, sizeof t);
   t -= double(block);
