@@ -370,8 +370,12 @@ int main(int argc, char** argv) {
     skippedExports += count;
   }
   for (const auto& [family, counts] : records.families)
-    std::printf("records of %s: %ld calls of %ld exports, %ld differences\n", family.c_str(), counts[0], counts[1],
-                counts[2]);
+    std::printf("records of %s: %ld calls (%ld succeeded) of %ld exports, %ld differences\n", family.c_str(), counts[0],
+                counts[3], counts[1], counts[2]);
+  std::string failing;
+  for (const std::string& name : records.driven)
+    if (!records.succeeded.count(name)) failing.append(" ").append(name, 4);
+  if (!failing.empty()) std::printf("driven, but never returning vekResultOk:%s\n", failing.c_str());
   const std::string differing = tally.differing + records.differing;
   if (!differing.empty()) std::printf("differences in:%s\n", differing.c_str());
   const size_t modes = options.allModes ? std::size(kAllModes) : std::size(kDefaultModes);

@@ -427,6 +427,7 @@ class Driver {
                     (long long)(*new_.out - uint64_t(new_.area[int(Area::kRecord)])));
       return Report(e, where, text), oldResult;
     }
+    if (oldResult == 0) ++tally_.families[family_->name][3], tally_.succeeded.insert(e.name);
     return oldResult;
   }
 

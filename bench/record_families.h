@@ -63,10 +63,10 @@ const std::vector<RecordFamily>& RecordFamilies();
 // drove (which the plain comparison then need not list as skipped).
 struct RecordTally {
   long calls = 0, differences = 0;
-  std::map<std::string, std::array<long, 3>> families;  // name -> calls, exports, differences
-  std::set<std::string> driven;
-  std::string differing;                         // each export that differed, with its count
-  std::map<std::string, std::string> unreached;  // an export of a family that could not be driven -> why
+  std::map<std::string, std::array<long, 4>> families;  // name -> calls, exports, differences, calls that succeeded
+  std::set<std::string> driven, succeeded;              // succeeded: some call of it returned vekResultOk in both
+  std::string differing;                                // each export that differed, with its count
+  std::map<std::string, std::string> unreached;         // an export of a family that could not be driven -> why
 };
 
 // Calls every family's query, Init and calls in both libraries, as the head of compare_libraries.cpp describes, and
