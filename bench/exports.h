@@ -46,7 +46,7 @@ struct Parameter {
   std::vector<int64_t> values = {};  // of a choice
   std::vector<Slot> slots = {};
   int perLength = 1;  // elements of the array for each unit of the length
-  int stars = 0;
+  int stars = 0;      // of a pointer: 1, or 2 for the address of one
 };
 
 struct Export {
