@@ -6,15 +6,24 @@
 // write past the end shows too), floating-point flags or fault differ, and every fault, and exits with 1 if there was
 // any.
 //
+// The families that keep a record in the caller's memory (transforms, filters, resamplers, generators) are driven
+// through it, one table row to a family (record_families.cpp): the size query, Init into memory of exactly the size
+// asked for, full of junk and ending at an unreadable page, then each call on the record over a stream cut into
+// uneven blocks, with each pointer null, and every Get of the family to read the state back; in each mode, comparing
+// also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
+//
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] OLD.so NEW.so
 //
-// --show sets how many differences of each export are printed (5); the rest are counted.
+// --show sets how many differences of each export are printed (5); the rest are counted. --only takes the exports
+// whose names match, and for the records the calls whose name or whose Init's name matches; --lengths applies to the
+// plain exports alone. Runs with different --only may go side by side, one to a core, to share out the work.
 //
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
 // called through one pointer type that fills the six integer and eight vector argument registers and four stack
 // slots: the x86-64 calling convention passes any prototype of that many arguments in those places, so one caller
-// serves every shape. What it cannot call (records, arrays of pointers, integer parameters whose meaning it does not
-// know) it skips, and lists by family.
+// serves every shape. What it cannot call (arrays of pointers, integer parameters whose meaning it does not know, and
+// what returns no result code) it skips, and lists by family and reason at the end, with a count of the calls of
+// each record family.
 #include <dlfcn.h>
 #include <immintrin.h>
 #include <setjmp.h>
@@ -36,155 +45,13 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/comparing.h"
 #include "bench/exports.h"
+#include "bench/record_families.h"
 
 namespace {
 
 using namespace exports;
-
-// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
-// small multiple of one half, where rounding ties live.
-uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
-  const bool special = rarity && random.Below(rarity) == 0;
-  if (kind == 'f' && size == 4) {
-    static const uint32_t specials[] = {0x00000000, 0x80000000, 0x7f800000, 0xff800000, 0x7fc00000,
-                                        0xffc00001, 0x7fa5a5a5, 0x7fc12345, 0x00000001, 0x807fffff,
-                                        0x00400000, 0x00800000, 0x7f7fffff, 0x3f800000, 0xbf800000};
-    if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5f);
-    return (random.Next() & 0x807fffff) | uint32_t(127 - 24 + random.Below(49)) << 23;
-  }
-  if (kind == 'f') {
-    static const uint64_t specials[] = {0,
-                                        1ull << 63,
-                                        0x7ff0000000000000,
-                                        0xfff0000000000000,
-                                        0x7ff8000000000000,
-                                        0xfff8000000000001,
-                                        0x7ff4a5a5a5a5a5a5,
-                                        0x7ff8123456789abc,
-                                        1,
-                                        0x800fffffffffffff,
-                                        0x0008000000000000,
-                                        0x0010000000000000,
-                                        0x7fefffffffffffff,
-                                        0x3ff0000000000000,
-                                        0xbff0000000000000};
-    if (special) return specials[random.Below(std::size(specials))];
-    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5);
-    return (random.Next() & 0x800fffffffffffff) | uint64_t(1023 - 40 + random.Below(81)) << 52;
-  }
-  if (kind == 'h') {
-    static const uint16_t specials[] = {0x0000, 0x8000, 0x7c00, 0xfc00, 0x7e00, 0x7d01, 0x0001, 0x83ff, 0x3c00};
-    if (special) return specials[random.Below(std::size(specials))];
-    return (random.Next() & 0x83ff) | (15 - 8 + random.Below(17)) << 10;
-  }
-  const int bits = 8 * size;
-  const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
-  if (special) {
-    const uint64_t signedSpecials[] = {0, 1, mask, top, top - 1, top + 1, top - 2};  // 0 1 -1 min max min+1 max-1
-    const uint64_t unsignedSpecials[] = {0, 1, 2, mask, mask - 1, top, top - 1};
-    return (kind == 'i' ? signedSpecials : unsignedSpecials)[random.Below(7)];
-  }
-  if (random.Below(2)) return random.Next() & mask;
-  const int64_t small = kind == 'i' ? int64_t(random.Below(601)) - 300 : int64_t(random.Below(301));
-  return uint64_t(small) & mask;
-}
-
-// Numbers of each kind, size and rarity of special values, made once: a call's data is a stretch of them that begins at
-// a random element.
-class Pools {
- public:
-  static constexpr uint64_t kRarities[] = {0, 32, 8, 2};
-
-  const uint8_t* Stretch(Random& random, char kind, int size, int rarity, size_t count) {
-    std::vector<uint8_t>& pool = pools_[{kind, size, rarity}];
-    if (pool.empty()) {
-      pool.resize(kElements * size);
-      Random own{Hash(std::string(1, kind), size * 4 + rarity)};
-      for (size_t n = 0; n < kElements; ++n) {
-        const uint64_t bits = Number(own, kind, size, kRarities[rarity]);
-        std::memcpy(&pool[n * size], &bits, size);  // little-endian
-      }
-    }
-    return &pool[random.Below(kElements - count) * size];
-  }
-
- private:
-  static constexpr size_t kElements = 1 << 17;  // more than any array holds
-  std::map<std::tuple<char, int, int>, std::vector<uint8_t>> pools_;
-};
-
-// A few values for each scalar parameter, as the bits that its register holds.
-
-std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
-  std::vector<Scalar> values;
-  switch (p.kind) {
-    case Kind::kStride:
-      for (const int64_t s : {1, 3}) values.push_back({uint64_t(s * firstArray->type->size)});
-      return values;
-    case Kind::kChoice:
-      for (const int64_t v : p.values) values.push_back({uint64_t(v)});
-      return values;
-    default:
-      break;
-  }
-  const Type& type = *p.type;
-  const int part = type.PartSize();
-  std::vector<uint64_t> numbers;
-  if (type.kind == 'f' && part == 4) {
-    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) numbers.push_back(BitsOf(v));
-    numbers.push_back(0x7f800000), numbers.push_back(0x7fc00000);
-  } else if (type.kind == 'f') {
-    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) numbers.push_back(BitsOf(v));
-    numbers.push_back(0x7ff0000000000000), numbers.push_back(0x7ff8000000000000);
-  } else {
-    const int bits = 8 * part;
-    const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
-    for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7), uint64_t(-1000), mask, top, top - 1})
-      numbers.push_back(v & mask);
-  }
-  const size_t n = numbers.size();
-  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
-  return values;
-}
-
-struct Mode {
-  const char* name;
-  uint32_t mxcsr;
-};
-constexpr Mode kDefaultModes[] = {{"default", 0x1f80}, {"DAZ+FTZ", 0x9fc0}};
-constexpr Mode kAllModes[] = {{"default", 0x1f80},  {"DAZ+FTZ", 0x9fc0}, {"DAZ", 0x1fc0},        {"FTZ", 0x9f80},
-                              {"downward", 0x3f80}, {"upward", 0x5f80},  {"toward zero", 0x7f80}};
-
-// Runs `call` with `registers` under `mxcsr`, its flags clear; returns the result and leaves the MXCSR it left in
-// `after`.
-// A call that faults returns kCrashed, and the comparison goes on.
-constexpr int kCrashed = INT32_MIN;
-sigjmp_buf crash;
-volatile sig_atomic_t calling = 0;
-void OnCrash(int signal) {
-  if (calling) siglongjmp(crash, signal);
-  _exit(128 + signal);
-}
-
-__attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after) {
-  volatile uint32_t saved;
-  asm volatile("stmxcsr %0" : "=m"(saved));
-  if (sigsetjmp(crash, 1)) {
-    calling = 0;
-    after = 0;
-    asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
-    return kCrashed;
-  }
-  calling = 1;
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
-  const int result = Invoke(call, registers);
-  asm volatile("stmxcsr %0" : "=m"(after) : : "memory");
-  calling = 0;
-  asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
-  return result;
-}
 
 constexpr int kMaxLength = 1023;
 // 4·len + 72 elements of 16 bytes and 7 to spare, in whole pages.
@@ -250,14 +117,6 @@ Options Parse(int argc, char** argv) {
   if (o.include.empty()) o.include = IncludeBeside(o.oldPath);
   if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.oldPath), std::exit(2);
   return o;
-}
-
-// " name(n)", or " name" where n is 1 and may go without. (Built by snprintf, where concatenation makes GCC 12 warn of
-// a restrict fault that is not there.)
-std::string Counted(const std::string& name, long n, bool bare) {
-  char text[256];
-  std::snprintf(text, sizeof text, bare && n == 1 ? " %s" : " %s(%ld)", name.c_str(), n);
-  return text;
 }
 
 struct Tally {
@@ -473,7 +332,10 @@ int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   const std::vector<Export> exports = ReadExports(options.include);
   void *const oldLibrary = Open(options.oldPath), *const newLibrary = Open(options.newPath);
-  signal(SIGSEGV, OnCrash), signal(SIGBUS, OnCrash), signal(SIGFPE, OnCrash), signal(SIGILL, OnCrash);
+  CatchFaults();
+
+  RecordTally records;
+  CompareRecords(exports, oldLibrary, newLibrary, options.only, options.allModes, options.show, records);
 
   Comparer comparer(options);
   Tally tally;
@@ -482,7 +344,9 @@ int main(int argc, char** argv) {
   for (const Export& e : exports) {
     if (!std::regex_search(e.name, options.only)) continue;
     if (!e.skip.empty()) {
-      ++skipped[e.skip][e.family];
+      if (records.driven.count(e.name)) continue;
+      const auto unreached = records.unreached.find(e.name);
+      ++skipped[unreached == records.unreached.end() ? e.skip : unreached->second][e.family];
       continue;
     }
     const auto oldCall = reinterpret_cast<Call>(dlsym(oldLibrary, e.name.c_str()));
@@ -493,7 +357,7 @@ int main(int argc, char** argv) {
       continue;
     }
     comparer.Compare(e, oldCall, newCall, tally);
-    ++compared;
+    if (!records.driven.count(e.name)) ++compared;
     std::fflush(stdout);
   }
 
@@ -505,9 +369,18 @@ int main(int argc, char** argv) {
     std::printf("skipped %d for %s:%s\n", count, reason.c_str(), list.c_str());
     skippedExports += count;
   }
-  if (!tally.differing.empty()) std::printf("differences in:%s\n", tally.differing.c_str());
+  for (const auto& [family, counts] : records.families)
+    std::printf("records of %s: %ld calls (%ld succeeded) of %ld exports, %ld differences\n", family.c_str(), counts[0],
+                counts[3], counts[1], counts[2]);
+  std::string failing;
+  for (const std::string& name : records.driven)
+    if (!records.succeeded.count(name)) failing.append(" ").append(name, 4);
+  if (!failing.empty()) std::printf("driven, but never returning vekResultOk:%s\n", failing.c_str());
+  const std::string differing = tally.differing + records.differing;
+  if (!differing.empty()) std::printf("differences in:%s\n", differing.c_str());
+  const size_t modes = options.allModes ? std::size(kAllModes) : std::size(kDefaultModes);
   std::printf("%ld calls of %ld exports compared in %zu modes, %ld exports skipped, %ld missing: %ld differences\n",
-              tally.calls, compared, options.allModes ? std::size(kAllModes) : std::size(kDefaultModes), skippedExports,
-              missing, tally.differences);
-  return tally.differences ? 1 : 0;
+              tally.calls + records.calls, compared + long(records.driven.size()), modes, skippedExports, missing,
+              tally.differences + records.differences);
+  return tally.differences + records.differences ? 1 : 0;
 }

@@ -38,6 +38,7 @@ std::string WithoutComments(std::string text) {
 }
 
 using Enums = std::map<std::string, std::vector<int64_t>>;
+std::map<std::string, int64_t> constants;
 
 // typedef enum VEK_INT32 { name = value, ... } Name;
 void ReadEnums(const std::string& text, Enums& enums) {
@@ -50,6 +51,9 @@ void ReadEnums(const std::string& text, Enums& enums) {
       if (entry.find_first_not_of(" \t\n") == std::string::npos) continue;
       const size_t equals = entry.find('=');
       if (equals != std::string::npos) next = std::strtoll(entry.c_str() + equals + 1, nullptr, 0);
+      std::stringstream name(entry.substr(0, equals));
+      std::string word;
+      if (name >> word) constants[word] = next;
       values.push_back(next++);
     }
   }
@@ -67,8 +71,12 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
   words.pop_back();
   const bool constant = words.front() == "const";
   if (constant) words.erase(words.begin());
+  // A pointer that is itself const reads as "T * const *".
+  const long consts = std::count(words.begin() + 1, words.end(), "const");
+  words.erase(std::remove(words.begin() + 1, words.end(), "const"), words.end());
   const long stars = std::count(words.begin(), words.end(), "*");
   const std::string base = words.front();
+  parameter.stars = int(stars);
   if (words.size() != size_t(stars) + 1) return skip = "a parameter of type " + text, parameter;
   parameter.type = FindType(base);
   const std::string& name = parameter.name;
@@ -76,8 +84,12 @@ Parameter Classify(std::string text, const Enums& enums, std::string& skip) {
     parameter.writable = !constant;
     const bool scratch = base == "uint8_t" && !constant && (name == "buffer" || name == "work" || name == "pBuffer");
     parameter.kind = scratch ? Kind::kScratch : Kind::kArray;
-  } else if (stars > 0) {
+  } else if (stars > 0 && !consts && base.rfind("Vek", 0) == 0 && !parameter.type) {
+    parameter.kind = Kind::kRecord;
+    parameter.writable = !constant;
     skip = stars > 1 ? "arrays of pointers" : "records of type " + base;
+  } else if (stars > 0) {
+    skip = stars > 1 || consts ? "arrays of pointers" : "records of type " + base;
   } else if (enums.count(base)) {
     // Each named value, and one without a name.
     parameter.kind = Kind::kChoice;
@@ -105,7 +117,8 @@ bool Lay(std::vector<Parameter>& parameters) {
   int used[3] = {};
   const int limit[3] = {kIntegerRegisters, kVectorRegisters, kStackSlots};
   for (Parameter& p : parameters) {
-    const bool array = p.kind == Kind::kArray || p.kind == Kind::kScratch;
+    p.slots.clear();
+    const bool array = p.kind == Kind::kArray || p.kind == Kind::kScratch || p.kind == Kind::kRecord;
     const int eightbytes = array ? 1 : (p.type->size + 7) / 8;
     Where where = !array && p.type->kind == 'f' ? kVector : kInteger;
     if (used[where] + eightbytes > limit[where]) where = kStack;
@@ -116,6 +129,13 @@ bool Lay(std::vector<Parameter>& parameters) {
 }
 
 }  // namespace
+
+bool EnumValue(const std::string& name, int64_t& value) {
+  const auto it = constants.find(name);
+  if (it == constants.end()) return false;
+  value = it->second;
+  return true;
+}
 
 constexpr Type kTypes[] = {
     {"int8_t", 1, 'i', 1},   {"uint8_t", 1, 'u', 1},  {"int16_t", 2, 'i', 1}, {"uint16_t", 2, 'u', 1},
@@ -149,9 +169,17 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
       Export e{(*it)[2], Family((*it)[2])};
       e.aliasable = aliasable;
       if ((*it)[1] != "VekResult") e.skip = "no result code";
+      // Every parameter is read, although the first that the plain comparison cannot fill gives it its reason to skip
+      // the export: the records' driver fills more of them.
       std::stringstream list((*it)[3].str());
-      for (std::string text; e.skip.empty() && std::getline(list, text, ',');)
-        e.parameters.push_back(Classify(text, enums, e.skip));
+      bool understood = true;
+      for (std::string text; std::getline(list, text, ',');) {
+        std::string why;
+        e.parameters.push_back(Classify(text, enums, why));
+        if (!why.empty() && e.skip.empty()) e.skip = why;
+        understood =
+            understood && (why.empty() || e.parameters.back().kind == Kind::kRecord || why.rfind("an int ", 0) == 0);
+      }
       // The 24-bit formats travel as three bytes an element.
       if (std::regex_search(e.name, std::regex("24[su]")))
         for (Parameter& p : e.parameters)
@@ -164,7 +192,9 @@ std::vector<Export> ReadExports(const std::filesystem::path& include) {
                          [](const Parameter& p) { return p.kind == Kind::kArray; }))
           e.skip = "no array";
         if (e.skip.empty() && !Lay(e.parameters)) e.skip = "too many arguments";
+        e.laid = e.skip.empty();
       }
+      if (!e.laid && (*it)[1] == "VekResult" && understood) e.laid = Lay(e.parameters);
       exports.push_back(std::move(e));
     }
   }

@@ -34,8 +34,9 @@ struct Slot {
   int index;
 };
 
-// An array of elements, a work buffer, the length, a stride in bytes, a number, or an int of a few known values.
-enum class Kind { kArray, kScratch, kLength, kStride, kValue, kChoice };
+// An array of elements, a work buffer, the length, a stride in bytes, a number, an int of a few known values, or a
+// record of the library's own type (`stars` 2: where an Init stores the record's address).
+enum class Kind { kArray, kScratch, kLength, kStride, kValue, kChoice, kRecord };
 
 struct Parameter {
   Kind kind;
@@ -45,13 +46,15 @@ struct Parameter {
   std::vector<int64_t> values = {};  // of a choice
   std::vector<Slot> slots = {};
   int perLength = 1;  // elements of the array for each unit of the length
+  int stars = 0;      // of a pointer: 1, or 2 for the address of one
 };
 
 struct Export {
   std::string name, family;
   std::vector<Parameter> parameters = {};
   bool aliasable = false;  // dst may be a source of its type
-  std::string skip = {};   // why it is not called
+  std::string skip = {};   // why the plain comparison does not call it
+  bool laid = false;       // every parameter is understood and has its place in the registers
 };
 
 // Every export declared in include/veks/*.h, sorted by name; `skip` says why one cannot be called.
@@ -70,6 +73,9 @@ using Call = int (*)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, __m12
 // A namespace of its own for each build, so that two libraries of one soname, and their libvekcore, load side by side.
 // Exits if the library cannot be loaded.
 void* Open(const char* path);
+
+// The value of a named constant of the headers' enumerations, such as vekElementType32f; false if there is none.
+bool EnumValue(const std::string& name, int64_t& value);
 
 // The bits that a register holds for a scalar argument.
 struct Scalar {

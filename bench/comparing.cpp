@@ -1,0 +1,153 @@
+#include "bench/comparing.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace exports {
+namespace {
+
+// The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
+// small multiple of one half, where rounding ties live.
+uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
+  const bool special = rarity && random.Below(rarity) == 0;
+  if (kind == 'f' && size == 4) {
+    static const uint32_t specials[] = {0x00000000, 0x80000000, 0x7f800000, 0xff800000, 0x7fc00000,
+                                        0xffc00001, 0x7fa5a5a5, 0x7fc12345, 0x00000001, 0x807fffff,
+                                        0x00400000, 0x00800000, 0x7f7fffff, 0x3f800000, 0xbf800000};
+    if (special) return specials[random.Below(std::size(specials))];
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5f);
+    return (random.Next() & 0x807fffff) | uint32_t(127 - 24 + random.Below(49)) << 23;
+  }
+  if (kind == 'f') {
+    static const uint64_t specials[] = {0,
+                                        1ull << 63,
+                                        0x7ff0000000000000,
+                                        0xfff0000000000000,
+                                        0x7ff8000000000000,
+                                        0xfff8000000000001,
+                                        0x7ff4a5a5a5a5a5a5,
+                                        0x7ff8123456789abc,
+                                        1,
+                                        0x800fffffffffffff,
+                                        0x0008000000000000,
+                                        0x0010000000000000,
+                                        0x7fefffffffffffff,
+                                        0x3ff0000000000000,
+                                        0xbff0000000000000};
+    if (special) return specials[random.Below(std::size(specials))];
+    if (random.Below(4) == 0) return BitsOf((int(random.Below(129)) - 64) * 0.5);
+    return (random.Next() & 0x800fffffffffffff) | uint64_t(1023 - 40 + random.Below(81)) << 52;
+  }
+  if (kind == 'h') {
+    static const uint16_t specials[] = {0x0000, 0x8000, 0x7c00, 0xfc00, 0x7e00, 0x7d01, 0x0001, 0x83ff, 0x3c00};
+    if (special) return specials[random.Below(std::size(specials))];
+    return (random.Next() & 0x83ff) | (15 - 8 + random.Below(17)) << 10;
+  }
+  const int bits = 8 * size;
+  const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
+  if (special) {
+    const uint64_t signedSpecials[] = {0, 1, mask, top, top - 1, top + 1, top - 2};  // 0 1 -1 min max min+1 max-1
+    const uint64_t unsignedSpecials[] = {0, 1, 2, mask, mask - 1, top, top - 1};
+    return (kind == 'i' ? signedSpecials : unsignedSpecials)[random.Below(7)];
+  }
+  if (random.Below(2)) return random.Next() & mask;
+  const int64_t small = kind == 'i' ? int64_t(random.Below(601)) - 300 : int64_t(random.Below(301));
+  return uint64_t(small) & mask;
+}
+
+}  // namespace
+
+const uint8_t* Pools::Stretch(Random& random, char kind, int size, int rarity, size_t count) {
+  std::vector<uint8_t>& pool = pools_[{kind, size, rarity}];
+  if (pool.empty()) {
+    pool.resize(kElements * size);
+    Random own{Hash(std::string(1, kind), size * 4 + rarity)};
+    for (size_t n = 0; n < kElements; ++n) {
+      const uint64_t bits = Number(own, kind, size, kRarities[rarity]);
+      std::memcpy(&pool[n * size], &bits, size);  // little-endian
+    }
+  }
+  return &pool[random.Below(kElements - count) * size];
+}
+
+// A few values for each scalar parameter, as the bits that its register holds.
+
+std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
+  std::vector<Scalar> values;
+  switch (p.kind) {
+    case Kind::kStride:
+      for (const int64_t s : {1, 3}) values.push_back({uint64_t(s * firstArray->type->size)});
+      return values;
+    case Kind::kChoice:
+      for (const int64_t v : p.values) values.push_back({uint64_t(v)});
+      return values;
+    default:
+      break;
+  }
+  const Type& type = *p.type;
+  const int part = type.PartSize();
+  std::vector<uint64_t> numbers;
+  if (type.kind == 'f' && part == 4) {
+    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) numbers.push_back(BitsOf(v));
+    numbers.push_back(0x7f800000), numbers.push_back(0x7fc00000);
+  } else if (type.kind == 'f') {
+    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) numbers.push_back(BitsOf(v));
+    numbers.push_back(0x7ff0000000000000), numbers.push_back(0x7ff8000000000000);
+  } else {
+    const int bits = 8 * part;
+    const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
+    for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7), uint64_t(-1000), mask, top, top - 1})
+      numbers.push_back(v & mask);
+  }
+  const size_t n = numbers.size();
+  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
+  return values;
+}
+
+namespace {
+
+sigjmp_buf crash;
+volatile sig_atomic_t calling = 0;
+void OnCrash(int signal) {
+  if (calling) siglongjmp(crash, signal);
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void CatchFaults() {
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(signal, OnCrash);
+}
+
+__attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after) {
+  volatile uint32_t saved;
+  asm volatile("stmxcsr %0" : "=m"(saved));
+  if (sigsetjmp(crash, 1)) {
+    calling = 0;
+    after = 0;
+    asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
+    return kCrashed;
+  }
+  calling = 1;
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+  const int result = Invoke(call, registers);
+  asm volatile("stmxcsr %0" : "=m"(after) : : "memory");
+  calling = 0;
+  asm volatile("ldmxcsr %0" : : "m"(saved) : "memory");
+  return result;
+}
+
+std::string Counted(const std::string& name, long n, bool bare) {
+  // Built by snprintf, where concatenation makes GCC 12 warn of a restrict fault that is not there.
+  char text[256];
+  std::snprintf(text, sizeof text, bare && n == 1 ? " %s" : " %s(%ld)", name.c_str(), n);
+  return text;
+}
+
+}  // namespace exports
