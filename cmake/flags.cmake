@@ -31,11 +31,17 @@ endif()
 # Results are defined to the last bit, so the compiler must not fuse anything that the source does not.
 set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
 
-# Every function and every loop starts a 64-byte line, so that a kernel runs as fast wherever the linker puts it. A
-# short hot loop that straddles two lines can run at half speed, and without this any change moved the loops of
-# everything linked after it: byte-identical minimum and maximum loops ran 1.8 times slower for starting 48 bytes
-# further on. It costs about 4 % more code. Both compilers honour both flags.
-set(VEKS_PLACEMENT_FLAGS -falign-functions=64 -falign-loops=64)
+# Every function starts a 64-byte line, so that a kernel runs as fast wherever the linker puts it: without that, any
+# change moved the code of everything linked after it, and byte-identical minimum and maximum loops ran 1.8 times
+# slower for starting 48 bytes further on. A loop starts a 64-byte line only where at most 31 bytes of padding get it
+# there, and a 16-byte one otherwise, because the padding in front of a loop runs on every entry into it: with every
+# loop on 64 bytes whatever the padding, AddC_32s_ISfs at 100 elements ran at 0.65 of an older build, and at 1.0 with
+# this. Timed over every export at 23, 64, 100 and 1777 elements against that build (4040 rows, two passes), this left
+# 139 and 143 rows more than 5 % slower; every loop on 64 bytes left 165 and 161, functions alone 156 and 189, a skip
+# of at most 15 bytes 168 and 163, no flag 185 and 161, and two identical builds 6 to 26. Its geometric mean, 1.026,
+# is level with the best of them, and it adds 2.7 % of code against 5 % for every loop on 64. clang 16 takes no
+# maximum skip, so its loops keep their own 16-byte alignment.
+set(VEKS_PLACEMENT_FLAGS -falign-functions=64 $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64:32:16>)
 
 # A frame larger than a page touches each of its pages in turn as it grows, so that on a stack too short for it the call
 # meets the guard page and faults. Without this, the fast transforms' 16 KiB scratch was taken by one move of the stack
