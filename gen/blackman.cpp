@@ -1,6 +1,5 @@
 // The Blackman windows: w[n] = (alpha + 1)/2 - cos(nθ)/2 - alpha·cos(2nθ)/2. With x = cos(nθ)/2 that is
 // (alpha + 1/2) - x - 4·alpha·x², and with the angle φ from the centre 1/2 + cos(φ)/2 + alpha·sin²φ.
-#include <limits>
 
 #include "gen/cosine_walks.h"
 #include "vecmath/dispatch.h"
@@ -68,9 +67,10 @@ void WinBlackmanKernel_16s(Windowed<T> signal, float alpha) {
 template <class T>
 VekResult WinBlackman(const T* src, T* dst, int len, Real<T> alpha) {
   if (VekResult error = CheckWindow(src, dst, len)) return error;
-  // Any alpha but a NaN, which would make every weight inside the ends NaN.
-  constexpr double kAnyAlpha = std::numeric_limits<double>::infinity();
-  if (VekResult error = CheckWindowParameter(alpha, kAnyAlpha, vekResultBadArgument)) return error;
+  // Any alpha but a NaN, which would make every weight inside the ends NaN. It is found by its bits alone: clang
+  // widens a float alpha for an ordered compare before any test of its bits, and widening a signalling NaN raises
+  // invalid.
+  if (IsNanArgument(alpha)) return vekResultBadArgument;
   const Windowed<T> signal{src, dst, len};
   if (len == kMinWindowLength) {
     signal.ZeroEnds();

@@ -16,12 +16,6 @@ constexpr int SampleOfPart(int part) { return part / 2; }
   return len < kMinWindowLength ? vekResultBadLength : vekResultOk;
 }
 
-// Refuses a NaN, and a parameter above its limit.
-template <std::floating_point F>
-[[nodiscard]] constexpr VekResult CheckWindowParameter(F value, double limit, VekResult refusal) {
-  return !IsNanArgument(value) && value <= limit ? vekResultOk : refusal;
-}
-
 // A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.
 // Weights are a Real<T> or a vector of them; lane j serves pair k + j.
 template <class T>
