@@ -155,8 +155,9 @@ TEST(HeadToAlignment, FollowsThePolicyForUnalignedArrays) {
   }
 }
 
-// Every length from 1 to 64, at an unreadable page and a byte after one, out of place and in place: each element
-// comes out once from its own source, whichever block stored it last.
+// Every length from 1 to 64 and a few past the unrolled loop, at an unreadable page, a byte after one, and with the
+// last element just past a page boundary, so that the last block lies across two pages, out of place and in place:
+// each element comes out once from its own source, whichever block stored it last.
 enum class Walk { kMap, kEach };
 
 template <int N, class Src, class Dst, Walk kWalk = Walk::kMap>
@@ -171,11 +172,20 @@ void CheckMapAtEveryLength() {
     if constexpr (sizeof(Dst) == sizeof(Src)) return twice(x);
   };
   const auto want = [](int i) { return static_cast<Dst>(sizeof(Dst) == sizeof(Src) ? 2 * (i % 50 + 1) : i % 50 + 1); };
-  for (const Placement placement : {kAtPageEnd, AtOffset(1)}) {
-    for (int len = 1; len <= 64; ++len) {
+  std::vector<int> lengths(64);
+  std::iota(lengths.begin(), lengths.end(), 1);
+  lengths.insert(lengths.end(), {100, 131, 300});
+  enum class Where { kAtPageEnd, kByteAfterPage, kLastAfterPage };
+  for (const Where where : {Where::kAtPageEnd, Where::kByteAfterPage, Where::kLastAfterPage}) {
+    for (const int len : lengths) {
+      const auto place = [&](int size) {
+        if (where == Where::kLastAfterPage) return AtOffset(4096 + size - len * size);
+        return where == Where::kAtPageEnd ? kAtPageEnd : AtOffset(1);
+      };
+      const Placement placement = place(int{sizeof(Src)});
       const GuardedArray<Src> src(len, placement);
       for (int i = 0; i < len; ++i) Store(src.data() + i, static_cast<Src>(i % 50 + 1));
-      const GuardedArray<Dst> dst(len, placement);
+      const GuardedArray<Dst> dst(len, place(int{sizeof(Dst)}));
       const auto map = [&](auto* out, auto* in) {
         if constexpr (kWalk == Walk::kMap) Map<N>(out, len, op, in);
         if constexpr (kWalk == Walk::kEach) MapEach<N>(out, len, op, in);
