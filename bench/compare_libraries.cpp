@@ -12,11 +12,14 @@
 // uneven blocks, with each pointer null, and every Get of the family to read the state back; in each mode, comparing
 // also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
 //
-//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] OLD.so NEW.so
+//   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags]
+//                     OLD.so NEW.so
 //
-// --show sets how many differences of each export are printed (5); the rest are counted. --only takes the exports
-// whose names match, and for the records the calls whose name or whose Init's name matches; --lengths applies to the
-// plain exports alone. Runs with different --only may go side by side, one to a core, to share out the work.
+// --show sets how many differences of each export are printed (5); the rest are counted. --fewer-flags counts apart,
+// and does not report, a call after which the new build has fewer exception flags raised and nothing else differs.
+// --only takes the exports whose names match, and for the records the calls whose name or whose Init's name matches;
+// --lengths applies to the plain exports alone. Runs with different --only may go side by side, one to a core, to share
+// out the work.
 //
 // The prototypes are read from the first library's headers (DIR, or an include/ beside or above it). Every export is
 // called through one pointer type that fills the six integer and eight vector argument registers and four stack
@@ -78,7 +81,7 @@ struct Options {
   std::filesystem::path include;
   std::regex only{""};
   std::vector<int64_t> lengths;
-  bool allModes = false;
+  bool allModes = false, fewerFlags = false;
   int show = 5;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
@@ -98,6 +101,8 @@ Options Parse(int argc, char** argv) {
       o.show = std::atoi(argv[++i]);
     } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
       o.allModes = true, ++i;
+    } else if (arg == "--fewer-flags") {
+      o.fewerFlags = true;
     } else if (!o.oldPath) {
       o.oldPath = argv[i];
     } else if (!o.newPath) {
@@ -110,7 +115,8 @@ Options Parse(int argc, char** argv) {
   if (!o.oldPath || !o.newPath) {
     std::fprintf(
         stderr,
-        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] OLD.so NEW.so\n",
+        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] [--fewer-flags] "
+        "OLD.so NEW.so\n",
         argv[0]);
     std::exit(2);
   }
@@ -120,7 +126,7 @@ Options Parse(int argc, char** argv) {
 }
 
 struct Tally {
-  long calls = 0, differences = 0;
+  long calls = 0, differences = 0, fewerFlags = 0;
   std::string differing;  // each export that differed, with its count
 };
 
@@ -184,7 +190,7 @@ class Comparer {
            int& reported) {
     if (!Prepare(call, scalars)) return;
     ++tally.calls;
-    const std::string difference = Run2(call, oldCall, newCall);
+    const std::string difference = Run2(call, oldCall, newCall, tally.fewerFlags);
     if (difference.empty()) return;
     ++tally.differences;
     if (++reported <= options_.show) std::printf("%s\n", difference.c_str());
@@ -279,7 +285,7 @@ class Comparer {
     return description;
   }
 
-  std::string Run2(const Trial& call, Call oldCall, Call newCall) {
+  std::string Run2(const Trial& call, Call oldCall, Call newCall, long& fewerFlags) {
     uint32_t oldAfter, newAfter;
     const int oldResult = Run(oldCall, old_, call.mode.mxcsr, oldAfter);
     const int newResult = Run(newCall, new_, call.mode.mxcsr, newAfter);
@@ -294,7 +300,9 @@ class Comparer {
       std::snprintf(text, sizeof text, ": result %d, now %d", oldResult, newResult);
       return Describe(call) + text;
     }
-    if (oldAfter != newAfter) {
+    if (options_.fewerFlags && FewerFlagsOnly(oldAfter, newAfter)) {
+      ++fewerFlags;
+    } else if (oldAfter != newAfter) {
       std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
       return Describe(call) + text;
     }
@@ -335,7 +343,8 @@ int main(int argc, char** argv) {
   CatchFaults();
 
   RecordTally records;
-  CompareRecords(exports, oldLibrary, newLibrary, options.only, options.allModes, options.show, records);
+  CompareRecords(exports, oldLibrary, newLibrary, options.only, options.allModes, options.show, options.fewerFlags,
+                 records);
 
   Comparer comparer(options);
   Tally tally;
@@ -378,6 +387,9 @@ int main(int argc, char** argv) {
   if (!failing.empty()) std::printf("driven, but never returning vekResultOk:%s\n", failing.c_str());
   const std::string differing = tally.differing + records.differing;
   if (!differing.empty()) std::printf("differences in:%s\n", differing.c_str());
+  if (options.fewerFlags)
+    std::printf("%ld calls agreed but for fewer exception flags raised in the new build\n",
+                tally.fewerFlags + records.fewerFlags);
   const size_t modes = options.allModes ? std::size(kAllModes) : std::size(kDefaultModes);
   std::printf("%ld calls of %ld exports compared in %zu modes, %ld exports skipped, %ld missing: %ld differences\n",
               tally.calls + records.calls, compared + long(records.driven.size()), modes, skippedExports, missing,

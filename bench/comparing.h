@@ -42,6 +42,14 @@ constexpr int kCrashed = INT32_MIN;
 void CatchFaults();
 int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after);
 
+// The new build left fewer of the exception flags raised than the old one, and no other bit of the MXCSR differs:
+// what a mend that stops a false flag leaves. With --fewer-flags such a call is counted apart, and its outputs are
+// compared still, so that the mend shows that it changed nothing else.
+constexpr bool FewerFlagsOnly(uint32_t oldAfter, uint32_t newAfter) {
+  constexpr uint32_t kFlags = 0x3f;
+  return oldAfter != newAfter && ((oldAfter ^ newAfter) & ~kFlags) == 0 && (newAfter & ~oldAfter & kFlags) == 0;
+}
+
 // " name(n)", or " name" where n is 1 and may go without.
 std::string Counted(const std::string& name, long n, bool bare);
 

@@ -89,8 +89,8 @@ bool IsPointer(const Parameter& p) {
 class Driver {
  public:
   Driver(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, bool allModes, int show,
-         RecordTally& tally)
-      : exports_(exports), old_(oldLibrary), new_(newLibrary), show_(show), tally_(tally) {
+         bool fewerFlags, RecordTally& tally)
+      : exports_(exports), old_(oldLibrary), new_(newLibrary), show_(show), fewerFlags_(fewerFlags), tally_(tally) {
     if (allModes)
       modes_.assign(std::begin(kAllModes), std::end(kAllModes));
     else
@@ -394,7 +394,9 @@ class Driver {
       return Report(e, where, text);
     }
     // From here on a difference is reported, and the sequence goes on, to show what follows from it.
-    if (oldAfter != newAfter) {
+    if (fewerFlags_ && FewerFlagsOnly(oldAfter, newAfter)) {
+      ++tally_.fewerFlags;
+    } else if (oldAfter != newAfter) {
       std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
       return Report(e, where, text), oldResult;
     }
@@ -443,6 +445,7 @@ class Driver {
   Side old_, new_;
   std::vector<Mode> modes_;
   const int show_;
+  const bool fewerFlags_;
   RecordTally& tally_;
   const RecordFamily* family_ = nullptr;
   const Mode* mode_ = nullptr;
@@ -457,8 +460,8 @@ class Driver {
 }  // namespace
 
 void CompareRecords(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, const std::regex& only,
-                    bool allModes, int show, RecordTally& tally) {
-  Driver driver(exports, oldLibrary, newLibrary, allModes, show, tally);
+                    bool allModes, int show, bool fewerFlags, RecordTally& tally) {
+  Driver driver(exports, oldLibrary, newLibrary, allModes, show, fewerFlags, tally);
   for (const RecordFamily& family : RecordFamilies()) {
     driver.Drive(family, only);
     std::fflush(stdout);

@@ -62,7 +62,7 @@ const std::vector<RecordFamily>& RecordFamilies();
 // What a comparison of the record families found: calls compared in all, and for each family, and the exports that it
 // drove (which the plain comparison then need not list as skipped).
 struct RecordTally {
-  long calls = 0, differences = 0;
+  long calls = 0, differences = 0, fewerFlags = 0;      // fewerFlags: see FewerFlagsOnly
   std::map<std::string, std::array<long, 4>> families;  // name -> calls, exports, differences, calls that succeeded
   std::set<std::string> driven, succeeded;              // succeeded: some call of it returned vekResultOk in both
   std::string differing;                                // each export that differed, with its count
@@ -71,8 +71,9 @@ struct RecordTally {
 
 // Calls every family's query, Init and calls in both libraries, as the head of compare_libraries.cpp describes, and
 // prints each difference (up to `show` for each export). Only the sequences whose call or Init matches `only` run.
+// With `fewerFlags`, a call that differs only as FewerFlagsOnly says is counted apart and compared on.
 void CompareRecords(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, const std::regex& only,
-                    bool allModes, int show, RecordTally& tally);
+                    bool allModes, int show, bool fewerFlags, RecordTally& tally);
 
 // The area that a parameter or a query output of this name stands for in `family`, or false for a plain array.
 bool AreaOf(const RecordFamily& family, const std::string& name, Area& area);
