@@ -325,28 +325,17 @@ class BranchlessQuicksort {
     const auto [lo, hi, badSplitsLeft, byExchanges] = part;
     const ptrdiff_t size = hi - lo + 1;
     const T pivot = MedianOfSamples(x, lo, hi);
-    // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
-    bool equalFirst = lo > 0 && !Before(x[lo - 1].value, pivot);
-    Exchanged split =
-        equalFirst ? PartitionByExchanges<true>(x, lo, hi, pivot) : PartitionByExchanges<false>(x, lo, hi, pivot);
-    // Every element goes last when the pivot is the smallest value: then those equal to it go first.
-    if (split.boundary == lo) {
-      split = PartitionByExchanges<true>(x, lo, hi, pivot);
-      equalFirst = true;
-    }
-    if (split.boundary < 0) return false;
+    // A pivot that equals the element before the part, or the smallest value, begins a run of its copies, which the
+    // vector partition sets aside in one pass; by exchanges, two values in a pattern took three times as long.
+    if (lo > 0 && !Before(x[lo - 1].value, pivot)) return false;
+    const Exchanged split = PartitionByExchanges(x, lo, hi, pivot);
+    if (split.boundary <= lo) return false;
     const ptrdiff_t boundary = split.boundary;
-    const bool rightFinished = Finished(x, boundary, hi, split.rightOutOfOrder);
-    if (equalFirst) {
-      // The left side holds copies of the pivot alone.
-      part = {boundary, rightFinished ? boundary - 1 : hi, badSplitsLeft, true};
-      return true;
-    }
     // Sides that come out of order are split by the vector partition: with 1% of the elements out of place, splitting
     // them by exchanges again made the sort take 1.6 times as long.
     const int budget = badSplitsLeft - (std::min(boundary - lo, hi - boundary + 1) < size / 8);
     const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, false},
-               right = {boundary, rightFinished ? boundary - 1 : hi, budget, false};
+               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, false};
     if (left.lo > left.hi || right.lo > right.hi) {
       part = left.lo > left.hi ? right : left;
     } else {
@@ -368,7 +357,6 @@ class BranchlessQuicksort {
     ptrdiff_t leftOutOfOrder, rightOutOfOrder;
   };
 
-  template <bool kEqualFirst>
   VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
     const V pivot = simd::Splat<V>(Lane{pivotValue});
     // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
@@ -380,26 +368,26 @@ class BranchlessQuicksort {
       while (i <= j) {
         if (i > lo && j - i >= kLanes) {
           const V v = LoadLanes(x + i);
-          if (!simd::Any(GoesLast<kEqualFirst>(v, pivot))) {
+          if (!simd::Any(GoesLast<false>(v, pivot))) {
             leftOutOfOrder += std::popcount(simd::MaskBits(Before(v, LoadLanes(x + i - 1))));
             i += kLanes;
             continue;
           }
         }
-        if (GoesLast<kEqualFirst>(x[i].value, pivotValue)) break;
+        if (GoesLast<false>(x[i].value, pivotValue)) break;
         leftPlaced();
         ++i;
       }
       while (j > i) {
         if (j < hi && j - i >= kLanes) {
           const V v = LoadLanes(x + j - kLanes + 1);
-          if (simd::All(GoesLast<kEqualFirst>(v, pivot))) {
+          if (simd::All(GoesLast<false>(v, pivot))) {
             rightOutOfOrder += std::popcount(simd::MaskBits(Before(LoadLanes(x + j - kLanes + 2), v)));
             j -= kLanes;
             continue;
           }
         }
-        if (!GoesLast<kEqualFirst>(x[j].value, pivotValue)) break;
+        if (!GoesLast<false>(x[j].value, pivotValue)) break;
         rightPlaced();
         --j;
       }
