@@ -304,15 +304,20 @@ class BranchlessQuicksort {
     return x[hi].value;
   }
 
-  // The median of the values that ChoosePivot would take, moving none of them, so that order in the part survives.
-  VEK_INLINE static T MedianOfSamples(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
+  // The median of the values that ChoosePivot would take, moving none of them, so that order in the part survives;
+  // or, where it equals the first of them in the order, which foretells a run of its copies, the element at lo.
+  VEK_INLINE static T MedianOfSamples(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, bool& isFirst) {
     const ptrdiff_t size = hi - lo + 1;
     const auto at = [&](int k) VEK_INLINE_LAMBDA { return x[lo + size * (k / 3 + 1) / 4 + k % 3 - 1].value; };
-    const auto median = [](T a, T b, T c) VEK_INLINE_LAMBDA {
+    T first = at(0);
+    const auto median = [&](T a, T b, T c) VEK_INLINE_LAMBDA {
       CompareExchange(a, b), CompareExchange(b, c), CompareExchange(a, b);
+      first = Before(a, first) ? a : first;
       return b;
     };
-    return median(median(at(0), at(1), at(2)), median(at(3), at(4), at(5)), median(at(6), at(7), at(8)));
+    const T pivot = median(median(at(0), at(1), at(2)), median(at(3), at(4), at(5)), median(at(6), at(7), at(8)));
+    isFirst = !Before(first, pivot);
+    return pivot;
   }
 
   // Hoare's partition: the n-th element from lo that goes last is exchanged with the n-th from hi that goes first.
@@ -324,10 +329,11 @@ class BranchlessQuicksort {
   VEK_INLINE static bool SplitByExchanges(Unaligned<T>* x, Part& part, Part* pending, int& depth) {
     const auto [lo, hi, badSplitsLeft, byExchanges] = part;
     const ptrdiff_t size = hi - lo + 1;
-    const T pivot = MedianOfSamples(x, lo, hi);
-    // A pivot that equals the element before the part, or the smallest value, begins a run of its copies, which the
-    // vector partition sets aside in one pass; by exchanges, two values in a pattern took three times as long.
-    if (lo > 0 && !Before(x[lo - 1].value, pivot)) return false;
+    bool isFirst;
+    const T pivot = MedianOfSamples(x, lo, hi, isFirst);
+    // A pivot that equals the element before the part, or the first of the samples, begins a run of its copies, which
+    // the vector partition sets aside in one pass; by exchanges, two values in a pattern took three times as long.
+    if (isFirst || (lo > 0 && !Before(x[lo - 1].value, pivot))) return false;
     const Exchanged split = PartitionByExchanges(x, lo, hi, pivot);
     if (split.boundary <= lo) return false;
     const ptrdiff_t boundary = split.boundary;
