@@ -1,16 +1,18 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// Input in the order or in the reverse one takes one pass. Otherwise a part is split around a median of samples in
-// one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both
-// ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors;
-// integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack of them are
-// copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with the first of the
-// later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of
-// minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of
-// that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
-// make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
-// n log n. Everything lives in registers, a stack of 64 parts and the widened copy.
+// Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes first split the whole by Hoare's
+// exchanges, which leave input made of a few runs with a side in order, and give up within a few dozen elements in
+// noise. Otherwise a part is split around a median of samples in one pass. Elements of 4 or 8 bytes go a vector at a
+// time, each stored with the lanes that go first in front to both ends of the room left, and parts of up to 64 of them
+// (32 of 8 bytes) are finished by a bitonic network in vectors; integers of 1 and 2 bytes are split the same way in
+// lanes of 4 bytes, and parts of up to kWidenedOnStack of them are copied to 4-byte ones on the stack and sorted as
+// those. Other elements are exchanged with the first of the later ones, which moves on by the outcome of the
+// comparison, and parts of up to 16 are finished by a network of minimums and maximums or conditional moves. A part
+// whose pivot equals the element before it begins with a run of that value, which one pass sets aside, so that many
+// equal elements cost no more than distinct ones. Bad splits make the pivots of long parts random, and a part split
+// badly too often is heapsorted, which bounds the time by n log n. Everything lives in registers, a stack of 64 parts
+// and the widened copy.
 #pragma once
 
 #include <array>
@@ -38,18 +40,14 @@ class BranchlessQuicksort {
  public:
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
     if (InOrderOrReversed(x, len)) return;
-    struct Part {
-      ptrdiff_t lo, hi;
-      int badSplitsLeft;
-    };
     // The smaller part goes first, so that each level of the stack at least halves the size.
     Part pending[64];
     int depth = 0;
-    Part part = {0, len - 1, static_cast<int>(std::bit_width(size_t(len)))};
+    Part part = {0, len - 1, static_cast<int>(std::bit_width(size_t(len))), kTriesExchanges};
     // Zero until a split comes out badly; then the seed of the places that the pivots are drawn from.
     uint64_t random = 0;
     while (true) {
-      const auto [lo, hi, badSplitsLeft] = part;
+      const auto [lo, hi, badSplitsLeft, byExchanges] = part;
       const ptrdiff_t size = hi - lo + 1;
       if (size <= kLargestSmallPart || badSplitsLeft == 0) {
         if (size <= kLargestSmallPart) {
@@ -61,10 +59,18 @@ class BranchlessQuicksort {
         part = pending[--depth];
         continue;
       }
+      if constexpr (kTriesExchanges) {
+        if (byExchanges && SplitByExchanges(x, part, pending, depth)) {
+          if (part.lo <= part.hi) continue;
+          if (depth == 0) return;
+          part = pending[--depth];
+          continue;
+        }
+      }
       const T pivot = ChoosePivot(x, lo, hi, random);
       // The element before a part comes before all of it, so if it equals the pivot, so do all that may precede it.
       if (lo > 0 && !Before(x[lo - 1].value, pivot)) {
-        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, badSplitsLeft};
+        part = {Partition<true>(x, lo, hi, pivot) + 1, hi, badSplitsLeft, false};
         continue;
       }
       const ptrdiff_t split = Partition<false>(x, lo, hi, pivot);
@@ -74,7 +80,8 @@ class BranchlessQuicksort {
       // more than noise.
       const bool bad = std::min(split - lo, hi - split) < size / 8;
       if (bad && random == 0 && size >= kRandomFrom) random = Seed(x, size);
-      const Part left = {lo, split - 1, badSplitsLeft - bad}, right = {split + 1, hi, badSplitsLeft - bad};
+      const Part left = {lo, split - 1, badSplitsLeft - bad, false},
+                 right = {split + 1, hi, badSplitsLeft - bad, false};
       const bool leftFirst = split - lo < hi - split;
       pending[depth++] = leftFirst ? right : left;
       part = leftFirst ? left : right;
@@ -98,6 +105,15 @@ class BranchlessQuicksort {
     if constexpr (kWidened) simd::Store(to, simd::Narrow<T>(v));
     if constexpr (!kWidened) simd::Store(to, v);
   }
+
+  // Integers of 1 and 2 bytes split their long parts by exchanges first, which keep what order there is.
+  static constexpr bool kTriesExchanges = kWidened;
+
+  struct Part {
+    ptrdiff_t lo, hi;
+    int badSplitsLeft;
+    bool byExchanges;
+  };
 
   // The parts that are sorted without a split: up to kSmallVectors vectors, or by a network of elements.
   static constexpr int kLargestNetwork = 16;
@@ -286,6 +302,139 @@ class BranchlessQuicksort {
     }
     std::swap(x[median], x[hi]);
     return x[hi].value;
+  }
+
+  // The median of the values that ChoosePivot would take, moving none of them, so that order in the part survives;
+  // or, where it equals the first of them in the order, which foretells a run of its copies, the element at lo.
+  VEK_INLINE static T MedianOfSamples(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, bool& isFirst) {
+    const ptrdiff_t size = hi - lo + 1;
+    const auto at = [&](int k) VEK_INLINE_LAMBDA { return x[lo + size * (k / 3 + 1) / 4 + k % 3 - 1].value; };
+    T first = at(0);
+    const auto median = [&](T a, T b, T c) VEK_INLINE_LAMBDA {
+      CompareExchange(a, b), CompareExchange(b, c), CompareExchange(a, b);
+      first = Before(a, first) ? a : first;
+      return b;
+    };
+    const T pivot = median(median(at(0), at(1), at(2)), median(at(3), at(4), at(5)), median(at(6), at(7), at(8)));
+    isFirst = !Before(first, pivot);
+    return pivot;
+  }
+
+  // Hoare's partition: the n-th element from lo that goes last is exchanged with the n-th from hi that goes first.
+  // Input made of runs, in the order or against it, often comes out of it with a side in order, which the scans see as
+  // they go: that side is finished. The vector partition moves elements of one side to both of its ends, so it leaves
+  // no such order behind. In noise, with an exchange for every few elements and no order coming out, the exchanges
+  // end within a few dozen elements, and the part is split by the vector partition instead: then this returns false.
+  // Otherwise it pushes a part or not and leaves in `part` the one to go on with, which may be empty.
+  VEK_INLINE static bool SplitByExchanges(Unaligned<T>* x, Part& part, Part* pending, int& depth) {
+    const auto [lo, hi, badSplitsLeft, byExchanges] = part;
+    const ptrdiff_t size = hi - lo + 1;
+    bool isFirst;
+    const T pivot = MedianOfSamples(x, lo, hi, isFirst);
+    // A pivot that equals the element before the part, or the first of the samples, begins a run of its copies, which
+    // the vector partition sets aside in one pass; by exchanges, two values in a pattern took three times as long.
+    if (isFirst || (lo > 0 && !Before(x[lo - 1].value, pivot))) return false;
+    const Exchanged split = PartitionByExchanges(x, lo, hi, pivot);
+    if (split.boundary <= lo) return false;
+    const ptrdiff_t boundary = split.boundary;
+    // Sides that come out of order are split by the vector partition: with 1% of the elements out of place, splitting
+    // them by exchanges again made the sort take 1.6 times as long.
+    const int budget = badSplitsLeft - (std::min(boundary - lo, hi - boundary + 1) < size / 8);
+    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, false},
+               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, false};
+    if (left.lo > left.hi || right.lo > right.hi) {
+      part = left.lo > left.hi ? right : left;
+    } else {
+      const bool leftFirst = left.hi - left.lo < right.hi - right.lo;
+      pending[depth++] = leftFirst ? right : left;
+      part = leftFirst ? left : right;
+    }
+    return true;
+  }
+
+  // A side that comes out of Hoare's partition with at most this many elements out of order, or the run of pivot
+  // copies around the one at the meeting place, is finished by insertion; with more, the partition is given up once
+  // both sides have them.
+  static constexpr ptrdiff_t kFewOutOfOrder = 2;
+  static constexpr ptrdiff_t kMostInsertionMoves = 1024;
+
+  struct Exchanged {
+    ptrdiff_t boundary;  // The first place of the elements that go last, or -1 if the exchanges were given up.
+    ptrdiff_t leftOutOfOrder, rightOutOfOrder;
+  };
+
+  VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
+    const V pivot = simd::Splat<V>(Lane{pivotValue});
+    // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
+    ptrdiff_t i = lo, j = hi, exchanges = 0, leftOutOfOrder = 0, rightOutOfOrder = 0;
+    const auto leftPlaced = [&] { leftOutOfOrder += i > lo && Before(x[i].value, x[i - 1].value); };
+    const auto rightPlaced = [&] { rightOutOfOrder += j < hi && Before(x[j + 1].value, x[j].value); };
+    while (true) {
+      // A vector at a time while it holds no element for the other side, then one element.
+      while (i <= j) {
+        if (i > lo && j - i >= kLanes) {
+          const V v = LoadLanes(x + i);
+          if (!simd::Any(GoesLast<false>(v, pivot))) {
+            leftOutOfOrder += std::popcount(simd::MaskBits(Before(v, LoadLanes(x + i - 1))));
+            i += kLanes;
+            continue;
+          }
+        }
+        if (GoesLast<false>(x[i].value, pivotValue)) break;
+        leftPlaced();
+        ++i;
+      }
+      while (j > i) {
+        if (j < hi && j - i >= kLanes) {
+          const V v = LoadLanes(x + j - kLanes + 1);
+          if (simd::All(GoesLast<false>(v, pivot))) {
+            rightOutOfOrder += std::popcount(simd::MaskBits(Before(LoadLanes(x + j - kLanes + 2), v)));
+            j -= kLanes;
+            continue;
+          }
+        }
+        if (!GoesLast<false>(x[j].value, pivotValue)) break;
+        rightPlaced();
+        --j;
+      }
+      if (i >= j) break;
+      // Noise needs an exchange for every few elements; input of runs needs few, or leaves a side in order.
+      const bool leftFew = leftOutOfOrder <= kFewOutOfOrder, rightFew = rightOutOfOrder <= kFewOutOfOrder;
+      if (!leftFew && !rightFew) return {-1, 0, 0};
+      if (!(leftFew && rightFew) && exchanges > (i - lo + hi - j) / 16 + 8) return {-1, 0, 0};
+      std::swap(x[i], x[j]);
+      ++exchanges;
+      leftPlaced(), rightPlaced();
+      ++i, --j;
+    }
+    // The element at i when the scans meet goes last; it was not yet compared with the one after it.
+    if (i == j && j < hi) rightOutOfOrder += Before(x[j + 1].value, x[j].value);
+    return {i, leftOutOfOrder, rightOutOfOrder};
+  }
+
+  // Sorts [lo, hi], whose elements are in order but for a few, by insertion, unless that takes more than
+  // kMostInsertionMoves moves: then it returns false, having only exchanged elements within the part.
+  VEK_INLINE static bool SortByFewInsertions(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
+    ptrdiff_t movesLeft = kMostInsertionMoves;
+    for (ptrdiff_t i = lo + 1; i <= hi; ++i) {
+      while (hi - i >= kLanes - 1 && !simd::Any(Before(LoadLanes(x + i), LoadLanes(x + i - 1)))) i += kLanes;
+      if (i > hi) break;
+      const T v = x[i].value;
+      if (!Before(v, x[i - 1].value)) continue;
+      ptrdiff_t k = i;
+      do {
+        x[k].value = x[k - 1].value;
+        --k;
+      } while (k > lo && Before(v, x[k - 1].value) && --movesLeft > 0);
+      x[k].value = v;
+      if (movesLeft <= 0) return false;
+    }
+    return true;
+  }
+
+  // Whether the side [lo, hi] of a split, with outOfOrder elements that stand before a later one, is now in order.
+  VEK_INLINE static bool Finished(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t outOfOrder) {
+    return outOfOrder == 0 || (outOfOrder <= kFewOutOfOrder && SortByFewInsertions(x, lo, hi));
   }
 
   // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.

@@ -1,8 +1,10 @@
 #include "sort/branchless_quicksort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -115,6 +117,52 @@ TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
     EXPECT_LE(Counted::comparisons, shape.comparisonsPerElement * n) << shape.name;
     EXPECT_TRUE(std::ranges::is_sorted(x, {}, &Counted::value)) << shape.name;
   }
+}
+
+// Integers of 2 bytes split their long parts by exchanges first, and finish a side that comes out in order. Faults
+// there hide where a side is in order but for one element, at the place where the scans meet, in a run of copies of
+// the pivot, and where the exchanges give up part of the way through.
+template <class T, sort::Order kOrder>
+void CheckSplitsByExchanges() {
+  const auto shapes = std::to_array<std::pair<const char*, int64_t (*)(int64_t i, int64_t n)>>({
+      {"interleaved", [](int64_t i, int64_t n) { return i % 2 ? n - i : i; }},
+      {"interleaved, one out of place", [](int64_t i, int64_t n) { return i == n / 3 ? 0
+                                                                          : i % 2    ? n - i
+                                                                                     : i; }},
+      {"sorted, first out of place", [](int64_t i, int64_t n) { return i == 0 ? n : i; }},
+      {"sorted, middle out of place", [](int64_t i, int64_t n) { return i == n / 2 ? 0 : i; }},
+      {"sorted, last out of place", [](int64_t i, int64_t) { return i == 0 ? 0 : i; }},
+      {"reversed, one out of place", [](int64_t i, int64_t n) { return i == n / 2 ? n : n - i; }},
+      {"all equal but one", [](int64_t i, int64_t n) { return int64_t{i == n - 2}; }},
+      {"two values", [](int64_t i, int64_t) { return i * 7919 % 3 == 0 ? int64_t{1} : int64_t{0}; }},
+      {"organ pipe", [](int64_t i, int64_t n) { return std::min(i, n - i); }},
+      {"runs of ties", [](int64_t i, int64_t) { return i / 37 % 5; }},
+      {"1% swapped", [](int64_t i, int64_t n) { return i % 100 == 7 ? n - i : i; }},
+      {"noise", [](int64_t i, int64_t) { return (i * 2654435761) >> 7 & 0xffff; }},
+  });
+  for (int n : {513, 514, 1001, 4097, 70001}) {
+    for (const auto& [name, rank] : shapes) {
+      for (int64_t divisor : {1, 3, 1000}) {
+        std::vector<T> x(n);
+        for (int i = 0; i < n; ++i) x[i] = static_cast<T>(rank(i, n) / divisor);
+        std::vector<T> expected = x;
+        if constexpr (kOrder == sort::Order::kAscending) {
+          std::ranges::sort(expected);
+        } else {
+          std::ranges::sort(expected, std::greater<>());
+        }
+        sort::SortBranchless<kOrder>(sort::UnalignedArray<T>(x.data()), n);
+        ASSERT_EQ(x, expected) << name << ", " << n << " elements, ranks over " << divisor;
+      }
+    }
+  }
+}
+
+TEST(BranchlessQuicksort, SplitsShortIntegersByExchanges) {
+  CheckSplitsByExchanges<int16_t, sort::Order::kAscending>();
+  CheckSplitsByExchanges<int16_t, sort::Order::kDescending>();
+  CheckSplitsByExchanges<uint16_t, sort::Order::kAscending>();
+  CheckSplitsByExchanges<uint16_t, sort::Order::kDescending>();
 }
 
 }  // namespace
