@@ -13,6 +13,7 @@
 #include "tests/support/adversary.h"
 #include "tests/support/fp_state.h"
 #include "tests/support/values.h"
+#include "veks.h"
 
 namespace vek::test {
 namespace {
@@ -122,8 +123,10 @@ TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
 // Integers of 2 bytes split their long parts by exchanges first, and finish a side that comes out in order. Faults
 // there hide where a side is in order but for one element, at the place where the scans meet, in a run of copies of
 // the pivot, and where the exchanges give up part of the way through.
-template <class T, sort::Order kOrder>
-void CheckSplitsByExchanges() {
+// Through the exports, whose 2-byte value sorts run this engine: an instance of it here, for these types, took the
+// sanitizers' build half an hour to compile.
+template <class T>
+void CheckSplitsByExchanges(VekResult (*sortInPlace)(T*, int), bool ascending) {
   const auto shapes = std::to_array<std::pair<const char*, int64_t (*)(int64_t i, int64_t n)>>({
       {"interleaved", [](int64_t i, int64_t n) { return i % 2 ? n - i : i; }},
       {"interleaved, one out of place", [](int64_t i, int64_t n) { return i == n / 3 ? 0
@@ -146,12 +149,12 @@ void CheckSplitsByExchanges() {
         std::vector<T> x(n);
         for (int i = 0; i < n; ++i) x[i] = static_cast<T>(rank(i, n) / divisor);
         std::vector<T> expected = x;
-        if constexpr (kOrder == sort::Order::kAscending) {
+        if (ascending) {
           std::ranges::sort(expected);
         } else {
           std::ranges::sort(expected, std::greater<>());
         }
-        sort::SortBranchless<kOrder>(sort::UnalignedArray<T>(x.data()), n);
+        ASSERT_EQ(sortInPlace(x.data(), n), vekResultOk);
         ASSERT_EQ(x, expected) << name << ", " << n << " elements, ranks over " << divisor;
       }
     }
@@ -159,10 +162,10 @@ void CheckSplitsByExchanges() {
 }
 
 TEST(BranchlessQuicksort, SplitsShortIntegersByExchanges) {
-  CheckSplitsByExchanges<int16_t, sort::Order::kAscending>();
-  CheckSplitsByExchanges<int16_t, sort::Order::kDescending>();
-  CheckSplitsByExchanges<uint16_t, sort::Order::kAscending>();
-  CheckSplitsByExchanges<uint16_t, sort::Order::kDescending>();
+  CheckSplitsByExchanges(veksSortAscend_16s_I, true);
+  CheckSplitsByExchanges(veksSortDescend_16s_I, false);
+  CheckSplitsByExchanges(veksSortAscend_16u_I, true);
+  CheckSplitsByExchanges(veksSortDescend_16u_I, false);
 }
 
 }  // namespace
