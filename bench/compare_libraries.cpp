@@ -289,37 +289,15 @@ class Comparer {
     uint32_t oldAfter, newAfter;
     const int oldResult = Run(oldCall, old_, call.mode.mxcsr, oldAfter);
     const int newResult = Run(newCall, new_, call.mode.mxcsr, newAfter);
-    char text[256];
-    if (oldResult == kCrashed || newResult == kCrashed) {
-      // A fault is reported even where both builds have it.
-      return Describe(call) + (oldResult != kCrashed   ? ": faults now"
-                               : newResult != kCrashed ? ": no longer faults"
-                                                       : ": faults in both");
-    }
-    if (oldResult != newResult) {
-      std::snprintf(text, sizeof text, ": result %d, now %d", oldResult, newResult);
-      return Describe(call) + text;
-    }
-    if (options_.fewerFlags && FewerFlagsOnly(oldAfter, newAfter)) {
-      ++fewerFlags;
-    } else if (oldAfter != newAfter) {
-      std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
-      return Describe(call) + text;
-    }
+    std::string what = ResultDifference(oldResult, newResult);
+    if (what.empty()) what = FlagDifference(oldAfter, newAfter, options_.fewerFlags, fewerFlags);
     for (const auto& a : arrays_) {
-      const uint8_t *o = oldArena_.arrays[a.slot] + a.start, *n = newArena_.arrays[a.slot] + a.start;
-      if (!std::memcmp(o, n, a.bytes)) continue;
+      if (!what.empty()) break;
       const Parameter& parameter = call.e.parameters[a.parameter];
-      const size_t size = parameter.type->PartSize();
-      size_t at = 0;
-      while (!std::memcmp(o + at, n + at, size)) at += size;
-      uint64_t was = 0, is = 0;
-      std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
-      std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", parameter.name.c_str(),
-                    at / size, at / parameter.type->size, (unsigned long long)was, (unsigned long long)is);
-      return Describe(call) + text;
+      what = ArrayDifference(oldArena_.arrays[a.slot] + a.start, newArena_.arrays[a.slot] + a.start, a.bytes,
+                             *parameter.type, parameter.name);
     }
-    return "";
+    return what.empty() ? what : Describe(call) + what;
   }
 
   struct Placed {

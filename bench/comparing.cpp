@@ -143,6 +143,38 @@ __attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_
   return result;
 }
 
+std::string ResultDifference(int oldResult, int newResult) {
+  // A fault is reported even where both builds have it.
+  if (oldResult == kCrashed || newResult == kCrashed)
+    return oldResult != kCrashed ? ": faults now" : newResult != kCrashed ? ": no longer faults" : ": faults in both";
+  if (oldResult == newResult) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, ": result %d, now %d", oldResult, newResult);
+  return text;
+}
+
+std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, bool countFewer, long& fewer) {
+  if (countFewer && FewerFlagsOnly(oldAfter, newAfter)) return ++fewer, "";
+  if (oldAfter == newAfter) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
+  return text;
+}
+
+std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type,
+                            const std::string& name) {
+  if (!std::memcmp(o, n, bytes)) return "";
+  const size_t size = type.PartSize();
+  size_t at = 0;
+  while (!std::memcmp(o + at, n + at, size)) at += size;
+  uint64_t was = 0, is = 0;
+  std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
+  char text[256];
+  std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", name.c_str(), at / size,
+                at / type.size, (unsigned long long)was, (unsigned long long)is);
+  return text;
+}
+
 std::string Counted(const std::string& name, long n, bool bare) {
   // Built by snprintf, where concatenation makes GCC 12 warn of a restrict fault that is not there.
   char text[256];

@@ -50,6 +50,14 @@ constexpr bool FewerFlagsOnly(uint32_t oldAfter, uint32_t newAfter) {
   return oldAfter != newAfter && ((oldAfter ^ newAfter) & ~kFlags) == 0 && (newAfter & ~oldAfter & kFlags) == 0;
 }
 
+// What tells two runs of one call apart, each as ": what", or "" where they agree: a fault or the result code; the
+// MXCSR after the call, where a call that only raised fewer flags is counted in `fewer` (when `countFewer`) and agrees;
+// the first differing part of an array of `type` named `name`, `bytes` long.
+std::string ResultDifference(int oldResult, int newResult);
+std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, bool countFewer, long& fewer);
+std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type,
+                            const std::string& name);
+
 // " name(n)", or " name" where n is 1 and may go without.
 std::string Counted(const std::string& name, long n, bool bare);
 

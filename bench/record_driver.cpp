@@ -383,36 +383,17 @@ class Driver {
     const int oldResult = Run(oldCall, old_.registers, mode_->mxcsr, oldAfter);
     const int newResult = Run(newCall, new_.registers, mode_->mxcsr, newAfter);
     ++tally_.calls, ++tally_.families[family_->name][0];
-    char text[256];
-    if (oldResult == kCrashed || newResult == kCrashed)
-      return Report(e, where,
-                    oldResult != kCrashed   ? ": faults now"
-                    : newResult != kCrashed ? ": no longer faults"
-                                            : ": faults in both");
-    if (oldResult != newResult) {
-      std::snprintf(text, sizeof text, ": result %d, now %d", oldResult, newResult);
-      return Report(e, where, text);
-    }
+    if (std::string what = ResultDifference(oldResult, newResult); !what.empty()) return Report(e, where, what);
     // From here on a difference is reported, and the sequence goes on, to show what follows from it.
-    if (fewerFlags_ && FewerFlagsOnly(oldAfter, newAfter)) {
-      ++tally_.fewerFlags;
-    } else if (oldAfter != newAfter) {
-      std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
-      return Report(e, where, text), oldResult;
-    }
+    if (std::string what = FlagDifference(oldAfter, newAfter, fewerFlags_, tally_.fewerFlags); !what.empty())
+      return Report(e, where, what), oldResult;
     for (const Placed& a : placed_) {
-      const uint8_t *o = old_.arrays[a.slot] + a.start, *n = new_.arrays[a.slot] + a.start;
-      if (!std::memcmp(o, n, a.bytes)) continue;
       const Type& type = *e.parameters[a.parameter].type;
-      const size_t size = type.PartSize();
-      size_t at = 0;
-      while (!std::memcmp(o + at, n + at, size)) at += size;
-      uint64_t was = 0, is = 0;
-      std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
-      std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", a.name.c_str(), at / size,
-                    at / type.size, (unsigned long long)was, (unsigned long long)is);
-      return Report(e, where, text), oldResult;
+      const std::string what =
+          ArrayDifference(old_.arrays[a.slot] + a.start, new_.arrays[a.slot] + a.start, a.bytes, type, a.name);
+      if (!what.empty()) return Report(e, where, what), oldResult;
     }
+    char text[256];
     // Records that have differed once are not compared again in the sequence.
     const int64_t at = recordsAgree_ ? RecordDifference() : -1;
     if (at >= 0) {
