@@ -43,6 +43,7 @@ struct Options {
   std::vector<int64_t> lengths;
   int runs = 3, rounds = 0, offset = 0;
   bool eachRun = false;
+  int width = 32;  // of the name column: the longest name that it may hold
   const char *a = nullptr, *b = nullptr;
 };
 
@@ -273,7 +274,8 @@ bool Time(Side& a, Side& b, const std::vector<Pair>& loads, const Options& optio
     runs.push_back({bestA / calls, bestB / calls, bestA / bestB});
   }
   if (options.eachRun)
-    for (const Timing& r : runs) std::printf("%-32s %9s %12.2f %12.2f %8.3f\n", "  a run", "", r.a, r.b, r.ratio);
+    for (const Timing& r : runs)
+      std::printf("%-*s %9s %12.2f %12.2f %8.3f\n", options.width, "  a run", "", r.a, r.b, r.ratio);
   // The run of the median ratio (of an even number of runs, the lower of the two middle ones).
   std::sort(runs.begin(), runs.end(), [](const Timing& x, const Timing& y) { return x.ratio < y.ratio; });
   timing = runs[(runs.size() - 1) / 2];
@@ -283,7 +285,7 @@ bool Time(Side& a, Side& b, const std::vector<Pair>& loads, const Options& optio
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options options = Parse(argc, argv);
+  Options options = Parse(argc, argv);
   const std::vector<Export> exports = ReadExports(options.include);
   // Each run has a load of its own of both libraries, so that no one placement of their code in memory decides the
   // median (up to three: the namespaces of a process share a small store of thread-local memory).
@@ -291,7 +293,10 @@ int main(int argc, char** argv) {
   for (int run = 0; run < std::min(options.runs, 3); ++run)
     librariesA.push_back(Open(options.a)), librariesB.push_back(Open(options.b));
 
-  std::printf("%-32s %9s %12s %12s %8s\n", "export", "length", "A ns/call", "B ns/call", "A/B");
+  for (const Export& e : exports)
+    if (std::regex_search(e.name, options.only)) options.width = std::max(options.width, int(e.name.size()));
+  const int width = options.width;
+  std::printf("%-*s %9s %12s %12s %8s\n", width, "export", "length", "A ns/call", "B ns/call", "A/B");
   std::vector<double> ratios;
   double lowest = INFINITY, highest = 0;
   int uncallable = 0, missing = 0, failed = 0;  // what was not timed, counted for the summary
@@ -318,11 +323,12 @@ int main(int argc, char** argv) {
       Timing t;
       int resultA, resultB;
       if (!Time(a, b, loads, options, t, resultA, resultB)) {
-        std::printf("%-32s %9lld skipped: result %d in A, %d in B\n", e.name.c_str(), (long long)len, resultA, resultB);
+        std::printf("%-*s %9lld skipped: result %d in A, %d in B\n", width, e.name.c_str(), (long long)len, resultA,
+                    resultB);
         ++failed;
         continue;
       }
-      std::printf("%-32s %9lld %12.2f %12.2f %8.3f\n", e.name.c_str(), (long long)len, t.a, t.b, t.ratio);
+      std::printf("%-*s %9lld %12.2f %12.2f %8.3f\n", width, e.name.c_str(), (long long)len, t.a, t.b, t.ratio);
       std::fflush(stdout);
       ratios.push_back(t.ratio), lowest = std::min(lowest, t.ratio), highest = std::max(highest, t.ratio);
     }
