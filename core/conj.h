@@ -20,10 +20,11 @@ struct ConjugateLanes {
   }
 };
 
-// The arrays are the same or do not overlap.
+// The arrays are the same or do not overlap. Two blocks a turn: the loop of four, 52 bytes, straddled two 64-byte
+// lines of code and took a tenth longer at 100 elements than the same bytes within one line; two make 31 bytes.
 template <ComplexElement T>
 void Conjugate(const T* src, T* dst, ptrdiff_t count) {
-  simd::MapEach(dst, count, ConjugateLanes{}, src);
+  simd::MapEach<0, 2>(dst, count, ConjugateLanes{}, src);
 }
 
 // dst[n] = conj(src[count - 1 - n]). The arrays do not overlap.

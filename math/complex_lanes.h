@@ -79,14 +79,23 @@ VEK_INLINE TwoVectors<ShortPairs> PairsOf(simd::Vec<int16_t> re, simd::Vec<int16
   return simd::Interleave(re, im);
 }
 
+// How MapPairs walks the array: as MapEach does, or in order, as Map does. An op as long as a phase takes the second:
+// MapEach's last block, computed first, cost the phase up to a tenth at 23 elements and a twentieth at 100, where
+// the short ops gain from it.
+enum class Walk { kEach, kInOrder };
+
 // dst = op(src), where op takes ShortPairs to eight floats, or to eight 32-bit integers that are then saturated.
-template <class Op, class... Sources>
+template <Walk kWalk = Walk::kEach, class Op, class... Sources>
 VEK_INLINE void MapPairs(float* dst, ptrdiff_t len, Op op, Sources... sources) {
   const auto both = [=](auto... lanes) VEK_INLINE_LAMBDA {
     auto z = PairsOf(lanes...);
     return std::array{op(z[0]), op(z[1])};
   };
-  simd::MapEach<16, 1>(dst, len, both, sources...);
+  if constexpr (kWalk == Walk::kEach) {
+    simd::MapEach<16, 1>(dst, len, both, sources...);
+  } else {
+    simd::Map<16, 1>(dst, len, both, sources...);
+  }
 }
 template <class Op>
 VEK_INLINE void MapPairs(int16_t* dst, ptrdiff_t len, Op op, const Vek16sc* src) {

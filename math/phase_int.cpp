@@ -68,7 +68,7 @@ template <class... Sources>
 VekResult Phase(float* dst, int len, Sources... sources) {
   if (VekResult error = CheckVectors(len, sources..., dst)) return error;
   const auto phase = [](ShortPairs z) VEK_INLINE_LAMBDA { return RationalPhase(z); };
-  MapPairs(dst, len, phase, sources...);
+  MapPairs<Walk::kInOrder>(dst, len, phase, sources...);
   // Callers may rely on finding the invalid-operation flag clear; the underflow flag goes with it.
   constexpr uint32_t kUnderflowFlag = 0x0010;
   if (const uint32_t word = GetMxcsr(); word & mxcsr::kInvalidFlag)

@@ -35,7 +35,14 @@ VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float*
     const ptrdiff_t head = HeadToAlignment(src);
     if (head > 0 && head <= len) placePadded(a, src, head), i = head;
   }
-  for (; i + 16 <= len; i += 16) place(a, Load<V>(src + i)), place(b, Load<V>(src + i + 8));
+  const auto group = [&](ptrdiff_t at) VEK_INLINE_LAMBDA {
+    place(a, Load<V>(src + at));
+    place(b, Load<V>(src + at + 8));
+  };
+  // Two groups a turn, still one after the other, so that the loop costs short arrays no more where it straddles two
+  // 64-byte lines of code, as it did at 64 and 100 elements.
+  for (; len - i >= 32; i += 32) group(i), group(i + 16);
+  if (len - i >= 16) group(i), i += 16;
   std::array<V, kCount> c;
   int r = 0;
   ((c[r] = Combine<kWhich>(a[r], b[r]), ++r), ...);

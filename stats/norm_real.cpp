@@ -6,6 +6,7 @@
 
 #include "core/checks.h"
 #include "simd/memory.h"
+#include "simd/nan_order.h"
 #include "simd/shuffle.h"
 #include "stats/norm_terms.h"
 #include "stats/pair_sums.h"
@@ -61,8 +62,16 @@ T NormKernelReal(Source source, ptrdiff_t len) {
   }
   if (i < head) step(i, 1), ++i;
   Whole ab = simd::Join(a, Half{});
-  for (; i + 2 * kLanes <= len; i += 2 * kLanes)
-    ab = NormStep<kKind>(ab, Term<kKind>(source.template Load<Whole>(i, 2 * kLanes)));
+  const auto group = [&](ptrdiff_t at) VEK_INLINE_LAMBDA {
+    const Whole x = Term<kKind>(source.template Load<Whole>(at, 2 * kLanes));
+    // Of two NaNs the running sum's comes through, as in the steps before and after the loop.
+    ab = kKind == NormKind::kInf ? NormStep<kKind>(ab, x) : simd::nan_order::Add(ab, x);
+  };
+  // Two groups a turn, still one after the other. With one a turn the loop ran at 0.75 of its speed where it straddled
+  // two 64-byte lines of code; with two it runs faster even there than one a turn did within one line.
+  for (const ptrdiff_t end = i + (len - i) / (4 * kLanes) * (4 * kLanes); i < end; i += 4 * kLanes)
+    group(i), group(i + 2 * kLanes);
+  if (len - i >= 2 * kLanes) group(i), i += 2 * kLanes;
   a = simd::LowHalf(ab);
   if constexpr (kLanes == 4) {
     if (len - i >= 4) step(i, 4), i += 4;

@@ -235,6 +235,22 @@ TEST(NormReal, LanesOfTheFloatForms) {
   EXPECT_EQ(NormAt<double>(veksNorm_L1_64f, doubles, 8), 0x1p53 + 2);
 }
 
+// Of two NaNs in one lane the earlier comes through the sums: here in lane 0 of the first group and of the third.
+TEST(NormReal, EarlierNaNOfALane) {
+  const auto check = [](auto norm, auto zero) {
+    using T = decltype(zero);
+    constexpr int kGroup = 32 / sizeof(T);
+    std::vector<T> values(4 * kGroup, 1);
+    values[0] = QuietNaN<T>(1);
+    values[2 * kGroup] = QuietNaN<T>(2);
+    EXPECT_TRUE(SameBits(NormAt<T>(norm, values, 0), QuietNaN<T>(1)));
+  };
+  check(veksNorm_L1_32f, 0.0f);
+  check(veksNorm_L2_32f, 0.0f);
+  check(veksNorm_L1_64f, 0.0);
+  check(veksNorm_L2_64f, 0.0);
+}
+
 TEST(NormReal, OrderOfChecks) {
   float f = 7;
   const float x[1] = {1};
