@@ -13,6 +13,7 @@ using Block8 = std::array<Doubles, 2>;
 
 constexpr int kBlock = 8;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
 
 // A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
@@ -34,21 +35,30 @@ VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
   return finite ? rounded : a != a ? As<Doubles>(AsUnsigned(q) & ~kDropped) : a / b;
 }
 
+// Whether every magnitude lies in [2^-511, 2^511), where any two make a normal product in every rounding mode. It takes
+// one compare of the bits, moved so that the range begins at the lowest signed value and every magnitude outside it
+// lands above the range's end; being integer, it raises no flag.
+VEK_INLINE bool AllInSafeRange(Doubles v) {
+  constexpr uint64_t kLow = As<uint64_t>(0x1p-511), kHigh = As<uint64_t>(0x1p511), kSign = uint64_t{1} << 63;
+  const Vec<int64_t> moved = AsSigned(AsUnsigned(Abs(v)) + (kSign - kLow));
+  return All(moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow))));
+}
+
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const auto singly = [&] {
     const Doubles quiet = Splat<Doubles>(kQuietNan);
     return Block8{TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
   };
-  // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming it:
-  // a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on finite
-  // divisors. The pairs are tested as integers, which raises no flag that the product would not.
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  if (!All(AsSigned(Abs(pairs)) < AsSigned(Splat<Doubles>(kInfinity)))) [[unlikely]]
-    return singly();
-  const Doubles product = pairs * otherPairs;
-  if (!All(IsNormal(product))) [[unlikely]]
-    return singly();
-  const Doubles overPairs = otherPairs * (1 / product);
+  // Ordinary divisors pass the one test of their pairs, and the rest the two that tell whether the product is normal.
+  if (!AllInSafeRange(pairs)) [[unlikely]] {
+    // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming
+    // it: a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on
+    // finite divisors. The pairs are tested as integers, which raises no flag that the product would not.
+    if (Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)))) return singly();
+    if (!All(IsNormal(pairs * otherPairs))) return singly();
+  }
+  const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs));
   return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
 }
 

@@ -59,6 +59,11 @@ void MulC(const T* src, std::type_identity_t<T> val, T* dst, ptrdiff_t len) {
     if (val == 1) return src == dst ? void() : Copy(src, dst, len);
     if (val == 0) return Zero(dst, len);
   }
+  if constexpr (std::same_as<T, Vek32fc>) {
+    // Held as a double, the constant stays in the register it came in and is splatted from there: as a pair of floats
+    // g++ may pass it through memory, in a frame that it realigns on every call.
+    val = simd::As<Vek32fc>(simd::Pin(simd::As<double>(val)));
+  }
   if constexpr (std::same_as<T, Vek64fc>) {
     MulByPivot(src, val, dst, len);
   } else {

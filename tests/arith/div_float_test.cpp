@@ -200,6 +200,19 @@ TEST(DivFloat, SharedDivisionRaisesNoInvalid) {
   for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
 }
 
+// Pairs of divisors b0·b4 and b2·b6 that both equal `pair`, on either side of the magnitudes whose products are sure to
+// be normal: the block shares its division only where the product of the two is normal.
+TEST(DivFloat, SharedDivisionAtTheEdgesOfNormalProducts) {
+  for (const double pair : {0x1p-513, 0x1p-512, 0x1.fffffffffffffp-512, 0x1p-511, 0x1.fffffffffffffp510, 0x1p511,
+                            0x1.0000000000001p511, 0x1p512, -0x1p512}) {
+    alignas(32) double dst[8], want[8];
+    const double a[] = {1, 2, 3, 4, 5, 6, 7, 8}, b[] = {pair, 3, pair, 5, 1, 7, 1, 9};
+    EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
+    Model64f(b, a, want, 8);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(std::bit_cast<uint64_t>(dst[n]), std::bit_cast<uint64_t>(want[n])) << pair;
+  }
+}
+
 template <class T>
 void ExpectWarningAtEveryPlace(Division<T> divide) {
   constexpr int kLen = 47;
