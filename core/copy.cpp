@@ -38,8 +38,12 @@ VEK_INLINE void CopyPiecesUp(const byte* src, byte* dst, size_t bytes) {
 }
 template <int kLargest>
 VEK_INLINE void CopyPiecesDown(const byte* srcEnd, byte* dstEnd, size_t bytes) {
-  ForEachPiece<kLargest>(bytes, [=](auto size, size_t done)
-                                    VEK_INLINE_LAMBDA { CopyPiece<size>(srcEnd - done - size, dstEnd - done - size); });
+  // The ends move down piece by piece: offsets from fixed ends made g++ 12 hold one constant for each piece on each
+  // way through, sixteen of them, in registers and on a realigned stack.
+  ForEachPiece<kLargest>(bytes, [&](auto size, size_t) VEK_INLINE_LAMBDA {
+    srcEnd -= size, dstEnd -= size;
+    CopyPiece<size>(srcEnd, dstEnd);
+  });
 }
 
 // Copies kSize to 2·kSize bytes as two pieces of kSize, one from each end, which overlap unless bytes is 2·kSize.
