@@ -30,16 +30,22 @@ VEK_INLINE void CopyPiece(const byte* src, byte* dst) {
   simd::Unroll<held.size()>([&](auto i) VEK_INLINE_LAMBDA { simd::Store(dst + i * sizeof(V), held[i]); });
 }
 
-// Copies bytes mod 2·kLargest bytes: upward from the addresses given, or downward to below them.
+// Copies bytes mod 2·kLargest bytes: upward from the addresses given, or downward to below them. The addresses move
+// piece by piece: offsets from fixed ones made g++ 12 hold a constant for each piece on each way through, fifteen of
+// them in a backward move, in registers and on a realigned stack.
 template <int kLargest>
 VEK_INLINE void CopyPiecesUp(const byte* src, byte* dst, size_t bytes) {
-  ForEachPiece<kLargest>(bytes,
-                         [=](auto size, size_t done) VEK_INLINE_LAMBDA { CopyPiece<size>(src + done, dst + done); });
+  ForEachPiece<kLargest>(bytes, [&](auto size, size_t) VEK_INLINE_LAMBDA {
+    CopyPiece<size>(src, dst);
+    src += size, dst += size;
+  });
 }
 template <int kLargest>
 VEK_INLINE void CopyPiecesDown(const byte* srcEnd, byte* dstEnd, size_t bytes) {
-  ForEachPiece<kLargest>(bytes, [=](auto size, size_t done)
-                                    VEK_INLINE_LAMBDA { CopyPiece<size>(srcEnd - done - size, dstEnd - done - size); });
+  ForEachPiece<kLargest>(bytes, [&](auto size, size_t) VEK_INLINE_LAMBDA {
+    srcEnd -= size, dstEnd -= size;
+    CopyPiece<size>(srcEnd, dstEnd);
+  });
 }
 
 // Copies kSize to 2·kSize bytes as two pieces of kSize, one from each end, which overlap unless bytes is 2·kSize.

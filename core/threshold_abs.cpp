@@ -17,7 +17,7 @@ VekResult LimitAbs(const T* src, T* dst, int len, T level) {
     // The order of the operands keeps a NaN in double precision, and replaces it in single.
     return std::same_as<T, double> ? Min(high, Max(-high, x)) : Max(Min(x, high), -high);
   };
-  MapEach(dst, len, limit, src, level);
+  MapEach<0, kThresholdUnroll>(dst, len, limit, src, level);
   return vekResultOk;
 }
 
@@ -29,13 +29,13 @@ VekResult RaiseAbs(const T* src, T* dst, int len, T level) {
     const auto raise = [](Vec<T> x, Vec<T> at) VEK_INLINE_LAMBDA {
       return Or(As<Vec<T>>(Max(AsSigned(Abs(x)), AsSigned(at))), SignBit(x));
     };
-    MapEach(dst, len, raise, src, level);
+    MapEach<0, kThresholdUnroll>(dst, len, raise, src, level);
   } else if constexpr (std::same_as<T, int32_t>) {
     ThresholdLTAbsKernel(src, dst, len, level);
   } else if (level > 0) {
     // Read as unsigned, the values to keep are the one range from level to -level.
     const auto raise = [=](Vec<T> x) VEK_INLINE_LAMBDA { return AsSigned(Clamp(AsUnsigned(x), level, -level)); };
-    MapEach(dst, len, raise, src);
+    MapEach<0, kThresholdUnroll>(dst, len, raise, src);
   } else if (src != dst) {
     Copy(src, dst, len);
   }
@@ -46,12 +46,12 @@ template <class T>
 VekResult ReplaceSmall(const T* src, T* dst, int len, T level, T value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if constexpr (std::floating_point<T>) {
-    MapEach(
+    MapEach<0, kThresholdUnroll>(
         dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return Abs(x) < level ? value : x; }, src);
   } else {
     // Two comparisons, for the lowest integer has no absolute value.
     const T high = std::max<T>(level, 0), low = -high;
-    MapEach(
+    MapEach<0, kThresholdUnroll>(
         dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return ((x > low) & (x < high)) ? value : x; }, src);
   }
   return vekResultOk;

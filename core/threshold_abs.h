@@ -1,7 +1,7 @@
 // Raising magnitudes to a level that is not negative, keeping signs.
 #pragma once
 
-#include "simd/loop.h"
+#include "core/threshold_frame.h"
 
 namespace vek {
 
@@ -18,7 +18,7 @@ VEK_INLINE V RaiseMagnitude(V x, V level) {
 
 template <class T>
 void ThresholdLTAbsKernel(const T* src, T* dst, ptrdiff_t len, T level) {
-  simd::MapEach(
+  simd::MapEach<0, kThresholdUnroll>(
       dst, len, [](auto x, auto at) VEK_INLINE_LAMBDA { return RaiseMagnitude(x, at); }, src, level);
 }
 

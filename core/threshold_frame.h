@@ -22,11 +22,15 @@ template <class T>
   return level < 0 ? vekResultNegativeLevel : vekResultOk;
 }
 
+// The blocks a step of the thresholds' loops. The steps are so short that with four, 64 floats took one turn of the
+// loop and three blocks after it, and ran a twelfth slower than in the eight straight blocks that this takes; with
+// two, some placements of the arrays halved the speed of the loop at a thousand elements.
+inline constexpr int kThresholdUnroll = 8;
+
 // dst = op(src), except that in place a block which op leaves as it is is not written.
 template <class T, class Op>
 VEK_INLINE void MapSparingly(const T* src, T* dst, ptrdiff_t len, Op op) {
-  // With two blocks a step, some placements of the arrays halved the speed of this loop at a thousand elements.
-  if (src != dst) return simd::MapEach<0, 8>(dst, len, op, src);
+  if (src != dst) return simd::MapEach<0, kThresholdUnroll>(dst, len, op, src);
   simd::ForEachBlock<simd::kWidth<T>, 2>(len, [=](auto block, auto) VEK_INLINE_LAMBDA {
     const auto x = block.Load(dst), y = op(x);
     const auto changes = simd::Raw(x) ^ simd::Raw(y);

@@ -13,7 +13,7 @@ VEK_INLINE VekResult Apply(const T* src, T* dst, int len, Rule rule) {
   if constexpr (std::same_as<T, int32_t>) {
     MapSparingly(src, dst, len, rule);
   } else {
-    MapEach<0, 8>(dst, len, rule, src);  // Four steps are so short that their speed depends on where the code lies.
+    MapEach<0, kThresholdUnroll>(dst, len, rule, src);
   }
   return vekResultOk;
 }
