@@ -120,6 +120,40 @@ TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
   }
 }
 
+// The pass that finds input in the order, or in the reverse one, must see a single pair out of order wherever it
+// stands: in the unrolled vectors, the single ones after them, the last vector that overlaps them, or the elements
+// of an array shorter than a vector. Through the exports, which sort integers and these doubles by this engine.
+template <class T>
+void CheckOnePairOutOfOrder(VekResult (*sortInPlace)(T*, int), bool ascending) {
+  for (int n = 2; n <= 100; ++n) {
+    for (bool reversed : {false, true}) {
+      for (int at = 0; at < n; ++at) {
+        std::vector<T> x(n);
+        for (int i = 0; i < n; ++i) x[i] = static_cast<T>(reversed ? n - i : i);
+        // at = 0 leaves the input as it is; otherwise elements at - 1 and at change places.
+        if (at > 0) std::swap(x[at - 1], x[at]);
+        std::vector<T> expected = x;
+        if (ascending) {
+          std::ranges::sort(expected);
+        } else {
+          std::ranges::sort(expected, std::greater<>());
+        }
+        ASSERT_EQ(sortInPlace(x.data(), n), vekResultOk);
+        ASSERT_EQ(x, expected) << n << " elements" << (reversed ? ", reversed" : "") << ", swapped at " << at;
+      }
+    }
+  }
+}
+
+TEST(BranchlessQuicksort, SeesOnePairOutOfOrderAnywhere) {
+  CheckOnePairOutOfOrder(veksSortAscend_16s_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_16u_I, false);
+  CheckOnePairOutOfOrder(veksSortAscend_32s_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_32s_I, false);
+  CheckOnePairOutOfOrder(veksSortAscend_64f_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_64f_I, false);
+}
+
 // Integers of 2 bytes split their long parts by exchanges first, and finish a side that comes out in order. Faults
 // there hide where a side is in order but for one element, at the place where the scans meet, in a run of copies of
 // the pivot, and where the exchanges give up part of the way through.
