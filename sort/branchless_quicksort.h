@@ -450,14 +450,34 @@ class BranchlessQuicksort {
 
   // Whether x is in the order, or in the reverse one, which is then reversed: one pass over sorted input, and a
   // few elements of any other.
+  //
+  // Four vectors go to a branch, and the last four overlap those before: with a vector to a branch, the same bytes of
+  // loop took 1.3 to 1.45 times as long on sorted input where they straddled a 64-byte line as where they did not.
   static bool InOrderOrReversed(Unaligned<T>* x, ptrdiff_t len) {
     const auto ordered = [x, len](auto before) {
-      ptrdiff_t i = 0;
       if constexpr (kVectorised) {
-        for (; i + kLanes < len; i += kLanes)
-          if (simd::Any(before(LoadLanes(x + i + 1), LoadLanes(x + i)))) return false;
+        if (len > kLanes) {
+          // The lanes of the elements from i + 1 that stand before the one in front of them, in one vector or four.
+          const auto descents = [&](ptrdiff_t i)
+                                    VEK_INLINE_LAMBDA { return before(LoadLanes(x + i + 1), LoadLanes(x + i)); };
+          constexpr int kUnroll = 4, kBlock = kUnroll * kLanes;
+          const auto blockDescents = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
+            return (descents(i) | descents(i + kLanes)) | (descents(i + 2 * kLanes) | descents(i + 3 * kLanes));
+          };
+          // Other input is most often out of order within the first vector, which goes alone.
+          if (simd::Any(descents(0))) return false;
+          ptrdiff_t i = kLanes;
+          if (len > kBlock) {
+            for (; i + kBlock < len; i += kBlock)
+              if (simd::Any(blockDescents(i))) return false;
+            return !simd::Any(blockDescents(len - 1 - kBlock));
+          }
+          for (; i + kLanes < len; i += kLanes)
+            if (simd::Any(descents(i))) return false;
+          return !simd::Any(descents(len - 1 - kLanes));
+        }
       }
-      for (; i + 1 < len; ++i)
+      for (ptrdiff_t i = 0; i + 1 < len; ++i)
         if (before(x[i + 1].value, x[i].value)) return false;
       return true;
     };
@@ -627,24 +647,27 @@ bool EqualMeansIdentical(const T* x, ptrdiff_t len, bool refuseSubnormals = fals
     constexpr Bits kSign = std::numeric_limits<Bits>::min(),
                    kInfinity = std::bit_cast<Bits>(std::numeric_limits<T>::infinity()),
                    kSmallestNormal = std::bit_cast<Bits>(std::numeric_limits<T>::min());
+    // A NaN, or a subnormal where one is refused, rules the shortcut out.
     struct Seen {
-      S nan, plusZero, minusZero, subnormal;
+      S unfit, plusZero, minusZero;
     };
     const auto merge = [](Seen a, Seen b) VEK_INLINE_LAMBDA {
-      return Seen{a.nan | b.nan, a.plusZero | b.plusZero, a.minusZero | b.minusZero, a.subnormal | b.subnormal};
+      return Seen{a.unfit | b.unfit, a.plusZero | b.plusZero, a.minusZero | b.minusZero};
     };
+    // Two sums of three vectors each, which stay in registers with the constants: four spilled sums to the stack.
+    constexpr int kSums = 2;
     const auto scan = [&]<bool kSubnormals>(std::bool_constant<kSubnormals>) VEK_INLINE_LAMBDA {
       const auto step = [](Seen seen, auto v) VEK_INLINE_LAMBDA {
         const S bits = simd::AsSigned(v), magnitude = bits & ~kSign;
-        if constexpr (kSubnormals) seen.subnormal |= (magnitude > 0) & (simd::Splat<S>(kSmallestNormal) > magnitude);
-        return Seen{seen.nan | (magnitude > kInfinity), seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign),
-                    seen.subnormal};
+        S unfit = magnitude > kInfinity;
+        if constexpr (kSubnormals) unfit |= (magnitude > 0) & (simd::Splat<S>(kSmallestNormal) > magnitude);
+        return Seen{seen.unfit | unfit, seen.plusZero | (bits == 0), seen.minusZero | (bits == kSign)};
       };
-      return simd::Reduce<simd::spare::Real>(len, Seen{}, step, merge, x);
+      return simd::Reduce<simd::spare::Real, 0, kSums>(len, Seen{}, step, merge, x);
     };
     const Seen seen =
         refuseSubnormals || GetMxcsr() & mxcsr::kDenormalsAreZero ? scan(std::true_type()) : scan(std::false_type());
-    return !simd::Any(seen.nan | seen.subnormal) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
+    return !simd::Any(seen.unfit) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
   }
 }
 

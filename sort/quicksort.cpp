@@ -141,7 +141,9 @@ class Quicksort {
   VEK_INLINE static bool SameBits(T a, T b) { return std::bit_cast<Key>(a) == std::bit_cast<Key>(b); }
 
   // Parts of distinct elements (no two equal, no NaN) come out of the selection step in the only sorted order, which a
-  // network finds in far fewer steps. Any other part takes the selection step itself.
+  // network finds in far fewer steps. Any other part takes the selection step itself, unless, with indexes, it is
+  // already in order: tested before the network, that made sorts of noise at 23 to 1777 elements take up to 1.14
+  // times as long.
   VEK_INLINE void SortSmall(Range part) const {
     // Eight-byte values with their indexes beside them would need more registers than there are.
     if constexpr (!(kIndexed && kWide)) {
@@ -149,9 +151,18 @@ class Quicksort {
       simd::WithConstant<2, 3, 4, 5, 6, 7, 8, 9>(simd::kOrNothing, part.size(), [&](auto size) VEK_INLINE_LAMBDA {
         sorted = SortByNetwork<kNetworkOf<size>>(part.lo);
       });
-      if (sorted) return;
+      if (sorted || (kIndexed && InOrder(part))) return;
     }
     SelectionSort(part);
+  }
+
+  // Whether each element of the part may stand before the next. The selection step then exchanges each last element
+  // with itself, so that the part stays as it is, equal elements and their indexes too. Presorted input with ties is
+  // made of such parts, which the network, finding equal neighbours, leaves to the selection step.
+  VEK_INLINE bool InOrder(Range part) const {
+    bool inOrder = true;
+    for (ptrdiff_t i = part.lo; i < part.hi; ++i) inOrder &= MayPrecede(At(i), At(i + 1));
+    return inOrder;
   }
 
   // Sorts the part of the network's size from lo and returns true, or returns false having written nothing.

@@ -120,6 +120,49 @@ TEST(BranchlessQuicksort, SeesThroughSortedAndPatternedInput) {
   }
 }
 
+// Whether the export sorts x into the order asked, as std::sort does.
+template <class T>
+::testing::AssertionResult SortsAsStdSortDoes(VekResult (*sortInPlace)(T*, int), bool ascending, std::vector<T> x) {
+  std::vector<T> expected = x;
+  if (ascending) {
+    std::ranges::sort(expected);
+  } else {
+    std::ranges::sort(expected, std::greater<>());
+  }
+  if (const VekResult result = sortInPlace(x.data(), static_cast<int>(x.size())); result != vekResultOk)
+    return ::testing::AssertionFailure() << "result " << result;
+  if (x != expected) return ::testing::AssertionFailure() << "not sorted";
+  return ::testing::AssertionSuccess();
+}
+
+// The pass that finds input in the order, or in the reverse one, must see a single pair out of order wherever it
+// stands: in the unrolled vectors, the single ones after them, the last vector that overlaps them, or the elements
+// of an array shorter than a vector. Through the exports, which sort integers and these doubles by this engine.
+template <class T>
+void CheckOnePairOutOfOrder(VekResult (*sortInPlace)(T*, int), bool ascending) {
+  for (int n = 2; n <= 100; ++n) {
+    for (bool reversed : {false, true}) {
+      for (int at = 0; at < n; ++at) {
+        std::vector<T> x(n);
+        for (int i = 0; i < n; ++i) x[i] = static_cast<T>(reversed ? n - i : i);
+        // at = 0 leaves the input as it is; otherwise elements at - 1 and at change places.
+        if (at > 0) std::swap(x[at - 1], x[at]);
+        ASSERT_TRUE(SortsAsStdSortDoes(sortInPlace, ascending, x))
+            << n << " elements" << (reversed ? ", reversed" : "") << ", swapped at " << at;
+      }
+    }
+  }
+}
+
+TEST(BranchlessQuicksort, SeesOnePairOutOfOrderAnywhere) {
+  CheckOnePairOutOfOrder(veksSortAscend_16s_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_16u_I, false);
+  CheckOnePairOutOfOrder(veksSortAscend_32s_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_32s_I, false);
+  CheckOnePairOutOfOrder(veksSortAscend_64f_I, true);
+  CheckOnePairOutOfOrder(veksSortDescend_64f_I, false);
+}
+
 // Integers of 2 bytes split their long parts by exchanges first, and finish a side that comes out in order. Faults
 // there hide where a side is in order but for one element, at the place where the scans meet, in a run of copies of
 // the pivot, and where the exchanges give up part of the way through.
@@ -148,14 +191,8 @@ void CheckSplitsByExchanges(VekResult (*sortInPlace)(T*, int), bool ascending) {
       for (int64_t divisor : {1, 3, 1000}) {
         std::vector<T> x(n);
         for (int i = 0; i < n; ++i) x[i] = static_cast<T>(rank(i, n) / divisor);
-        std::vector<T> expected = x;
-        if (ascending) {
-          std::ranges::sort(expected);
-        } else {
-          std::ranges::sort(expected, std::greater<>());
-        }
-        ASSERT_EQ(sortInPlace(x.data(), n), vekResultOk);
-        ASSERT_EQ(x, expected) << name << ", " << n << " elements, ranks over " << divisor;
+        ASSERT_TRUE(SortsAsStdSortDoes(sortInPlace, ascending, x))
+            << name << ", " << n << " elements, ranks over " << divisor;
       }
     }
   }

@@ -186,11 +186,14 @@ std::vector<std::vector<T>> Inputs(size_t len) {
     inputs.push_back(Ties<T>(len, 5, 4, seed));
     inputs.push_back(Ties<T>(len, 1 + len % 7, 2 + len % 13, seed));
   }
-  // Sorted and reversed in a total order, which puts NaNs at the ends and -0 before +0.
-  auto sorted = inputs[2];
-  std::ranges::sort(sorted, [](T a, T b) { return std::strong_order(a, b) < 0; });
-  inputs.push_back(sorted);
-  inputs.emplace_back(sorted.rbegin(), sorted.rend());
+  // Sorted and reversed in a total order, which puts NaNs at the ends and -0 before +0: of mixed values, and of
+  // three, whose small parts are in order but for their ties.
+  for (const size_t from : {2, 0}) {
+    auto sorted = inputs[from];
+    std::ranges::sort(sorted, [](T a, T b) { return std::strong_order(a, b) < 0; });
+    inputs.push_back(sorted);
+    inputs.emplace_back(sorted.rbegin(), sorted.rend());
+  }
   std::vector<T> organPipe(len);
   for (size_t k = 0; k < len; ++k) organPipe[k] = static_cast<T>(std::min(k, len - 1 - k) % 97);
   inputs.push_back(organPipe);
@@ -280,6 +283,9 @@ void CompareInEveryMode(Sorts<T> sorts) {
       std::vector<std::vector<T>> inputs;
       for (const auto& [zeros, nans] : {std::pair{false, false}, {true, false}, {true, true}})
         inputs.push_back(Generate<T>(len, Subnormals<T>(zeros, nans), len));
+      // In order in the total order, and then also under denormals-are-zero, where subnormals tie with the zeros.
+      inputs.push_back(inputs[1]);
+      std::ranges::sort(inputs.back(), [](T a, T b) { return std::strong_order(a, b) < 0; });
       CompareWithEngine(sorts, inputs, mode);
       if (testing::Test::HasFatalFailure()) return;
     }
