@@ -168,7 +168,8 @@ struct Side {
 class Setup {
  public:
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
-    const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*)?$"));
+    // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
+    const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
     const size_t room = 4 * size_t(len) + 72;  // as compare_libraries gives
     Random random{Hash(e.name, uint64_t(len))};
     const Parameter* firstArray = nullptr;
