@@ -340,8 +340,8 @@ class BranchlessQuicksort {
     // Sides that come out of order are split by the vector partition: with 1% of the elements out of place, splitting
     // them by exchanges again made the sort take 1.6 times as long.
     const int budget = badSplitsLeft - (std::min(boundary - lo, hi - boundary + 1) < size / 8);
-    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, false},
-               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, false};
+    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, true},
+               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, true};
     if (left.lo > left.hi || right.lo > right.hi) {
       part = left.lo > left.hi ? right : left;
     } else {
@@ -363,22 +363,30 @@ class BranchlessQuicksort {
     ptrdiff_t leftOutOfOrder, rightOutOfOrder;
   };
 
+  // The bits below bit n, n up to 32.
+  VEK_INLINE static uint32_t Below(int n) { return n < 32 ? (1u << n) - 1 : ~0u; }
+
   VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
-    const V pivot = simd::Splat<V>(Lane{pivotValue});
+    // The scans compare whole registers of the elements as they are, not widened.
+    using N = simd::Vec<T>;
+    constexpr int kLanes = simd::kLanes<N>;
+    const N pivot = simd::Splat<N>(pivotValue);
     // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
     ptrdiff_t i = lo, j = hi, exchanges = 0, leftOutOfOrder = 0, rightOutOfOrder = 0;
     const auto leftPlaced = [&] { leftOutOfOrder += i > lo && Before(x[i].value, x[i - 1].value); };
     const auto rightPlaced = [&] { rightOutOfOrder += j < hi && Before(x[j + 1].value, x[j].value); };
     while (true) {
-      // A vector at a time while it holds no element for the other side, then one element.
+      // A vector at a time, up to the first element for the other side in it; without room for one, one element.
       while (i <= j) {
         if (i > lo && j - i >= kLanes) {
-          const V v = LoadLanes(x + i);
-          if (!simd::Any(GoesLast<false>(v, pivot))) {
-            leftOutOfOrder += std::popcount(simd::MaskBits(Before(v, LoadLanes(x + i - 1))));
-            i += kLanes;
-            continue;
-          }
+          const N v = simd::Load<N>(x + i);
+          const uint32_t last = simd::MaskBits(GoesLast<false>(v, pivot)),
+                         outOfOrder = simd::MaskBits(Before(v, simd::Load<N>(x + i - 1)));
+          const int placed = last ? std::countr_zero(last) : kLanes;
+          leftOutOfOrder += std::popcount(outOfOrder & Below(placed));
+          i += placed;
+          if (last) break;
+          continue;
         }
         if (GoesLast<false>(x[i].value, pivotValue)) break;
         leftPlaced();
@@ -386,12 +394,14 @@ class BranchlessQuicksort {
       }
       while (j > i) {
         if (j < hi && j - i >= kLanes) {
-          const V v = LoadLanes(x + j - kLanes + 1);
-          if (simd::All(GoesLast<false>(v, pivot))) {
-            rightOutOfOrder += std::popcount(simd::MaskBits(Before(LoadLanes(x + j - kLanes + 2), v)));
-            j -= kLanes;
-            continue;
-          }
+          const N v = simd::Load<N>(x + j - kLanes + 1);
+          const uint32_t first = simd::MaskBits(~GoesLast<false>(v, pivot)),
+                         outOfOrder = simd::MaskBits(Before(simd::Load<N>(x + j - kLanes + 2), v));
+          const int kept = first ? std::bit_width(first) : 0;
+          rightOutOfOrder += std::popcount(outOfOrder & ~Below(kept));
+          j -= kLanes - kept;
+          if (first) break;
+          continue;
         }
         if (!GoesLast<false>(x[j].value, pivotValue)) break;
         rightPlaced();
@@ -400,7 +410,6 @@ class BranchlessQuicksort {
       if (i >= j) break;
       // Noise needs an exchange for every few elements; input of runs needs few, or leaves a side in order.
       const bool leftFew = leftOutOfOrder <= kFewOutOfOrder, rightFew = rightOutOfOrder <= kFewOutOfOrder;
-      if (!leftFew && !rightFew) return {-1, 0, 0};
       if (!(leftFew && rightFew) && exchanges > (i - lo + hi - j) / 16 + 8) return {-1, 0, 0};
       std::swap(x[i], x[j]);
       ++exchanges;
