@@ -371,7 +371,7 @@ class BranchlessQuicksort {
   VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
     // The scans compare whole registers of the elements as they are, not widened. They pass the elements up to the
     // first for the other side at once, unless it lies within kNear of the scan: the next place would then wait for
-    // the comparison, which where elements go to both sides by turns made the split take twice as long, while one
+    // the comparison, which where elements go to both sides by turns made the sort take twice as long, while one
     // element at a time the branches foretell it.
     using N = simd::Vec<T>;
     constexpr int kLanes = simd::kLanes<N>, kNear = 4;
