@@ -36,6 +36,7 @@ template float* Noise(size_t, double, double);
 template double* Noise(size_t, double, double);
 template uint8_t* Noise(size_t, double, double);
 template int16_t* Noise(size_t, double, double);
+template uint16_t* Noise(size_t, double, double);
 template int32_t* Noise(size_t, double, double);
 
 const std::vector<int>& Lengths() {
@@ -132,6 +133,8 @@ template void Register(const std::string&, long, double*, size_t, std::function<
 template void Register(const std::string&, long, uint8_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double, const Refill&);
 template void Register(const std::string&, long, int16_t*, size_t, std::function<VekResult()>, const Contenders&,
+                       double, const Refill&);
+template void Register(const std::string&, long, uint16_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double, const Refill&);
 template void Register(const std::string&, long, int32_t*, size_t, std::function<VekResult()>, const Contenders&,
                        double, const Refill&);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -133,11 +134,11 @@ template <class T>
 T* FromRanks(const std::vector<int64_t>& ranks) {
   const int64_t n = static_cast<int64_t>(ranks.size());
   T* data = Zeros<T>(n);
-  // Integers of 2 bytes hold the ranks scaled down into their range, with ties where there must be; bytes hold the
-  // ranks scaled into 256 values, so that a shape of few values keeps them.
-  const int64_t divisor = sizeof(T) == 1   ? *std::max_element(ranks.begin(), ranks.end()) / 256 + 1
-                          : sizeof(T) == 2 ? std::max<int64_t>(1, n / 30000)
-                                           : 1;
+  // Integers of 1 and 2 bytes hold the ranks scaled down into their range where they do not fit it, with ties where
+  // there must be, so that a shape of few values keeps them.
+  int64_t values = INT64_MAX;
+  if constexpr (sizeof(T) < 4) values = int64_t{std::numeric_limits<T>::max()} + 1;
+  const int64_t divisor = *std::max_element(ranks.begin(), ranks.end()) / values + 1;
   for (int64_t i = 0; i < n; ++i) data[i] = static_cast<T>(ranks[i] / divisor);
   return data;
 }
@@ -231,6 +232,7 @@ void RegisterSorting() {
   ValueSorts<double>({"64f_I", vekElementType64f, veksSortAscend_64f_I, veksSortRadixAscend_64f_I, -1, 1});
   ValueSorts<int32_t>({"32s_I", vekElementType32s, veksSortAscend_32s_I, veksSortRadixAscend_32s_I, -2e9, 2e9});
   ValueSorts<int16_t>({"16s_I", vekElementType16s, veksSortAscend_16s_I, veksSortRadixAscend_16s_I, -32768, 32767});
+  ValueSorts<uint16_t>({"16u_I", vekElementType16u, veksSortAscend_16u_I, veksSortRadixAscend_16u_I, 0, 65535});
   ValueSorts<uint8_t>({"8u_I", vekElementType8u, veksSortAscend_8u_I, veksSortRadixAscend_8u_I, 0, 256, true},
                       kByteLengths, kByteLengths);
   IndexSorts();

@@ -1,18 +1,18 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes first split the whole by Hoare's
-// exchanges, which leave input made of a few runs with a side in order, and give up within a few dozen elements in
-// noise. Otherwise a part is split around a median of samples in one pass. Elements of 4 or 8 bytes go a vector at a
-// time, each stored with the lanes that go first in front to both ends of the room left, and parts of up to 64 of them
-// (32 of 8 bytes) are finished by a bitonic network in vectors; integers of 1 and 2 bytes are split the same way in
-// lanes of 4 bytes, and parts of up to kWidenedOnStack of them are copied to 4-byte ones on the stack and sorted as
-// those. Other elements are exchanged with the first of the later ones, which moves on by the outcome of the
-// comparison, and parts of up to 16 are finished by a network of minimums and maximums or conditional moves. A part
-// whose pivot equals the element before it begins with a run of that value, which one pass sets aside, so that many
-// equal elements cost no more than distinct ones. Bad splits make the pivots of long parts random, and a part split
-// badly too often is heapsorted, which bounds the time by n log n. Everything lives in registers, a stack of 64 parts
-// and the widened copy.
+// Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes split by Hoare's exchanges while
+// those keep the order that there is: they leave input made of a few runs with a side in order, keep input with a few
+// elements out of place nearly in order, and give up within a few dozen elements in noise. Otherwise a part is split
+// around a median of samples in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes
+// that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a
+// bitonic network in vectors; integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to
+// kWidenedOnStack of them are copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with
+// the first of the later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a
+// network of minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a
+// run of that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
+// make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
+// n log n. Everything lives in registers, a stack of 64 parts and the widened copy.
 #pragma once
 
 #include <array>
@@ -337,11 +337,13 @@ class BranchlessQuicksort {
     const Exchanged split = PartitionByExchanges(x, lo, hi, pivot);
     if (split.boundary <= lo) return false;
     const ptrdiff_t boundary = split.boundary;
-    // Sides that come out of order are split by the vector partition: with 1% of the elements out of place, splitting
-    // them by exchanges again made the sort take 1.6 times as long.
-    const int budget = badSplitsLeft - (std::min(boundary - lo, hi - boundary + 1) < size / 8);
-    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, false},
-               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, false};
+    // The sides are split by exchanges again, which keep what order is left: with 1% of the elements out of place,
+    // splitting them by the vector partition made the sort take 1.4 to 1.7 times as long. After a bad split they go to
+    // the vector partition, whose pivots then turn random.
+    const bool bad = std::min(boundary - lo, hi - boundary + 1) < size / 8;
+    const int budget = badSplitsLeft - bad;
+    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, !bad},
+               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, !bad};
     if (left.lo > left.hi || right.lo > right.hi) {
       part = left.lo > left.hi ? right : left;
     } else {
@@ -353,8 +355,8 @@ class BranchlessQuicksort {
   }
 
   // A side that comes out of Hoare's partition with at most this many elements out of order, or the run of pivot
-  // copies around the one at the meeting place, is finished by insertion; with more, the partition is given up once
-  // both sides have them.
+  // copies around the one at the meeting place, is finished by insertion; while both sides have no more, the partition
+  // goes on however many exchanges it makes.
   static constexpr ptrdiff_t kFewOutOfOrder = 2;
   static constexpr ptrdiff_t kMostInsertionMoves = 1024;
 
@@ -363,20 +365,33 @@ class BranchlessQuicksort {
     ptrdiff_t leftOutOfOrder, rightOutOfOrder;
   };
 
+  // The bits below bit n, n up to 32.
+  VEK_INLINE static uint32_t Below(int n) { return n < 32 ? (1u << n) - 1 : ~0u; }
+
   VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
-    const V pivot = simd::Splat<V>(Lane{pivotValue});
+    // The scans compare whole registers of the elements as they are, not widened. They pass the elements up to the
+    // first for the other side at once, unless it lies within kNear of the scan: the next place would then wait for
+    // the comparison, which where elements go to both sides by turns made the sort take twice as long, while one
+    // element at a time the branches foretell it.
+    using N = simd::Vec<T>;
+    constexpr int kLanes = simd::kLanes<N>, kNear = 4;
+    const N pivot = simd::Splat<N>(pivotValue);
     // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
     ptrdiff_t i = lo, j = hi, exchanges = 0, leftOutOfOrder = 0, rightOutOfOrder = 0;
     const auto leftPlaced = [&] { leftOutOfOrder += i > lo && Before(x[i].value, x[i - 1].value); };
     const auto rightPlaced = [&] { rightOutOfOrder += j < hi && Before(x[j + 1].value, x[j].value); };
     while (true) {
-      // A vector at a time while it holds no element for the other side, then one element.
+      // A vector at a time, up to the first element for the other side in it; without room for one, one element.
       while (i <= j) {
         if (i > lo && j - i >= kLanes) {
-          const V v = LoadLanes(x + i);
-          if (!simd::Any(GoesLast<false>(v, pivot))) {
-            leftOutOfOrder += std::popcount(simd::MaskBits(Before(v, LoadLanes(x + i - 1))));
-            i += kLanes;
+          const N v = simd::Load<N>(x + i);
+          const uint32_t last = simd::MaskBits(GoesLast<false>(v, pivot));
+          if ((last & Below(kNear)) == 0) {
+            const uint32_t outOfOrder = simd::MaskBits(Before(v, simd::Load<N>(x + i - 1)));
+            const int placed = last ? std::countr_zero(last) : kLanes;
+            leftOutOfOrder += std::popcount(outOfOrder & Below(placed));
+            i += placed;
+            if (last) break;
             continue;
           }
         }
@@ -386,10 +401,14 @@ class BranchlessQuicksort {
       }
       while (j > i) {
         if (j < hi && j - i >= kLanes) {
-          const V v = LoadLanes(x + j - kLanes + 1);
-          if (simd::All(GoesLast<false>(v, pivot))) {
-            rightOutOfOrder += std::popcount(simd::MaskBits(Before(LoadLanes(x + j - kLanes + 2), v)));
-            j -= kLanes;
+          const N v = simd::Load<N>(x + j - kLanes + 1);
+          const uint32_t first = simd::MaskBits(~GoesLast<false>(v, pivot));
+          if ((first & ~Below(kLanes - kNear)) == 0) {
+            const uint32_t outOfOrder = simd::MaskBits(Before(simd::Load<N>(x + j - kLanes + 2), v));
+            const int kept = first ? std::bit_width(first) : 0;
+            rightOutOfOrder += std::popcount(outOfOrder & ~Below(kept));
+            j -= kLanes - kept;
+            if (first) break;
             continue;
           }
         }
@@ -398,9 +417,9 @@ class BranchlessQuicksort {
         --j;
       }
       if (i >= j) break;
-      // Noise needs an exchange for every few elements; input of runs needs few, or leaves a side in order.
+      // Noise needs an exchange for every few elements; input of runs or with a few elements out of place needs few,
+      // and input against the order leaves both sides in order.
       const bool leftFew = leftOutOfOrder <= kFewOutOfOrder, rightFew = rightOutOfOrder <= kFewOutOfOrder;
-      if (!leftFew && !rightFew) return {-1, 0, 0};
       if (!(leftFew && rightFew) && exchanges > (i - lo + hi - j) / 16 + 8) return {-1, 0, 0};
       std::swap(x[i], x[j]);
       ++exchanges;

@@ -163,9 +163,10 @@ TEST(BranchlessQuicksort, SeesOnePairOutOfOrderAnywhere) {
   CheckOnePairOutOfOrder(veksSortDescend_64f_I, false);
 }
 
-// Integers of 2 bytes split their long parts by exchanges first, and finish a side that comes out in order. Faults
-// there hide where a side is in order but for one element, at the place where the scans meet, in a run of copies of
-// the pivot, and where the exchanges give up part of the way through.
+// Integers of 2 bytes split their long parts by exchanges while those keep the order, a register at a time, and finish
+// a side that comes out in order. Faults there hide where a side is in order but for one element, at the place where
+// the scans meet, in a run of copies of the pivot, where the exchanges give up part of the way through, and where
+// elements out of place lie a few apart or far from the scan in a register.
 // Through the exports, whose 2-byte value sorts run this engine: an instance of it here, for these types, took the
 // sanitizers' build half an hour to compile.
 template <class T>
@@ -184,9 +185,11 @@ void CheckSplitsByExchanges(VekResult (*sortInPlace)(T*, int), bool ascending) {
       {"organ pipe", [](int64_t i, int64_t n) { return std::min(i, n - i); }},
       {"runs of ties", [](int64_t i, int64_t) { return i / 37 % 5; }},
       {"1% swapped", [](int64_t i, int64_t n) { return i % 100 == 7 ? n - i : i; }},
+      {"1 in 37 to a far place", [](int64_t i, int64_t n) { return i % 37 == 5 ? (i * 2654435761) % n : i; }},
+      {"neighbours exchanged", [](int64_t i, int64_t) { return i ^ 1; }},
       {"noise", [](int64_t i, int64_t) { return (i * 2654435761) >> 7 & 0xffff; }},
   });
-  for (int n : {513, 514, 1001, 4097, 70001}) {
+  for (int n : {513, 514, 1001, 4097, 70001, 300007}) {
     for (const auto& [name, rank] : shapes) {
       for (int64_t divisor : {1, 3, 1000}) {
         std::vector<T> x(n);
