@@ -95,9 +95,9 @@ void InversePairs(const T* low, const T* high, T* dst, ptrdiff_t len, Op op) {
     const auto [even, odd] = op(Lanes::LoadBand(fromLow), Lanes::LoadBand(fromHigh));
     Lanes::StorePairs(to, even, odd);
   };
-  const ptrdiff_t pairs = len / 2;
+  const ptrdiff_t pairs = len / 2, whole = pairs - pairs % kPairs;
   ptrdiff_t k = 0;
-  for (; pairs - k >= kPairs; k += kPairs) step(low + k, high + k, dst + 2 * k);
+  for (; k < whole; k += kPairs) step(low + k, high + k, dst + 2 * k);
   const ptrdiff_t rest = pairs - k, alone = len % 2 && std::integral<T>;
   if (rest + alone > 0) {
     T fromLow[kPairs] = {}, fromHigh[kPairs] = {}, out[2 * kPairs];
