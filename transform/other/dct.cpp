@@ -5,6 +5,7 @@
 
 #include "core/checks.h"
 #include "simd/loop.h"
+#include "simd/nan_order.h"
 #include "transform/other/dct_passes.h"
 #include "veks/copy.h"
 #include "veks/mul.h"
@@ -184,12 +185,14 @@ void DirectInverse(const Record<T>& record, const T* y, T* x) {
       odd = coefficient(1) * Gather(c, factor);
       odd = SumTerms(odd, c, CosineIndex<T>{reduce(factor + step), step, period}, 3, len - 1, 2, coefficient);
     }
+    // Where both sums are NaN, the sum passes on the even one in double precision and the odd one in single.
+    const Vec<T> sum = std::same_as<T, double> ? simd::nan_order::Add(even, odd) : simd::nan_order::Add(odd, even);
     const ptrdiff_t count = std::min<ptrdiff_t>(kLanes, half - first);
     if (count == kLanes) {
-      StoreAhead(x + first, even + odd);
+      StoreAhead(x + first, sum);
       StoreBehind(x + len - 1 - first, even - odd);
     } else {
-      simd::StorePartial(x + first, even + odd, count);
+      simd::StorePartial(x + first, sum, count);
       StoreSomeBehind(x + len - 1 - first, even - odd, count);
     }
   }
