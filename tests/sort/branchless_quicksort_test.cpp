@@ -187,6 +187,11 @@ void CheckSplitsByExchanges(VekResult (*sortInPlace)(T*, int), bool ascending) {
       {"1% swapped", [](int64_t i, int64_t n) { return i % 100 == 7 ? n - i : i; }},
       {"1 in 37 to a far place", [](int64_t i, int64_t n) { return i % 37 == 5 ? (i * 2654435761) % n : i; }},
       {"neighbours exchanged", [](int64_t i, int64_t) { return i ^ 1; }},
+      {"sorted, a pair exchanged beside one from far",
+       [](int64_t i, int64_t n) {
+         const int64_t p = n / 2 + 1;
+         return i == p ? p + 1 : i == p + 1 ? p : i == p - 1 ? n / 7 : i == n / 7 ? p - 1 : i;
+       }},
       {"noise", [](int64_t i, int64_t) { return (i * 2654435761) >> 7 & 0xffff; }},
   });
   for (int n : {513, 514, 1001, 4097, 70001, 300007}) {
