@@ -10,6 +10,17 @@ namespace {
 
 using namespace simd;
 
+// The sign bits and the magnitude of x under them, with the mask held in a register. Made from a constant each time,
+// as Abs and SignBit make it, g++ builds the mask again in each straight run of blocks after MapEach's loop, three
+// instructions a run, which cost 64 doubles a twelfth of their time.
+template <class T>
+struct SignMask {
+  Vec<T> bits = Pin(Splat<Vec<T>>(T{-0.0}));
+
+  VEK_INLINE Vec<T> Sign(Vec<T> x) const { return And(x, bits); }
+  VEK_INLINE Vec<T> Magnitude(Vec<T> x) const { return As<Vec<T>>(AsSigned(x) & ~AsSigned(bits)); }
+};
+
 template <class T>
 VekResult LimitAbs(const T* src, T* dst, int len, T level) {
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
@@ -26,8 +37,8 @@ VekResult RaiseAbs(const T* src, T* dst, int len, T level) {
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
   if constexpr (std::floating_point<T>) {
     // Comparing the bits keeps a NaN, and does not heed denormals-are-zero.
-    const auto raise = [](Vec<T> x, Vec<T> at) VEK_INLINE_LAMBDA {
-      return Or(As<Vec<T>>(Max(AsSigned(Abs(x)), AsSigned(at))), SignBit(x));
+    const auto raise = [sign = SignMask<T>()](Vec<T> x, Vec<T> at) VEK_INLINE_LAMBDA {
+      return Or(As<Vec<T>>(Max(AsSigned(sign.Magnitude(x)), AsSigned(at))), sign.Sign(x));
     };
     MapEach<0, kThresholdUnroll>(dst, len, raise, src, level);
   } else if constexpr (std::same_as<T, int32_t>) {
@@ -47,7 +58,8 @@ VekResult ReplaceSmall(const T* src, T* dst, int len, T level, T value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if constexpr (std::floating_point<T>) {
     MapEach<0, kThresholdUnroll>(
-        dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return Abs(x) < level ? value : x; }, src);
+        dst, len,
+        [=, sign = SignMask<T>()](Vec<T> x) VEK_INLINE_LAMBDA { return sign.Magnitude(x) < level ? value : x; }, src);
   } else {
     // Two comparisons, for the lowest integer has no absolute value.
     const T high = std::max<T>(level, 0), low = -high;

@@ -140,8 +140,16 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
   const auto square = Square(level);
   MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
     const auto m = SquaredMagnitudes(z);
-    const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
-    return As<Signed<V>>(selected) < 0 ? Repeat<V>(value) : z;
+    if constexpr (std::integral<Part<T>>) {
+      // The sums are unsigned. Compared as such, g++ biases both sides, and builds the bias again in each straight run
+      // of blocks after MapEach's loop; a minimum or a maximum that leaves m as it is needs no bias.
+      const auto squares = Splat<Vec<uint32_t>>(square);
+      const auto bound = kRelation == vekRelationLess ? Max(m, squares) : Min(m, squares);
+      return As<Signed<V>>(bound == m) < 0 ? z : Repeat<V>(value);
+    } else {
+      const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
+      return As<Signed<V>>(selected) < 0 ? Repeat<V>(value) : z;
+    }
   });
   return vekResultOk;
 }

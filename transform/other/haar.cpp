@@ -95,16 +95,18 @@ void InversePairs(const T* low, const T* high, T* dst, ptrdiff_t len, Op op) {
     const auto [even, odd] = op(Lanes::LoadBand(fromLow), Lanes::LoadBand(fromHigh));
     Lanes::StorePairs(to, even, odd);
   };
-  const ptrdiff_t pairs = len / 2, whole = pairs - pairs % kPairs;
-  ptrdiff_t k = 0;
-  for (; k < whole; k += kPairs) step(low + k, high + k, dst + 2 * k);
-  const ptrdiff_t rest = pairs - k, alone = len % 2 && std::integral<T>;
+  // The loop counts to an end known before it, which keeps it to one 64-byte line. The rest is taken as the remainder,
+  // so that the compiler knows it to be below a step and copies it inline: counted from the loop's end, it could not
+  // tell, and the three copies became calls of memcpy.
+  const size_t pairs = size_t(len) / 2, rest = pairs % kPairs, whole = pairs - rest;
+  for (size_t k = 0; k < whole; k += kPairs) step(low + k, high + k, dst + 2 * k);
+  const size_t alone = len % 2 && std::integral<T>;
   if (rest + alone > 0) {
     T fromLow[kPairs] = {}, fromHigh[kPairs] = {}, out[2 * kPairs];
-    std::memcpy(fromLow, low + k, (rest + alone) * sizeof(T));
-    std::memcpy(fromHigh, high + k, rest * sizeof(T));
+    std::memcpy(fromLow, low + whole, (rest + alone) * sizeof(T));
+    std::memcpy(fromHigh, high + whole, rest * sizeof(T));
     step(fromLow, fromHigh, out);
-    std::memcpy(dst + 2 * k, out, (2 * rest + alone) * sizeof(T));
+    std::memcpy(dst + 2 * whole, out, (2 * rest + alone) * sizeof(T));
   }
   if (len % 2 && !std::integral<T>) std::memcpy(dst + len - 1, low + pairs, sizeof(T));
 }
