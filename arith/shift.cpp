@@ -11,22 +11,29 @@ namespace {
 
 enum class Toward { kLeft, kRight };
 
+// A count of 0 copies and a count that shifts every bit out zeros. Out of line and reached by a jump, so that the
+// calls it makes leave the vector path a leaf, with no stack frame to realign.
+template <class T>
+[[gnu::noinline]] VekResult CopyOrZero(const T* src, int count, T* dst, int len) {
+  if (count != 0) {
+    Zero(dst, len);
+  } else if (src != dst) {
+    Copy(src, dst, len);
+  }
+  return vekResultOk;
+}
+
 template <Toward kToward, class T>
 VekResult Shift(const T* src, int count, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (count < 0) return vekResultNegativeShift;
 
   constexpr bool kSignEnters = kToward == Toward::kRight && std::is_signed_v<T>;
-  if (count == 0) {
-    if (src != dst) Copy(src, dst, len);
-  } else if (count >= simd::kLaneBits<T> && !kSignEnters) {
-    Zero(dst, len);
-  } else {
-    const auto shift = [count = std::min(count, simd::kLaneBits<T> - 1)](simd::Vec<T> x) {
-      return kToward == Toward::kLeft ? simd::ShiftLeft(x, count) : simd::ShiftRight(x, count);
-    };
-    simd::MapEach(dst, len, shift, src);
-  }
+  if (count == 0 || (count >= simd::kLaneBits<T> && !kSignEnters)) return CopyOrZero(src, count, dst, len);
+  const auto shift = [count = std::min(count, simd::kLaneBits<T> - 1)](simd::Vec<T> x) {
+    return kToward == Toward::kLeft ? simd::ShiftLeft(x, count) : simd::ShiftRight(x, count);
+  };
+  simd::MapEach(dst, len, shift, src);
   return vekResultOk;
 }
 
