@@ -3,18 +3,20 @@
 //
 // Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes split by Hoare's exchanges while
 // those keep the order that there is: they leave input made of a few runs with a side in order, keep input with a few
-// elements out of place nearly in order, and give up within a few dozen elements in noise. Otherwise a part is split
-// around a median of samples in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes
-// that go first in front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a
-// bitonic network in vectors; integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to
-// kWidenedOnStack of them are copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with
-// the first of the later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a
-// network of minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a
-// run of that value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits
-// make the pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by
-// n log n. Everything lives in registers, a stack of 64 parts and the widened copy.
+// elements out of place, or with every element near its place, nearly in order for insertion to finish, and give up
+// within a few dozen elements in noise. Otherwise a part is split around a median of samples in one pass. Elements of
+// 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both ends of the room left,
+// and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors; integers of 1 and 2
+// bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack of them are copied to 4-byte
+// ones on the stack and sorted as those. Other elements are exchanged with the first of the later ones, which moves on
+// by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and maximums or
+// conditional moves. A part whose pivot equals the element before it begins with a run of that value, which one pass
+// sets aside, so that many equal elements cost no more than distinct ones. Bad splits make the pivots of long parts
+// random, and a part split badly too often is heapsorted, which bounds the time by n log n. Everything lives in
+// registers, a stack of 64 parts and the widened copy.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -342,8 +344,10 @@ class BranchlessQuicksort {
     // the vector partition, whose pivots then turn random.
     const bool bad = std::min(boundary - lo, hi - boundary + 1) < size / 8;
     const int budget = badSplitsLeft - bad;
-    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder) ? lo - 1 : boundary - 1, budget, !bad},
-               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder) ? boundary - 1 : hi, budget, !bad};
+    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder, split.dense) ? lo - 1 : boundary - 1,
+                       budget, !bad},
+               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder, split.dense) ? boundary - 1 : hi,
+                        budget, !bad};
     if (left.lo > left.hi || right.lo > right.hi) {
       part = left.lo > left.hi ? right : left;
     } else {
@@ -354,21 +358,29 @@ class BranchlessQuicksort {
     return true;
   }
 
-  // A side that comes out of Hoare's partition with at most this many elements out of order, or the run of pivot
-  // copies around the one at the meeting place, is finished by insertion; while both sides have no more, the partition
-  // goes on however many exchanges it makes.
-  static constexpr ptrdiff_t kFewOutOfOrder = 2;
-  static constexpr ptrdiff_t kMostInsertionMoves = 1024;
+  // While both sides of Hoare's partition have at most kFewOutOfOrder elements out of order, it goes on however many
+  // exchanges it makes. A side that comes out of it with at most kFewToInsert, or the run of pivot copies around the
+  // one at the meeting place, is finished by insertion if that moves at most kMostInsertionMoves elements: with 1% of
+  // the elements out of place, 8 and 4096 took a third of the time of 2 and 1024 at 10^6 elements in ascending order.
+  static constexpr ptrdiff_t kFewOutOfOrder = 2, kFewToInsert = 8;
+  static constexpr ptrdiff_t kMostInsertionMoves = 4096;
+  // Exchanges at a higher rate than the noise's also go on while at most one in kFewPerElement of the elements placed
+  // is out of order and at most kFewOutOfOrder are out of order by a vector's width: each element then lies near its
+  // place, and insertion finishes the sides, moving at most half of the elements.
+  static constexpr ptrdiff_t kFewPerElement = 32;
 
   struct Exchanged {
     ptrdiff_t boundary;  // The first place of the elements that go last, or -1 if the exchanges were given up.
     ptrdiff_t leftOutOfOrder, rightOutOfOrder;
+    bool dense;  // Whether the exchanges went on at the rate of noise, as they do where elements lie near their places.
   };
 
   // The bits below bit n, n up to 32.
   VEK_INLINE static uint32_t Below(int n) { return n < 32 ? (1u << n) - 1 : ~0u; }
 
-  VEK_INLINE static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
+  // Out of line, so that the registers of its loop do not depend on the rest of the sort: inlined, the loop came out
+  // 0.8 to 0.9 times as fast once the sort had grown by the finishes below.
+  [[gnu::noinline]] static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
     // The scans compare whole registers of the elements as they are, not widened. They pass the elements up to the
     // first for the other side at once, unless it lies within kNear of the scan: the next place would then wait for
     // the comparison, which where elements go to both sides by turns made the sort take twice as long, while one
@@ -418,9 +430,16 @@ class BranchlessQuicksort {
       }
       if (i >= j) break;
       // Noise needs an exchange for every few elements; input of runs or with a few elements out of place needs few,
-      // and input against the order leaves both sides in order.
+      // input against the order leaves both sides in order, and input of elements near their places nearly so.
+      const ptrdiff_t placed = i - lo + hi - j;
       const bool leftFew = leftOutOfOrder <= kFewOutOfOrder, rightFew = rightOutOfOrder <= kFewOutOfOrder;
-      if (!(leftFew && rightFew) && exchanges > (i - lo + hi - j) / 16 + 8) return {-1, 0, 0};
+      if (!(leftFew && rightFew) && exchanges > placed / 16 + 8) {
+        if (leftOutOfOrder + rightOutOfOrder > placed / kFewPerElement) return {-1, 0, 0, false};
+        // Counted again each time the exchanges double, the far ones cost as many steps as exchanges at most.
+        if (std::has_single_bit(uint64_t(exchanges)) &&
+            FarOutOfOrder(x, lo, i - 1) + FarOutOfOrder(x, j + 1, hi) > kFewOutOfOrder)
+          return {-1, 0, 0, false};
+      }
       std::swap(x[i], x[j]);
       ++exchanges;
       leftPlaced(), rightPlaced();
@@ -428,32 +447,66 @@ class BranchlessQuicksort {
     }
     // The element at i when the scans meet goes last; it was not yet compared with the one after it.
     if (i == j && j < hi) rightOutOfOrder += Before(x[j + 1].value, x[j].value);
-    return {i, leftOutOfOrder, rightOutOfOrder};
+    return {i, leftOutOfOrder, rightOutOfOrder, exchanges > (hi - lo + 1) / 16 + 8};
   }
 
-  // Sorts [lo, hi], whose elements are in order but for a few, by insertion, unless that takes more than
-  // kMostInsertionMoves moves: then it returns false, having only exchanged elements within the part.
-  VEK_INLINE static bool SortByFewInsertions(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
-    ptrdiff_t movesLeft = kMostInsertionMoves;
-    for (ptrdiff_t i = lo + 1; i <= hi; ++i) {
-      while (hi - i >= kLanes - 1 && !simd::Any(Before(LoadLanes(x + i), LoadLanes(x + i - 1)))) i += kLanes;
-      if (i > hi) break;
+  // The elements of [lo, hi] that come before the one a register earlier, counted a register at a time: with none,
+  // each element lies within half a register of its place. Counted as the scans went, they took registers from the
+  // loop of exchanges, which then kept its pivot in memory, and sorts that went on exchanging took 1.2 to 1.4 times
+  // as long; called out of line, the loop kept the pivot's register on the stack for it.
+  VEK_INLINE static ptrdiff_t FarOutOfOrder(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
+    using N = simd::Vec<T>;
+    constexpr int kLanes = simd::kLanes<N>;
+    ptrdiff_t count = 0;
+    for (ptrdiff_t later = lo + kLanes; later + kLanes - 1 <= hi; later += kLanes)
+      count += std::popcount(simd::MaskBits(Before(simd::Load<N>(x + later), simd::Load<N>(x + later - kLanes))));
+    return count;
+  }
+
+  // Sorts [lo, hi], whose elements are in order but for a few, by insertion, unless that moves more than `budget`
+  // elements: then it returns false, having only moved elements within the part. An element moves past all those that
+  // it must pass at once, one that goes after those that follow it as well as one that goes before those in front:
+  // moved a place at a time, each element that one going later passed was loaded by a register just after it was
+  // stored, and the insertions took half the time of a sort with 1% of its elements out of place. Out of line: it runs
+  // once a side, and its calls of memmove stay out of the loops of the sort.
+  [[gnu::noinline]] static bool SortByFewInsertions(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t budget) {
+    using N = simd::Vec<T>;
+    constexpr int kWidth = simd::kLanes<N>;
+    ptrdiff_t i = lo + 1;
+    while (true) {
+      while (hi - i >= kWidth - 1 && !simd::Any(Before(simd::Load<N>(x + i), simd::Load<N>(x + i - 1)))) i += kWidth;
+      while (i <= hi && !Before(x[i].value, x[i - 1].value)) ++i;
+      if (i > hi) return true;
       const T v = x[i].value;
-      if (!Before(v, x[i - 1].value)) continue;
-      ptrdiff_t k = i;
-      do {
-        x[k].value = x[k - 1].value;
-        --k;
-      } while (k > lo && Before(v, x[k - 1].value) && --movesLeft > 0);
-      x[k].value = v;
-      if (movesLeft <= 0) return false;
+      if (i - 1 > lo && !Before(v, x[i - 2].value)) {
+        // The element before v is the one out of place: it goes after v and after those that follow v and precede it.
+        const T w = x[i - 1].value;
+        const N wide = simd::Splat<N>(w);
+        ptrdiff_t end = i + 1;
+        while (hi - end >= kWidth - 1 && simd::All(Before(simd::Load<N>(x + end), wide))) end += kWidth;
+        while (end <= hi && Before(x[end].value, w)) ++end;
+        if ((budget -= end - i) < 0) return false;
+        std::memmove(x + i - 1, x + i, (end - i) * sizeof(T));
+        x[end - 1].value = w;
+      } else {
+        // v goes in front of those in [lo, i), which are in order, that it comes before.
+        const ptrdiff_t first =
+            std::upper_bound(x + lo, x + i - 1, v, [](T a, Unaligned<T> b) { return Before(a, b.value); }) - x;
+        if ((budget -= i - first) < 0) return false;
+        std::memmove(x + first + 1, x + first, (i - first) * sizeof(T));
+        x[first].value = v;
+        ++i;
+      }
     }
-    return true;
   }
 
-  // Whether the side [lo, hi] of a split, with outOfOrder elements that stand before a later one, is now in order.
-  VEK_INLINE static bool Finished(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t outOfOrder) {
-    return outOfOrder == 0 || (outOfOrder <= kFewOutOfOrder && SortByFewInsertions(x, lo, hi));
+  // Whether the side [lo, hi] of a split, with outOfOrder elements that stand before a later one, is now in order;
+  // `dense` if the exchanges went on at the rate of noise.
+  VEK_INLINE static bool Finished(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t outOfOrder, bool dense) {
+    const ptrdiff_t size = hi - lo + 1;
+    if (outOfOrder <= kFewToInsert) return outOfOrder == 0 || SortByFewInsertions(x, lo, hi, kMostInsertionMoves);
+    return dense && outOfOrder <= size / kFewPerElement && FarOutOfOrder(x, lo, hi) <= kFewOutOfOrder &&
+           SortByFewInsertions(x, lo, hi, size / 2);
   }
 
   // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.

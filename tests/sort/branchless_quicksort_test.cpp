@@ -164,9 +164,11 @@ TEST(BranchlessQuicksort, SeesOnePairOutOfOrderAnywhere) {
 }
 
 // Integers of 2 bytes split their long parts by exchanges while those keep the order, a register at a time, and finish
-// a side that comes out in order. Faults there hide where a side is in order but for one element, at the place where
-// the scans meet, in a run of copies of the pivot, where the exchanges give up part of the way through, and where
-// elements out of place lie a few apart or far from the scan in a register.
+// a side that comes out in order or nearly so. Faults there hide where a side is in order but for one element, at the
+// place where the scans meet, in a run of copies of the pivot, where the exchanges give up part of the way through,
+// where elements out of place lie a few apart or far from the scan in a register, and where they move by a block to
+// either end of a side. Ranks over 31 leave interleaved input with one pair in 31 out of order after the first split,
+// each element near its place, where the exchanges go on and insertion finishes the sides.
 // Through the exports, whose 2-byte value sorts run this engine: an instance of it here, for these types, took the
 // sanitizers' build half an hour to compile.
 template <class T>
@@ -196,7 +198,7 @@ void CheckSplitsByExchanges(VekResult (*sortInPlace)(T*, int), bool ascending) {
   });
   for (int n : {513, 514, 1001, 4097, 70001, 300007}) {
     for (const auto& [name, rank] : shapes) {
-      for (int64_t divisor : {1, 3, 1000}) {
+      for (int64_t divisor : {1, 3, 31, 1000}) {
         std::vector<T> x(n);
         for (int i = 0; i < n; ++i) x[i] = static_cast<T>(rank(i, n) / divisor);
         ASSERT_TRUE(SortsAsStdSortDoes(sortInPlace, ascending, x))
