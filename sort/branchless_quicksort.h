@@ -386,7 +386,7 @@ class BranchlessQuicksort {
     // the comparison, which where elements go to both sides by turns made the sort take twice as long, while one
     // element at a time the branches foretell it.
     using N = simd::Vec<T>;
-    constexpr int kLanes = simd::kLanes<N>, kNear = 4;
+    constexpr int kWidth = simd::kLanes<N>, kNear = 4;
     const N pivot = simd::Splat<N>(pivotValue);
     // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
     ptrdiff_t i = lo, j = hi, exchanges = 0, leftOutOfOrder = 0, rightOutOfOrder = 0;
@@ -395,12 +395,12 @@ class BranchlessQuicksort {
     while (true) {
       // A vector at a time, up to the first element for the other side in it; without room for one, one element.
       while (i <= j) {
-        if (i > lo && j - i >= kLanes) {
+        if (i > lo && j - i >= kWidth) {
           const N v = simd::Load<N>(x + i);
           const uint32_t last = simd::MaskBits(GoesLast<false>(v, pivot));
           if ((last & Below(kNear)) == 0) {
             const uint32_t outOfOrder = simd::MaskBits(Before(v, simd::Load<N>(x + i - 1)));
-            const int placed = last ? std::countr_zero(last) : kLanes;
+            const int placed = last ? std::countr_zero(last) : kWidth;
             leftOutOfOrder += std::popcount(outOfOrder & Below(placed));
             i += placed;
             if (last) break;
@@ -412,14 +412,14 @@ class BranchlessQuicksort {
         ++i;
       }
       while (j > i) {
-        if (j < hi && j - i >= kLanes) {
-          const N v = simd::Load<N>(x + j - kLanes + 1);
+        if (j < hi && j - i >= kWidth) {
+          const N v = simd::Load<N>(x + j - kWidth + 1);
           const uint32_t first = simd::MaskBits(~GoesLast<false>(v, pivot));
-          if ((first & ~Below(kLanes - kNear)) == 0) {
-            const uint32_t outOfOrder = simd::MaskBits(Before(simd::Load<N>(x + j - kLanes + 2), v));
+          if ((first & ~Below(kWidth - kNear)) == 0) {
+            const uint32_t outOfOrder = simd::MaskBits(Before(simd::Load<N>(x + j - kWidth + 2), v));
             const int kept = first ? std::bit_width(first) : 0;
             rightOutOfOrder += std::popcount(outOfOrder & ~Below(kept));
-            j -= kLanes - kept;
+            j -= kWidth - kept;
             if (first) break;
             continue;
           }
@@ -456,10 +456,10 @@ class BranchlessQuicksort {
   // as long; called out of line, the loop kept the pivot's register on the stack for it.
   VEK_INLINE static ptrdiff_t FarOutOfOrder(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
     using N = simd::Vec<T>;
-    constexpr int kLanes = simd::kLanes<N>;
+    constexpr int kWidth = simd::kLanes<N>;
     ptrdiff_t count = 0;
-    for (ptrdiff_t later = lo + kLanes; later + kLanes - 1 <= hi; later += kLanes)
-      count += std::popcount(simd::MaskBits(Before(simd::Load<N>(x + later), simd::Load<N>(x + later - kLanes))));
+    for (ptrdiff_t later = lo + kWidth; later + kWidth - 1 <= hi; later += kWidth)
+      count += std::popcount(simd::MaskBits(Before(simd::Load<N>(x + later), simd::Load<N>(x + later - kWidth))));
     return count;
   }
 
