@@ -21,6 +21,16 @@ enum class Refine { kReciprocal, kQuotient };
 
 template <Refine kRefine, bool kFused>
 struct Refinement {
+  // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
+  // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
+  // may overflow. A zero dividend would meet an infinite estimate as ∞·0 in this test itself: where one may come, it is
+  // tested as 1, which tells the same of r.
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static auto Refinable(V a, V r) {
+    if constexpr (kRefine == Refine::kReciprocal) return IsFinite(r);
+    if constexpr (kRefine == Refine::kQuotient) return IsFinite(r * (kZeroDividends ? (a == 0 ? Splat<V>(1) : a) : a));
+  }
+
   template <Vector V>
   VEK_INLINE V operator()(V a, V b, V r) const {
     const V one = Splat<V>(1), e = kFused ? NegMulAdd(r, b, one) : one - b * r;
@@ -30,11 +40,24 @@ struct Refinement {
   }
 };
 
+// The quotients of a vector with a lane that the series cannot refine: the others are refined as they would be, such a
+// lane refines 0 by 0 meanwhile, and then the whole vector is divided, as where a refined quotient is infinite.
+template <class Refined, bool kZeroDividends, Vector V>
+[[gnu::cold, gnu::noinline]] V QuotientOfSomeLanes(V a, V b, V r) {
+  const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
+  const V q = Refined{}(refinable ? a : V{}, refinable & (r != 0) ? b : V{}, refinable ? r : V{});
+  const auto usable = refinable & (r != 0) & IsFinite(q);
+  return usable ? q : a / b;
+}
+
 // a/b for nonzero b. The estimate is zero for a huge divisor and infinite for a subnormal one, and the series turns an
-// infinity into a NaN: such lanes get a true division.
-template <class Refined, Vector V>
+// infinity into a NaN: such lanes get a true division. kZeroDividends is false where no dividend is zero.
+template <class Refined, bool kZeroDividends = true, Vector V>
 VEK_INLINE V QuotientInAnyRange(V a, V b) {
-  const V r = ReciprocalEstimate(b), q = Refined{}(a, r == 0 ? V{} : b, r);
+  const V r = ReciprocalEstimate(b);
+  if (!All(Refined::template Refinable<kZeroDividends>(a, r))) [[unlikely]]
+    return QuotientOfSomeLanes<Refined, kZeroDividends>(a, b, r);
+  const V q = Refined{}(a, r == 0 ? V{} : b, r);
   const auto usable = (r != 0) & IsFinite(q);
   return All(usable) ? q : usable ? q : a / b;
 }
@@ -218,7 +241,11 @@ class ReversedDivision {
     if (IsAligned(src_, sizeof(float)) && IsAligned(dst_, sizeof(float))) {
       if (!IsAligned(dst_, 2 * sizeof(float))) TakeGroups(1);
       if (!IsAligned(dst_, 4 * sizeof(float)) && left_ >= 2) TakeGroups(2);
-      TakeBlocks(left_ - left_ % kWidth<float>);
+      // A zero constant would meet an infinite estimate as ∞·0 in the test of the quotients' range.
+      if (val_ == 0)
+        TakeBlocks<true>(left_ - left_ % kWidth<float>);
+      else
+        TakeBlocks<false>(left_ - left_ % kWidth<float>);
     }
     TakeGroups(left_ - left_ % 4);
     TakeGroups(left_ & 2);
@@ -243,10 +270,11 @@ class ReversedDivision {
     Skip(count);
   }
 
+  template <bool kZeroConstant>
   void TakeBlocks(ptrdiff_t count) {
     using Refined = Refinement<Refine::kQuotient, false>;
     const auto op = [this](Floats b, Floats a) VEK_INLINE_LAMBDA {
-      if (!Any(b == 0)) return QuotientInAnyRange<Refined>(a, b);
+      if (!Any(b == 0)) return QuotientInAnyRange<Refined, kZeroConstant>(a, b);
       return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
     };
     Map<0, 1>(dst_, count, op, src_, val_);

@@ -112,20 +112,37 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     const bool anyZero = Any(zero);
     if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
 
-    const Floats r = ReciprocalEstimate(m);
-    Floats s = (2 - m * r) * r;
+    Floats r = ReciprocalEstimate(m), p = Splat<Floats>(1);
     auto sound = IsNormal(r);
-    if (Any(below)) {
-      const Floats p = (below ? m : 1) * square, y = RsqrtEstimate(p);
-      s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
+    const bool anyBelow = Any(below);
+    if (anyBelow) {
+      // 1 where no root is taken: the square of the level may be 0 or infinite, and its root's estimate would meet
+      // it as ∞·0.
+      p = (below ? m : 1) * square;
+      p = below ? p : 1;
       sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
+    }
+    // A finite element that the estimates cannot take goes to double. Its estimates would meet as ∞·0, or its infinite
+    // scale meet a zero part, and raise invalid: it is scaled from 1 meanwhile.
+    const bool inDouble = !All(sound) && std::isfinite(level);
+    if (inDouble) [[unlikely]] {
+      const auto replaced = ~sound & HasFiniteParts(z);
+      m = replaced ? 1 : m, r = replaced ? 1 : r, p = replaced ? 1 : p;
+    }
+    Floats s = (2 - m * r) * r;
+    if (anyBelow) {
+      const Floats y = RsqrtEstimate(p);
+      s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
     }
 
     Floats inverse = Reflect(z) * s;
-    if (!All(sound) && std::isfinite(level)) [[unlikely]] {
+    if (inDouble) [[unlikely]] {
       const auto inDouble = [=](Vek32fc x) { return InvertInDouble(x, level); };
       inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z, inDouble);
-      if (kClamped) inverse = ~sound & zero ? Reflect(z) / level : inverse;
+      // The others are divided as 1, whose quotient raises what that of a real part of ±1 does: under
+      // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
+      const auto ofLevel = ~sound & zero;
+      if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
     }
     if (kClamped || !anyZero) return inverse;
     zeroMet = true;

@@ -28,13 +28,17 @@ VEK_INLINE void StoreParts(P* dst, V value) {
   }
 }
 
-// Rounded in the current mode and saturated.
+// Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong
+// on the positive side and raises invalid on either, so both sides are limited first; a NaN becomes INT16_MAX, the
+// second operand of the minimum.
 VEK_INLINE simd::Vec<int16_t, 4> RoundToInt16(simd::Vec<float, 4> v) {
-  // Beyond the range of int32 the conversion gives INT32_MIN, which is wrong only on the positive side.
-  return simd::Narrow<int16_t>(simd::RoundToInt32(_mm_min_ps(v, _mm_set1_ps(INT16_MAX))));
+  const __m128 limited = _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(INT16_MAX)), _mm_set1_ps(INT16_MIN));
+  return simd::Narrow<int16_t>(simd::RoundToInt32(simd::Vec<float, 4>(limited)));
 }
 VEK_INLINE simd::Vec<int16_t, 8> RoundToInt16(simd::Vec<float, 8> v) {
-  return simd::Narrow<int16_t>(simd::RoundToInt32(simd::Min(v, simd::Splat<decltype(v)>(INT16_MAX))));
+  using V = decltype(v);
+  return simd::Narrow<int16_t>(
+      simd::RoundToInt32(simd::Max(simd::Min(v, simd::Splat<V>(INT16_MAX)), simd::Splat<V>(INT16_MIN))));
 }
 
 // Halves go away from zero, whatever the rounding mode.
