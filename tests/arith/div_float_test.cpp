@@ -213,6 +213,48 @@ TEST(DivFloat, SharedDivisionAtTheEdgesOfNormalProducts) {
   }
 }
 
+// Finite operands that the series cannot take: a subnormal divisor, whose estimate is infinite, a quotient that
+// overflows, and zero over a subnormal divisor. Each goes to a true division, among ordinary elements at every place
+// and alignment, and the series raises no invalid on the way.
+TEST(DivFloat, FiniteOperandsOutOfTheSeriesRangeRaiseNoInvalid) {
+  constexpr int kLen = 40;
+  const float pairs[][2] = {{-0x1.09418p-131f, -0x1.e8abp-131f},
+                            {0x1.808f6ap+45f, -0x1.05dac8p-92f},
+                            {0x1p-20f, 0x1p-140f},
+                            {0, 0x1p-140f},
+                            {-0.0f, -1e-40f}};
+  for (const auto& [dividend, divisor] : pairs) {
+    for (int at = 0; at < kLen; at += 3) {
+      SCOPED_TRACE(testing::Message() << dividend << " / " << divisor << " at " << at);
+      std::vector<float> a = Generate(kLen, Uniform<float>(1, 9)), b = Generate(kLen, Uniform<float>(1, 9));
+      a[at] = dividend, b[at] = divisor;
+      for (const int offset : {0, 1, 3, 6}) {
+        alignas(32) float dst[kLen + 8], want[kLen + 8], reversed[kLen + 8], wantReversed[kLen + 8];
+        float *out = dst + offset, *outReversed = reversed + offset;
+        const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+          EXPECT_EQ(veksDiv_32f(b.data(), a.data(), out, kLen), vekResultOk);
+          EXPECT_EQ(veksDivCRev_32f(b.data(), dividend, outReversed, kLen), vekResultOk);
+        });
+        EXPECT_FALSE(after & mxcsr::kInvalidFlag) << offset;
+        Model32f(b.data(), a.data(), want + offset, kLen);
+        ModelReversed(b.data(), dividend, wantReversed + offset, kLen);
+        EXPECT_TRUE(std::equal(out, out + kLen, want + offset, SameBits<float>)) << offset;
+        EXPECT_TRUE(std::equal(outReversed, outReversed + kLen, wantReversed + offset, SameBits<float>)) << offset;
+        EXPECT_EQ(std::bit_cast<uint32_t>(out[at]), std::bit_cast<uint32_t>(float(double(dividend) / divisor)));
+
+        std::copy(a.begin(), a.end(), out), std::copy(b.begin(), b.end(), outReversed);
+        const uint32_t inPlace = MxcsrAfter(mxcsr::kDefault, [&] {
+          EXPECT_EQ(veksDiv_32f_I(b.data(), out, kLen), vekResultOk);
+          EXPECT_EQ(veksDivCRev_32f_I(dividend, outReversed, kLen), vekResultOk);
+        });
+        EXPECT_FALSE(inPlace & mxcsr::kInvalidFlag) << offset;
+        EXPECT_TRUE(std::equal(out, out + kLen, want + offset, SameBits<float>)) << offset;
+        EXPECT_TRUE(std::equal(outReversed, outReversed + kLen, wantReversed + offset, SameBits<float>)) << offset;
+      }
+    }
+  }
+}
+
 template <class T>
 void ExpectWarningAtEveryPlace(Division<T> divide) {
   constexpr int kLen = 47;

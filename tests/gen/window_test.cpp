@@ -279,11 +279,33 @@ TEST(Window, SixteenBitRounding) {
   RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
     EXPECT_EQ(Applied(veksWinBartlett_16s, {100, 101, 102, -103, 104}), (Shorts{0, 51, 102, -51, 0}));
   });
+}
 
-  // Products beyond even 32 bits keep their sign, in a block and singly.
+// Products beyond even 32 bits keep their sign, in a block and singly, real and complex, and saturate without raising
+// invalid.
+TEST(Window, SixteenBitProductsSaturateQuietly) {
   Shorts loud(13, 30000), want(13, 32767);
   loud[3] = -30000, want[3] = -32768, want[6] = 30000, want[0] = want[12] = 0;
-  EXPECT_EQ(Applied(veksWinBlackman_16s, loud, 1e6f), want);
+  std::vector<Vek16sc> loudPairs(13, {30000, -30000}), wantPairs(13, {32767, -32768});
+  loudPairs[3] = {-30000, 0}, wantPairs[3] = {-32768, 0}, wantPairs[6] = {30000, -30000};
+  wantPairs[0] = wantPairs[12] = {0, 0};
+  for (const float alpha : {1e6f, 4.2e6f, 3e38f}) {
+    SCOPED_TRACE(alpha);
+    Shorts inPlace = loud;
+    std::vector<Vek16sc> pairsInPlace = loudPairs;
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+      EXPECT_EQ(Applied(veksWinBlackman_16s, loud, alpha), want);
+      EXPECT_EQ(veksWinBlackman_16s_I(inPlace.data(), 13, alpha), vekResultOk);
+      const std::vector<Vek16sc> pairs = Applied(veksWinBlackman_16sc, loudPairs, alpha);
+      EXPECT_EQ(veksWinBlackman_16sc_I(pairsInPlace.data(), 13, alpha), vekResultOk);
+      for (int n = 0; n < 13; ++n) {
+        EXPECT_EQ(std::pair(pairs[n].re, pairs[n].im), std::pair(wantPairs[n].re, wantPairs[n].im)) << n;
+        EXPECT_EQ(std::pair(pairsInPlace[n].re, pairsInPlace[n].im), std::pair(wantPairs[n].re, wantPairs[n].im)) << n;
+      }
+    });
+    EXPECT_EQ(inPlace, want);
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag);
+  }
 }
 
 TEST(Window, EndsAndCentre) {
