@@ -23,12 +23,16 @@ template <Refine kRefine, bool kFused>
 struct Refinement {
   // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
   // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
-  // may overflow. A zero dividend would meet an infinite estimate as ∞·0 in this test itself: where one may come, it is
-  // tested as 1, which tells the same of r.
+  // may overflow. A zero dividend, or a subnormal one under denormals-are-zero, would meet an infinite estimate as ∞·0
+  // in this test itself: where one may come, a dividend with no exponent is tested as 1, which tells the same of r. It
+  // is found by its bits, since a compare would raise the denormal flag.
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static auto Refinable(V a, V r) {
     if constexpr (kRefine == Refine::kReciprocal) return IsFinite(r);
-    if constexpr (kRefine == Refine::kQuotient) return IsFinite(r * (kZeroDividends ? (a == 0 ? Splat<V>(1) : a) : a));
+    if constexpr (kRefine == Refine::kQuotient) {
+      if constexpr (kZeroDividends) a = (AsSigned(a) & AsSigned(Splat<V>(kInfinity))) == 0 ? Splat<V>(1) : a;
+      return IsFinite(r * a);
+    }
   }
 
   template <Vector V>
@@ -241,8 +245,8 @@ class ReversedDivision {
     if (IsAligned(src_, sizeof(float)) && IsAligned(dst_, sizeof(float))) {
       if (!IsAligned(dst_, 2 * sizeof(float))) TakeGroups(1);
       if (!IsAligned(dst_, 4 * sizeof(float)) && left_ >= 2) TakeGroups(2);
-      // A zero constant would meet an infinite estimate as ∞·0 in the test of the quotients' range.
-      if (val_ == 0)
+      // A zero or subnormal constant may meet an infinite estimate as ∞·0 in the test of the quotients' range.
+      if ((std::bit_cast<uint32_t>(val_) & std::bit_cast<uint32_t>(kInfinity)) == 0)
         TakeBlocks<true>(left_ - left_ % kWidth<float>);
       else
         TakeBlocks<false>(left_ - left_ % kWidth<float>);

@@ -7,6 +7,7 @@
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
+#include "simd/nan_order.h"
 #include "veks/threshold.h"
 
 namespace vek {
@@ -112,30 +113,34 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     const bool anyZero = Any(zero);
     if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
 
-    Floats r = ReciprocalEstimate(m), p = Splat<Floats>(1);
+    Floats r = ReciprocalEstimate(m), p;
     auto sound = IsNormal(r);
     const bool anyBelow = Any(below);
     if (anyBelow) {
-      // 1 where no root is taken: the square of the level may be 0 or infinite, and its root's estimate would meet
-      // it as ∞·0.
       p = (below ? m : 1) * square;
-      p = below ? p : 1;
       sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
     }
-    // A finite element that the estimates cannot take goes to double. Its estimates would meet as ∞·0, or its infinite
-    // scale meet a zero part, and raise invalid: it is scaled from 1 meanwhile.
+    // A finite element that the estimates cannot take goes to double. Its estimates would meet as ∞·0, as would those
+    // of the root where the square of the level is 0 or infinite, and raise invalid: where an element goes to double,
+    // or takes no root, they are those of 1 and of 0 meanwhile, which raise nothing.
     const bool inDouble = !All(sound) && std::isfinite(level);
+    auto replaced = Signed<Floats>{};
     if (inDouble) [[unlikely]] {
-      const auto replaced = ~sound & HasFiniteParts(z);
-      m = replaced ? 1 : m, r = replaced ? 1 : r, p = replaced ? 1 : p;
+      replaced = ~sound & HasFiniteParts(z);
+      m = replaced ? 1 : m, r = replaced ? 1 : r;
     }
     Floats s = (2 - m * r) * r;
     if (anyBelow) {
-      const Floats y = RsqrtEstimate(p);
+      Floats y = RsqrtEstimate(p);
+      if (inDouble) [[unlikely]] {
+        const auto rooted = below & ~replaced;
+        p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
+      }
       s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
     }
 
-    Floats inverse = Reflect(z) * s;
+    // A NaN element passes on the NaN of each of its own parts first.
+    Floats inverse = kClamped ? nan_order::Mul(Reflect(z), s) : Reflect(z) * s;
     if (inDouble) [[unlikely]] {
       const auto inDouble = [=](Vek32fc x) { return InvertInDouble(x, level); };
       inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z, inDouble);
