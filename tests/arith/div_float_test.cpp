@@ -184,20 +184,27 @@ TEST(DivFloat, OneExtremeElementAmongOrdinaryOnes) {
   }
 }
 
-TEST(DivFloat, SharedDivisionDoesNotOverflow) {
-  alignas(16) double dst[8];
-  const double a[] = {1, DBL_MAX, 1, 1, 0, 1, 1, 1}, b[] = {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1};
-  EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
-  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
-}
-
-// Divisors 0 and 4 make a pair that underflows, 2 and 6 one that overflows: the shared division must not meet 0·∞.
-TEST(DivFloat, SharedDivisionRaisesNoInvalid) {
-  alignas(32) double dst[8];
-  const double a[] = {1, 2, 3, 4, 5, 6, 7, 8}, b[] = {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7};
-  const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
-  EXPECT_FALSE(after & mxcsr::kInvalidFlag);
-  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+// Blocks whose shared product of divisors would leave the range: pairs b0·b4 that underflow and b2·b6 that overflow,
+// beside a dividend of DBL_MAX in one. Each is divided singly, to the model's bits, without meeting 0·∞ and raising
+// invalid.
+TEST(DivFloat, SharedDivisionOutOfRange) {
+  struct Block {
+    double dividends[8], divisors[8];
+  };
+  const Block blocks[] = {
+      {{1, DBL_MAX, 1, 1, 0, 1, 1, 1}, {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7}},
+  };
+  for (const auto& [a, b] : blocks) {
+    alignas(32) double dst[8], want[8];
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << b[0];
+    Model64f(b, a, want, 8);
+    for (int n = 0; n < 8; ++n) {
+      EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+      EXPECT_EQ(std::bit_cast<uint64_t>(dst[n]), std::bit_cast<uint64_t>(want[n])) << n;
+    }
+  }
 }
 
 // Pairs of divisors b0·b4 and b2·b6 that both equal `pair`, on either side of the magnitudes whose products are sure to

@@ -185,19 +185,9 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 2, -std::nextafter(616.0, 617.0)), vekResultKaiserAlphaTooLarge);
 }
 
-// An alpha whose beta would overflow is refused without the flag.
-TEST(Window, KaiserRefusesAHugeAlphaQuietly) {
-  const std::pair refused(vekResultKaiserAlphaTooLarge, 0u);
-  std::vector<double> y(64, 1);
-  std::vector<Vek64fc> z(64, {1, 1}), out(64);
-  for (const double alpha : {std::numeric_limits<double>::max(), -1e307}) {
-    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64f_I(y.data(), 64, alpha); }), refused) << alpha;
-    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64fc(z.data(), out.data(), 64, alpha); }), refused) << alpha;
-  }
-}
-
-// A window refuses a NaN alpha of either sign, signalling ones too, and Kaiser an infinite one, with refusal in every
-// form from the shortest length it takes, before it writes anything or raises a flag. Kaiser takes one sample, and
+// A window refuses a NaN alpha of either sign, signalling ones too, and Kaiser an infinite or huge one, whose beta
+// would overflow, with refusal in every form from the shortest length it takes, before it writes anything or raises a
+// flag. Kaiser takes one sample, and
 // copies it whatever alpha is, raising nothing.
 template <class T, class Alpha>
 void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
@@ -239,8 +229,9 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
   }
 }
 
-TEST(Window, KaiserRefusesANanAlpha) {
-  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser, {double(NAN), -double(NAN), double(INFINITY)},
+TEST(Window, KaiserRefusesANanOrHugeAlpha) {
+  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser,
+                {double(NAN), -double(NAN), double(INFINITY), DBL_MAX, -1e307, FLT_MAX, -1e38},
                 vekResultKaiserAlphaTooLarge, 2);
 }
 
