@@ -21,6 +21,8 @@ enum class Refine { kReciprocal, kQuotient };
 
 template <Refine kRefine, bool kFused>
 struct Refinement {
+  static constexpr Refine kHow = kRefine;
+
   // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
   // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
   // may overflow. A zero dividend, or a subnormal one under denormals-are-zero, would meet an infinite estimate as ∞·0
@@ -29,10 +31,21 @@ struct Refinement {
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static auto Refinable(V a, V r) {
     if constexpr (kRefine == Refine::kReciprocal) return IsFinite(r);
-    if constexpr (kRefine == Refine::kQuotient) {
-      if constexpr (kZeroDividends) a = (AsSigned(a) & AsSigned(Splat<V>(kInfinity))) == 0 ? Splat<V>(1) : a;
-      return IsFinite(r * a);
-    }
+    if constexpr (kRefine == Refine::kQuotient) return IsFinite(r * Tested<kZeroDividends>(a));
+  }
+
+  // Whether every lane is refinable and its estimate nonzero; where the series refines r times the dividend, also
+  // whether that product lies below 2^127, so that the refined quotient, which is within 2^-11 of it, is finite too.
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static bool AllSafe(V a, V r) {
+    if constexpr (kRefine == Refine::kReciprocal) return All((r != 0) & IsFinite(r));
+    if constexpr (kRefine == Refine::kQuotient) return All((r != 0) & (Abs(r * Tested<kZeroDividends>(a)) < 0x1p127f));
+  }
+
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static V Tested(V a) {
+    if constexpr (!kZeroDividends) return a;
+    return (AsSigned(a) & AsSigned(Splat<V>(kInfinity))) == 0 ? Splat<V>(1) : a;
   }
 
   template <Vector V>
@@ -44,14 +57,15 @@ struct Refinement {
   }
 };
 
-// The quotients of a vector with a lane that the series cannot refine: the others are refined as they would be, such a
-// lane refines 0 by 0 meanwhile, and then the whole vector is divided, as where a refined quotient is infinite.
+// The quotients of a vector with a lane that AllSafe does not take: the lanes that the series can refine are refined as
+// they would be, any other refines 0 by 0 meanwhile, and where a lane is left unrefined or its quotient is infinite,
+// the whole vector is divided.
 template <class Refined, bool kZeroDividends, Vector V>
 [[gnu::cold, gnu::noinline]] V QuotientOfSomeLanes(V a, V b, V r) {
   const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
-  const V q = Refined{}(refinable ? a : V{}, refinable & (r != 0) ? b : V{}, refinable ? r : V{});
+  const V q = Refined{}(refinable ? a : V{}, (refinable & (r != 0)) ? b : V{}, refinable ? r : V{});
   const auto usable = refinable & (r != 0) & IsFinite(q);
-  return usable ? q : a / b;
+  return All(usable) ? q : usable ? q : a / b;
 }
 
 // a/b for nonzero b. The estimate is zero for a huge divisor and infinite for a subnormal one, and the series turns an
@@ -59,10 +73,11 @@ template <class Refined, bool kZeroDividends, Vector V>
 template <class Refined, bool kZeroDividends = true, Vector V>
 VEK_INLINE V QuotientInAnyRange(V a, V b) {
   const V r = ReciprocalEstimate(b);
-  if (!All(Refined::template Refinable<kZeroDividends>(a, r))) [[unlikely]]
+  if (!Refined::template AllSafe<kZeroDividends>(a, r)) [[unlikely]]
     return QuotientOfSomeLanes<Refined, kZeroDividends>(a, b, r);
-  const V q = Refined{}(a, r == 0 ? V{} : b, r);
-  const auto usable = (r != 0) & IsFinite(q);
+  const V q = Refined{}(a, b, r);
+  if constexpr (Refined::kHow == Refine::kQuotient) return q;
+  const auto usable = IsFinite(q);
   return All(usable) ? q : usable ? q : a / b;
 }
 

@@ -103,6 +103,40 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return {static_cast<float>(z.re * s), static_cast<float>((0 - z.im) * s)};
 }
 
+// 1/conj(z) from the estimates, with the root of p where below. The NaN of each part of a NaN element comes through
+// first where the level clamps, and that of the estimate where it does not. With kSomeUnrooted, the lanes that are not
+// `rooted` take the root of 0 as 0.
+template <bool kClamped, bool kSomeUnrooted = false>
+VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Signed<Floats> below, bool anyBelow,
+                                    Signed<Floats> rooted = Signed<Floats>{}) {
+  Floats s = (2 - m * r) * r;
+  if (anyBelow) {
+    Floats y = RsqrtEstimate(p);
+    if constexpr (kSomeUnrooted) p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
+    s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
+  }
+  return kClamped ? nan_order::Mul(Reflect(z), s) : nan_order::Mul(s, Reflect(z));
+}
+
+// A block with a finite element that the estimates cannot take, under a finite level: such an element goes to double,
+// or, if it is zero, takes its part over the level. Meanwhile its estimates are those of 1, and the root of a lane that
+// takes none is that of 0: an overflowed or subnormal square, or a square of the level that is 0 or infinite, would
+// meet its estimate as ∞·0 and raise invalid.
+template <bool kClamped>
+[[gnu::cold, gnu::noinline]] Floats InvertBlockInDouble(Floats z, Floats m, Floats r, Floats p, Signed<Floats> zero,
+                                                        Signed<Floats> below, Signed<Floats> sound, bool anyBelow,
+                                                        float level) {
+  const auto replaced = ~sound & HasFiniteParts(z), rooted = below & ~replaced;
+  Floats inverse = InvertByEstimates<kClamped, true>(z, replaced ? 1 : m, replaced ? 1 : r, p, below, anyBelow, rooted);
+  inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z,
+                                     [=](Vek32fc x) { return InvertInDouble(x, level); });
+  // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does: under
+  // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
+  const auto ofLevel = ~sound & zero;
+  if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
+  return inverse;
+}
+
 template <bool kClamped>
 bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
   const float square = level * level;
@@ -113,42 +147,19 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     const bool anyZero = Any(zero);
     if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
 
-    Floats r = ReciprocalEstimate(m), p;
+    const Floats r = ReciprocalEstimate(m);
+    Floats p = m;
     auto sound = IsNormal(r);
     const bool anyBelow = Any(below);
     if (anyBelow) {
       p = (below ? m : 1) * square;
       sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
     }
-    // A finite element that the estimates cannot take goes to double. Its estimates would meet as ∞·0, as would those
-    // of the root where the square of the level is 0 or infinite, and raise invalid: where an element goes to double,
-    // or takes no root, they are those of 1 and of 0 meanwhile, which raise nothing.
-    const bool inDouble = !All(sound) && std::isfinite(level);
-    auto replaced = Signed<Floats>{};
-    if (inDouble) [[unlikely]] {
-      replaced = ~sound & HasFiniteParts(z);
-      m = replaced ? 1 : m, r = replaced ? 1 : r;
-    }
-    Floats s = (2 - m * r) * r;
-    if (anyBelow) {
-      Floats y = RsqrtEstimate(p);
-      if (inDouble) [[unlikely]] {
-        const auto rooted = below & ~replaced;
-        p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
-      }
-      s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
-    }
-
-    // A NaN element passes on the NaN of each of its own parts first.
-    Floats inverse = kClamped ? nan_order::Mul(Reflect(z), s) : Reflect(z) * s;
-    if (inDouble) [[unlikely]] {
-      const auto inDouble = [=](Vek32fc x) { return InvertInDouble(x, level); };
-      inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z, inDouble);
-      // The others are divided as 1, whose quotient raises what that of a real part of ±1 does: under
-      // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
-      const auto ofLevel = ~sound & zero;
-      if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
-    }
+    Floats inverse;
+    if (!All(sound) && std::isfinite(level)) [[unlikely]]
+      inverse = InvertBlockInDouble<kClamped>(z, m, r, p, zero, below, sound, anyBelow, level);
+    else
+      inverse = InvertByEstimates<kClamped>(z, m, r, p, below, anyBelow);
     if (kClamped || !anyZero) return inverse;
     zeroMet = true;
     return SetRealOfZeros(inverse, zero, INFINITY, z);

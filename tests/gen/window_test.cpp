@@ -280,7 +280,7 @@ TEST(Window, SixteenBitProductsSaturateQuietly) {
   std::vector<Vek16sc> loudPairs(13, {30000, -30000}), wantPairs(13, {32767, -32768});
   loudPairs[3] = {-30000, 0}, wantPairs[3] = {-32768, 0}, wantPairs[6] = {30000, -30000};
   wantPairs[0] = wantPairs[12] = {0, 0};
-  for (const float alpha : {1e6f, 4.2e6f, 3e38f}) {
+  for (const float alpha : {30000.0f, 1e6f, 4.2e6f, 3e38f}) {
     SCOPED_TRACE(alpha);
     Shorts inPlace = loud;
     std::vector<Vek16sc> pairsInPlace = loudPairs;
