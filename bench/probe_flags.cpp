@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,36 +59,31 @@ constexpr int kMaxLength = 1000;
 Options Parse(int argc, char** argv) {
   Options o;
   o.lengths = ParseLengths("1-40,64,100,257,1000", kMaxLength);
+  const std::map<std::string, std::function<void(const char*)>> valued = {
+      {"--include", [&](const char* v) { o.include = v; }},
+      {"--only", [&](const char* v) { o.only = std::regex(v); }},
+      {"--lengths", [&](const char* v) { o.lengths = ParseLengths(v, kMaxLength); }},
+      {"--show", [&](const char* v) { o.show = std::atoi(v); }},
+      {"--modes", [&](const char* v) { o.allModes = std::string(v) == "all"; }},
+  };
+  bool extra = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--include" && i + 1 < argc) {
-      o.include = argv[++i];
-    } else if (arg == "--only" && i + 1 < argc) {
-      o.only = std::regex(argv[++i]);
-    } else if (arg == "--lengths" && i + 1 < argc) {
-      o.lengths = ParseLengths(argv[++i], kMaxLength);
-    } else if (arg == "--show" && i + 1 < argc) {
-      o.show = std::atoi(argv[++i]);
-    } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
-      o.allModes = true, ++i;
-    } else if (arg == "--overflow") {
+    const auto option = valued.find(argv[i]);
+    if (option != valued.end() && i + 1 < argc)
+      option->second(argv[++i]);
+    else if (std::string(argv[i]) == "--overflow")
       o.overflow = true;
-    } else if (!o.library) {
-      o.library = argv[i];
-    } else {
-      o.library = nullptr;
-      break;
-    }
+    else
+      extra |= o.library != nullptr, o.library = argv[i];
   }
-  if (!o.library) {
+  if (!o.library || extra) {
     std::fprintf(stderr,
                  "usage: %s [--include DIR] [--only REGEX] [--lengths 1-40,64,100,257,1000] [--modes all] [--show N] "
                  "[--overflow] LIB.so\n",
                  argv[0]);
     std::exit(2);
   }
-  if (o.include.empty()) o.include = IncludeBeside(o.library);
-  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.library), std::exit(2);
+  o.include = IncludeOrExit(o.include, o.library);
   return o;
 }
 
@@ -192,13 +189,13 @@ class Prober {
     for (const Parameter& p : e.parameters)
       if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
     std::vector<std::vector<Scalar>> scalars;
-    size_t product = 1, widest = 1;
+    std::vector<size_t> counts;
     for (const Parameter& p : e.parameters) {
       const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
       scalars.push_back(scalar ? FiniteValues(p, firstArray, random) : std::vector<Scalar>{{0}});
-      product *= scalars.back().size(), widest = std::max(widest, scalars.back().size());
+      counts.push_back(scalars.back().size());
     }
-    const size_t combinations = product <= 16 ? product : widest;
+    const size_t combinations = CountCombinations(counts);
     const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
       return p.kind == Kind::kLength && p.type->kind == 'u';
     });
@@ -210,10 +207,7 @@ class Prober {
         for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
           for (size_t c = 0; c < combinations; ++c) {
             if (len < 0 && unsignedLength) continue;
-            std::vector<size_t> pick(scalars.size());
-            for (size_t k = 0, stride = 1; k < scalars.size(); stride *= scalars[k++].size())
-              pick[k] = product <= 16 ? c / stride % scalars[k].size() : (c * (2 * k + 1) + k) % scalars[k].size();
-            if (!Prepare(e, len, inPlace != 0, scalars, pick, random)) continue;
+            if (!Prepare(e, len, inPlace != 0, scalars, PickCombination(counts, c), random)) continue;
             ++calls;
             const uint32_t after = FlagsOf(call, registers_, kModes[m].mxcsr) & kFlags;
             const std::string what = Fault(e, after);
@@ -238,17 +232,8 @@ class Prober {
   bool Prepare(const Export& e, int64_t len, bool inPlace, const std::vector<std::vector<Scalar>>& scalars,
                const std::vector<size_t>& pick, Random& random) {
     const size_t room = 4 * std::max<int64_t>(len, 0) + 72;
-    // The source that an in-place call writes over: the first of the first writable array's type.
     int alias = -1, aliased = -1;
-    if (inPlace) {
-      for (size_t p = 0; p < e.parameters.size() && alias < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && e.parameters[p].writable) alias = int(p);
-      for (size_t p = 0; alias >= 0 && p < e.parameters.size() && aliased < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && !e.parameters[p].writable &&
-            e.parameters[p].type == e.parameters[alias].type)
-          aliased = int(p);
-      if (aliased < 0 || aliased > alias) return false;
-    }
+    if (inPlace && !InPlacePair(e, alias, aliased)) return false;
     placed_.clear();
     registers_.Clear();
     text_.clear();
