@@ -7,7 +7,6 @@
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
-#include "simd/nan_order.h"
 #include "veks/threshold.h"
 
 namespace vek {
@@ -103,9 +102,8 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return {static_cast<float>(z.re * s), static_cast<float>((0 - z.im) * s)};
 }
 
-// 1/conj(z) from the estimates, with the root of p where below. The NaN of each part of a NaN element comes through
-// first where the level clamps, and that of the estimate where it does not. With kSomeUnrooted, the lanes that are not
-// `rooted` take the root of 0 as 0.
+// 1/conj(z) from the estimates, with the root of p where below. With kSomeUnrooted, the lanes that are not `rooted`
+// take the root of 0 as 0.
 template <bool kClamped, bool kSomeUnrooted = false>
 VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Signed<Floats> below, bool anyBelow,
                                     Signed<Floats> rooted = Signed<Floats>{}) {
@@ -115,7 +113,7 @@ VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Sign
     if constexpr (kSomeUnrooted) p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
     s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
   }
-  return kClamped ? nan_order::Mul(Reflect(z), s) : nan_order::Mul(s, Reflect(z));
+  return Reflect(z) * s;
 }
 
 // A block with a finite element that the estimates cannot take, under a finite level: such an element goes to double,
