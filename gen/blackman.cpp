@@ -60,7 +60,13 @@ void WinBlackmanKernel_16s(Windowed<T, kLoud> signal, float alpha) {
   kSinCos(&angle, &theta.sin, &theta.cos, 1);
   const auto weightOf = [=](Angle<FourFloats> phi) {
     const FourFloats half = Splat<FourFloats>(0.5f);
-    return MulAdd(phi.sin * phi.sin, Splat<FourFloats>(alpha), MulAdd(half, phi.cos, half));
+    const FourFloats weight = MulAdd(phi.sin * phi.sin, Splat<FourFloats>(alpha), MulAdd(half, phi.cos, half));
+    if constexpr (!kLoud) return weight;
+    // The rotated sin²φ may round above 1, and a weight of a huge alpha then overflow to ∞, whose product with a zero
+    // sample is a NaN, which would saturate to 32767. From 2^16 on every nonzero sample saturates alike, so a weight
+    // is limited there.
+    const FourFloats limit = Splat<FourFloats>(0x1p16f);
+    return simd::Min(simd::Max(weight, -limit), limit);
   };
   signal.ZeroEnds();
   WalkOutward(signal, theta, weightOf);

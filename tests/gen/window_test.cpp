@@ -297,6 +297,16 @@ TEST(Window, SixteenBitProductsSaturateQuietly) {
     EXPECT_EQ(inPlace, want);
     EXPECT_FALSE(after & mxcsr::kInvalidFlag);
   }
+  // With the largest alpha a weight overflows where the rotated sin²φ rounds above 1; a zero sample stays zero.
+  for (const int len : {100, 1000, 1777}) {
+    const std::vector<Vek16sc> silence(len, {0, 0});
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+      const std::vector<Vek16sc> pairs = Applied(veksWinBlackman_16sc, silence, FLT_MAX);
+      EXPECT_TRUE(std::all_of(pairs.begin(), pairs.end(), [](Vek16sc z) { return z.re == 0 && z.im == 0; })) << len;
+      EXPECT_EQ(Applied(veksWinBlackman_16s, Shorts(len), FLT_MAX), Shorts(len)) << len;
+    });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+  }
 }
 
 TEST(Window, EndsAndCentre) {
