@@ -116,21 +116,42 @@ VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Sign
   return Reflect(z) * s;
 }
 
+// The estimates of a block whose zero elements have their squares m set: the reciprocal of m, and, where the level
+// clamps an element, the square that is rooted; `sound` where the estimates can take an element.
+template <bool kClamped>
+struct Estimates {
+  Floats r, p;
+  Signed<Floats> below, sound;
+  bool anyBelow;
+
+  VEK_INLINE Estimates(Floats m, Signed<Floats> zero, float square)
+      : r(ReciprocalEstimate(m)),
+        p(m),
+        below(kClamped ? ~(square <= m) | zero : Signed<Floats>{}),
+        sound(IsNormal(r)),
+        anyBelow(Any(below)) {
+    if (anyBelow) {
+      p = (below ? m : 1) * square;
+      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
+    }
+  }
+};
+
 // A block with a finite element that the estimates cannot take, under a finite level: such an element goes to double,
 // or, if it is zero, takes its part over the level. Meanwhile its estimates are those of 1, and the root of a lane that
 // takes none is that of 0: an overflowed or subnormal square, or a square of the level that is 0 or infinite, would
 // meet its estimate as ∞·0 and raise invalid.
 template <bool kClamped>
-[[gnu::cold, gnu::noinline]] Floats InvertBlockInDouble(Floats z, Floats m, Floats r, Floats p, Signed<Floats> zero,
-                                                        Signed<Floats> below, Signed<Floats> sound, bool anyBelow,
-                                                        float level) {
-  const auto replaced = ~sound & HasFiniteParts(z), rooted = below & ~replaced;
-  Floats inverse = InvertByEstimates<kClamped, true>(z, replaced ? 1 : m, replaced ? 1 : r, p, below, anyBelow, rooted);
-  inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z,
+[[gnu::cold, gnu::noinline]] Floats InvertBlockInDouble(Floats z, Floats m, Signed<Floats> zero, float level) {
+  const Estimates<kClamped> e(m, zero, level * level);
+  const auto replaced = ~e.sound & HasFiniteParts(z), rooted = e.below & ~replaced;
+  Floats inverse =
+      InvertByEstimates<kClamped, true>(z, replaced ? 1 : m, replaced ? 1 : e.r, e.p, e.below, e.anyBelow, rooted);
+  inverse = ReplaceElements<Vek32fc>(inverse, ~e.sound & ~zero & HasFiniteParts(z), z,
                                      [=](Vek32fc x) { return InvertInDouble(x, level); });
   // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does: under
   // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
-  const auto ofLevel = ~sound & zero;
+  const auto ofLevel = ~e.sound & zero;
   if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
   return inverse;
 }
@@ -141,23 +162,16 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
   bool zeroMet = false;
   const auto invert = [&](Floats z) VEK_INLINE_LAMBDA {
     Floats m = SquaredMagnitudes(z);
-    const auto zero = m == 0, below = kClamped ? ~(square <= m) | zero : Signed<Floats>{};
+    const auto zero = m == 0;
     const bool anyZero = Any(zero);
     if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
 
-    const Floats r = ReciprocalEstimate(m);
-    Floats p = m;
-    auto sound = IsNormal(r);
-    const bool anyBelow = Any(below);
-    if (anyBelow) {
-      p = (below ? m : 1) * square;
-      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
-    }
+    const Estimates<kClamped> e(m, zero, square);
     Floats inverse;
-    if (!All(sound) && std::isfinite(level)) [[unlikely]]
-      inverse = InvertBlockInDouble<kClamped>(z, m, r, p, zero, below, sound, anyBelow, level);
+    if (!All(e.sound) && std::isfinite(level)) [[unlikely]]
+      inverse = InvertBlockInDouble<kClamped>(z, m, zero, level);
     else
-      inverse = InvertByEstimates<kClamped>(z, m, r, p, below, anyBelow);
+      inverse = InvertByEstimates<kClamped>(z, m, e.r, e.p, e.below, e.anyBelow);
     if (kClamped || !anyZero) return inverse;
     zeroMet = true;
     return SetRealOfZeros(inverse, zero, INFINITY, z);
