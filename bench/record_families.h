@@ -28,10 +28,12 @@ using Setting = std::map<std::string, double>;
 // state from one block to the next.
 using Lookup = std::function<std::pair<uint8_t*, size_t>(const std::string& name)>;
 
+// A row of the table, written with the names of its fields; a field left out keeps the default given here.
 struct RecordFamily {
   std::string name;
-  // Regular expressions that match a whole name. query and calls may use $1, $2, ... of the Init's match.
-  std::string init, query, calls;
+  // Regular expressions that match a whole name. query and calls may use $1, $2, ... of the Init's match. Without an
+  // Init each call is driven on its own, and without a query it takes no memory that a query sizes.
+  std::string init = {}, query = {}, calls = {};
   // Each parameter of the query, the Init or the calls that shapes the record takes each of its values here, in every
   // combination; the calls' other scalars take the first value that the plain comparison gives them.
   std::vector<std::pair<std::string, std::vector<double>>> settings;
