@@ -13,10 +13,11 @@
 // also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
 //
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags]
-//                     OLD.so NEW.so
+//                     [--nan-payloads] OLD.so NEW.so
 //
 // --show sets how many differences of each export are printed (5); the rest are counted. --fewer-flags counts apart,
-// and does not report, a call after which the new build has fewer exception flags raised and nothing else differs.
+// and does not report, a call after which the new build has fewer exception flags raised and nothing else differs;
+// --nan-payloads one whose outputs differ only in the sign or payload of NaNs (see Apart in comparing.h).
 // --only takes the exports whose names match, and for the records the calls whose name or whose Init's name matches;
 // --lengths applies to the plain exports alone. Runs with different --only may go side by side, one to a core, to share
 // out the work.
