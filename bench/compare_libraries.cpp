@@ -29,14 +29,8 @@
 // what returns no result code) it skips, and lists by family and reason at the end, with a count of the calls of
 // each record family.
 #include <dlfcn.h>
-#include <immintrin.h>
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +40,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bench/comparing.h"

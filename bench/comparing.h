@@ -83,9 +83,10 @@ struct Build {
   uint8_t* const* regions;
 };
 
-// What tells the two runs of a call apart, checked in this order, each reported as ": what": a fault in either or a
-// different result code (kResult); then the MXCSR after the call (kFlags); then each array whole, where the first
-// element that differs is reported (kArrays). kNone where they agree, or where all that differs is counted `apart`.
+// Runs a call in the old build and then in the new one under `mxcsr`, and tells the first thing that sets the two
+// apart, in this order, as ": what": a fault in either or a different result code (kResult); the MXCSR after the call
+// (kFlags); each array in turn, compared whole, by its first part that differs (kArrays). kNone where they agree, or
+// where all that differs is counted in `apart`.
 enum class Stage { kNone, kResult, kFlags, kArrays };
 struct Difference {
   Stage stage = Stage::kNone;
