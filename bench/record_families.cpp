@@ -38,10 +38,6 @@ void Put(const Type& type, uint8_t* data, size_t n, double value) {
   }
 }
 
-void Append(std::vector<RecordFamily>& table, std::vector<RecordFamily> rows) {
-  for (RecordFamily& row : rows) table.push_back(std::move(row));
-}
-
 double Small(Random& random, double bound) { return (double(random.Below(2001)) / 1000 - 1) * bound; }
 
 // Taps of a recursive filter that stays stable, so that a stream of a few hundred samples keeps its values finite:
@@ -96,8 +92,6 @@ const std::vector<double> kFftFlags = {1, 2, 4, 8, 0};
 // Each method, with each scaling in the second byte.
 const std::vector<double> kCorrelationMethods = {0, 1, 2, 3, 0x100, 0x201, 0x202, 0x300};
 
-using SettingList = std::vector<std::pair<std::string, std::vector<double>>>;
-
 // The element types of data and taps that a code of the Init's name, its match number `group`, gives.
 std::function<void(const std::smatch&, Setting&)> TypesByName(int group) {
   return [group](const std::smatch& m, Setting& s) { s["dataType"] = s["tapsType"] = ElementType(m[group].str()); };
@@ -132,6 +126,11 @@ std::vector<RecordFamily> FirFamily(const std::string& name, const std::string& 
           row("Init32f_32fc", "GetSize32f_32fc", "32f_32fc", nullptr)};
 }
 
+void Append(std::vector<RecordFamily>& table, std::vector<RecordFamily> rows) {
+  for (RecordFamily& row : rows) table.push_back(std::move(row));
+}
+
+// The rows in the order in which they run, and their differences are listed.
 std::vector<RecordFamily> Table() {
   // The lengths of the transforms: every short one, where the kernels are chosen, and a few long ones of each kind.
   const std::vector<double> shortAndLong = Range(1, 64, {81, 96, 100, 127, 128, 210, 243, 256, 1000, 1023});

@@ -23,6 +23,8 @@ constexpr int kAreas = 3;
 
 // The values of a family's integer and scalar parameters that shape a record (an order, a length, a rate), by name.
 using Setting = std::map<std::string, double>;
+// The values that each of those parameters takes, by name.
+using SettingList = std::vector<std::pair<std::string, std::vector<double>>>;
 
 // Where the driver finds a data array of a call by name, in one build's memory, and its bytes: to carry a stream's
 // state from one block to the next.
@@ -36,7 +38,7 @@ struct RecordFamily {
   std::string init = {}, query = {}, calls = {};
   // Each parameter of the query, the Init or the calls that shapes the record takes each of its values here, in every
   // combination; the calls' other scalars take the first value that the plain comparison gives them.
-  std::vector<std::pair<std::string, std::vector<double>>> settings;
+  SettingList settings;
   // How many elements each array of a call on such a record holds, for a block of this length (0 where the calls take
   // no block). Every array is compared whole, so that a write past its end shows.
   std::function<int64_t(const Setting&, int64_t block)> room;
