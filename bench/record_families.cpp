@@ -38,6 +38,15 @@ void Put(const Type& type, uint8_t* data, size_t n, double value) {
   }
 }
 
+// Stores position(n) as element n of an array of `count` int32 tap positions.
+template <class Position>
+void PutPositions(uint8_t* data, size_t count, Position position) {
+  for (int32_t n = 0; n < int32_t(count); ++n) {
+    const int32_t at = position(n);
+    std::memcpy(data + 4 * n, &at, 4);
+  }
+}
+
 double Small(Random& random, double bound) { return (double(random.Below(2001)) / 1000 - 1) * bound; }
 
 // Taps of a recursive filter that stays stable, so that a stream of a few hundred samples keeps its values finite:
@@ -219,10 +228,7 @@ std::vector<RecordFamily> Table() {
            .fill =
                [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random&) {
                  if (name != "nzTapPos") return false;
-                 for (int32_t n = 0; n < int32_t(count); ++n) {
-                   const int32_t position = 2 + 3 * n;
-                   std::memcpy(data + 4 * n, &position, 4);
-                 }
+                 PutPositions(data, count, [](int32_t n) { return 2 + 3 * n; });
                  return true;
                }},
           {.name = "IIR",
@@ -262,10 +268,7 @@ std::vector<RecordFamily> Table() {
                   Random& random) {
                  const int32_t num = int32_t(At(s, "numCount")), den = int32_t(At(s, "denCount"));
                  if (name == "tapPos") {
-                   for (int32_t n = 0; n < int32_t(count); ++n) {
-                     const int32_t position = n < num ? 2 * n : n - num + 1;
-                     std::memcpy(data + 4 * n, &position, 4);
-                   }
+                   PutPositions(data, count, [num](int32_t n) { return n < num ? 2 * n : n - num + 1; });
                    return true;
                  }
                  if (name != "taps") return false;
