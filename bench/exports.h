@@ -57,6 +57,17 @@ struct Export {
   bool laid = false;       // every parameter is understood and has its place in the registers
 };
 
+// Elements that each array of a call holds beyond those that the call may touch, so that a write past its end lands in
+// memory that is compared.
+constexpr int64_t kSpareElements = 72;
+
+// The first array of `e`, whose elements a stride counts in; null if it has none.
+inline const Parameter* FirstArray(const Export& e) {
+  for (const Parameter& p : e.parameters)
+    if (p.kind == Kind::kArray) return &p;
+  return nullptr;
+}
+
 // Every export declared in include/veks/*.h, sorted by name; `skip` says why one cannot be called.
 std::vector<Export> ReadExports(const std::filesystem::path& include);
 
@@ -100,6 +111,10 @@ struct Registers {
       vecs[slot.index] = _mm_castsi128_ps(_mm_cvtsi64_si128(int64_t(bits)));
     else
       (slot.where == kInteger ? ints.data() : stack)[slot.index] = int64_t(bits);
+  }
+  // A scalar argument: its low eightbyte in the parameter's first place, the high one in the second, if it has one.
+  void Put(const Parameter& p, Scalar value) {
+    for (size_t k = 0; k < p.slots.size(); ++k) Put(p.slots[k], k ? value.high : value.low);
   }
 };
 
