@@ -9,12 +9,13 @@
 //
 //   probe_flags [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so
 //
-// Each export is called at every length of LIST (1-40,64,100,257,1000 unless given), at a random start within eight
-// elements of a page, in place too where the header allows it, with every combination of its scalars (or each value
-// once where that makes more than 16), under the default mode and DAZ with FTZ (--modes all for all seven), each call
-// on data of its own from a fixed seed. --show sets how many calls of each export are printed (3); all are counted. It
-// exits with 1 if any call was reported, a call that faults among them. The prototypes are read as compare_libraries
-// reads them, from an include/ beside or above the library unless --include names one.
+// Each export is called at every length of LIST (1-40,64,100,257,1000 unless given), each array starting at a random
+// one of the first eight elements of a heap block (unguarded: this looks for flags, not overruns), in place too where
+// the header allows it, with every combination of its scalars (or each value once where that makes more than 16),
+// under the default mode and DAZ with FTZ (--modes all for all seven), each call on data of its own from a fixed seed.
+// --show sets how many calls of each export are printed (3); all are counted. It exits with 1 if any call was
+// reported, a call that faults among them. The prototypes are read as compare_libraries reads them, from an include/
+// beside or above the library unless --include names one.
 #include <dlfcn.h>
 
 #include <algorithm>
