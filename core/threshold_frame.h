@@ -19,7 +19,7 @@ template <class T>
                                                       VekRelation relation = vekRelationLess) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (VekResult error = CheckRelation(relation)) return error;
-  return level < 0 ? vekResultNegativeLevel : vekResultOk;
+  return AfterChecks(level) < 0 ? vekResultNegativeLevel : vekResultOk;
 }
 
 // The blocks a step of the thresholds' loops. The steps are so short that with four, 64 floats took one turn of the
