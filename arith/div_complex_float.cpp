@@ -34,7 +34,7 @@ VEK_INLINE V Numerator(V a, V b) {
 template <Vector V, class Reciprocal>
 VEK_INLINE V Quotient(V numerator, V m, Reciprocal reciprocal, ZeroDivisors& zeros) {
   const auto zero = zeros.Note(m == 0);
-  const V q = numerator * reciprocal(zero ? Splat<V>(1) : m);
+  const V q = numerator * reciprocal(AfterChecks(zero ? Splat<V>(1) : m));
   return (zero & (numerator == numerator)) ? kQuietNan<V> : q;
 }
 
@@ -60,7 +60,7 @@ VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, i
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m), product = m * other;
     if (!All(IsNormal(product))) [[unlikely]]
       return Quotient(Numerator(a, b), m, reciprocal, zeros);
-    return Numerator(a, b) * (other * (1 / product));
+    return Numerator(a, b) * (other * (1 / AfterChecks(product)));
   };
   const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), q = Quotient(Numerator(a, b), m, reciprocal, zeros);
