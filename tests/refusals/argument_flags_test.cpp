@@ -3,6 +3,7 @@
 // compare of a signalling NaN raises invalid, one of a subnormal raises denormal, and a compiler that assumes nobody
 // reads the flags makes a compare ahead of the branch that guards it.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -186,6 +187,26 @@ TEST(ArgumentFlags, ParametersAfterARefusalAreNotCompared) {
       EXPECT_EQ(ResultAndFlags([&] { return row.call(x32, x64); }), std::pair(row.code, 0u))
           << row.name << ", " << std::hex << std::bit_cast<uint32_t>(x32);
     }
+  }
+}
+
+// A quiet-NaN level or magnitude passes the test for a negative one, an ordered compare, which raises invalid for it.
+TEST(ArgumentFlags, QuietNanLevelsPassAnOrderedCompare) {
+  std::vector<float> f32(8, 1);
+  std::vector<double> f64(8, 1);
+  const struct {
+    const char* name;
+    std::function<VekResult()> call;
+  } rows[] = {
+      {"Threshold_LTAbs_32f", [&] { return veksThreshold_LTAbs_32f(f32.data(), f32.data(), 8, NAN); }},
+      {"Threshold_GTAbs_64f", [&] { return veksThreshold_GTAbs_64f(f64.data(), f64.data(), 8, NAN); }},
+      {"Threshold_LTInv_32f", [&] { return veksThreshold_LTInv_32f(f32.data(), f32.data(), 8, NAN); }},
+      {"Threshold_LTInv_64f", [&] { return veksThreshold_LTInv_64f(f64.data(), f64.data(), 8, NAN); }},
+      {"VectorJaehne_32f", [&] { return veksVectorJaehne_32f(f32.data(), 1, NAN); }},
+      {"VectorJaehne_64f", [&] { return veksVectorJaehne_64f(f64.data(), 1, NAN); }},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ResultAndFlags(row.call, mxcsr::kInvalidFlag), std::pair(vekResultOk, mxcsr::kInvalidFlag)) << row.name;
   }
 }
 

@@ -1,0 +1,26 @@
+// Compares of arguments that keep the flags of an ordered compare whichever compiler builds them.
+#pragma once
+
+#include <concepts>
+
+namespace vek {
+
+// a < b, false when either is a NaN, raising invalid for a quiet NaN as well as a signalling one, as IEEE's ordered
+// less does and g++'s `<` of two scalars did; clang compares scalars quietly, raising invalid for a signalling NaN
+// alone. Integers compare as they are.
+template <class T>
+[[nodiscard]] [[gnu::always_inline]] inline bool OrderedLess(T a, T b) {
+  if constexpr (std::floating_point<T>) {
+    bool less;
+    if constexpr (sizeof(T) == 4) {
+      asm("vcomiss %1, %2" : "=@cca"(less) : "x"(a), "x"(b));
+    } else {
+      asm("vcomisd %1, %2" : "=@cca"(less) : "x"(a), "x"(b));
+    }
+    return less;
+  } else {
+    return a < b;
+  }
+}
+
+}  // namespace vek
