@@ -34,7 +34,7 @@ VEK_INLINE V Numerator(V a, V b) {
 template <Vector V, class Reciprocal>
 VEK_INLINE V Quotient(V numerator, V m, Reciprocal reciprocal, ZeroDivisors& zeros) {
   const auto zero = zeros.Note(m == 0);
-  const V q = numerator * reciprocal(AfterChecks(zero ? Splat<V>(1) : m));
+  const V q = numerator * reciprocal(zero ? Splat<V>(1) : m);
   return (zero & (numerator == numerator)) ? kQuietNan<V> : q;
 }
 
@@ -54,7 +54,8 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
 VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
   ZeroDivisors zeros;
-  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / m; };
+  // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
+  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
   // The two elements of a vector share one division, if the product of their squares is in range.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m), product = m * other;
