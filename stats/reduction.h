@@ -35,6 +35,10 @@ VEK_INLINE simd::Vec<double> LoadWidened(const float* src) {
   return _mm256_cvtps_pd(simd::Load<simd::Vec<float, 4>>(src));
 }
 VEK_INLINE simd::Vec<double> LoadWidened(const double* src) { return simd::Load<simd::Vec<double>>(src); }
+// Two of them as two doubles, in one load that widens: g++ converts a pair loaded as such one by one.
+VEK_INLINE simd::Vec<double, 2> LoadWidenedPair(const float* src) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(src)))));
+}
 
 // (v0 + v1) + (v2 + v3): neighbours first.
 template <simd::Vector V>
