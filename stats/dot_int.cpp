@@ -27,12 +27,9 @@ int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t
   ptrdiff_t i = 0;
   for (; i + 16 <= n; i += 16)
     sums.Add(_mm256_madd_epi16(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i)));
-  // Then fours in half a register, so that a length that is a multiple of four has no scalar tail.
-  const auto four = [](const int16_t* x) VEK_INLINE_LAMBDA { return _mm_cvtsi64_si128(simd::Load<int64_t>(x)); };
-  for (; i + 4 <= n; i += 4) sums.Add(_mm256_zextsi128_si256(_mm_madd_epi16(four(src1 + i), four(src2 + i))));
-  int64_t s = sums.Total();
-  for (; i < n; ++i) s += int32_t{At(src1, i)} * At(src2, i);
-  return s;
+  // Then the rest in one register, padded with zeros, which add no products.
+  if (i < n) sums.Add(_mm256_madd_epi16(LoadRest16(src1, i, n), LoadRest16(src2, i, n)));
+  return sums.Total();
 }
 
 namespace {
