@@ -103,7 +103,10 @@ VEK_INLINE int32_t ScaledToInt32(double s, double scale) {
 
 template <class T>
 VEK_INLINE Pair AddInOrder(Pair a, const T* src1, const int32_t* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) a[0] += static_cast<double>(At(src1, i)) * static_cast<double>(At(src2, i));
+  // In a scalar of its own: g++ otherwise merges every sum back into the register, a step more on the chain.
+  double s = a[0];
+  for (ptrdiff_t i = first; i < last; ++i) s += static_cast<double>(At(src1, i)) * static_cast<double>(At(src2, i));
+  a[0] = s;
   return a;
 }
 
