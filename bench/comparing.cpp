@@ -2,10 +2,12 @@
 
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -143,6 +145,15 @@ __attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_
   return result;
 }
 
+uint8_t* Guarded(size_t bytes) {
+  auto* base = static_cast<uint8_t*>(
+      mmap(nullptr, bytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (base == MAP_FAILED || mprotect(base + bytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
+  return base;
+}
+
+namespace {
+
 std::string ResultDifference(int oldResult, int newResult) {
   // A fault is reported even where both builds have it.
   if (oldResult == kCrashed || newResult == kCrashed)
@@ -153,26 +164,62 @@ std::string ResultDifference(int oldResult, int newResult) {
   return text;
 }
 
-std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, bool countFewer, long& fewer) {
-  if (countFewer && FewerFlagsOnly(oldAfter, newAfter)) return ++fewer, "";
+std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, Apart& apart) {
+  if (apart.fewerFlags && FewerFlagsOnly(oldAfter, newAfter)) return ++apart.fewer, "";
   if (oldAfter == newAfter) return "";
   char text[64];
   std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
   return text;
 }
 
-std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type,
-                            const std::string& name) {
+// Whether the bits of a part of `kind` and `size` bytes are a NaN.
+bool IsNan(uint64_t bits, char kind, size_t size) {
+  if (kind == 'h') return (bits & 0x7fff) > 0x7c00;
+  if (kind != 'f') return false;
+  return size == 4 ? (bits & 0x7fffffff) > 0x7f800000 : (bits & ~(1ull << 63)) > 0x7ff0000000000000;
+}
+
+// The first part of two arrays of `type` that differs, as ": name part ...", or "" where they agree. With
+// `skipNans`, a part that is a NaN in both is passed over, and `nans` tells whether there was one.
+std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type, const std::string& name,
+                            bool skipNans, bool& nans) {
   if (!std::memcmp(o, n, bytes)) return "";
   const size_t size = type.PartSize();
-  size_t at = 0;
-  while (!std::memcmp(o + at, n + at, size)) at += size;
-  uint64_t was = 0, is = 0;
-  std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
-  char text[256];
-  std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", name.c_str(), at / size,
-                at / type.size, (unsigned long long)was, (unsigned long long)is);
-  return text;
+  for (size_t at = 0; at < bytes; at += size) {
+    if (!std::memcmp(o + at, n + at, size)) continue;
+    uint64_t was = 0, is = 0;
+    std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
+    if (skipNans && IsNan(was, type.kind, size) && IsNan(is, type.kind, size)) {
+      nans = true;
+      continue;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", name.c_str(), at / size,
+                  at / type.size, (unsigned long long)was, (unsigned long long)is);
+    return text;
+  }
+  return "";
+}
+
+}  // namespace
+
+Difference Compare(const Build& old, const Build& now, const std::vector<Placed>& arrays, const Export& e,
+                   uint32_t mxcsr, Apart& apart) {
+  uint32_t oldAfter, newAfter;
+  Difference d;
+  d.result = Run(old.call, old.registers, mxcsr, oldAfter);
+  const int newResult = Run(now.call, now.registers, mxcsr, newAfter);
+  if ((d.what = ResultDifference(d.result, newResult)) != "") return d.stage = Stage::kResult, d;
+  if ((d.what = FlagDifference(oldAfter, newAfter, apart)) != "") return d.stage = Stage::kFlags, d;
+  bool nans = false;
+  for (const Placed& a : arrays) {
+    const Parameter& parameter = e.parameters[a.parameter];
+    d.what = ArrayDifference(old.regions[a.slot] + a.start, now.regions[a.slot] + a.start, a.bytes, *parameter.type,
+                             parameter.name, apart.nanPayloads, nans);
+    if (!d.what.empty()) return d.stage = Stage::kArrays, d;
+  }
+  apart.payloads += nans;
+  return d;
 }
 
 std::string Counted(const std::string& name, long n, bool bare) {

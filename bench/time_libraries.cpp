@@ -170,11 +170,9 @@ class Setup {
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
     // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
     const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
-    const size_t room = 4 * size_t(len) + 72;  // as compare_libraries gives
+    const size_t room = 4 * size_t(len) + kSpareElements;  // as compare_libraries gives
     Random random{Hash(e.name, uint64_t(len))};
-    const Parameter* firstArray = nullptr;
-    for (const Parameter& p : e.parameters)
-      if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
+    const Parameter* firstArray = FirstArray(e);
     a.registers.Clear(), b.registers.Clear();
     a.restored = b.restored = &restored_;
     int index = 0;
@@ -219,9 +217,7 @@ class Setup {
                                                      : 3;
           value = Pack(type, number, number);
         }
-        for (size_t k = 0; k < p.slots.size(); ++k)
-          a.registers.Put(p.slots[k], k ? value.high : value.low),
-              b.registers.Put(p.slots[k], k ? value.high : value.low);
+        a.registers.Put(p, value), b.registers.Put(p, value);
       }
     }
   }

@@ -211,6 +211,31 @@ TEST(ThresholdInverse, Complex) {
   SweepInverse(veksThreshold_LTInv_64fc, veksThreshold_LTInv_64fc_I, Spread<Vek64fc>(-300, 300), {0, 1e-50});
 }
 
+// Finite elements that the single-precision estimates cannot take, since their squares overflow or are subnormal,
+// among ordinary ones, under a level that clamps, a subnormal one and none: each is inverted in double, and its block
+// raises no invalid on the way, which the estimates would meet as ∞·0.
+TEST(ThresholdInverse, ComplexSquaresOutOfRangeRaiseNoInvalid) {
+  std::vector<Vek32fc> z(16, {0.6f, 0.1f});
+  z[1] = {0x1p70f, 0x1p-20f}, z[6] = {-1e-20f, 3e-21f}, z[9] = {1e-20f, 0}, z[12] = {-0x1.d6f576p-61f, 0x1.1f8dcep114f};
+  const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
+  for (const float level : {1.5f, 1e-40f, 0.0f}) {
+    SCOPED_TRACE(level);
+    for (const int len : {5, 8, 16}) {
+      std::vector<Vek32fc> dst(len), inPlace(z.begin(), z.begin() + len);
+      const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+        EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), len, level), vekResultOk);
+        EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), len, level), vekResultOk);
+      });
+      EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+      for (int n = 0; n < len; ++n) {
+        EXPECT_PRED2(close, dst[n], Inverse(z[n], level)) << n;
+        EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
+      }
+      EXPECT_TRUE(SameBits(dst[1], Vek32fc{0x1p-70f, -0.0f}));
+    }
+  }
+}
+
 // Two small elements whose product is subnormal, beside two large ones that bring the product of all four back into
 // range: a shared division must not take them, wherever they fall among its groups.
 template <class T>

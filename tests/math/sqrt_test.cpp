@@ -108,7 +108,9 @@ TEST(Sqrt, ComplexOverTheWholeRange) {
 }
 
 // Two finite parts whose bits OR to those of a signalling NaN, such as 164.6 and 1.1, are common at ordinary sizes: a
-// few in a hundred of these. No finite element raises invalid.
+// few in a hundred of these. Where a block holds an element whose root's square underflows, such as 1e-170, its
+// parts are tested for zero: every seventh element is one, so that such pairs meet that test. No finite element raises
+// invalid.
 TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
   const auto part = [](Random& random) {
     const double magnitude = std::ldexp(Uniform<double>(1, 2)(random), std::uniform_int_distribution(-9, 8)(random));
@@ -117,6 +119,7 @@ TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
   std::vector<Vek64fc> doubles = Generate<Vek64fc>(1 << 14, [&](Random& random) {
     return Vek64fc{part(random), part(random)};
   });
+  for (size_t n = 1; n < doubles.size(); n += 7) doubles[n] = {1e-170, -1e-170};
   doubles[0] = {164.6, 1.1};
   std::vector<Vek32fc> singles;
   for (const Vek64fc z : doubles) singles.push_back({float(z.re), float(z.im)});
