@@ -11,7 +11,7 @@ VEK_INLINE simd::Vec<Part<T>> LoadReversed(const T* src) {
   return simd::Reverse<kParts<T>>(simd::Load<simd::Vec<Part<T>>>(src));
 }
 
-// dst[n] = op(src[count - 1 - n]), where op works on a register. The arrays do not overlap.
+// dst[n] = op(src[count - 1 - n]), where op works on a register, element by element. The arrays do not overlap.
 template <class T, class Op>
 VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   constexpr int kStep = simd::kWidth<T>;
@@ -22,7 +22,10 @@ VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   // A short block is redone as the last whole one.
   simd::ForEachBlock<kStep>(count, [=](auto block, auto) VEK_INLINE_LAMBDA {
     const ptrdiff_t end = block.offset + block.count;
-    simd::Store(dst + end - kStep, op(LoadReversed(src + count - end)));
+    // op goes first, on the vector as it was loaded, and the reversal last: loaded by the permutation instead, as g++
+    // 12 chose, a block of conjugated complex doubles took half as long again.
+    const auto values = op(simd::Load<simd::Vec<Part<T>>>(src + count - end));
+    simd::Store(dst + end - kStep, simd::Reverse<kParts<T>>(values));
   });
 }
 
