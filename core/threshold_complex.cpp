@@ -25,9 +25,10 @@ VEK_INLINE auto Beyond(V m, Lane<V> square) {
 }
 
 // Rounds toward zero after lowering and away from it after raising, so that the result is on the kept side of the
-// level. The biases forgive a product that misses an integer only by its own rounding error.
+// level. The biases forgive a product that misses an integer only by its own rounding error. Inlined: most elements
+// of a low level take this, and g++ 12 made it a call for each.
 template <VekRelation kRelation>
-Vek16sc Rescale(Vek16sc z, int16_t level) {
+VEK_INLINE Vek16sc Rescale(Vek16sc z, int16_t level) {
   constexpr double kBias = kRelation == vekRelationGreater ? 1.25e-11 : 1 - 23527 * 0x1p-49;
   const uint32_t m = Square(z.re) + Square(z.im);
   if (m == 0) return {level, 0};
