@@ -147,6 +147,17 @@ namespace {
 // ratio above 1 means that ours is ahead. The size is the family's length, in elements unless its name says otherwise.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Debian's benchmark package is built without NDEBUG, and its heading then warns of a DEBUG build, which a reader
+  // takes for this library's.
+  bool ReportContext(const Context& context) override {
+    const bool ok = ConsoleReporter::ReportContext(context);
+#ifdef NDEBUG
+    GetErrorStream() << "(A warning above of a DEBUG build is about the benchmark library, which runs the timers; "
+                        "libveks and these benchmarks are a release build.)\n";
+#endif
+    return ok;
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;

@@ -38,11 +38,10 @@ set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
 # loop on 64 bytes whatever the padding, AddC_32s_ISfs at 100 elements ran at 0.65 of an older build, and at 1.0 with
 # this. Timed over every export at 23, 64, 100 and 1777 elements against that build (4040 rows, two passes), this left
 # 139 and 143 rows more than 5 % slower; every loop on 64 bytes left 165 and 161, functions alone 156 and 189, a skip
-# of at most 15 bytes 168 and 163, no flag 185 and 161, and two identical builds 6 to 26. Its geometric mean, 1.026,
-# is level with the best of them, and it adds 2.7 % of code against 5 % for every loop on 64. Moved whole by 64 or
-# 1088 bytes, a build with these flags timed more than 5 % slower than itself in 9 and 7 of those rows; that older
-# build, moved by 16, 96 or 1120 bytes, in 112 to 172. clang 16 takes no maximum skip, so its loops keep their own
-# 16-byte alignment.
+# of at most 15 bytes 168 and 163, and no flag 185 and 161. Its geometric mean, 1.026, is level with the best of them,
+# and it adds 2.7 % of code against 5 % for every loop on 64. The README's Speed section gives the noise of two copies
+# of one build, and how far a build with these flags moves against itself when its code is moved. clang 16 takes no
+# maximum skip, so its loops keep their own 16-byte alignment.
 set(VEKS_PLACEMENT_FLAGS -falign-functions=64 $<$<CXX_COMPILER_ID:GNU>:-falign-loops=64:32:16>)
 
 # A frame larger than a page touches each of its pages in turn as it grows, so that on a stack too short for it the call

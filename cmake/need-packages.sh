@@ -14,9 +14,15 @@ done
 [ -n "$missing" ] || exit 0
 
 install="apt-get update -qq && apt-get install -y -qq --no-install-recommends$missing"
-as_root=
-[ "$(id -u)" -eq 0 ] || as_root="sudo -n"
-if ! $as_root env DEBIAN_FRONTEND=noninteractive sh -c "$install"; then
-  printf 'Some packages are missing. Install them with:\n  sudo sh -c "%s"\n' "$install" >&2
+by_hand="apt-get update && apt-get install$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  DEBIAN_FRONTEND=noninteractive sh -c "$install" && exit 0
+  printf 'Installing the missing packages failed. Run this as root to see why:\n  %s\n' "$by_hand" >&2
   exit 1
 fi
+# Without root, sudo may install them if it needs no password; otherwise the user is told what to run as root.
+if command -v sudo >/dev/null && sudo -n env DEBIAN_FRONTEND=noninteractive sh -c "$install"; then
+  exit 0
+fi
+printf 'Some packages are missing. Install them by running this as root:\n  %s\n' "$by_hand" >&2
+exit 1

@@ -12,8 +12,15 @@ VEK_BEGIN_DECLARATIONS
 VekResult veksFilterMedianGetBufferSize(int maskSize, VekElementType type, int* bufferSize);
 
 /* FilterMedian: dst[n] is the median of src[n - maskSize + 1] to src[n]. The window ends at n, so the output lags by
- * half the mask. An even mask is made one shorter, with the warning vekResultEvenMaskReduced. Masks up to 9 are much
- * the fastest. A window that holds a NaN gives one of its samples; no other window is affected.
+ * half the mask. An even mask is made one shorter, with the warning vekResultEvenMaskReduced. A window that holds a NaN
+ * gives one of its samples; no other window is affected.
+ *
+ * Masks up to 9 are much the fastest. A larger mask keeps its window sorted, and each sample searches and shifts it, so
+ * that a call on random data takes time in proportion to len * maskSize: from masks of 1001 up, about 0.6 ns a sample
+ * and mask element for 32f and 64f and 0.4 ns for 8u and 16s (3 ns at a mask of 11), on one core of the AMD EPYC
+ * without AVX-512 that the README's Speed section describes, from g++; from clang, mostly 0.3 to 0.5 ns. In 32f from
+ * g++, a mask of 2^21 - 1 so took 0.44 to 0.50 s at len 150, most of it to sort the window that dlySrc gives, and would
+ * take about 22 minutes at len 2^20.
  *
  * A delay line is the maskSize - 1 inputs before a block, oldest first, counted after the mask is made odd. dlySrc
  * supplies them; null stands for copies of src[0]. dlyDst, unless null, receives those for the next block, and may be

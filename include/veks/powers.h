@@ -40,7 +40,16 @@ VekResult veksSqrt_64f_I(double* srcDst, int len);
 
 /* The principal root: its real part is not negative, and its imaginary part is negative only if that of src[n] is below
  * zero (-0 is not). In single precision each part is within 5e-7 of the root's magnitude, an element whose parts are
- * both at most 2^-74 gives zero, and an infinite part gives NaN. */
+ * both at most 2^-74 gives zero, and an infinite part gives NaN.
+ *
+ * Under denormals-are-zero without flush-to-zero, a part of a root that lies below the normal range comes out as a zero
+ * of its sign when an element computed with it lies near either end of the range: one of magnitude about 2.7e154 or
+ * more in 64fc and 3.7e19 or more in 32fc, or, in 64fc, one of magnitude below about 3e-154 that is not zero, which
+ * includes an element whose nonzero parts are all subnormal, though denormals-are-zero reads them as zero. The elements
+ * are computed in groups of four in 64fc and eight in 32fc, from src[0] on, and the last four or eight form one more
+ * group, whose results stand for them; a shorter array is one group. So in 64fc (1.3e46, -2.1e-285) gives the imaginary
+ * part -0x0.69f3f63097605p-1022 alone, and -0 beside (1e-170, 0) or (0, 1e-310). In any other mode no element changes
+ * another's root. */
 VekResult veksSqrt_32fc(const Vek32fc* src, Vek32fc* dst, int len);
 VekResult veksSqrt_64fc(const Vek64fc* src, Vek64fc* dst, int len);
 VekResult veksSqrt_32fc_I(Vek32fc* srcDst, int len);

@@ -4,7 +4,7 @@
 
 The first code block is a whole program. The second, and the size queries and Init calls of the table of records,
 are fragments: each is compiled inside a function that declares the names it leaves free, with the types that the
-README gives them. A warning is an error, so that a pointer of the wrong type fails in C as well as in C++.
+README gives them. Each type that the README names is declared too. A warning is an error, so that a pointer of the wrong type fails in C as well as in C++.
 """
 import re
 import subprocess
@@ -35,6 +35,9 @@ if len(calls) < 10:
     sys.exit(f"The table of records gives {len(calls)} calls")
 
 statements = "".join(f"  {call};\n" for call in calls)
+# Every type that the prose names, so that a misspelt one fails too.
+types = sorted(set(re.findall(r"\bVek[A-Z0-9]\w*", text)))
+declarations = "".join(f"  {name}* named{i} = 0;\n  (void)named{i};\n" for i, name in enumerate(types))
 source = f"""#include <veks.h>
 
 {program}
@@ -53,6 +56,9 @@ void TheTableOfRecords(void) {{
   float low = 0, high = 1;
   uint32_t seed = 1;
 {statements}}}
+
+void TheTypesNamed(void) {{
+{declarations}}}
 """
 
 failed = False
@@ -67,4 +73,5 @@ with tempfile.NamedTemporaryFile("w", suffix=".c") as file:
             failed = True
 if failed:
     sys.exit(f"The README's code does not compile as written:\n{source}")
-print(f"The README's program, its use of the FFT's record and {len(calls)} calls of its table compile in C and C++")
+print(f"The README's program, its use of the FFT's record, {len(calls)} calls of its table and the {len(types)} types "
+      "that it names compile in C and C++")

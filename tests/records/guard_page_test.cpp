@@ -113,8 +113,9 @@ DeepCall IirInit(int order) {
           }};
 }
 
-// The sorts of narrow integers and the Inits of complex IIR filters of low order take frames of about 6 KiB, which a
-// thread of the least stack has room for: left less room than a page, they must meet the guard page too.
+// The sorts of narrow integers and the Inits of complex IIR filters of low order take frames larger than a page (the
+// README's Stack section gives how deep), which a thread of the least stack has room for: left less room than a page,
+// they must meet the guard page too.
 TEST(GuardPage, MetByACallLeftTooLittleStack) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer handles the fault itself, and lays frames out otherwise";
   const size_t room = 512;
