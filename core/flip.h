@@ -22,9 +22,10 @@ VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   // A short block is redone as the last whole one.
   simd::ForEachBlock<kStep>(count, [=](auto block, auto) VEK_INLINE_LAMBDA {
     const ptrdiff_t end = block.offset + block.count;
-    // op goes first, on the vector as it was loaded, and the reversal last: loaded by the permutation instead, as g++
-    // 12 chose, a block of conjugated complex doubles took half as long again.
-    const auto values = op(simd::Load<simd::Vec<Part<T>>>(src + count - end));
+    // op goes first, on the vector as it was loaded, and the reversal last, pinned so that neither compiler moves it
+    // into the load: loaded by the permutation, as g++ 12 chose for complex doubles and clang 16 for complex floats,
+    // a block of conjugated elements took half as long again.
+    const auto values = simd::Pin(op(simd::Load<simd::Vec<Part<T>>>(src + count - end)));
     simd::Store(dst + end - kStep, simd::Reverse<kParts<T>>(values));
   });
 }

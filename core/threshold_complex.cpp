@@ -146,10 +146,10 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
       // of blocks after MapEach's loop; a minimum or a maximum that leaves m as it is needs no bias.
       const auto squares = Splat<Vec<uint32_t>>(square);
       const auto bound = kRelation == vekRelationLess ? Max(m, squares) : Min(m, squares);
-      return As<Signed<V>>(bound == m) < 0 ? z : Repeat<V>(value);
+      return As<Signed<V>>(bound == m) < 0 ? z : RepeatConstant<V>(value);
     } else {
       const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
-      return As<Signed<V>>(selected) < 0 ? Repeat<V>(value) : z;
+      return As<Signed<V>>(selected) < 0 ? RepeatConstant<V>(value) : z;
     }
   });
   return vekResultOk;
