@@ -139,6 +139,9 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
   using V = Vec<Part<T>>;
   const auto square = Square(level);
+  // Built once, in registers: repeated from the copy that the closure holds, the parts were stored apart and read
+  // back as one.
+  const V replacement = RepeatConstant<V>(value);
   MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
     const auto m = SquaredMagnitudes(z);
     if constexpr (std::integral<Part<T>>) {
@@ -146,10 +149,10 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
       // of blocks after MapEach's loop; a minimum or a maximum that leaves m as it is needs no bias.
       const auto squares = Splat<Vec<uint32_t>>(square);
       const auto bound = kRelation == vekRelationLess ? Max(m, squares) : Min(m, squares);
-      return As<Signed<V>>(bound == m) < 0 ? z : RepeatConstant<V>(value);
+      return As<Signed<V>>(bound == m) < 0 ? z : replacement;
     } else {
       const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
-      return As<Signed<V>>(selected) < 0 ? RepeatConstant<V>(value) : z;
+      return As<Signed<V>>(selected) < 0 ? replacement : z;
     }
   });
   return vekResultOk;

@@ -117,18 +117,17 @@ VEK_INLINE std::array<V, 2> Interleave(V a, V b) {
 // In 32 bytes, units of 4 bytes or more: the low halves of low and high are joined first, and their high halves, so
 // that the moves of single units stay within a half. A join takes its upper half straight from memory, where a move
 // of single lanes across halves costs one to three times more than one within a half, depending on the processor.
-// Units of 1 and 2 bytes g++ gathers by shifts and packs within halves already, and one move across them; for single
-// 2-byte lanes that is stated here, where clang 16 took two shuffles of words for each vector and a long array twice
-// the time.
+// Units of 1 and 2 bytes g++ gathers by shifts and packs within halves already, and one move across them. For the
+// even ones of single 2-byte lanes that is stated here, where clang 16 took two shuffles of words for each vector and
+// a long array twice the time; its odd ones it gathers well by itself.
 template <int kUnit = 1, Vector V>
 VEK_INLINE std::array<V, 2> Deinterleave(V low, V high) {
   constexpr int N = kLanes<V>;
   if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) == 2 && kUnit == 1) {
-    // Each 4-byte word holds an even lane below an odd one. Cleared or shifted down to 0 to 65535, they pack exactly.
+    // Each 4-byte word holds an even lane below an odd one. Cleared to 0 to 65535, the even ones pack exactly.
     const __m256i low16 = _mm256_set1_epi32(0xffff);
     const __m256i even = _mm256_packus_epi32(_mm256_and_si256(Raw(low), low16), _mm256_and_si256(Raw(high), low16));
-    const __m256i odd = _mm256_packus_epi32(_mm256_srli_epi32(Raw(low), 16), _mm256_srli_epi32(Raw(high), 16));
-    return {As<V>(_mm256_permute4x64_epi64(even, 0xd8)), As<V>(_mm256_permute4x64_epi64(odd, 0xd8))};
+    return {As<V>(_mm256_permute4x64_epi64(even, 0xd8)), Shuffle<N, pattern::Alternate<kUnit, 1>>(low, high)};
   }
   if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit >= 4 && kUnit < N / 2) {
     const V front = Shuffle<N, pattern::HalvesOf<N, 0>>(low, high),
