@@ -19,20 +19,31 @@ constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
 // A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
 VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors& zeros) {
   const auto zero = zeros.Note(b == 0);
-  const Doubles q = a / (zero ? 1.0 : b);
+  const Doubles q = a / AfterChecks(zero ? 1.0 : b);
   return zero ? (((a == 0) | (a != a)) ? nan : CopySign(Splat<Doubles>(kInfinity), a)) : q;
 }
 
-// a·reciprocal, rounded to 51 bits to hide most of the error of the shared division.
-VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
+// a·reciprocal, rounded to 51 bits to hide most of the error of the shared division. The product is formed from
+// `factor`, which is a but where a zero meets an infinite reciprocal.
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
   constexpr uint64_t kDropped = 3, kHalf = 2;
   constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
-  const Doubles q = a * reciprocal, rounded = As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
+  const Doubles q = factor * reciprocal, rounded = As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
   const auto finite = Abs(q) < kRoundsToInfinity;
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
   return finite ? rounded : a != a ? As<Doubles>(AsUnsigned(q) & ~kDropped) : a / b;
+}
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
+  return RoundedQuotient(a, b, reciprocal, a);
+}
+
+// A zero dividend whose reciprocal is infinite, as 1: its product is then infinite, and goes to the true division as
+// the NaN of 0·∞ would, without raising invalid. Both are tested as integers.
+VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
+  const auto zero = AsSigned(Abs(a)) == 0, infinite = AsSigned(Abs(reciprocal)) == AsSigned(Splat<Doubles>(kInfinity));
+  return zero & infinite ? Splat<Doubles>(1) : a;
 }
 
 // Whether every magnitude lies in [2^-511, 2^511), where any two make a normal product in every rounding mode. It takes
@@ -57,8 +68,12 @@ VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
     // finite divisors. The pairs are tested as integers, which raises no flag that the product would not.
     if (Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)))) return singly();
     if (!All(IsNormal(pairs * otherPairs))) return singly();
+    // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
+    const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs)), r0 = b[1] * overPairs, r1 = b[0] * overPairs;
+    return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
+            RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
   }
-  const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs));
+  const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
   return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
 }
 

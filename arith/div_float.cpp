@@ -21,6 +21,33 @@ enum class Refine { kReciprocal, kQuotient };
 
 template <Refine kRefine, bool kFused>
 struct Refinement {
+  static constexpr Refine kHow = kRefine;
+
+  // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
+  // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
+  // may overflow. A zero dividend, or a subnormal one under denormals-are-zero, would meet an infinite estimate as ∞·0
+  // in this test itself: where one may come, a dividend with no exponent is tested as 1, which tells the same of r. It
+  // is found by its bits, since a compare would raise the denormal flag.
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static auto Refinable(V a, V r) {
+    if constexpr (kRefine == Refine::kReciprocal) return IsFinite(r);
+    if constexpr (kRefine == Refine::kQuotient) return IsFinite(r * Tested<kZeroDividends>(a));
+  }
+
+  // Whether every lane is refinable and its estimate nonzero; where the series refines r times the dividend, also
+  // whether that product lies below 2^127, so that the refined quotient, which is within 2^-11 of it, is finite too.
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static bool AllSafe(V a, V r) {
+    if constexpr (kRefine == Refine::kReciprocal) return All((r != 0) & IsFinite(r));
+    if constexpr (kRefine == Refine::kQuotient) return All((r != 0) & (Abs(r * Tested<kZeroDividends>(a)) < 0x1p127f));
+  }
+
+  template <bool kZeroDividends, Vector V>
+  VEK_INLINE static V Tested(V a) {
+    if constexpr (!kZeroDividends) return a;
+    return (AsSigned(a) & AsSigned(Splat<V>(kInfinity))) == 0 ? Splat<V>(1) : a;
+  }
+
   template <Vector V>
   VEK_INLINE V operator()(V a, V b, V r) const {
     const V one = Splat<V>(1), e = kFused ? NegMulAdd(r, b, one) : one - b * r;
@@ -30,12 +57,27 @@ struct Refinement {
   }
 };
 
+// The quotients of a vector with a lane that AllSafe does not take: the lanes that the series can refine are refined as
+// they would be, any other refines 0 by 0 meanwhile, and where a lane is left unrefined or its quotient is infinite,
+// the whole vector is divided.
+template <class Refined, bool kZeroDividends, Vector V>
+[[gnu::cold, gnu::noinline]] V QuotientOfSomeLanes(V a, V b, V r) {
+  const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
+  const V q = Refined{}(refinable ? a : V{}, (refinable & (r != 0)) ? b : V{}, refinable ? r : V{});
+  const auto usable = refinable & (r != 0) & IsFinite(q);
+  return All(usable) ? q : usable ? q : a / b;
+}
+
 // a/b for nonzero b. The estimate is zero for a huge divisor and infinite for a subnormal one, and the series turns an
-// infinity into a NaN: such lanes get a true division.
-template <class Refined, Vector V>
+// infinity into a NaN: such lanes get a true division. kZeroDividends is false where no dividend is zero.
+template <class Refined, bool kZeroDividends = true, Vector V>
 VEK_INLINE V QuotientInAnyRange(V a, V b) {
-  const V r = ReciprocalEstimate(b), q = Refined{}(a, r == 0 ? V{} : b, r);
-  const auto usable = (r != 0) & IsFinite(q);
+  const V r = ReciprocalEstimate(b);
+  if (!Refined::template AllSafe<kZeroDividends>(a, r)) [[unlikely]]
+    return QuotientOfSomeLanes<Refined, kZeroDividends>(a, b, r);
+  const V q = Refined{}(a, b, r);
+  if constexpr (Refined::kHow == Refine::kQuotient) return q;
+  const auto usable = IsFinite(q);
   return All(usable) ? q : usable ? q : a / b;
 }
 
@@ -218,7 +260,11 @@ class ReversedDivision {
     if (IsAligned(src_, sizeof(float)) && IsAligned(dst_, sizeof(float))) {
       if (!IsAligned(dst_, 2 * sizeof(float))) TakeGroups(1);
       if (!IsAligned(dst_, 4 * sizeof(float)) && left_ >= 2) TakeGroups(2);
-      TakeBlocks(left_ - left_ % kWidth<float>);
+      // A zero or subnormal constant may meet an infinite estimate as ∞·0 in the test of the quotients' range.
+      if ((std::bit_cast<uint32_t>(val_) & std::bit_cast<uint32_t>(kInfinity)) == 0)
+        TakeBlocks<true>(left_ - left_ % kWidth<float>);
+      else
+        TakeBlocks<false>(left_ - left_ % kWidth<float>);
     }
     TakeGroups(left_ - left_ % 4);
     TakeGroups(left_ & 2);
@@ -243,10 +289,11 @@ class ReversedDivision {
     Skip(count);
   }
 
+  template <bool kZeroConstant>
   void TakeBlocks(ptrdiff_t count) {
     using Refined = Refinement<Refine::kQuotient, false>;
     const auto op = [this](Floats b, Floats a) VEK_INLINE_LAMBDA {
-      if (!Any(b == 0)) return QuotientInAnyRange<Refined>(a, b);
+      if (!Any(b == 0)) return QuotientInAnyRange<Refined, kZeroConstant>(a, b);
       return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
     };
     Map<0, 1>(dst_, count, op, src_, val_);

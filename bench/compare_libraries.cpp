@@ -13,10 +13,11 @@
 // also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
 //
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags]
-//                     OLD.so NEW.so
+//                     [--nan-payloads] OLD.so NEW.so
 //
 // --show sets how many differences of each export are printed (5); the rest are counted. --fewer-flags counts apart,
-// and does not report, a call after which the new build has fewer exception flags raised and nothing else differs.
+// and does not report, a call after which the new build has fewer exception flags raised and nothing else differs;
+// --nan-payloads one whose outputs differ only in the sign or payload of NaNs (see Apart in comparing.h).
 // --only takes the exports whose names match, and for the records the calls whose name or whose Init's name matches;
 // --lengths applies to the plain exports alone. Runs with different --only may go side by side, one to a core, to share
 // out the work.
@@ -28,14 +29,8 @@
 // what returns no result code) it skips, and lists by family and reason at the end, with a count of the calls of
 // each record family.
 #include <dlfcn.h>
-#include <immintrin.h>
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +40,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bench/comparing.h"
@@ -57,22 +51,17 @@ namespace {
 using namespace exports;
 
 constexpr int kMaxLength = 1023;
-// 4·len + 72 elements of 16 bytes and 7 to spare, in whole pages.
-constexpr size_t kArrayBytes = ((4 * kMaxLength + 72 + 8) * 16 + 4095) / 4096 * 4096;
+// 4·len + kSpareElements elements of 16 bytes and 7 to spare, in whole pages.
+constexpr size_t kArrayBytes = ((4 * kMaxLength + kSpareElements + 8) * 16 + 4095) / 4096 * 4096;
 constexpr size_t kScratchBytes = 1 << 21;
-constexpr int kMaxArrays = 8;
 
 // The memory of one library's calls: an array per pointer parameter, each followed by a page that may not be touched,
 // and one work buffer.
 struct Arena {
-  std::vector<uint8_t*> arrays;
+  uint8_t* arrays[kMaxArrays];
   uint8_t* scratch;
-  Arena() : arrays(kMaxArrays) {
-    for (auto& a : arrays) {
-      a = static_cast<uint8_t*>(
-          mmap(nullptr, kArrayBytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      if (a == MAP_FAILED || mprotect(a + kArrayBytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
-    }
+  Arena() {
+    for (auto& a : arrays) a = Guarded(kArrayBytes);
     scratch = static_cast<uint8_t*>(std::aligned_alloc(4096, kScratchBytes));
   }
 };
@@ -81,7 +70,7 @@ struct Options {
   std::filesystem::path include;
   std::regex only{""};
   std::vector<int64_t> lengths;
-  bool allModes = false, fewerFlags = false;
+  bool allModes = false, fewerFlags = false, nanPayloads = false;
   int show = 5;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
@@ -103,6 +92,8 @@ Options Parse(int argc, char** argv) {
       o.allModes = true, ++i;
     } else if (arg == "--fewer-flags") {
       o.fewerFlags = true;
+    } else if (arg == "--nan-payloads") {
+      o.nanPayloads = true;
     } else if (!o.oldPath) {
       o.oldPath = argv[i];
     } else if (!o.newPath) {
@@ -116,58 +107,47 @@ Options Parse(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] [--fewer-flags] "
-        "OLD.so NEW.so\n",
+        "[--nan-payloads] OLD.so NEW.so\n",
         argv[0]);
     std::exit(2);
   }
-  if (o.include.empty()) o.include = IncludeBeside(o.oldPath);
-  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.oldPath), std::exit(2);
+  o.include = IncludeOrExit(o.include, o.oldPath);
   return o;
 }
 
 struct Tally {
-  long calls = 0, differences = 0, fewerFlags = 0;
+  long calls = 0, differences = 0;
   std::string differing;  // each export that differed, with its count
 };
 
 // One call of `e` in both libraries; prints what differs.
 class Comparer {
  public:
-  Comparer(const Options& options) : options_(options) {}
+  Comparer(const Options& options, Apart& apart) : options_(options), apart_(apart) {}
 
   void Compare(const Export& e, Call oldCall, Call newCall, Tally& tally) {
     std::vector<std::vector<Scalar>> scalars;
-    const Parameter* firstArray = nullptr;
-    for (const Parameter& p : e.parameters)
-      if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
-    size_t product = 1, widest = 1;
+    const Parameter* firstArray = FirstArray(e);
+    std::vector<size_t> counts;
     for (const Parameter& p : e.parameters) {
       const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
       scalars.push_back(scalar ? Values(p, firstArray) : std::vector<Scalar>{{0}});
-      product *= scalars.back().size(), widest = std::max(widest, scalars.back().size());
+      counts.push_back(scalars.back().size());
     }
-    // Every combination of a few values, or, where that is too many, each value of each parameter once.
-    const size_t combinations = product <= 16 ? product : widest;
+    const size_t combinations = CountCombinations(counts);
     const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
       return p.kind == Kind::kLength && p.type->kind == 'u';
     });
     int reported = 0;
-    const auto& modes = options_.allModes ? std::vector<Mode>(std::begin(kAllModes), std::end(kAllModes))
-                                          : std::vector<Mode>(std::begin(kDefaultModes), std::end(kDefaultModes));
+    const std::span<const Mode> modes = Modes(options_.allModes);
     for (const Mode& mode : modes)
       for (const int64_t len : options_.lengths) {
         if (len < 0 && unsignedLength) continue;
         for (int offset = 0; offset < 8; ++offset)
           for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-            for (size_t c = 0; c < combinations; ++c) {
-              std::vector<size_t> pick(scalars.size());
-              for (size_t k = 0; k < scalars.size(); ++k)
-                pick[k] = product <= 16 ? c % scalars[k].size() : (c * (2 * k + 1) + k) % scalars[k].size();
-              if (product <= 16)
-                for (size_t k = 0, stride = 1; k < scalars.size(); stride *= scalars[k++].size())
-                  pick[k] = c / stride % scalars[k].size();
-              Try({e, len, offset, inPlace != 0, mode, pick}, scalars, oldCall, newCall, tally, reported);
-            }
+            for (size_t c = 0; c < combinations; ++c)
+              Try({e, len, offset, inPlace != 0, mode, PickCombination(counts, c)}, scalars, oldCall, newCall, tally,
+                  reported);
       }
     // Arrays that end at a page which may not be read, with the first value of each scalar.
     for (const int64_t len : options_.lengths)
@@ -190,10 +170,11 @@ class Comparer {
            int& reported) {
     if (!Prepare(call, scalars)) return;
     ++tally.calls;
-    const std::string difference = Run2(call, oldCall, newCall, tally.fewerFlags);
-    if (difference.empty()) return;
+    const Difference d = exports::Compare({oldCall, old_, oldArena_.arrays}, {newCall, new_, newArena_.arrays}, arrays_,
+                                          call.e, call.mode.mxcsr, apart_);
+    if (d.stage == Stage::kNone) return;
     ++tally.differences;
-    if (++reported <= options_.show) std::printf("%s\n", difference.c_str());
+    if (++reported <= options_.show) std::printf("%s%s\n", Describe(call).c_str(), d.what.c_str());
   }
 
   struct Trial {
@@ -210,21 +191,12 @@ class Comparer {
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
   bool Prepare(const Trial& call, const std::vector<std::vector<Scalar>>& scalars) {
     const Export& e = call.e;
-    const size_t room = 4 * std::max<int64_t>(call.len, 0) + 72;
+    const size_t room = 4 * std::max<int64_t>(call.len, 0) + kSpareElements;
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
-    // The source that an in-place call writes over: the first of the first writable array's type.
     int alias = -1, aliased = -1;
-    if (call.inPlace) {
-      for (size_t p = 0; p < e.parameters.size() && alias < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && e.parameters[p].writable) alias = int(p);
-      for (size_t p = 0; alias >= 0 && p < e.parameters.size() && aliased < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && !e.parameters[p].writable &&
-            e.parameters[p].type == e.parameters[alias].type)
-          aliased = int(p);
-      if (aliased < 0 || aliased > alias) return false;
-    }
+    if (call.inPlace && !InPlacePair(e, alias, aliased)) return false;
     arrays_.clear();
     scalarText_.resize(e.parameters.size());
     old_.Clear(), new_.Clear();
@@ -238,6 +210,7 @@ class Comparer {
         old_.Put(parameter.slots[0], uint64_t(oldArena_.scratch + start));
         new_.Put(parameter.slots[0], uint64_t(newArena_.scratch + start));
       } else if (parameter.kind == Kind::kArray) {
+        if (index == kMaxArrays) std::fprintf(stderr, "%s: too many arrays\n", e.name.c_str()), std::exit(2);
         // Array k starts offset·(k + 1) elements past a page, modulo 8, so that arrays differ in alignment.
         const size_t capacity = call.atEnd ? size_t(call.len) * parameter.perLength : room;
         int slot = index;
@@ -258,9 +231,7 @@ class Comparer {
         new_.Put(parameter.slots[0], uint64_t(newArena_.arrays[slot] + start));
       } else {
         const Scalar value = parameter.kind == Kind::kLength ? Scalar{uint64_t(call.len)} : scalars[p][call.pick[p]];
-        for (size_t k = 0; k < parameter.slots.size(); ++k)
-          old_.Put(parameter.slots[k], k ? value.high : value.low),
-              new_.Put(parameter.slots[k], k ? value.high : value.low);
+        old_.Put(parameter, value), new_.Put(parameter, value);
         scalarText_[p] = value.low;
       }
     }
@@ -285,26 +256,8 @@ class Comparer {
     return description;
   }
 
-  std::string Run2(const Trial& call, Call oldCall, Call newCall, long& fewerFlags) {
-    uint32_t oldAfter, newAfter;
-    const int oldResult = Run(oldCall, old_, call.mode.mxcsr, oldAfter);
-    const int newResult = Run(newCall, new_, call.mode.mxcsr, newAfter);
-    std::string what = ResultDifference(oldResult, newResult);
-    if (what.empty()) what = FlagDifference(oldAfter, newAfter, options_.fewerFlags, fewerFlags);
-    for (const auto& a : arrays_) {
-      if (!what.empty()) break;
-      const Parameter& parameter = call.e.parameters[a.parameter];
-      what = ArrayDifference(oldArena_.arrays[a.slot] + a.start, newArena_.arrays[a.slot] + a.start, a.bytes,
-                             *parameter.type, parameter.name);
-    }
-    return what.empty() ? what : Describe(call) + what;
-  }
-
-  struct Placed {
-    int parameter, slot;
-    size_t start, bytes;
-  };
   const Options& options_;
+  Apart& apart_;
   Arena oldArena_, newArena_;
   Registers old_, new_;
   std::vector<Placed> arrays_;
@@ -320,11 +273,11 @@ int main(int argc, char** argv) {
   void *const oldLibrary = Open(options.oldPath), *const newLibrary = Open(options.newPath);
   CatchFaults();
 
+  Apart apart{options.fewerFlags, options.nanPayloads};
   RecordTally records;
-  CompareRecords(exports, oldLibrary, newLibrary, options.only, options.allModes, options.show, options.fewerFlags,
-                 records);
+  CompareRecords(exports, oldLibrary, newLibrary, options.only, options.allModes, options.show, apart, records);
 
-  Comparer comparer(options);
+  Comparer comparer(options, apart);
   Tally tally;
   long compared = 0, missing = 0;
   std::map<std::string, std::map<std::string, int>> skipped;  // reason -> family -> exports
@@ -357,8 +310,8 @@ int main(int argc, char** argv) {
     skippedExports += count;
   }
   for (const auto& [family, counts] : records.families)
-    std::printf("records of %s: %ld calls (%ld succeeded) of %ld exports, %ld differences\n", family.c_str(), counts[0],
-                counts[3], counts[1], counts[2]);
+    std::printf("records of %s: %ld calls (%ld succeeded) of %ld exports, %ld differences\n", family.c_str(),
+                counts.calls, counts.succeeded, counts.exports, counts.differences);
   std::string failing;
   for (const std::string& name : records.driven)
     if (!records.succeeded.count(name)) failing.append(" ").append(name, 4);
@@ -366,9 +319,9 @@ int main(int argc, char** argv) {
   const std::string differing = tally.differing + records.differing;
   if (!differing.empty()) std::printf("differences in:%s\n", differing.c_str());
   if (options.fewerFlags)
-    std::printf("%ld calls agreed but for fewer exception flags raised in the new build\n",
-                tally.fewerFlags + records.fewerFlags);
-  const size_t modes = options.allModes ? std::size(kAllModes) : std::size(kDefaultModes);
+    std::printf("%ld calls agreed but for fewer exception flags raised in the new build\n", apart.fewer);
+  if (options.nanPayloads) std::printf("%ld calls agreed but for the sign or payload of a NaN\n", apart.payloads);
+  const size_t modes = Modes(options.allModes).size();
   std::printf("%ld calls of %ld exports compared in %zu modes, %ld exports skipped, %ld missing: %ld differences\n",
               tally.calls + records.calls, compared + long(records.driven.size()), modes, skippedExports, missing,
               tally.differences + records.differences);

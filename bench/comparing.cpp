@@ -2,10 +2,12 @@
 
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -76,20 +78,63 @@ const uint8_t* Pools::Stretch(Random& random, char kind, int size, int rarity, s
   return &pool[random.Below(kElements - count) * size];
 }
 
-// A few values for each scalar parameter, as the bits that its register holds.
+uint64_t FiniteNumber(Random& random, char kind, int size) {
+  if (kind == 'f' || kind == 'h') {
+    const int bits = 8 * size, mantissa = size == 8 ? 52 : size == 4 ? 23 : 10, top = bits - 1 - mantissa;
+    const uint64_t sign = random.Below(2) << (bits - 1), maxExponent = (1ull << top) - 1;
+    const uint64_t fraction = random.Next() & ((1ull << mantissa) - 1), bias = maxExponent >> 1;
+    switch (random.Below(16)) {
+      case 0:
+        return sign;  // ±0
+      case 1:
+        return sign | 1;  // the smallest subnormal
+      case 2:
+        return sign | 1ull << mantissa;  // the least normal
+      case 3:
+        return sign | ((maxExponent << mantissa) - 1);  // the greatest finite
+      case 4:
+        return sign | bias << mantissa;  // ±1
+      default:
+        return sign | random.Below(maxExponent) << mantissa | fraction;
+    }
+  }
+  const int bits = 8 * size;
+  const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
+  if (random.Below(4)) return random.Next() & mask;
+  const uint64_t extremes[] = {0, 1, mask, top, top - 1};
+  return extremes[random.Below(std::size(extremes))];
+}
 
-std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
-  std::vector<Scalar> values;
+namespace {
+
+// The values of a stride, one or three elements of the first array, or of a choice, each of its own; false for any
+// other parameter.
+bool FixedValues(const Parameter& p, const Parameter* firstArray, std::vector<Scalar>& values) {
   switch (p.kind) {
     case Kind::kStride:
       for (const int64_t s : {1, 3}) values.push_back({uint64_t(s * firstArray->type->size)});
-      return values;
+      return true;
     case Kind::kChoice:
       for (const int64_t v : p.values) values.push_back({uint64_t(v)});
-      return values;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+// A value of `type` for each of `numbers`, which takes the number three further on as its imaginary part.
+std::vector<Scalar> Paired(const Type& type, const std::vector<uint64_t>& numbers) {
+  std::vector<Scalar> values;
+  const size_t n = numbers.size();
+  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
+  return values;
+}
+
+}  // namespace
+
+std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
+  std::vector<Scalar> values;
+  if (FixedValues(p, firstArray, values)) return values;
   const Type& type = *p.type;
   const int part = type.PartSize();
   std::vector<uint64_t> numbers;
@@ -105,9 +150,23 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
     for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7), uint64_t(-1000), mask, top, top - 1})
       numbers.push_back(v & mask);
   }
-  const size_t n = numbers.size();
-  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
-  return values;
+  return Paired(type, numbers);
+}
+
+std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray, Random& random) {
+  std::vector<Scalar> values;
+  if (FixedValues(p, firstArray, values)) return values;
+  const Type& type = *p.type;
+  std::vector<uint64_t> numbers;
+  if (type.kind == 'f' && type.PartSize() == 4) {
+    for (const float v : {0.75f, -2.5f, 1e-40f, 3e38f}) numbers.push_back(BitsOf(v));
+  } else if (type.kind == 'f') {
+    for (const double v : {0.75, -2.5, 1e-310, 1.7e308}) numbers.push_back(BitsOf(v));
+  } else {
+    for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7)}) numbers.push_back(v);
+  }
+  for (int k = 0; k < 3; ++k) numbers.push_back(FiniteNumber(random, type.kind, type.PartSize()));
+  return Paired(type, numbers);
 }
 
 namespace {
@@ -143,6 +202,21 @@ __attribute__((noinline)) int Run(Call call, const Registers& registers, uint32_
   return result;
 }
 
+uint8_t* Guarded(size_t bytes) {
+  auto* base = static_cast<uint8_t*>(
+      mmap(nullptr, bytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (base == MAP_FAILED || mprotect(base + bytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
+  return base;
+}
+
+bool IsNan(uint64_t bits, char kind, size_t size) {
+  if (kind == 'h') return (bits & 0x7fff) > 0x7c00;
+  if (kind != 'f') return false;
+  return size == 4 ? (bits & 0x7fffffff) > 0x7f800000 : (bits & ~(1ull << 63)) > 0x7ff0000000000000;
+}
+
+namespace {
+
 std::string ResultDifference(int oldResult, int newResult) {
   // A fault is reported even where both builds have it.
   if (oldResult == kCrashed || newResult == kCrashed)
@@ -153,26 +227,55 @@ std::string ResultDifference(int oldResult, int newResult) {
   return text;
 }
 
-std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, bool countFewer, long& fewer) {
-  if (countFewer && FewerFlagsOnly(oldAfter, newAfter)) return ++fewer, "";
+std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, Apart& apart) {
+  if (apart.fewerFlags && FewerFlagsOnly(oldAfter, newAfter)) return ++apart.fewer, "";
   if (oldAfter == newAfter) return "";
   char text[64];
   std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
   return text;
 }
 
-std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type,
-                            const std::string& name) {
+// The first part of two arrays of `type` that differs, as ": name part ...", or "" where they agree. With
+// `skipNans`, a part that is a NaN in both is passed over, and `nans` tells whether there was one.
+std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type, const std::string& name,
+                            bool skipNans, bool& nans) {
   if (!std::memcmp(o, n, bytes)) return "";
   const size_t size = type.PartSize();
-  size_t at = 0;
-  while (!std::memcmp(o + at, n + at, size)) at += size;
-  uint64_t was = 0, is = 0;
-  std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
-  char text[256];
-  std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", name.c_str(), at / size,
-                at / type.size, (unsigned long long)was, (unsigned long long)is);
-  return text;
+  for (size_t at = 0; at < bytes; at += size) {
+    if (!std::memcmp(o + at, n + at, size)) continue;
+    uint64_t was = 0, is = 0;
+    std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
+    if (skipNans && IsNan(was, type.kind, size) && IsNan(is, type.kind, size)) {
+      nans = true;
+      continue;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, ": %s part %zu (element %zu) 0x%llx, now 0x%llx", name.c_str(), at / size,
+                  at / type.size, (unsigned long long)was, (unsigned long long)is);
+    return text;
+  }
+  return "";
+}
+
+}  // namespace
+
+Difference Compare(const Build& old, const Build& now, const std::vector<Placed>& arrays, const Export& e,
+                   uint32_t mxcsr, Apart& apart) {
+  uint32_t oldAfter, newAfter;
+  Difference d;
+  d.result = Run(old.call, old.registers, mxcsr, oldAfter);
+  const int newResult = Run(now.call, now.registers, mxcsr, newAfter);
+  if ((d.what = ResultDifference(d.result, newResult)) != "") return d.stage = Stage::kResult, d;
+  if ((d.what = FlagDifference(oldAfter, newAfter, apart)) != "") return d.stage = Stage::kFlags, d;
+  bool nans = false;
+  for (const Placed& a : arrays) {
+    const Parameter& parameter = e.parameters[a.parameter];
+    d.what = ArrayDifference(old.regions[a.slot] + a.start, now.regions[a.slot] + a.start, a.bytes, *parameter.type,
+                             parameter.name, apart.nanPayloads, nans);
+    if (!d.what.empty()) return d.stage = Stage::kArrays, d;
+  }
+  apart.payloads += nans;
+  return d;
 }
 
 std::string Counted(const std::string& name, long n, bool bare) {

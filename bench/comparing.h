@@ -1,9 +1,11 @@
-// What the two comparisons of compare_libraries share: the data that they fill arrays with, the values of scalars, the
-// floating-point modes, and a call that survives a fault.
+// What the two comparisons of compare_libraries share, and probe_flags with them: the data that they fill arrays with,
+// the values of scalars, the floating-point modes, guarded memory, a call that survives a fault, and the order in which
+// two runs of a call are compared.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,8 +27,18 @@ class Pools {
   std::map<std::tuple<char, int, int>, std::vector<uint8_t>> pools_;
 };
 
+// The bits of one finite number of `kind` and `size` bytes, from the whole range of its format.
+uint64_t FiniteNumber(Random& random, char kind, int size);
+
 // A few values for each scalar parameter, as the bits that its register holds.
 std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray);
+
+// Finite values for a scalar parameter, as its register holds them: a few of note and three from `random`; a stride or
+// a choice takes the values that Values gives it.
+std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray, Random& random);
+
+// Whether the bits of a part of `kind` and `size` bytes are a NaN.
+bool IsNan(uint64_t bits, char kind, size_t size);
 
 struct Mode {
   const char* name;
@@ -35,28 +47,64 @@ struct Mode {
 constexpr Mode kDefaultModes[] = {{"default", 0x1f80}, {"DAZ+FTZ", 0x9fc0}};
 constexpr Mode kAllModes[] = {{"default", 0x1f80},  {"DAZ+FTZ", 0x9fc0}, {"DAZ", 0x1fc0},        {"FTZ", 0x9f80},
                               {"downward", 0x3f80}, {"upward", 0x5f80},  {"toward zero", 0x7f80}};
+// The modes of a comparison: the first two, or all seven.
+inline std::span<const Mode> Modes(bool all) { return all ? std::span<const Mode>(kAllModes) : kDefaultModes; }
+
+// `bytes` that end where a page begins that may not be touched. Exits if they cannot be mapped.
+uint8_t* Guarded(size_t bytes);
+
+// The most arrays that a call passes, each in a guarded region of its own in each build's memory.
+constexpr int kMaxArrays = 10;
+
+// Where an array of a call lies: parameter `parameter` of the export points `start` bytes into region `slot` of each
+// build's memory, at `bytes` that are compared whole.
+struct Placed {
+  int parameter, slot;
+  size_t start, bytes;
+};
 
 // Runs `call` with `registers` under `mxcsr`, its flags clear; returns the result and leaves the MXCSR it left in
-// `after`. A call that faults returns kCrashed, and the comparison goes on, once CatchFaults has been called.
+// `after`. A call that faults returns kCrashed, and the caller goes on, once CatchFaults has been called.
 constexpr int kCrashed = INT32_MIN;
 void CatchFaults();
 int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after);
 
 // The new build left fewer of the exception flags raised than the old one, and no other bit of the MXCSR differs:
-// what a mend that stops a false flag leaves. With --fewer-flags such a call is counted apart, and its outputs are
-// compared still, so that the mend shows that it changed nothing else.
+// what a mend that stops a false flag leaves.
 constexpr bool FewerFlagsOnly(uint32_t oldAfter, uint32_t newAfter) {
   constexpr uint32_t kFlags = 0x3f;
   return oldAfter != newAfter && ((oldAfter ^ newAfter) & ~kFlags) == 0 && (newAfter & ~oldAfter & kFlags) == 0;
 }
 
-// What tells two runs of one call apart, each as ": what", or "" where they agree: a fault or the result code; the
-// MXCSR after the call, where a call that only raised fewer flags is counted in `fewer` (when `countFewer`) and agrees;
-// the first differing part of an array of `type` named `name`, `bytes` long.
-std::string ResultDifference(int oldResult, int newResult);
-std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, bool countFewer, long& fewer);
-std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, const Type& type,
-                            const std::string& name);
+// The calls that a comparison counts apart instead of reporting, where it is asked to. With `fewerFlags`: those whose
+// MXCSR differs only as FewerFlagsOnly says, whose outputs are compared still, so that a mend shows that it changed
+// nothing else (such a call counts even where an output then differs). With `nanPayloads`: those whose outputs differ
+// only where both builds give a NaN, in its sign or payload, which two compilers may choose apart wherever the library
+// does not fix them; an output that differs anywhere else is reported before any NaN.
+struct Apart {
+  bool fewerFlags = false, nanPayloads = false;
+  long fewer = 0, payloads = 0;  // the calls counted so
+};
+
+// One build's part in a call: its export, its arguments, and the regions that the arrays of the call lie in.
+struct Build {
+  Call call;
+  const Registers& registers;
+  uint8_t* const* regions;
+};
+
+// Runs a call in the old build and then in the new one under `mxcsr`, and tells the first thing that sets the two
+// apart, in this order, as ": what": a fault in either or a different result code (kResult); the MXCSR after the call
+// (kFlags); each array in turn, compared whole, by its first part that differs (kArrays). kNone where they agree, or
+// where all that differs is counted in `apart`.
+enum class Stage { kNone, kResult, kFlags, kArrays };
+struct Difference {
+  Stage stage = Stage::kNone;
+  std::string what;
+  int result = 0;  // the old build's result code
+};
+Difference Compare(const Build& old, const Build& now, const std::vector<Placed>& arrays, const Export& e,
+                   uint32_t mxcsr, Apart& apart);
 
 // " name(n)", or " name" where n is 1 and may go without.
 std::string Counted(const std::string& name, long n, bool bare);

@@ -210,6 +210,14 @@ std::filesystem::path IncludeBeside(const char* library) {
   return include;
 }
 
+std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library,
+                                    const std::filesystem::path& fallback) {
+  std::filesystem::path include = given.empty() ? IncludeBeside(library) : given;
+  if (include.empty()) include = fallback;
+  if (include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", library), std::exit(2);
+  return include;
+}
+
 std::vector<int64_t> ParseLengths(const std::string& list, int64_t longest) {
   std::vector<int64_t> lengths;
   std::stringstream items(list);
@@ -227,6 +235,31 @@ void* Open(const char* path) {
   void* handle = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
   if (!handle) std::fprintf(stderr, "%s\n", dlerror()), std::exit(2);
   return handle;
+}
+
+bool InPlacePair(const Export& e, int& written, int& source) {
+  written = source = -1;
+  const std::vector<Parameter>& ps = e.parameters;
+  for (size_t p = 0; p < ps.size() && written < 0; ++p)
+    if (ps[p].kind == Kind::kArray && ps[p].writable) written = int(p);
+  for (size_t p = 0; written >= 0 && p < ps.size() && source < 0; ++p)
+    if (ps[p].kind == Kind::kArray && !ps[p].writable && ps[p].type == ps[written].type) source = int(p);
+  return source >= 0 && source < written;
+}
+
+size_t CountCombinations(const std::vector<size_t>& counts) {
+  size_t product = 1, widest = 1;
+  for (const size_t n : counts) product *= n, widest = std::max(widest, n);
+  return product <= 16 ? product : widest;
+}
+
+std::vector<size_t> PickCombination(const std::vector<size_t>& counts, size_t c) {
+  size_t product = 1;
+  for (const size_t n : counts) product *= n;
+  std::vector<size_t> pick(counts.size());
+  for (size_t k = 0, stride = 1; k < counts.size(); stride *= counts[k++])
+    pick[k] = product <= 16 ? c / stride % counts[k] : (c * (2 * k + 1) + k) % counts[k];
+  return pick;
 }
 
 Scalar Pack(const Type& type, uint64_t re, uint64_t im) {

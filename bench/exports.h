@@ -57,11 +57,25 @@ struct Export {
   bool laid = false;       // every parameter is understood and has its place in the registers
 };
 
+// Elements that each array of a call holds beyond those that the call may touch, so that a write past its end lands in
+// memory that is compared.
+constexpr int64_t kSpareElements = 72;
+
+// The first array of `e`, whose elements a stride counts in; null if it has none.
+inline const Parameter* FirstArray(const Export& e) {
+  for (const Parameter& p : e.parameters)
+    if (p.kind == Kind::kArray) return &p;
+  return nullptr;
+}
+
 // Every export declared in include/veks/*.h, sorted by name; `skip` says why one cannot be called.
 std::vector<Export> ReadExports(const std::filesystem::path& include);
 
 // The include/ beside or above a library, or an empty path.
 std::filesystem::path IncludeBeside(const char* library);
+// `given`, or else the include/ beside or above the library, or else `fallback`; exits if there is none.
+std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library,
+                                    const std::filesystem::path& fallback = {});
 
 // A list such as 1-300,1000: its lengths, none above `longest`.
 std::vector<int64_t> ParseLengths(const std::string& list, int64_t longest);
@@ -99,6 +113,10 @@ struct Registers {
     else
       (slot.where == kInteger ? ints.data() : stack)[slot.index] = int64_t(bits);
   }
+  // A scalar argument: its low eightbyte in the parameter's first place, the high one in the second, if it has one.
+  void Put(const Parameter& p, Scalar value) {
+    for (size_t k = 0; k < p.slots.size(); ++k) Put(p.slots[k], k ? value.high : value.low);
+  }
 };
 
 inline int Invoke(Call call, const Registers& r) {
@@ -107,6 +125,15 @@ inline int Invoke(Call call, const Registers& r) {
   return call(g[0], g[1], g[2], g[3], g[4], g[5], v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], s[0], s[1], s[2],
               s[3]);
 }
+
+// The parameter that an in-place call writes over, the first writable array, and the source whose array it takes, the
+// first read-only one of the same type before it: false if the export has no such pair.
+bool InPlacePair(const Export& e, int& written, int& source);
+
+// The scalar values that call c of `combinations` takes, one index for each parameter, of counts[k] values each: every
+// combination where they make no more than 16, and each value of each parameter once otherwise.
+size_t CountCombinations(const std::vector<size_t>& counts);
+std::vector<size_t> PickCombination(const std::vector<size_t>& counts, size_t c);
 
 // SplitMix64: the same stream for the same seed, on every run.
 struct Random {

@@ -15,7 +15,6 @@
 // differed once (or their sizes), it compares only what the calls give back. A row without an Init drives each of its
 // calls as a sequence of its own, from its query if it has one.
 #include <dlfcn.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,18 +29,9 @@ namespace {
 
 constexpr size_t kAreaBytes = size_t(64) << 20;
 constexpr size_t kArrayBytes = size_t(4) << 20;
-constexpr int kMaxArrays = 10;
 constexpr int64_t kBlocks[] = {1, 7, 64, 3, 130, 2, 33};
 constexpr uint8_t kJunk = 0xa5;
 constexpr int kDiffered = INT32_MIN + 1;
-
-// `bytes` that end where a page begins that may not be touched.
-uint8_t* Guarded(size_t bytes) {
-  auto* base = static_cast<uint8_t*>(
-      mmap(nullptr, bytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
-  if (base == MAP_FAILED || mprotect(base + bytes, 4096, PROT_NONE)) std::perror("mmap"), std::exit(2);
-  return base;
-}
 
 // One build's memory for a sequence.
 struct Side {
@@ -88,14 +78,15 @@ bool IsPointer(const Parameter& p) {
 
 class Driver {
  public:
-  Driver(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, bool allModes, int show,
-         bool fewerFlags, RecordTally& tally)
-      : exports_(exports), old_(oldLibrary), new_(newLibrary), show_(show), fewerFlags_(fewerFlags), tally_(tally) {
-    if (allModes)
-      modes_.assign(std::begin(kAllModes), std::end(kAllModes));
-    else
-      modes_.assign(std::begin(kDefaultModes), std::end(kDefaultModes));
-  }
+  Driver(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, bool allModes, int show, Apart& apart,
+         RecordTally& tally)
+      : exports_(exports),
+        old_(oldLibrary),
+        new_(newLibrary),
+        modes_(Modes(allModes)),
+        show_(show),
+        apart_(apart),
+        tally_(tally) {}
 
   void Drive(const RecordFamily& family, const std::regex& only) {
     family_ = &family;
@@ -151,12 +142,6 @@ class Driver {
   }
 
  private:
-  struct Placed {
-    std::string name;
-    int parameter, slot;
-    size_t start, bytes;
-  };
-
   const Export* Find(const std::string& name) const {
     for (const Export& e : exports_)
       if (e.name == name) return &e;
@@ -164,7 +149,7 @@ class Driver {
   }
 
   void Count(const Export& e) {
-    if (tally_.driven.insert(e.name).second) ++tally_.families[family_->name][1];
+    if (tally_.driven.insert(e.name).second) ++tally_.families[family_->name].exports;
   }
 
   // Every combination of the values of the settings that these exports take.
@@ -211,7 +196,7 @@ class Driver {
     // Each build's memory is of the size that it asked for; where the two differ, the records are not compared.
     for (const Placed& p : placed_) {
       Area area;
-      if (!query || !AreaOf(*family_, p.name, area)) continue;
+      if (!query || !AreaOf(*family_, query->parameters[p.parameter].name, area)) continue;
       for (Side* side : {&old_, &new_}) {
         const size_t width = query->parameters[p.parameter].type->size;
         int64_t bytes = 0;
@@ -235,7 +220,7 @@ class Driver {
                       [](const Parameter& p) { return p.kind == Kind::kRecord && p.stars == 2; }))
         for (Side* side : {&old_, &new_}) side->record = *side->out;
     }
-    // The stream, or two whole calls.
+    // The stream, or four whole calls, each on fresh data at a new alignment.
     std::vector<int64_t> blocks(std::begin(kBlocks), std::end(kBlocks));
     const bool streamed = TakesBlock(call);
     if (!streamed) blocks = {0, 0, 0, 0};
@@ -262,7 +247,7 @@ class Driver {
   Lookup ArraysOf(Side& side) {
     return [this, &side](const std::string& name) -> std::pair<uint8_t*, size_t> {
       for (const Placed& p : placed_)
-        if (p.name == name) return {side.arrays[p.slot] + p.start, p.bytes};
+        if (bound_->parameters[p.parameter].name == name) return {side.arrays[p.slot] + p.start, p.bytes};
       return {nullptr, 0};
     };
   }
@@ -270,13 +255,12 @@ class Driver {
   // The registers of a call in both builds, and the data of its arrays: a block of `block` elements, arrays `offset`
   // elements past their usual start, parameter `null` null.
   void Bind(const Export& e, Role role, int64_t block, int null, int offset, Random& random) {
+    bound_ = &e;
     placed_.clear();
     old_.registers.Clear(), new_.registers.Clear();
     const std::regex blockName(family_->block.empty() ? "$^" : family_->block);
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
-    const Parameter* firstArray = nullptr;
-    for (const Parameter& p : e.parameters)
-      if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
+    const Parameter* firstArray = FirstArray(e);
     int slot = 0;
     for (size_t k = 0; k < e.parameters.size(); ++k) {
       const Parameter& p = e.parameters[k];
@@ -305,7 +289,7 @@ class Driver {
                              [&](const auto& c) { return c.first != p.name && c.second.slot == s; });
         };
         while (taken(slot)) ++slot;
-        Placed placed{p.name, int(k), slot++, 0, count * type.size};
+        Placed placed{int(k), slot++, 0, count * type.size};
         if (kept != carried_.end() && kept->second.bytes == placed.bytes) {
           placed.slot = kept->second.slot, placed.start = kept->second.start;
         } else {
@@ -335,9 +319,7 @@ class Driver {
           value = {uint64_t(p.values[0])};
         else
           value = Values(p, firstArray)[0];
-        for (size_t s = 0; s < p.slots.size(); ++s)
-          old_.registers.Put(p.slots[s], s ? value.high : value.low),
-              new_.registers.Put(p.slots[s], s ? value.high : value.low);
+        old_.registers.Put(p, value), new_.registers.Put(p, value);
       }
     }
     if (null >= 0)
@@ -379,20 +361,13 @@ class Driver {
     const auto oldCall = reinterpret_cast<Call>(dlsym(old_.library, e.name.c_str()));
     const auto newCall = reinterpret_cast<Call>(dlsym(new_.library, e.name.c_str()));
     if (!oldCall || !newCall) return Report(e, where, std::string(": missing from the ") + (oldCall ? "new" : "old"));
-    uint32_t oldAfter, newAfter;
-    const int oldResult = Run(oldCall, old_.registers, mode_->mxcsr, oldAfter);
-    const int newResult = Run(newCall, new_.registers, mode_->mxcsr, newAfter);
-    ++tally_.calls, ++tally_.families[family_->name][0];
-    if (std::string what = ResultDifference(oldResult, newResult); !what.empty()) return Report(e, where, what);
+    const Difference d = exports::Compare({oldCall, old_.registers, old_.arrays},
+                                          {newCall, new_.registers, new_.arrays}, placed_, e, mode_->mxcsr, apart_);
+    const int oldResult = d.result;
+    ++tally_.calls, ++tally_.families[family_->name].calls;
+    if (d.stage == Stage::kResult) return Report(e, where, d.what);
     // From here on a difference is reported, and the sequence goes on, to show what follows from it.
-    if (std::string what = FlagDifference(oldAfter, newAfter, fewerFlags_, tally_.fewerFlags); !what.empty())
-      return Report(e, where, what), oldResult;
-    for (const Placed& a : placed_) {
-      const Type& type = *e.parameters[a.parameter].type;
-      const std::string what =
-          ArrayDifference(old_.arrays[a.slot] + a.start, new_.arrays[a.slot] + a.start, a.bytes, type, a.name);
-      if (!what.empty()) return Report(e, where, what), oldResult;
-    }
+    if (d.stage != Stage::kNone) return Report(e, where, d.what), oldResult;
     char text[256];
     // Records that have differed once are not compared again in the sequence.
     const int64_t at = recordsAgree_ ? RecordDifference() : -1;
@@ -410,12 +385,12 @@ class Driver {
                     (long long)(*new_.out - uint64_t(new_.area[int(Area::kRecord)])));
       return Report(e, where, text), oldResult;
     }
-    if (oldResult == 0) ++tally_.families[family_->name][3], tally_.succeeded.insert(e.name);
+    if (oldResult == 0) ++tally_.families[family_->name].succeeded, tally_.succeeded.insert(e.name);
     return oldResult;
   }
 
   int Report(const Export& e, const std::string& where, const std::string& what) {
-    ++tally_.differences, ++tally_.families[family_->name][2];
+    ++tally_.differences, ++tally_.families[family_->name].differences;
     if (++reported_[e.name] <= show_)
       std::printf("%s %s, %s mode%s: %s\n", e.name.c_str(), Text(*setting_).c_str(), mode_->name, where.c_str(),
                   what.c_str() + 2);
@@ -424,11 +399,12 @@ class Driver {
 
   const std::vector<Export>& exports_;
   Side old_, new_;
-  std::vector<Mode> modes_;
+  const std::span<const Mode> modes_;
   const int show_;
-  const bool fewerFlags_;
+  Apart& apart_;
   RecordTally& tally_;
   const RecordFamily* family_ = nullptr;
+  const Export* bound_ = nullptr;  // the export whose arguments Bind laid out last
   const Mode* mode_ = nullptr;
   const Setting* setting_ = nullptr;
   std::vector<Placed> placed_;
@@ -441,8 +417,8 @@ class Driver {
 }  // namespace
 
 void CompareRecords(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, const std::regex& only,
-                    bool allModes, int show, bool fewerFlags, RecordTally& tally) {
-  Driver driver(exports, oldLibrary, newLibrary, allModes, show, fewerFlags, tally);
+                    bool allModes, int show, Apart& apart, RecordTally& tally) {
+  Driver driver(exports, oldLibrary, newLibrary, allModes, show, apart, tally);
   for (const RecordFamily& family : RecordFamilies()) {
     driver.Drive(family, only);
     std::fflush(stdout);

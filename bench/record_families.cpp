@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace exports {
 namespace {
@@ -34,6 +35,15 @@ void Put(const Type& type, uint8_t* data, size_t n, double value) {
       std::memcpy(at, &single, 4);
     else
       std::memcpy(at, &twice, 8);
+  }
+}
+
+// Stores position(n) as element n of an array of `count` int32 tap positions.
+template <class Position>
+void PutPositions(uint8_t* data, size_t count, Position position) {
+  for (int32_t n = 0; n < int32_t(count); ++n) {
+    const int32_t at = position(n);
+    std::memcpy(data + 4 * n, &at, 4);
   }
 }
 
@@ -91,414 +101,359 @@ const std::vector<double> kFftFlags = {1, 2, 4, 8, 0};
 // Each method, with each scaling in the second byte.
 const std::vector<double> kCorrelationMethods = {0, 1, 2, 3, 0x100, 0x201, 0x202, 0x300};
 
+// The element types of data and taps that a code of the Init's name, its match number `group`, gives.
+std::function<void(const std::smatch&, Setting&)> TypesByName(int group) {
+  return [group](const std::smatch& m, Setting& s) { s["dataType"] = s["tapsType"] = ElementType(m[group].str()); };
+}
+
+// The three setups of a family of FIR filters named veks<prefix>...: single precision, on which the 16-bit calls of the
+// same domain run too (the Init's type is the setting `singleType`); double precision; and real taps on complex data.
+// The delay line that a block gives back is the one that the next block starts from.
+std::vector<RecordFamily> FirFamily(const std::string& name, const std::string& prefix, const SettingList& settings,
+                                    const std::string& singleType) {
+  const std::string f = "veks" + prefix;
+  const auto row = [&](const std::string& init, const std::string& query, const std::string& calls,
+                       std::function<void(const std::smatch&, Setting&)> derive) {
+    return RecordFamily{.name = name,
+                        .init = f + init,
+                        .query = f + query,
+                        .calls = f + calls,
+                        .settings = settings,
+                        .room =
+                            [](const Setting& s, int64_t block) {
+                              const int64_t factor = int64_t(std::max(At(s, "up", 1), At(s, "down", 1)));
+                              return factor * block + 2 * int64_t(At(s, "tapsLen")) + kSpareElements;
+                            },
+                        .block = "numIters",
+                        .derive = std::move(derive),
+                        .carried = {"dlySrc"},
+                        .between = ContinueDelayLine};
+  };
+  return {row("Init_(32f)(c?)", "GetSize", "_(32f|16s)$2",
+              [singleType](const std::smatch& m, Setting& s) { s[singleType] = ElementType(m[1].str() + m[2].str()); }),
+          row("Init_(64fc?)", "GetSize", "_$1", TypesByName(1)),
+          row("Init32f_32fc", "GetSize32f_32fc", "32f_32fc", nullptr)};
+}
+
+void Append(std::vector<RecordFamily>& table, std::vector<RecordFamily> rows) {
+  for (RecordFamily& row : rows) table.push_back(std::move(row));
+}
+
+// The rows in the order in which they run, and their differences are listed.
 std::vector<RecordFamily> Table() {
   // The lengths of the transforms: every short one, where the kernels are chosen, and a few long ones of each kind.
   const std::vector<double> shortAndLong = Range(1, 64, {81, 96, 100, 127, 128, 210, 243, 256, 1000, 1023});
-  auto plain = [](const Setting& s, int64_t block) { return 8 * block + 72 + int64_t(At(s, "len")); };
+  auto plain = [](const Setting& s, int64_t block) { return 8 * block + kSpareElements + int64_t(At(s, "len")); };
   auto whole = [](const std::string& name) {
-    return [name](const Setting& s, int64_t) { return 4 * int64_t(At(s, name)) + 72; };
-  };
-  auto fir = [](const Setting& s, int64_t block) {
-    const int64_t factor = int64_t(std::max(At(s, "up", 1), At(s, "down", 1)));
-    return factor * block + 2 * int64_t(At(s, "tapsLen")) + 72;
-  };
-  auto byName = [](int group) {
-    return [group](const std::smatch& m, Setting& s) { s["dataType"] = s["tapsType"] = ElementType(m[group].str()); };
+    return [name](const Setting& s, int64_t) { return 4 * int64_t(At(s, name)) + kSpareElements; };
   };
   auto iirRoom = [](const Setting& s, int64_t block) {
-    return block + 8 * int64_t(At(s, "order") + At(s, "numBq")) + 72;
+    return block + 8 * int64_t(At(s, "order") + At(s, "numBq")) + kSpareElements;
   };
-  const std::vector<std::pair<std::string, std::vector<double>>> firSettings = {{"tapsLen", {1, 2, 7, 18, 33, 52, 100}},
-                                                                                {"method", {0, 1, 2}}};
-  const std::vector<std::pair<std::string, std::vector<double>>> multirateSettings = {{"tapsLen", {1, 3, 8, 21, 60}},
-                                                                                      {"up", {1, 2, 3}},
-                                                                                      {"down", {1, 2, 5}},
-                                                                                      {"upPhase", {0, 1}},
-                                                                                      {"downPhase", {0, 1}}};
   const std::map<std::string, Area> stateInBuffer = {{"bufferSize", kRecord}, {"buffer", kRecord}};
   const std::map<std::string, Area> stateInSize = {{"size", kRecord}, {"buffer", kRecord}};
-  return {
-      {"FFT",
-       "veksFFTInit_(C|R)_(\\w+)",
-       "veksFFTGetSize_$1_$2",
-       "veksFFT(Fwd|Inv)_\\w+_$2(_I)?",
-       {{"order", Range(0, 12)}, {"flag", kFftFlags}},
-       [](const Setting& s, int64_t) { return 4 * (int64_t(1) << int(At(s, "order"))) + 72; }},
-      {"DFT",
-       "veksDFTInit_(C|R)_(\\w+)",
-       "veksDFTGetSize_$1_$2",
-       "veksDFT(Fwd|Inv)_\\w+_$2",
-       {{"length", shortAndLong}, {"flag", {1, 2, 4, 8}}},
-       whole("length")},
-      {"DCT",
-       "veksDCT(Fwd|Inv)Init_(\\w+)",
-       "veksDCT$1GetSize_$2",
-       "veksDCT$1_$2(_I)?",
-       {{"len", Range(1, 300, {512, 1000, 1023})}},
-       whole("len")},
-      {"Hilbert",
-       "veksHilbertInit_(\\w+)",
-       "veksHilbertGetSize_$1",
-       "veksHilbert_$1",
-       {{"len", shortAndLong}},
-       whole("len"),
-       "",
-       {{"bufferSize", Area::kWork}, {"buffer", Area::kWork}}},
-      {"WT",
-       "veksWT(Fwd|Inv)Init_(\\w+)",
-       "veksWT$1GetSize",
-       "veksWT$1((Get|Set)DlyLine)?_$2",
-       {{"lenLow", {1, 2, 5, 8}}, {"offsLow", {-1, 0, 1}}, {"lenHigh", {2, 6}}, {"offsHigh", {0, 3}}},
-       [](const Setting& s, int64_t block) { return 2 * block + int64_t(At(s, "lenLow") + At(s, "lenHigh")) + 72; },
-       "dstLen|srcLen",
-       {},
-       [](const std::smatch& m, Setting& s) {
-         // The type other than the filter's 32f: 8u32f and 32f8u name 8u.
-         std::string code = m[2].str();
-         code = code.size() > 3 ? code.substr(code.rfind("32f") == 0 ? 3 : 0, code.size() - 3) : code;
-         s["srcType"] = s["dstType"] = ElementType(code);
-       }},
-      // The 16-bit filters run on a setup of single precision of the same domain.
-      {"FIR",
-       "veksFIRSRInit_(32f)(c?)",
-       "veksFIRSRGetSize",
-       "veksFIRSR_(32f|16s)$2",
-       firSettings,
-       fir,
-       "numIters",
-       {},
-       [](const std::smatch& m, Setting& s) { s["dataType"] = ElementType(m[1].str() + m[2].str()); },
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIR",
-       "veksFIRSRInit_(64fc?)",
-       "veksFIRSRGetSize",
-       "veksFIRSR_$1",
-       firSettings,
-       fir,
-       "numIters",
-       {},
-       byName(1),
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIR",
-       "veksFIRSRInit32f_32fc",
-       "veksFIRSRGetSize32f_32fc",
-       "veksFIRSR32f_32fc",
-       firSettings,
-       fir,
-       "numIters",
-       {},
-       nullptr,
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIRMR",
-       "veksFIRMRInit_(32f)(c?)",
-       "veksFIRMRGetSize",
-       "veksFIRMR_(32f|16s)$2",
-       multirateSettings,
-       fir,
-       "numIters",
-       {},
-       [](const std::smatch& m, Setting& s) { s["tapsType"] = ElementType(m[1].str() + m[2].str()); },
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIRMR",
-       "veksFIRMRInit_(64fc?)",
-       "veksFIRMRGetSize",
-       "veksFIRMR_$1",
-       multirateSettings,
-       fir,
-       "numIters",
-       {},
-       byName(1),
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIRMR",
-       "veksFIRMRInit32f_32fc",
-       "veksFIRMRGetSize32f_32fc",
-       "veksFIRMR32f_32fc",
-       multirateSettings,
-       fir,
-       "numIters",
-       {},
-       nullptr,
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      {"FIRLMS",
-       "veksFIRLMSInit(\\w+)",
-       "veksFIRLMSGetStateSize$1",
-       "veksFIRLMS(Get\\w+|Set\\w+)?$1",
-       {{"tapsLen", {1, 2, 5, 16, 33}}, {"dlyIndex", {0, 1, 3}}, {"mu", {0.001, 0.25}}},
-       [](const Setting& s, int64_t block) { return block + 2 * int64_t(At(s, "tapsLen")) + 72; },
-       "len",
-       stateInSize},
-      {"FIRSparse",
-       "veksFIRSparseInit_(\\w+)",
-       "veksFIRSparseGetStateSize_$1",
-       "veksFIRSparse((Get|Set)DlyLine)?_$1",
-       {{"nzTapsLen", {1, 2, 5, 17}}},
-       [](const Setting& s, int64_t block) { return block + int64_t(At(s, "order")) + 72; },
-       "len",
-       stateInSize,
-       // Positions 2, 5, 8, ...: the order is the last.
-       [](const std::smatch&, Setting& s) { s["order"] = 2 + 3 * (At(s, "nzTapsLen") - 1); },
-       [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random&) {
-         if (name != "nzTapPos") return false;
-         for (int32_t n = 0; n < int32_t(count); ++n) {
-           const int32_t position = 2 + 3 * n;
-           std::memcpy(data + 4 * n, &position, 4);
-         }
-         return true;
-       }},
-      {"IIR",
-       "veksIIRInit(\\w*?)(_BiQuad)?(_DF1)?_(\\w+)",
-       "veksIIRGetStateSize$1$2$3_$4",
-       "veksIIR($1_$4(_\\w+)?|(Get|Set)DlyLine$1(_DF1)?_$4)",
-       {{"order", {1, 2, 3, 4, 5, 8, 9, 13}}, {"numBq", {1, 2, 3, 5}}, {"scaleFactor", {0, 3, -2}}},
-       iirRoom,
-       "len",
-       stateInBuffer,
-       nullptr,
-       StableTaps},
-      {"IIRIIR",
-       "veksIIRIIRInit(\\w*)",
-       "veksIIRIIRGetStateSize$1",
-       "veksIIRIIR($1(_I)?|(Get|Set)DlyLine$1)",
-       {{"order", {1, 2, 3, 4, 6}}},
-       iirRoom,
-       "len",
-       stateInBuffer,
-       nullptr,
-       StableTaps},
-      {"IIRSparse",
-       "veksIIRSparseInit_(\\w+)",
-       "veksIIRSparseGetStateSize_$1",
-       "veksIIRSparse_$1",
-       {{"numCount", {1, 2, 5}}, {"denCount", {0, 1, 3}}},
-       [](const Setting& s, int64_t block) { return block + 2 * int64_t(At(s, "numOrder") + At(s, "denOrder")) + 72; },
-       "len",
-       stateInBuffer,
-       // Feedforward taps at 0, 2, 4, ..., feedback at 1, 2, 3, ...
-       [](const std::smatch&, Setting& s) {
-         s["numOrder"] = 2 * (At(s, "numCount") - 1), s["denOrder"] = At(s, "denCount");
-       },
-       [](const std::string& name, const Setting& s, const Type& type, uint8_t* data, size_t count, Random& random) {
-         const int32_t num = int32_t(At(s, "numCount")), den = int32_t(At(s, "denCount"));
-         if (name == "tapPos") {
-           for (int32_t n = 0; n < int32_t(count); ++n) {
-             const int32_t position = n < num ? 2 * n : n - num + 1;
-             std::memcpy(data + 4 * n, &position, 4);
-           }
-           return true;
-         }
-         if (name != "taps") return false;
-         for (int32_t n = 0; n < int32_t(count); ++n)
-           Put(type, data, n, n < num ? Small(random, 1) : Small(random, 0.9 / std::max(den, 1)));
-         return true;
-       }},
-      {"RandUniform",
-       "veksRandUniformInit_(\\w+)",
-       "veksRandUniformGetSize_$1",
-       "veksRandUniform_$1",
-       {{"low", {-3, 0}}, {"high", {5, 100}}, {"seed", {1, 4000000000}}},
-       plain,
-       "len"},
-      {"RandGauss",
-       "veksRandGaussInit_(\\w+)",
-       "veksRandGaussGetSize_$1",
-       "veksRandGauss_$1",
-       {{"mean", {0, 10}}, {"stdDev", {1, 3.5}}, {"seed", {1, 4000000000}}},
-       plain,
-       "len"},
-      // Families with a work buffer that a query sizes, or with integer parameters of their own, but no record: each
-      // call is a sequence of its own.
-      {"Convolve",
-       "",
-       "veksConvolveGetBufferSize",
-       "veksConvolve_(\\w+)",
-       {{"src1Len", {1, 5, 17, 64, 300}}, {"src2Len", {1, 3, 40, 128}}, {"algType", {0, 1, 2, 3}}},
-       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len")) + 72; },
-       "",
-       {},
-       byName(1)},
-      {"ConvBiased",
-       "",
-       "",
-       "veksConvBiased_\\w+",
-       {{"src1Len", {1, 5, 64}}, {"src2Len", {1, 3, 40}}, {"dstLen", {1, 10, 100}}, {"bias", {-3, 0, 2, 50}}},
-       [](const Setting& s, int64_t) {
-         return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len") + At(s, "dstLen")) + 72;
-       },
-       "",
-       {},
-       nullptr,
-       nullptr,
-       {},
-       nullptr,
-       64},  // src2 is read from bias elements before it
-      {"CrossCorrNorm",
-       "",
-       "veksCrossCorrNormGetBufferSize",
-       "veksCrossCorrNorm_(\\w+)",
-       {{"len1", {1, 7, 64, 200}},
-        {"len2", {1, 5, 33}},
-        {"dstLen", {1, 20, 100}},
-        {"lowLag", {-10, 0, 3}},
-        {"algType", kCorrelationMethods}},
-       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "len1") + At(s, "len2") + At(s, "dstLen")) + 72; },
-       "",
-       {},
-       byName(1)},
-      {"AutoCorrNorm",
-       "",
-       "veksAutoCorrNormGetBufferSize",
-       "veksAutoCorrNorm_(\\w+)",
-       {{"srcLen", {1, 7, 64, 200}}, {"dstLen", {1, 20, 100, 300}}, {"algType", kCorrelationMethods}},
-       [](const Setting& s, int64_t) { return 2 * int64_t(At(s, "srcLen") + At(s, "dstLen")) + 72; },
-       "",
-       {},
-       byName(1)},
-      {"FIRGen",
-       "",
-       "veksFIRGenGetBufferSize",
-       "veksFIRGen\\w+_64f",
-       {{"tapsLen", {1, 2, 5, 20, 63, 128}},
-        {"rFreq", {0.1, 0.3}},
-        {"rLowFreq", {0.05, 0.2}},
-        {"rHighFreq", {0.3, 0.45}},
-        {"winType", {0, 1, 2, 3, 4}},
-        {"doNormal", {0, 1}}},
-       whole("tapsLen")},
-      {"IIRGen",
-       "",
-       "veksIIRGenGetBufferSize",
-       "veksIIRGen\\w+_64f",
-       {{"rFreq", {0.05, 0.2, 0.45}}, {"level", {0.5, 1, 3}}, {"order", {1, 2, 5, 12}}, {"kind", {0, 1, 2}}},
-       whole("order")},
-      {"PatternMatch",
-       "",
-       "veksPatternMatchGetBufferSize",
-       "veksPatternMatch_\\w+",
-       {{"patternSize", {1, 7, 32, 65}}, {"srcCount", {1, 5, 20}}, {"patternCount", {1, 3, 9}}, {"hint", {0, 1, 2}}},
-       [](const Setting& s, int64_t) {
-         return int64_t(At(s, "srcCount") * At(s, "srcStep") + At(s, "patternCount") * At(s, "patternStep") +
-                        At(s, "srcCount") * At(s, "patternCount")) +
-                72;
-       },
-       "",
-       {},
-       // Rows a few bytes apart in the source, packed in the patterns.
-       [](const std::smatch&, Setting& s) {
-         s["srcStep"] = At(s, "patternSize") + 3, s["patternStep"] = At(s, "patternSize");
-       }},
-      {"FilterMedian",
-       "",
-       "veksFilterMedianGetBufferSize",
-       "veksFilterMedian_(\\w+?)(_I)?",
-       {{"maskSize", {1, 2, 3, 5, 16, 33}}},
-       [](const Setting& s, int64_t block) { return block + 2 * int64_t(At(s, "maskSize")) + 72; },
-       "len",
-       {},
-       [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
-       nullptr,
-       {"dlySrc"},
-       ContinueDelayLine},
-      // Down-sampling carries its phase from block to block.
-      {"Sample",
-       "",
-       "",
-       "veksSample(Up|Down)_\\w+",
-       {{"factor", {1, 2, 3, 7}}},
-       [](const Setting& s, int64_t block) { return int64_t(At(s, "factor")) * block + 72; },
-       "srcLen",
-       {},
-       nullptr,
-       [](const std::string& name, const Setting& s, const Type&, uint8_t* data, size_t, Random&) {
-         if (name != "phase") return false;
-         const int32_t phase = At(s, "factor") > 1 ? 1 : 0;
-         std::memcpy(data, &phase, 4);
-         return true;
-       },
-       {"phase"}},
-      {"FindNearest",
-       "",
-       "",
-       "veksFindNearest(One)?_\\w+",
-       {{"tableLen", {1, 2, 7, 100}}, {"value", {0, 1000, 65535}}},
-       [](const Setting& s, int64_t block) { return block + int64_t(At(s, "tableLen")) + 72; },
-       "len",
-       {},
-       nullptr,
-       // A table in rising order, with repeats.
-       [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random& random) {
-         if (name != "table") return false;
-         uint16_t value = uint16_t(random.Below(100));
-         for (size_t n = 0; n < count; ++n, value = uint16_t(std::min<uint64_t>(65535, value + random.Below(1500))))
-           std::memcpy(data + 2 * n, &value, 2);
-         return true;
-       }},
-      // The list of the largest values is the stream's state, in the caller's arrays.
-      {"TopK",
-       "veksTopKInit_(\\w+)",
-       "veksTopKGetBufferSize",
-       "veksTopK_$1",
-       {{"srcLen", {130}}, {"dstLen", {1, 5, 64}}, {"algorithm", {0, 1, 2}}, {"srcIndex", {0, 1000}}},
-       [](const Setting& s, int64_t block) { return 3 * block + int64_t(At(s, "dstLen")) + 72; },
-       "srcLen",
-       {},
-       [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
-       nullptr,
-       {"dstValue", "dstIndex"}},
-      {"ResamplePolyphase",
-       "veksResamplePolyphaseInit_(\\w+)",
-       "veksResamplePolyphaseGetSize_$1",
-       "veksResamplePolyphase_$1",
-       {{"window", {4, 12.5}},
-        {"nStep", {16, 127}},
-        {"rollf", {0.95}},
-        {"alpha", {9.5}},
-        {"factor", {0.5, 0.77, 1, 1.5, 3}},
-        {"norm", {0.98}},
-        {"hint", {0, 2}}},
-       [](const Setting& s, int64_t block) { return int64_t(4 * block * std::max(1.0, At(s, "factor"))) + 600; },
-       "len",
-       {},
-       nullptr,
-       StartTime,
-       {"pTime"},
-       MoveTimeBack,
-       300},
-      {"ResamplePolyphaseFixed",
-       "veksResamplePolyphaseFixedInit_(\\w+)",
-       "veksResamplePolyphaseFixedGetSize_$1",
-       "veksResamplePolyphase(Fixed|GetFixedFilter|SetFixedFilter)_$1",
-       {{"inRate", {1, 3, 147}},
-        {"outRate", {2, 4, 160}},
-        {"len", {8, 17, 40}},
-        {"rollf", {0.95}},
-        {"alpha", {9.5}},
-        {"norm", {0.98}},
-        {"step", {8, 48}},
-        {"height", {1}},
-        {"hint", {0, 2}}},
-       [](const Setting& s, int64_t block) {
-         return int64_t(4 * double(block) * std::max(1.0, At(s, "outRate") / At(s, "inRate"))) + 48 * 160 + 600;
-       },
-       "len",
-       {},
-       nullptr,
-       StartTime,
-       {"pTime"},
-       MoveTimeBack,
-       300},
+  std::vector<RecordFamily> table = {
+      {.name = "FFT",
+       .init = "veksFFTInit_(C|R)_(\\w+)",
+       .query = "veksFFTGetSize_$1_$2",
+       .calls = "veksFFT(Fwd|Inv)_\\w+_$2(_I)?",
+       .settings = {{"order", Range(0, 12)}, {"flag", kFftFlags}},
+       .room = [](const Setting& s, int64_t) { return 4 * (int64_t(1) << int(At(s, "order"))) + kSpareElements; }},
+      {.name = "DFT",
+       .init = "veksDFTInit_(C|R)_(\\w+)",
+       .query = "veksDFTGetSize_$1_$2",
+       .calls = "veksDFT(Fwd|Inv)_\\w+_$2",
+       .settings = {{"length", shortAndLong}, {"flag", {1, 2, 4, 8}}},
+       .room = whole("length")},
+      {.name = "DCT",
+       .init = "veksDCT(Fwd|Inv)Init_(\\w+)",
+       .query = "veksDCT$1GetSize_$2",
+       .calls = "veksDCT$1_$2(_I)?",
+       .settings = {{"len", Range(1, 300, {512, 1000, 1023})}},
+       .room = whole("len")},
+      {.name = "Hilbert",
+       .init = "veksHilbertInit_(\\w+)",
+       .query = "veksHilbertGetSize_$1",
+       .calls = "veksHilbert_$1",
+       .settings = {{"len", shortAndLong}},
+       .room = whole("len"),
+       .areas = {{"bufferSize", Area::kWork}, {"buffer", Area::kWork}}},
+      {.name = "WT",
+       .init = "veksWT(Fwd|Inv)Init_(\\w+)",
+       .query = "veksWT$1GetSize",
+       .calls = "veksWT$1((Get|Set)DlyLine)?_$2",
+       .settings = {{"lenLow", {1, 2, 5, 8}}, {"offsLow", {-1, 0, 1}}, {"lenHigh", {2, 6}}, {"offsHigh", {0, 3}}},
+       .room = [](const Setting& s,
+                  int64_t block) { return 2 * block + int64_t(At(s, "lenLow") + At(s, "lenHigh")) + kSpareElements; },
+       .block = "dstLen|srcLen",
+       .derive =
+           [](const std::smatch& m, Setting& s) {
+             // The type other than the filter's 32f: 8u32f and 32f8u name 8u.
+             std::string code = m[2].str();
+             code = code.size() > 3 ? code.substr(code.rfind("32f") == 0 ? 3 : 0, code.size() - 3) : code;
+             s["srcType"] = s["dstType"] = ElementType(code);
+           }},
   };
+  Append(table,
+         FirFamily("FIR", "FIRSR", {{"tapsLen", {1, 2, 7, 18, 33, 52, 100}}, {"method", {0, 1, 2}}}, "dataType"));
+  Append(table, FirFamily("FIRMR", "FIRMR",
+                          {{"tapsLen", {1, 3, 8, 21, 60}},
+                           {"up", {1, 2, 3}},
+                           {"down", {1, 2, 5}},
+                           {"upPhase", {0, 1}},
+                           {"downPhase", {0, 1}}},
+                          "tapsType"));
+  Append(
+      table,
+      {
+          {.name = "FIRLMS",
+           .init = "veksFIRLMSInit(\\w+)",
+           .query = "veksFIRLMSGetStateSize$1",
+           .calls = "veksFIRLMS(Get\\w+|Set\\w+)?$1",
+           .settings = {{"tapsLen", {1, 2, 5, 16, 33}}, {"dlyIndex", {0, 1, 3}}, {"mu", {0.001, 0.25}}},
+           .room = [](const Setting& s,
+                      int64_t block) { return block + 2 * int64_t(At(s, "tapsLen")) + kSpareElements; },
+           .block = "len",
+           .areas = stateInSize},
+          {.name = "FIRSparse",
+           .init = "veksFIRSparseInit_(\\w+)",
+           .query = "veksFIRSparseGetStateSize_$1",
+           .calls = "veksFIRSparse((Get|Set)DlyLine)?_$1",
+           .settings = {{"nzTapsLen", {1, 2, 5, 17}}},
+           .room = [](const Setting& s, int64_t block) { return block + int64_t(At(s, "order")) + kSpareElements; },
+           .block = "len",
+           .areas = stateInSize,
+           // Positions 2, 5, 8, ...: the order is the last.
+           .derive = [](const std::smatch&, Setting& s) { s["order"] = 2 + 3 * (At(s, "nzTapsLen") - 1); },
+           .fill =
+               [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random&) {
+                 if (name != "nzTapPos") return false;
+                 PutPositions(data, count, [](int32_t n) { return 2 + 3 * n; });
+                 return true;
+               }},
+          {.name = "IIR",
+           .init = "veksIIRInit(\\w*?)(_BiQuad)?(_DF1)?_(\\w+)",
+           .query = "veksIIRGetStateSize$1$2$3_$4",
+           .calls = "veksIIR($1_$4(_\\w+)?|(Get|Set)DlyLine$1(_DF1)?_$4)",
+           .settings = {{"order", {1, 2, 3, 4, 5, 8, 9, 13}}, {"numBq", {1, 2, 3, 5}}, {"scaleFactor", {0, 3, -2}}},
+           .room = iirRoom,
+           .block = "len",
+           .areas = stateInBuffer,
+           .fill = StableTaps},
+          {.name = "IIRIIR",
+           .init = "veksIIRIIRInit(\\w*)",
+           .query = "veksIIRIIRGetStateSize$1",
+           .calls = "veksIIRIIR($1(_I)?|(Get|Set)DlyLine$1)",
+           .settings = {{"order", {1, 2, 3, 4, 6}}},
+           .room = iirRoom,
+           .block = "len",
+           .areas = stateInBuffer,
+           .fill = StableTaps},
+          {.name = "IIRSparse",
+           .init = "veksIIRSparseInit_(\\w+)",
+           .query = "veksIIRSparseGetStateSize_$1",
+           .calls = "veksIIRSparse_$1",
+           .settings = {{"numCount", {1, 2, 5}}, {"denCount", {0, 1, 3}}},
+           .room =
+               [](const Setting& s, int64_t block) {
+                 return block + 2 * int64_t(At(s, "numOrder") + At(s, "denOrder")) + kSpareElements;
+               },
+           .block = "len",
+           .areas = stateInBuffer,
+           // Feedforward taps at 0, 2, 4, ..., feedback at 1, 2, 3, ...
+           .derive = [](const std::smatch&,
+                        Setting& s) { s["numOrder"] = 2 * (At(s, "numCount") - 1), s["denOrder"] = At(s, "denCount"); },
+           .fill =
+               [](const std::string& name, const Setting& s, const Type& type, uint8_t* data, size_t count,
+                  Random& random) {
+                 const int32_t num = int32_t(At(s, "numCount")), den = int32_t(At(s, "denCount"));
+                 if (name == "tapPos") {
+                   PutPositions(data, count, [num](int32_t n) { return n < num ? 2 * n : n - num + 1; });
+                   return true;
+                 }
+                 if (name != "taps") return false;
+                 for (int32_t n = 0; n < int32_t(count); ++n)
+                   Put(type, data, n, n < num ? Small(random, 1) : Small(random, 0.9 / std::max(den, 1)));
+                 return true;
+               }},
+          {.name = "RandUniform",
+           .init = "veksRandUniformInit_(\\w+)",
+           .query = "veksRandUniformGetSize_$1",
+           .calls = "veksRandUniform_$1",
+           .settings = {{"low", {-3, 0}}, {"high", {5, 100}}, {"seed", {1, 4000000000}}},
+           .room = plain,
+           .block = "len"},
+          {.name = "RandGauss",
+           .init = "veksRandGaussInit_(\\w+)",
+           .query = "veksRandGaussGetSize_$1",
+           .calls = "veksRandGauss_$1",
+           .settings = {{"mean", {0, 10}}, {"stdDev", {1, 3.5}}, {"seed", {1, 4000000000}}},
+           .room = plain,
+           .block = "len"},
+          // Families with a work buffer that a query sizes, or with integer parameters of their own, but no record:
+          // each call is a sequence of its own.
+          {.name = "Convolve",
+           .query = "veksConvolveGetBufferSize",
+           .calls = "veksConvolve_(\\w+)",
+           .settings = {{"src1Len", {1, 5, 17, 64, 300}}, {"src2Len", {1, 3, 40, 128}}, {"algType", {0, 1, 2, 3}}},
+           .room = [](const Setting& s,
+                      int64_t) { return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len")) + kSpareElements; },
+           .derive = TypesByName(1)},
+          {.name = "ConvBiased",
+           .calls = "veksConvBiased_\\w+",
+           .settings =
+               {{"src1Len", {1, 5, 64}}, {"src2Len", {1, 3, 40}}, {"dstLen", {1, 10, 100}}, {"bias", {-3, 0, 2, 50}}},
+           .room =
+               [](const Setting& s, int64_t) {
+                 return 2 * int64_t(At(s, "src1Len") + At(s, "src2Len") + At(s, "dstLen")) + kSpareElements;
+               },
+           .margin = 64},  // src2 is read from bias elements before it
+          {.name = "CrossCorrNorm",
+           .query = "veksCrossCorrNormGetBufferSize",
+           .calls = "veksCrossCorrNorm_(\\w+)",
+           .settings = {{"len1", {1, 7, 64, 200}},
+                        {"len2", {1, 5, 33}},
+                        {"dstLen", {1, 20, 100}},
+                        {"lowLag", {-10, 0, 3}},
+                        {"algType", kCorrelationMethods}},
+           .room =
+               [](const Setting& s, int64_t) {
+                 return 2 * int64_t(At(s, "len1") + At(s, "len2") + At(s, "dstLen")) + kSpareElements;
+               },
+           .derive = TypesByName(1)},
+          {.name = "AutoCorrNorm",
+           .query = "veksAutoCorrNormGetBufferSize",
+           .calls = "veksAutoCorrNorm_(\\w+)",
+           .settings = {{"srcLen", {1, 7, 64, 200}}, {"dstLen", {1, 20, 100, 300}}, {"algType", kCorrelationMethods}},
+           .room = [](const Setting& s,
+                      int64_t) { return 2 * int64_t(At(s, "srcLen") + At(s, "dstLen")) + kSpareElements; },
+           .derive = TypesByName(1)},
+          {.name = "FIRGen",
+           .query = "veksFIRGenGetBufferSize",
+           .calls = "veksFIRGen\\w+_64f",
+           .settings = {{"tapsLen", {1, 2, 5, 20, 63, 128}},
+                        {"rFreq", {0.1, 0.3}},
+                        {"rLowFreq", {0.05, 0.2}},
+                        {"rHighFreq", {0.3, 0.45}},
+                        {"winType", {0, 1, 2, 3, 4}},
+                        {"doNormal", {0, 1}}},
+           .room = whole("tapsLen")},
+          {.name = "IIRGen",
+           .query = "veksIIRGenGetBufferSize",
+           .calls = "veksIIRGen\\w+_64f",
+           .settings =
+               {{"rFreq", {0.05, 0.2, 0.45}}, {"level", {0.5, 1, 3}}, {"order", {1, 2, 5, 12}}, {"kind", {0, 1, 2}}},
+           .room = whole("order")},
+          {.name = "PatternMatch",
+           .query = "veksPatternMatchGetBufferSize",
+           .calls = "veksPatternMatch_\\w+",
+           .settings = {{"patternSize", {1, 7, 32, 65}},
+                        {"srcCount", {1, 5, 20}},
+                        {"patternCount", {1, 3, 9}},
+                        {"hint", {0, 1, 2}}},
+           .room =
+               [](const Setting& s, int64_t) {
+                 return int64_t(At(s, "srcCount") * At(s, "srcStep") + At(s, "patternCount") * At(s, "patternStep") +
+                                At(s, "srcCount") * At(s, "patternCount")) +
+                        kSpareElements;
+               },
+           // Rows a few bytes apart in the source, packed in the patterns.
+           .derive =
+               [](const std::smatch&, Setting& s) {
+                 s["srcStep"] = At(s, "patternSize") + 3, s["patternStep"] = At(s, "patternSize");
+               }},
+          {.name = "FilterMedian",
+           .query = "veksFilterMedianGetBufferSize",
+           .calls = "veksFilterMedian_(\\w+?)(_I)?",
+           .settings = {{"maskSize", {1, 2, 3, 5, 16, 33}}},
+           .room = [](const Setting& s,
+                      int64_t block) { return block + 2 * int64_t(At(s, "maskSize")) + kSpareElements; },
+           .block = "len",
+           .derive = [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
+           .carried = {"dlySrc"},
+           .between = ContinueDelayLine},
+          // Down-sampling carries its phase from block to block.
+          {.name = "Sample",
+           .calls = "veksSample(Up|Down)_\\w+",
+           .settings = {{"factor", {1, 2, 3, 7}}},
+           .room = [](const Setting& s, int64_t block) { return int64_t(At(s, "factor")) * block + kSpareElements; },
+           .block = "srcLen",
+           .fill =
+               [](const std::string& name, const Setting& s, const Type&, uint8_t* data, size_t, Random&) {
+                 if (name != "phase") return false;
+                 const int32_t phase = At(s, "factor") > 1 ? 1 : 0;
+                 std::memcpy(data, &phase, 4);
+                 return true;
+               },
+           .carried = {"phase"}},
+          {.name = "FindNearest",
+           .calls = "veksFindNearest(One)?_\\w+",
+           .settings = {{"tableLen", {1, 2, 7, 100}}, {"value", {0, 1000, 65535}}},
+           .room = [](const Setting& s, int64_t block) { return block + int64_t(At(s, "tableLen")) + kSpareElements; },
+           .block = "len",
+           // A table in rising order, with repeats.
+           .fill =
+               [](const std::string& name, const Setting&, const Type&, uint8_t* data, size_t count, Random& random) {
+                 if (name != "table") return false;
+                 uint16_t value = uint16_t(random.Below(100));
+                 for (size_t n = 0; n < count;
+                      ++n, value = uint16_t(std::min<uint64_t>(65535, value + random.Below(1500))))
+                   std::memcpy(data + 2 * n, &value, 2);
+                 return true;
+               }},
+          // The list of the largest values is the stream's state, in the caller's arrays.
+          {.name = "TopK",
+           .init = "veksTopKInit_(\\w+)",
+           .query = "veksTopKGetBufferSize",
+           .calls = "veksTopK_$1",
+           .settings = {{"srcLen", {130}}, {"dstLen", {1, 5, 64}}, {"algorithm", {0, 1, 2}}, {"srcIndex", {0, 1000}}},
+           .room = [](const Setting& s,
+                      int64_t block) { return 3 * block + int64_t(At(s, "dstLen")) + kSpareElements; },
+           .block = "srcLen",
+           .derive = [](const std::smatch& m, Setting& s) { s["type"] = ElementType(m[1].str()); },
+           .carried = {"dstValue", "dstIndex"}},
+          {.name = "ResamplePolyphase",
+           .init = "veksResamplePolyphaseInit_(\\w+)",
+           .query = "veksResamplePolyphaseGetSize_$1",
+           .calls = "veksResamplePolyphase_$1",
+           .settings = {{"window", {4, 12.5}},
+                        {"nStep", {16, 127}},
+                        {"rollf", {0.95}},
+                        {"alpha", {9.5}},
+                        {"factor", {0.5, 0.77, 1, 1.5, 3}},
+                        {"norm", {0.98}},
+                        {"hint", {0, 2}}},
+           .room = [](const Setting& s,
+                      int64_t block) { return int64_t(4 * block * std::max(1.0, At(s, "factor"))) + 600; },
+           .block = "len",
+           .fill = StartTime,
+           .carried = {"pTime"},
+           .between = MoveTimeBack,
+           .margin = 300},
+          {.name = "ResamplePolyphaseFixed",
+           .init = "veksResamplePolyphaseFixedInit_(\\w+)",
+           .query = "veksResamplePolyphaseFixedGetSize_$1",
+           .calls = "veksResamplePolyphase(Fixed|GetFixedFilter|SetFixedFilter)_$1",
+           .settings = {{"inRate", {1, 3, 147}},
+                        {"outRate", {2, 4, 160}},
+                        {"len", {8, 17, 40}},
+                        {"rollf", {0.95}},
+                        {"alpha", {9.5}},
+                        {"norm", {0.98}},
+                        {"step", {8, 48}},
+                        {"height", {1}},
+                        {"hint", {0, 2}}},
+           .room =
+               [](const Setting& s, int64_t block) {
+                 return int64_t(4 * double(block) * std::max(1.0, At(s, "outRate") / At(s, "inRate"))) + 48 * 160 + 600;
+               },
+           .block = "len",
+           .fill = StartTime,
+           .carried = {"pTime"},
+           .between = MoveTimeBack,
+           .margin = 300},
+      });
+  return table;
 }
 
 }  // namespace

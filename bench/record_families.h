@@ -3,7 +3,6 @@
 // how to drive a family; one driver, in record_driver.cpp, runs every row in both builds and compares what they do.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,18 +23,22 @@ constexpr int kAreas = 3;
 
 // The values of a family's integer and scalar parameters that shape a record (an order, a length, a rate), by name.
 using Setting = std::map<std::string, double>;
+// The values that each of those parameters takes, by name.
+using SettingList = std::vector<std::pair<std::string, std::vector<double>>>;
 
 // Where the driver finds a data array of a call by name, in one build's memory, and its bytes: to carry a stream's
 // state from one block to the next.
 using Lookup = std::function<std::pair<uint8_t*, size_t>(const std::string& name)>;
 
+// A row of the table, written with the names of its fields; a field left out keeps the default given here.
 struct RecordFamily {
   std::string name;
-  // Regular expressions that match a whole name. query and calls may use $1, $2, ... of the Init's match.
-  std::string init, query, calls;
+  // Regular expressions that match a whole name. query and calls may use $1, $2, ... of the Init's match. Without an
+  // Init each call is driven on its own, and without a query it takes no memory that a query sizes.
+  std::string init = {}, query = {}, calls = {};
   // Each parameter of the query, the Init or the calls that shapes the record takes each of its values here, in every
   // combination; the calls' other scalars take the first value that the plain comparison gives them.
-  std::vector<std::pair<std::string, std::vector<double>>> settings;
+  SettingList settings;
   // How many elements each array of a call on such a record holds, for a block of this length (0 where the calls take
   // no block). Every array is compared whole, so that a write past its end shows.
   std::function<int64_t(const Setting&, int64_t block)> room;
@@ -61,19 +64,23 @@ const std::vector<RecordFamily>& RecordFamilies();
 
 // What a comparison of the record families found: calls compared in all, and for each family, and the exports that it
 // drove (which the plain comparison then need not list as skipped).
+struct FamilyTally {
+  long calls = 0, exports = 0, differences = 0;
+  long succeeded = 0;  // calls that returned vekResultOk in both builds and differed in nothing
+};
 struct RecordTally {
-  long calls = 0, differences = 0, fewerFlags = 0;      // fewerFlags: see FewerFlagsOnly
-  std::map<std::string, std::array<long, 4>> families;  // name -> calls, exports, differences, calls that succeeded
-  std::set<std::string> driven, succeeded;              // succeeded: some call of it returned vekResultOk in both
-  std::string differing;                                // each export that differed, with its count
-  std::map<std::string, std::string> unreached;         // an export of a family that could not be driven -> why
+  long calls = 0, differences = 0;
+  std::map<std::string, FamilyTally> families;   // by the family's name
+  std::set<std::string> driven, succeeded;       // succeeded: some call of it returned vekResultOk in both
+  std::string differing;                         // each export that differed, with its count
+  std::map<std::string, std::string> unreached;  // an export of a family that could not be driven -> why
 };
 
 // Calls every family's query, Init and calls in both libraries, as the head of compare_libraries.cpp describes, and
 // prints each difference (up to `show` for each export). Only the sequences whose call or Init matches `only` run.
-// With `fewerFlags`, a call that differs only as FewerFlagsOnly says is counted apart and compared on.
+// The calls that `apart` asks for are counted there, and not reported.
 void CompareRecords(const std::vector<Export>& exports, void* oldLibrary, void* newLibrary, const std::regex& only,
-                    bool allModes, int show, bool fewerFlags, RecordTally& tally);
+                    bool allModes, int show, Apart& apart, RecordTally& tally);
 
 // The area that a parameter or a query output of this name stands for in `family`, or false for a plain array.
 bool AreaOf(const RecordFamily& family, const std::string& name, Area& area);

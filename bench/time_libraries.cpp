@@ -32,6 +32,11 @@
 
 #include "bench/exports.h"
 
+// Where no include/ lies beside A.so: the headers of the tree that this tool was built from, if the build names them.
+#ifndef VEKS_HEADERS
+#define VEKS_HEADERS ""
+#endif
+
 namespace {
 
 using namespace exports;
@@ -91,11 +96,7 @@ Options Parse(int argc, char** argv) {
   }
   if (!o.a || !o.b || !o.hasOnly) Usage(argv[0], stderr), std::exit(2);
   o.lengths.erase(std::remove_if(o.lengths.begin(), o.lengths.end(), [](int64_t n) { return n < 1; }), o.lengths.end());
-  if (o.include.empty()) o.include = IncludeBeside(o.a);
-#ifdef VEKS_HEADERS
-  if (o.include.empty()) o.include = VEKS_HEADERS;  // those of the tree that this tool was built from
-#endif
-  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.a), std::exit(2);
+  o.include = IncludeOrExit(o.include, o.a, VEKS_HEADERS);
   return o;
 }
 
@@ -170,11 +171,9 @@ class Setup {
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
     // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
     const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
-    const size_t room = 4 * size_t(len) + 72;  // as compare_libraries gives
+    const size_t room = 4 * size_t(len) + kSpareElements;  // as compare_libraries gives
     Random random{Hash(e.name, uint64_t(len))};
-    const Parameter* firstArray = nullptr;
-    for (const Parameter& p : e.parameters)
-      if (p.kind == Kind::kArray && !firstArray) firstArray = &p;
+    const Parameter* firstArray = FirstArray(e);
     a.registers.Clear(), b.registers.Clear();
     a.restored = b.restored = &restored_;
     int index = 0;
@@ -219,9 +218,7 @@ class Setup {
                                                      : 3;
           value = Pack(type, number, number);
         }
-        for (size_t k = 0; k < p.slots.size(); ++k)
-          a.registers.Put(p.slots[k], k ? value.high : value.low),
-              b.registers.Put(p.slots[k], k ? value.high : value.low);
+        a.registers.Put(p, value), b.registers.Put(p, value);
       }
     }
   }

@@ -66,7 +66,7 @@ template <VekRelation kRelation>
 [[gnu::cold]] Vek32fc ClampInDouble(Vek32fc z, float level) {
   if (z.re * z.re + z.im * z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
   const double m = WideSquaredMagnitude(z), square = Square<double>(level);
-  if (kRelation == vekRelationGreater ? !(square < m) : square <= m) return z;
+  if (kRelation == vekRelationGreater ? !OrderedLess(square, m) : OrderedLessEqual(square, m)) return z;
   const double factor = level / Sqrt(m);
   return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
 }

@@ -23,9 +23,10 @@ template <class Divide>
 VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
   const Doubles product = v * SwapHalves(v);
   const auto sound = IsNormal(product);
+  // The divisions go through AfterChecks, since clang otherwise divides by a product that the test refuses.
   if (All(sound)) [[likely]]
-    return SwapHalves(v) * (1 / product);
-  return sound ? SwapHalves(v) * (1 / (sound ? product : 1)) : divide(v);
+    return SwapHalves(v) * (1 / AfterChecks(product));
+  return sound ? SwapHalves(v) * (1 / AfterChecks(sound ? product : 1)) : divide(v);
 }
 
 // The same for four: 1/a = b·(cd·(1/abcd)). v[0] holds a and c in its halves, and v[1] holds b and d.
@@ -34,10 +35,10 @@ VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide d
   const Doubles pairs = v[0] * v[1], product = pairs * SwapHalves(pairs);
   const auto soundPair = IsNormal(pairs), sound = IsNormal(product) & soundPair & ExchangeLanes<2>(soundPair);
   if (All(sound)) [[likely]] {
-    const Doubles w = SwapHalves(pairs) * (1 / product);
+    const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(product));
     return {v[1] * w, v[0] * w};
   }
-  const Doubles w = SwapHalves(pairs) * (1 / (sound ? product : 1));
+  const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(sound ? product : 1));
   return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
 }
 
@@ -102,31 +103,76 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return {static_cast<float>(z.re * s), static_cast<float>((0 - z.im) * s)};
 }
 
+// 1/conj(z) from the estimates, with the root of p where below. With kSomeUnrooted, the lanes that are not `rooted`
+// take the root of 0 as 0.
+template <bool kClamped, bool kSomeUnrooted = false>
+VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Signed<Floats> below, bool anyBelow,
+                                    Signed<Floats> rooted = Signed<Floats>{}) {
+  Floats s = (2 - m * r) * r;
+  if (anyBelow) {
+    Floats y = RsqrtEstimate(p);
+    if constexpr (kSomeUnrooted) p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
+    s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
+  }
+  return Reflect(z) * s;
+}
+
+// The estimates of a block whose zero elements have their squares m set: the reciprocal of m, and, where the level
+// clamps an element, the square that is rooted; `sound` where the estimates can take an element.
+template <bool kClamped>
+struct Estimates {
+  Floats r, p;
+  Signed<Floats> below, sound;
+  bool anyBelow;
+
+  VEK_INLINE Estimates(Floats m, Signed<Floats> zero, float square)
+      : r(ReciprocalEstimate(m)),
+        p(m),
+        below(kClamped ? ~(square <= m) | zero : Signed<Floats>{}),
+        sound(IsNormal(r)),
+        anyBelow(Any(below)) {
+    if (anyBelow) {
+      p = (below ? m : 1) * square;
+      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
+    }
+  }
+};
+
+// A block with a finite element that the estimates cannot take, under a finite level: such an element goes to double,
+// or, if it is zero, takes its part over the level. Meanwhile its estimates are those of 1, and the root of a lane that
+// takes none is that of 0: an overflowed or subnormal square, or a square of the level that is 0 or infinite, would
+// meet its estimate as ∞·0 and raise invalid.
+template <bool kClamped>
+[[gnu::cold, gnu::noinline]] Floats InvertBlockInDouble(Floats z, Floats m, Signed<Floats> zero, float level) {
+  const Estimates<kClamped> e(m, zero, level * level);
+  const auto replaced = ~e.sound & HasFiniteParts(z), rooted = e.below & ~replaced;
+  Floats inverse =
+      InvertByEstimates<kClamped, true>(z, replaced ? 1 : m, replaced ? 1 : e.r, e.p, e.below, e.anyBelow, rooted);
+  inverse = ReplaceElements<Vek32fc>(inverse, ~e.sound & ~zero & HasFiniteParts(z), z,
+                                     [=](Vek32fc x) { return InvertInDouble(x, level); });
+  // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does: under
+  // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
+  const auto ofLevel = ~e.sound & zero;
+  if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
+  return inverse;
+}
+
 template <bool kClamped>
 bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
   const float square = level * level;
   bool zeroMet = false;
   const auto invert = [&](Floats z) VEK_INLINE_LAMBDA {
     Floats m = SquaredMagnitudes(z);
-    const auto zero = m == 0, below = kClamped ? ~(square <= m) | zero : Signed<Floats>{};
+    const auto zero = m == 0;
     const bool anyZero = Any(zero);
     if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
 
-    const Floats r = ReciprocalEstimate(m);
-    Floats s = (2 - m * r) * r;
-    auto sound = IsNormal(r);
-    if (Any(below)) {
-      const Floats p = (below ? m : 1) * square, y = RsqrtEstimate(p);
-      s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
-      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
-    }
-
-    Floats inverse = Reflect(z) * s;
-    if (!All(sound) && std::isfinite(level)) [[unlikely]] {
-      const auto inDouble = [=](Vek32fc x) { return InvertInDouble(x, level); };
-      inverse = ReplaceElements<Vek32fc>(inverse, ~sound & ~zero & HasFiniteParts(z), z, inDouble);
-      if (kClamped) inverse = ~sound & zero ? Reflect(z) / level : inverse;
-    }
+    const Estimates<kClamped> e(m, zero, square);
+    Floats inverse;
+    if (!All(e.sound) && std::isfinite(level)) [[unlikely]]
+      inverse = InvertBlockInDouble<kClamped>(z, m, zero, level);
+    else
+      inverse = InvertByEstimates<kClamped>(z, m, e.r, e.p, e.below, e.anyBelow);
     if (kClamped || !anyZero) return inverse;
     zeroMet = true;
     return SetRealOfZeros(inverse, zero, INFINITY, z);
@@ -137,7 +183,7 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
   return zeroMet;
 }
 
-constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / (m == 0 ? 1 : m); };
+constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m == 0 ? 1 : m); };
 
 bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;

@@ -1,6 +1,8 @@
 // The Blackman windows: w[n] = (alpha + 1)/2 - cos(nθ)/2 - alpha·cos(2nθ)/2. With x = cos(nθ)/2 that is
 // (alpha + 1/2) - x - 4·alpha·x², and with the angle φ from the centre 1/2 + cos(φ)/2 + alpha·sin²φ.
 
+#include <cmath>
+
 #include "gen/cosine_walks.h"
 #include "vecmath/dispatch.h"
 #include "veks/window.h"
@@ -50,18 +52,31 @@ void WinBlackmanKernel_32f(Windowed<T> signal, float alpha) {
   }
 }
 
-template <class T>
-void WinBlackmanKernel_16s(Windowed<T> signal, float alpha) {
+template <class T, bool kLoud = false>
+void WinBlackmanKernel_16s(Windowed<T, kLoud> signal, float alpha) {
   constexpr auto kSinCos = ComplexElement<T> ? VecMathDispatchSinCosHi_64f : VecMathDispatchSinCosStd_64f;
   const double angle = WindowAngle(signal.len);
   Angle<double> theta;
   kSinCos(&angle, &theta.sin, &theta.cos, 1);
   const auto weightOf = [=](Angle<FourFloats> phi) {
     const FourFloats half = Splat<FourFloats>(0.5f);
-    return MulAdd(phi.sin * phi.sin, Splat<FourFloats>(alpha), MulAdd(half, phi.cos, half));
+    const FourFloats weight = MulAdd(phi.sin * phi.sin, Splat<FourFloats>(alpha), MulAdd(half, phi.cos, half));
+    if constexpr (!kLoud) return weight;
+    // The rotated sin²φ may round above 1, and a weight of a huge alpha then overflow to ∞, whose product with a zero
+    // sample is a NaN, which would saturate to 32767. From 2^16 on every nonzero sample saturates alike, so a weight
+    // is limited there.
+    const FourFloats limit = Splat<FourFloats>(0x1p16f);
+    return simd::Min(simd::Max(weight, -limit), limit);
   };
   signal.ZeroEnds();
   WalkOutward(signal, theta, weightOf);
+}
+
+// A weight lies within 1 + |alpha|: from 2^15 on, a product may pass the range of int32. An infinite alpha keeps the
+// plain walk, whose flags it has always raised.
+template <class T>
+[[gnu::cold, gnu::noinline]] void WinBlackmanKernelLoud_16s(Windowed<T> signal, float alpha) {
+  WinBlackmanKernel_16s(Windowed<T, true>{signal.src, signal.dst, signal.len}, alpha);
 }
 
 template <class T>
@@ -79,8 +94,10 @@ VekResult WinBlackman(const T* src, T* dst, int len, Real<T> alpha) {
     WinBlackmanKernel_64f(signal, alpha);
   } else if constexpr (std::same_as<Part<T>, float>) {
     WinBlackmanKernel_32f(signal, alpha);
-  } else {
+  } else if (std::abs(alpha) < 0x1p15f || std::isinf(alpha)) {
     WinBlackmanKernel_16s(signal, alpha);
+  } else {
+    WinBlackmanKernelLoud_16s(signal, alpha);
   }
   return vekResultOk;
 }

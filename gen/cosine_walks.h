@@ -53,8 +53,8 @@ inline Angle<FourFloats> InnermostAngles(Angle<double> theta, ptrdiff_t len) {
 
 // From the centre outward, four parts a side and step, by rotation in single precision. A pair takes weightOf(its
 // angle from the centre). The two ends are the caller's.
-template <class T, class WeightOf>
-VEK_INLINE void WalkOutward(Windowed<T> signal, Angle<double> theta, WeightOf weightOf) {
+template <class T, bool kLoud, class WeightOf>
+VEK_INLINE void WalkOutward(Windowed<T, kLoud> signal, Angle<double> theta, WeightOf weightOf) {
   constexpr int kStep = 4 / kParts<T>;
   const Angle<double> step = kStep == 2 ? theta.Doubled() : theta.Doubled().Doubled();
   Angle<FourFloats> rotation = {simd::Splat<FourFloats>(step.cos), simd::Splat<FourFloats>(step.sin)};

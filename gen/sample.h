@@ -28,13 +28,22 @@ VEK_INLINE void StoreParts(P* dst, V value) {
   }
 }
 
-// Rounded in the current mode and saturated.
+// Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong
+// on the positive side, so that side is limited first; a NaN becomes INT16_MAX, the second operand of the minimum. On
+// the negative side INT32_MIN saturates right, but the conversion raises invalid: where values may lie below -2^31,
+// kFromBelow limits that side too.
+template <bool kFromBelow = false>
 VEK_INLINE simd::Vec<int16_t, 4> RoundToInt16(simd::Vec<float, 4> v) {
-  // Beyond the range of int32 the conversion gives INT32_MIN, which is wrong only on the positive side.
-  return simd::Narrow<int16_t>(simd::RoundToInt32(_mm_min_ps(v, _mm_set1_ps(INT16_MAX))));
+  __m128 limited = _mm_min_ps(v, _mm_set1_ps(INT16_MAX));
+  if constexpr (kFromBelow) limited = _mm_max_ps(limited, _mm_set1_ps(INT16_MIN));
+  return simd::Narrow<int16_t>(simd::RoundToInt32(limited));
 }
+template <bool kFromBelow = false>
 VEK_INLINE simd::Vec<int16_t, 8> RoundToInt16(simd::Vec<float, 8> v) {
-  return simd::Narrow<int16_t>(simd::RoundToInt32(simd::Min(v, simd::Splat<decltype(v)>(INT16_MAX))));
+  using V = decltype(v);
+  V limited = simd::Min(v, simd::Splat<V>(INT16_MAX));
+  if constexpr (kFromBelow) limited = simd::Max(limited, simd::Splat<V>(INT16_MIN));
+  return simd::Narrow<int16_t>(simd::RoundToInt32(limited));
 }
 
 // Halves go away from zero, whatever the rounding mode.

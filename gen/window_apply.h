@@ -17,8 +17,9 @@ constexpr int SampleOfPart(int part) { return part / 2; }
 }
 
 // A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.
-// Weights are a Real<T> or a vector of them; lane j serves pair k + j.
-template <class T>
+// Weights are a Real<T> or a vector of them; lane j serves pair k + j. kLoud says that a weight may pass 2^16 in
+// magnitude, so that a 16-bit product may pass the range of int32.
+template <class T, bool kLoud = false>
 struct Windowed {
   const T* src;
   T* dst;
@@ -100,11 +101,11 @@ struct Windowed {
     if constexpr (std::floating_point<Part<T>>) {
       return simd::Load<V>(samples) * WeightPerPart(weights);
     } else if constexpr (simd::Vector<W>) {
-      return RoundToInt16(simd::Convert<float>(simd::Load<simd::WithLanes<int16_t, V>>(samples)) *
-                          WeightPerPart(weights));
+      return RoundToInt16<kLoud>(simd::Convert<float>(simd::Load<simd::WithLanes<int16_t, V>>(samples)) *
+                                 WeightPerPart(weights));
     } else {
       const auto parts = simd::Repeat<simd::Vec<int16_t, 4>>(simd::Load<T>(samples));
-      const auto product = RoundToInt16(simd::Convert<float>(parts) * weights);
+      const auto product = RoundToInt16<kLoud>(simd::Convert<float>(parts) * weights);
       return simd::Load<T>(&product);
     }
   }

@@ -1,19 +1,19 @@
 // A quicksort with no branch on the data, for the sorts whose result cannot depend on the method: those in which
 // elements that are equal in the order are equal in every bit.
 //
-// Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes split by Hoare's exchanges while
-// those keep the order that there is: they leave input made of a few runs with a side in order, keep input with a few
-// elements out of place, or with every element near its place, nearly in order for insertion to finish, and give up
-// within a few dozen elements in noise. Otherwise a part is split around a median of samples in one pass. Elements of
-// 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in front to both ends of the room left,
-// and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network in vectors; integers of 1 and 2
-// bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack of them are copied to 4-byte
-// ones on the stack and sorted as those. Other elements are exchanged with the first of the later ones, which moves on
-// by the outcome of the comparison, and parts of up to 16 are finished by a network of minimums and maximums or
-// conditional moves. A part whose pivot equals the element before it begins with a run of that value, which one pass
-// sets aside, so that many equal elements cost no more than distinct ones. Bad splits make the pivots of long parts
-// random, and a part split badly too often is heapsorted, which bounds the time by n log n. Everything lives in
-// registers, a stack of 64 parts and the widened copy.
+// Input in the order or in the reverse one takes one pass. Integers of 1 and 2 bytes split by Hoare's exchanges
+// (sort/exchange_split.h) while those keep the order that there is: they leave input made of a few runs with a side in
+// order, keep input with a few elements out of place, or with every element near its place, nearly in order for
+// insertion to finish, and give up within a few dozen elements in noise. Otherwise a part is split around a median of
+// samples in one pass. Elements of 4 or 8 bytes go a vector at a time, each stored with the lanes that go first in
+// front to both ends of the room left, and parts of up to 64 of them (32 of 8 bytes) are finished by a bitonic network
+// in vectors; integers of 1 and 2 bytes are split the same way in lanes of 4 bytes, and parts of up to kWidenedOnStack
+// of them are copied to 4-byte ones on the stack and sorted as those. Other elements are exchanged with the first of
+// the later ones, which moves on by the outcome of the comparison, and parts of up to 16 are finished by a network of
+// minimums and maximums or conditional moves. A part whose pivot equals the element before it begins with a run of that
+// value, which one pass sets aside, so that many equal elements cost no more than distinct ones. Bad splits make the
+// pivots of long parts random, and a part split badly too often is heapsorted, which bounds the time by n log n.
+// Everything lives in registers, a stack of 64 parts and the widened copy.
 #pragma once
 
 #include <algorithm>
@@ -30,15 +30,19 @@
 #include "simd/shuffle.h"
 #include "simd/vec.h"
 #include "sort/arrays.h"
+#include "sort/exchange_split.h"
+#include "sort/order.h"
 
 namespace vek::sort {
 
-// The most integers of 1 or 2 bytes that a sort widens at once: 2 KiB, with which the frame of those sorts comes to
-// 5600 bytes (5720 from clang), a third of the smallest thread stack.
+// The most integers of 1 or 2 bytes that a sort widens at once, 2 KiB on the stack; the README's paragraph on the
+// stack gives how deep those sorts go.
 inline constexpr ptrdiff_t kWidenedOnStack = 512;
 
 template <Order kOrder, class T>
-class BranchlessQuicksort {
+class BranchlessQuicksort : InOrder<kOrder> {
+  using InOrder<kOrder>::Before, InOrder<kOrder>::CompareExchange;
+
  public:
   VEK_INLINE static void Sort(Unaligned<T>* x, ptrdiff_t len) {
     if (InOrderOrReversed(x, len)) return;
@@ -132,19 +136,6 @@ class BranchlessQuicksort {
     return kAscending ? Limits::max() : Limits::lowest();
   }();
 
-  template <class W>
-  VEK_INLINE static auto Before(W a, W b) {
-    if constexpr (kOrder == Order::kAscending) return a < b;
-    return b < a;
-  }
-
-  // Written as two selections on the same comparison, which the compiler turns into a minimum and a maximum.
-  VEK_INLINE static void CompareExchange(T& a, T& b) {
-    const T first = Before(b, a) ? b : a;
-    b = Before(b, a) ? a : b;
-    a = first;
-  }
-
   // The comparators of Batcher's odd-even merge sort of kLargestNetwork elements. Those that touch no position at or
   // above n sort n elements: they make the network that sorts the n elements followed by elements that come last.
   struct Comparator {
@@ -169,7 +160,8 @@ class BranchlessQuicksort {
     simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { v[i] = x[i].value; });
     simd::Unroll<kComparators>([&](auto c) VEK_INLINE_LAMBDA {
       constexpr Comparator comparator = kNetwork[c];
-      if constexpr (comparator.second < n) CompareExchange(v[comparator.first], v[comparator.second]);
+      // Named in full: from within this lambda g++ 12 does not find the CompareExchange that the base brings in.
+      if constexpr (comparator.second < n) InOrder<kOrder>::CompareExchange(v[comparator.first], v[comparator.second]);
     });
     simd::Unroll<n>([&](auto i) VEK_INLINE_LAMBDA { x[i].value = v[i]; });
   }
@@ -306,47 +298,30 @@ class BranchlessQuicksort {
     return x[hi].value;
   }
 
-  // The median of the values that ChoosePivot would take, moving none of them, so that order in the part survives;
-  // or, where it equals the first of them in the order, which foretells a run of its copies, the element at lo.
-  VEK_INLINE static T MedianOfSamples(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, bool& isFirst) {
-    const ptrdiff_t size = hi - lo + 1;
-    const auto at = [&](int k) VEK_INLINE_LAMBDA { return x[lo + size * (k / 3 + 1) / 4 + k % 3 - 1].value; };
-    T first = at(0);
-    const auto median = [&](T a, T b, T c) VEK_INLINE_LAMBDA {
-      CompareExchange(a, b), CompareExchange(b, c), CompareExchange(a, b);
-      first = Before(a, first) ? a : first;
-      return b;
-    };
-    const T pivot = median(median(at(0), at(1), at(2)), median(at(3), at(4), at(5)), median(at(6), at(7), at(8)));
-    isFirst = !Before(first, pivot);
-    return pivot;
-  }
-
-  // Hoare's partition: the n-th element from lo that goes last is exchanged with the n-th from hi that goes first.
-  // Input made of runs, in the order or against it, often comes out of it with a side in order, which the scans see as
-  // they go: that side is finished. The vector partition moves elements of one side to both of its ends, so it leaves
-  // no such order behind. In noise, with an exchange for every few elements and no order coming out, the exchanges
-  // end within a few dozen elements, and the part is split by the vector partition instead: then this returns false.
-  // Otherwise it pushes a part or not and leaves in `part` the one to go on with, which may be empty.
+  // Splits a part by exchanges, unless those leave it to the vector partition: then this returns false. Otherwise it
+  // pushes a part or not and leaves in `part` the one to go on with, which may be empty. The sides are split by
+  // exchanges again, which keep what order is left: with 1% of the elements out of place, splitting them by the vector
+  // partition made the sort take 1.4 to 1.7 times as long. After a bad split they go to the vector partition, whose
+  // pivots then turn random.
   VEK_INLINE static bool SplitByExchanges(Unaligned<T>* x, Part& part, Part* pending, int& depth) {
     const auto [lo, hi, badSplitsLeft, byExchanges] = part;
-    const ptrdiff_t size = hi - lo + 1;
+    using Exchanges = ExchangeSplit<kOrder, T>;
     bool isFirst;
-    const T pivot = MedianOfSamples(x, lo, hi, isFirst);
+    const T pivot = Exchanges::MedianOfSamples(x, lo, hi, isFirst);
     // A pivot that equals the element before the part, or the first of the samples, begins a run of its copies, which
     // the vector partition sets aside in one pass; by exchanges, two values in a pattern took three times as long.
     if (isFirst || (lo > 0 && !Before(x[lo - 1].value, pivot))) return false;
-    const Exchanged split = PartitionByExchanges(x, lo, hi, pivot);
+    const typename Exchanges::Exchanged split = Exchanges::PartitionByExchanges(x, lo, hi, pivot);
     if (split.boundary <= lo) return false;
-    const ptrdiff_t boundary = split.boundary;
-    // The sides are split by exchanges again, which keep what order is left: with 1% of the elements out of place,
-    // splitting them by the vector partition made the sort take 1.4 to 1.7 times as long. After a bad split they go to
-    // the vector partition, whose pivots then turn random.
+    const ptrdiff_t size = hi - lo + 1, boundary = split.boundary;
     const bool bad = std::min(boundary - lo, hi - boundary + 1) < size / 8;
     const int budget = badSplitsLeft - bad;
-    const Part left = {lo, Finished(x, lo, boundary - 1, split.leftOutOfOrder, split.dense) ? lo - 1 : boundary - 1,
+    const Part left = {lo,
+                       Exchanges::Finished(x, lo, boundary - 1, split.leftOutOfOrder, split.dense) ? lo - 1
+                                                                                                   : boundary - 1,
                        budget, !bad},
-               right = {boundary, Finished(x, boundary, hi, split.rightOutOfOrder, split.dense) ? boundary - 1 : hi,
+               right = {boundary,
+                        Exchanges::Finished(x, boundary, hi, split.rightOutOfOrder, split.dense) ? boundary - 1 : hi,
                         budget, !bad};
     if (left.lo > left.hi || right.lo > right.hi) {
       part = left.lo > left.hi ? right : left;
@@ -356,157 +331,6 @@ class BranchlessQuicksort {
       part = leftFirst ? left : right;
     }
     return true;
-  }
-
-  // While both sides of Hoare's partition have at most kFewOutOfOrder elements out of order, it goes on however many
-  // exchanges it makes. A side that comes out of it with at most kFewToInsert, or the run of pivot copies around the
-  // one at the meeting place, is finished by insertion if that moves at most kMostInsertionMoves elements: with 1% of
-  // the elements out of place, 8 and 4096 took a third of the time of 2 and 1024 at 10^6 elements in ascending order.
-  static constexpr ptrdiff_t kFewOutOfOrder = 2, kFewToInsert = 8;
-  static constexpr ptrdiff_t kMostInsertionMoves = 4096;
-  // Exchanges at a higher rate than the noise's also go on while at most one in kFewPerElement of the elements placed
-  // is out of order and at most kFewOutOfOrder are out of order by a vector's width: each element then lies near its
-  // place, and insertion finishes the sides, moving at most half of the elements.
-  static constexpr ptrdiff_t kFewPerElement = 32;
-
-  struct Exchanged {
-    ptrdiff_t boundary;  // The first place of the elements that go last, or -1 if the exchanges were given up.
-    ptrdiff_t leftOutOfOrder, rightOutOfOrder;
-    bool dense;  // Whether the exchanges went on at the rate of noise, as they do where elements lie near their places.
-  };
-
-  // The bits below bit n, n up to 32.
-  VEK_INLINE static uint32_t Below(int n) { return n < 32 ? (1u << n) - 1 : ~0u; }
-
-  // Out of line, so that the registers of its loop do not depend on the rest of the sort: inlined, the loop came out
-  // 0.8 to 0.9 times as fast once the sort had grown by the finishes below.
-  [[gnu::noinline]] static Exchanged PartitionByExchanges(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, T pivotValue) {
-    // The scans compare whole registers of the elements as they are, not widened. They pass the elements up to the
-    // first for the other side at once, unless it lies within kNear of the scan: the next place would then wait for
-    // the comparison, which where elements go to both sides by turns made the sort take twice as long, while one
-    // element at a time the branches foretell it.
-    using N = simd::Vec<T>;
-    constexpr int kWidth = simd::kLanes<N>, kNear = 4;
-    const N pivot = simd::Splat<N>(pivotValue);
-    // [lo, i) go first and (j, hi] go last; each side counts the elements that stand before a later one, so far.
-    ptrdiff_t i = lo, j = hi, exchanges = 0, leftOutOfOrder = 0, rightOutOfOrder = 0;
-    const auto leftPlaced = [&] { leftOutOfOrder += i > lo && Before(x[i].value, x[i - 1].value); };
-    const auto rightPlaced = [&] { rightOutOfOrder += j < hi && Before(x[j + 1].value, x[j].value); };
-    while (true) {
-      // A vector at a time, up to the first element for the other side in it; without room for one, one element.
-      while (i <= j) {
-        if (i > lo && j - i >= kWidth) {
-          const N v = simd::Load<N>(x + i);
-          const uint32_t last = simd::MaskBits(GoesLast<false>(v, pivot));
-          if ((last & Below(kNear)) == 0) {
-            const uint32_t outOfOrder = simd::MaskBits(Before(v, simd::Load<N>(x + i - 1)));
-            const int placed = last ? std::countr_zero(last) : kWidth;
-            leftOutOfOrder += std::popcount(outOfOrder & Below(placed));
-            i += placed;
-            if (last) break;
-            continue;
-          }
-        }
-        if (GoesLast<false>(x[i].value, pivotValue)) break;
-        leftPlaced();
-        ++i;
-      }
-      while (j > i) {
-        if (j < hi && j - i >= kWidth) {
-          const N v = simd::Load<N>(x + j - kWidth + 1);
-          const uint32_t first = simd::MaskBits(~GoesLast<false>(v, pivot));
-          if ((first & ~Below(kWidth - kNear)) == 0) {
-            const uint32_t outOfOrder = simd::MaskBits(Before(simd::Load<N>(x + j - kWidth + 2), v));
-            const int kept = first ? std::bit_width(first) : 0;
-            rightOutOfOrder += std::popcount(outOfOrder & ~Below(kept));
-            j -= kWidth - kept;
-            if (first) break;
-            continue;
-          }
-        }
-        if (!GoesLast<false>(x[j].value, pivotValue)) break;
-        rightPlaced();
-        --j;
-      }
-      if (i >= j) break;
-      // Noise needs an exchange for every few elements; input of runs or with a few elements out of place needs few,
-      // input against the order leaves both sides in order, and input of elements near their places nearly so.
-      const ptrdiff_t placed = i - lo + hi - j;
-      const bool leftFew = leftOutOfOrder <= kFewOutOfOrder, rightFew = rightOutOfOrder <= kFewOutOfOrder;
-      if (!(leftFew && rightFew) && exchanges > placed / 16 + 8) {
-        if (leftOutOfOrder + rightOutOfOrder > placed / kFewPerElement) return {-1, 0, 0, false};
-        // Counted again each time the exchanges double, the far ones cost as many steps as exchanges at most.
-        if (std::has_single_bit(uint64_t(exchanges)) &&
-            FarOutOfOrder(x, lo, i - 1) + FarOutOfOrder(x, j + 1, hi) > kFewOutOfOrder)
-          return {-1, 0, 0, false};
-      }
-      std::swap(x[i], x[j]);
-      ++exchanges;
-      leftPlaced(), rightPlaced();
-      ++i, --j;
-    }
-    // The element at i when the scans meet goes last; it was not yet compared with the one after it.
-    if (i == j && j < hi) rightOutOfOrder += Before(x[j + 1].value, x[j].value);
-    return {i, leftOutOfOrder, rightOutOfOrder, exchanges > (hi - lo + 1) / 16 + 8};
-  }
-
-  // The elements of [lo, hi] that come before the one a register earlier, counted a register at a time: with none,
-  // each element lies within half a register of its place. Counted as the scans went, they took registers from the
-  // loop of exchanges, which then kept its pivot in memory, and sorts that went on exchanging took 1.2 to 1.4 times
-  // as long; called out of line, the loop kept the pivot's register on the stack for it.
-  VEK_INLINE static ptrdiff_t FarOutOfOrder(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
-    using N = simd::Vec<T>;
-    constexpr int kWidth = simd::kLanes<N>;
-    ptrdiff_t count = 0;
-    for (ptrdiff_t later = lo + kWidth; later + kWidth - 1 <= hi; later += kWidth)
-      count += std::popcount(simd::MaskBits(Before(simd::Load<N>(x + later), simd::Load<N>(x + later - kWidth))));
-    return count;
-  }
-
-  // Sorts [lo, hi], whose elements are in order but for a few, by insertion, unless that moves more than `budget`
-  // elements: then it returns false, having only moved elements within the part. An element moves past all those that
-  // it must pass at once, one that goes after those that follow it as well as one that goes before those in front:
-  // moved a place at a time, each element that one going later passed was loaded by a register just after it was
-  // stored, and the insertions took half the time of a sort with 1% of its elements out of place. Out of line: it runs
-  // once a side, and its calls of memmove stay out of the loops of the sort.
-  [[gnu::noinline]] static bool SortByFewInsertions(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t budget) {
-    using N = simd::Vec<T>;
-    constexpr int kWidth = simd::kLanes<N>;
-    ptrdiff_t i = lo + 1;
-    while (true) {
-      while (hi - i >= kWidth - 1 && !simd::Any(Before(simd::Load<N>(x + i), simd::Load<N>(x + i - 1)))) i += kWidth;
-      while (i <= hi && !Before(x[i].value, x[i - 1].value)) ++i;
-      if (i > hi) return true;
-      const T v = x[i].value;
-      if (i - 1 > lo && !Before(v, x[i - 2].value)) {
-        // The element before v is the one out of place: it goes after v and after those that follow v and precede it.
-        const T w = x[i - 1].value;
-        const N wide = simd::Splat<N>(w);
-        ptrdiff_t end = i + 1;
-        while (hi - end >= kWidth - 1 && simd::All(Before(simd::Load<N>(x + end), wide))) end += kWidth;
-        while (end <= hi && Before(x[end].value, w)) ++end;
-        if ((budget -= end - i) < 0) return false;
-        std::memmove(x + i - 1, x + i, (end - i) * sizeof(T));
-        x[end - 1].value = w;
-      } else {
-        // v goes in front of those in [lo, i), which are in order, that it comes before.
-        const ptrdiff_t first =
-            std::upper_bound(x + lo, x + i - 1, v, [](T a, Unaligned<T> b) { return Before(a, b.value); }) - x;
-        if ((budget -= i - first) < 0) return false;
-        std::memmove(x + first + 1, x + first, (i - first) * sizeof(T));
-        x[first].value = v;
-        ++i;
-      }
-    }
-  }
-
-  // Whether the side [lo, hi] of a split, with outOfOrder elements that stand before a later one, is now in order;
-  // `dense` if the exchanges went on at the rate of noise.
-  VEK_INLINE static bool Finished(Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, ptrdiff_t outOfOrder, bool dense) {
-    const ptrdiff_t size = hi - lo + 1;
-    if (outOfOrder <= kFewToInsert) return outOfOrder == 0 || SortByFewInsertions(x, lo, hi, kMostInsertionMoves);
-    return dense && outOfOrder <= size / kFewPerElement && FarOutOfOrder(x, lo, hi) <= kFewOutOfOrder &&
-           SortByFewInsertions(x, lo, hi, size / 2);
   }
 
   // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.

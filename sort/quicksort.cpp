@@ -306,10 +306,11 @@ class Quicksort {
   // element belongs on one side, and with c of them on the left, the exchanges pair the strays before i + c, upward,
   // with those from i + c on, downward. Returns false, having done nothing, for a NaN or a longer span.
   // Presorted input, whose branches the processor predicts, runs faster on the scans one element at a time: against
-  // those scans alone, at 100 to 10^6 elements on the shapes of bench/sorting.cpp, on the machine of the README's
-  // figures, this finish made the index sorts of noise 1.20 to 1.34 times as fast, of organ pipes up to 1.12 and of
-  // sorted runs up to 1.21, while sorted, reversed and interleaved input took up to 1.19 times as long. Leaving spans
-  // below 16 elements to those scans cost noise 2 to 6 % for 4 to 12 % on presorted input.
+  // those scans alone, at 100 to 10^6 elements on the shapes of bench/sorting.cpp, on the processor without AVX-512
+  // that the README's table of sorts comes from, this finish made the index sorts of noise 1.20 to 1.34 times as fast,
+  // of organ pipes up to 1.12 and of sorted runs up to 1.21, while sorted, reversed and interleaved input took up
+  // to 1.19 times as long. Leaving spans below 16 elements to those scans cost noise 2 to 6 % for 4 to 12 % on
+  // presorted input.
   VEK_INLINE bool FinishScans(Range part, ptrdiff_t& i, ptrdiff_t& j, T pivot) const {
     const ptrdiff_t span = j - i + 1;
     if (span < 1 || span > 64) return false;

@@ -1,6 +1,9 @@
 #include <immintrin.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,20 +187,27 @@ TEST(DivFloat, OneExtremeElementAmongOrdinaryOnes) {
   }
 }
 
-TEST(DivFloat, SharedDivisionDoesNotOverflow) {
-  alignas(16) double dst[8];
-  const double a[] = {1, DBL_MAX, 1, 1, 0, 1, 1, 1}, b[] = {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1};
-  EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
-  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
-}
-
-// Divisors 0 and 4 make a pair that underflows, 2 and 6 one that overflows: the shared division must not meet 0·∞.
-TEST(DivFloat, SharedDivisionRaisesNoInvalid) {
-  alignas(32) double dst[8];
-  const double a[] = {1, 2, 3, 4, 5, 6, 7, 8}, b[] = {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7};
-  const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
-  EXPECT_FALSE(after & mxcsr::kInvalidFlag);
-  for (int n = 0; n < 8; ++n) EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+// Blocks whose shared product of divisors would leave the range: pairs b0·b4 that underflow and b2·b6 that overflow,
+// beside a dividend of DBL_MAX in one. Each is divided singly, to the model's bits, without meeting 0·∞ and raising
+// invalid.
+TEST(DivFloat, SharedDivisionOutOfRange) {
+  struct Block {
+    double dividends[8], divisors[8];
+  };
+  const Block blocks[] = {
+      {{1, DBL_MAX, 1, 1, 0, 1, 1, 1}, {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7}},
+  };
+  for (const auto& [a, b] : blocks) {
+    alignas(32) double dst[8], want[8];
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << b[0];
+    Model64f(b, a, want, 8);
+    for (int n = 0; n < 8; ++n) {
+      EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
+      EXPECT_EQ(std::bit_cast<uint64_t>(dst[n]), std::bit_cast<uint64_t>(want[n])) << n;
+    }
+  }
 }
 
 // Pairs of divisors b0·b4 and b2·b6 that both equal `pair`, on either side of the magnitudes whose products are sure to
@@ -210,6 +220,48 @@ TEST(DivFloat, SharedDivisionAtTheEdgesOfNormalProducts) {
     EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk);
     Model64f(b, a, want, 8);
     for (int n = 0; n < 8; ++n) EXPECT_EQ(std::bit_cast<uint64_t>(dst[n]), std::bit_cast<uint64_t>(want[n])) << pair;
+  }
+}
+
+// Finite operands that the series cannot take: a subnormal divisor, whose estimate is infinite, a quotient that
+// overflows, and zero over a subnormal divisor. Each goes to a true division, among ordinary elements at every place
+// and alignment, and the series raises no invalid on the way.
+TEST(DivFloat, FiniteOperandsOutOfTheSeriesRangeRaiseNoInvalid) {
+  constexpr int kLen = 40;
+  const float pairs[][2] = {{-0x1.09418p-131f, -0x1.e8abp-131f},
+                            {0x1.808f6ap+45f, -0x1.05dac8p-92f},
+                            {0x1p-20f, 0x1p-140f},
+                            {0, 0x1p-140f},
+                            {-0.0f, -1e-40f}};
+  for (const auto& [dividend, divisor] : pairs) {
+    for (int at = 0; at < kLen; at += 3) {
+      SCOPED_TRACE(testing::Message() << dividend << " / " << divisor << " at " << at);
+      std::vector<float> a = Generate(kLen, Uniform<float>(1, 9)), b = Generate(kLen, Uniform<float>(1, 9));
+      a[at] = dividend, b[at] = divisor;
+      for (const int offset : {0, 1, 3, 6}) {
+        alignas(32) float dst[kLen + 8], want[kLen + 8], reversed[kLen + 8], wantReversed[kLen + 8];
+        float *out = dst + offset, *outReversed = reversed + offset;
+        const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+          EXPECT_EQ(veksDiv_32f(b.data(), a.data(), out, kLen), vekResultOk);
+          EXPECT_EQ(veksDivCRev_32f(b.data(), dividend, outReversed, kLen), vekResultOk);
+        });
+        EXPECT_FALSE(after & mxcsr::kInvalidFlag) << offset;
+        Model32f(b.data(), a.data(), want + offset, kLen);
+        ModelReversed(b.data(), dividend, wantReversed + offset, kLen);
+        EXPECT_TRUE(std::equal(out, out + kLen, want + offset, SameBits<float>)) << offset;
+        EXPECT_TRUE(std::equal(outReversed, outReversed + kLen, wantReversed + offset, SameBits<float>)) << offset;
+        EXPECT_EQ(std::bit_cast<uint32_t>(out[at]), std::bit_cast<uint32_t>(float(double(dividend) / divisor)));
+
+        std::copy(a.begin(), a.end(), out), std::copy(b.begin(), b.end(), outReversed);
+        const uint32_t inPlace = MxcsrAfter(mxcsr::kDefault, [&] {
+          EXPECT_EQ(veksDiv_32f_I(b.data(), out, kLen), vekResultOk);
+          EXPECT_EQ(veksDivCRev_32f_I(dividend, outReversed, kLen), vekResultOk);
+        });
+        EXPECT_FALSE(inPlace & mxcsr::kInvalidFlag) << offset;
+        EXPECT_TRUE(std::equal(out, out + kLen, want + offset, SameBits<float>)) << offset;
+        EXPECT_TRUE(std::equal(outReversed, outReversed + kLen, wantReversed + offset, SameBits<float>)) << offset;
+      }
+    }
   }
 }
 
@@ -231,6 +283,35 @@ TEST(DivFloat, ZeroDivisorWarns) {
   ExpectWarningAtEveryPlace(veksDiv_64fc);
   ExpectWarningAtEveryPlace<float>(
       [](auto* src, auto*, auto* dst, int len) { return veksDivCRev_32f(src, 1, dst, len); });
+}
+
+// A zero divisor is met without dividing by it: neither the elements divided one at a time nor a block's shared
+// division raise divide-by-zero, wherever the zero lies.
+TEST(DivFloat, ZeroDivisorsRaiseNoDivideByZero) {
+  constexpr uint32_t kZeroDivide = 0x4;
+  for (int len = 1; len <= 24; ++len) {
+    for (int zero = 0; zero < len; ++zero) {
+      std::vector<double> b(len), a(len, 1.5), dst(len);
+      std::vector<Vek64fc> bc(len), ac(len, {1.5, -2}), dstc(len);
+      for (int n = 0; n < len; ++n) b[n] = n + 1, bc[n] = {n + 1.0, 0.5};
+      b[zero] = 0, bc[zero] = {0, 0};
+      SCOPED_TRACE(testing::Message() << "len " << len << ", zero at " << zero);
+      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64f(b.data(), a.data(), dst.data(), len); }, kZeroDivide),
+                std::pair(vekResultZeroDivisorMet, 0u));
+      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64fc(bc.data(), ac.data(), dstc.data(), len); }, kZeroDivide),
+                std::pair(vekResultZeroDivisorMet, 0u));
+    }
+  }
+}
+
+// A complex constant is squared part by part: a subnormal real part beside a NaN imaginary part makes a NaN square, and
+// no underflow, denormal or inexact flag, since the real part's square is fused into the sum and never rounded alone.
+TEST(DivFloat, ComplexConstantSquaresOnlyWhatItAdds) {
+  const std::vector<Vek32fc> src(8, Vek32fc{1, 2});
+  std::vector<Vek32fc> dst(8);
+  const Vek32fc val{std::bit_cast<float>(0x000116c2u), NAN};
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_32fc(src.data(), val, dst.data(), 8); }), std::pair(vekResultOk, 0u));
+  for (const Vek32fc z : dst) EXPECT_TRUE(std::isnan(z.re) && std::isnan(z.im));
 }
 
 TEST(DivFloat, NansOfZeroOverZero) {

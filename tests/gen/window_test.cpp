@@ -185,19 +185,9 @@ TEST(Window, KaiserLimits) {
   EXPECT_EQ(veksWinKaiser_64f_I(y.data(), 2, -std::nextafter(616.0, 617.0)), vekResultKaiserAlphaTooLarge);
 }
 
-// An alpha whose beta would overflow is refused without the flag.
-TEST(Window, KaiserRefusesAHugeAlphaQuietly) {
-  const std::pair refused(vekResultKaiserAlphaTooLarge, 0u);
-  std::vector<double> y(64, 1);
-  std::vector<Vek64fc> z(64, {1, 1}), out(64);
-  for (const double alpha : {std::numeric_limits<double>::max(), -1e307}) {
-    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64f_I(y.data(), 64, alpha); }), refused) << alpha;
-    EXPECT_EQ(ResultAndFlags([&] { return veksWinKaiser_64fc(z.data(), out.data(), 64, alpha); }), refused) << alpha;
-  }
-}
-
-// A window refuses a NaN alpha of either sign, signalling ones too, and Kaiser an infinite one, with refusal in every
-// form from the shortest length it takes, before it writes anything or raises a flag. Kaiser takes one sample, and
+// A window refuses a NaN alpha of either sign, signalling ones too, and Kaiser an infinite or huge one, whose beta
+// would overflow, with refusal in every form from the shortest length it takes, before it writes anything or raises a
+// flag. Kaiser takes one sample, and
 // copies it whatever alpha is, raising nothing.
 template <class T, class Alpha>
 void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
@@ -239,8 +229,9 @@ void ExpectAlphasRefused(VekResult (*apply)(const T*, T*, int, Alpha), VekResult
   }
 }
 
-TEST(Window, KaiserRefusesANanAlpha) {
-  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser, {double(NAN), -double(NAN), double(INFINITY)},
+TEST(Window, KaiserRefusesANanOrHugeAlpha) {
+  FOR_ALL_TYPES(ExpectAlphasRefused, veksWinKaiser,
+                {double(NAN), -double(NAN), double(INFINITY), DBL_MAX, -1e307, FLT_MAX, -1e38},
                 vekResultKaiserAlphaTooLarge, 2);
 }
 
@@ -279,11 +270,43 @@ TEST(Window, SixteenBitRounding) {
   RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
     EXPECT_EQ(Applied(veksWinBartlett_16s, {100, 101, 102, -103, 104}), (Shorts{0, 51, 102, -51, 0}));
   });
+}
 
-  // Products beyond even 32 bits keep their sign, in a block and singly.
+// Products beyond even 32 bits keep their sign, in a block and singly, real and complex, and saturate without raising
+// invalid.
+TEST(Window, SixteenBitProductsSaturateQuietly) {
   Shorts loud(13, 30000), want(13, 32767);
   loud[3] = -30000, want[3] = -32768, want[6] = 30000, want[0] = want[12] = 0;
-  EXPECT_EQ(Applied(veksWinBlackman_16s, loud, 1e6f), want);
+  std::vector<Vek16sc> loudPairs(13, {30000, -30000}), wantPairs(13, {32767, -32768});
+  loudPairs[3] = {-30000, 0}, wantPairs[3] = {-32768, 0}, wantPairs[6] = {30000, -30000};
+  wantPairs[0] = wantPairs[12] = {0, 0};
+  for (const float alpha : {30000.0f, 1e6f, 4.2e6f, 3e38f}) {
+    SCOPED_TRACE(alpha);
+    Shorts inPlace = loud;
+    std::vector<Vek16sc> pairsInPlace = loudPairs;
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+      EXPECT_EQ(Applied(veksWinBlackman_16s, loud, alpha), want);
+      EXPECT_EQ(veksWinBlackman_16s_I(inPlace.data(), 13, alpha), vekResultOk);
+      const std::vector<Vek16sc> pairs = Applied(veksWinBlackman_16sc, loudPairs, alpha);
+      EXPECT_EQ(veksWinBlackman_16sc_I(pairsInPlace.data(), 13, alpha), vekResultOk);
+      for (int n = 0; n < 13; ++n) {
+        EXPECT_EQ(std::pair(pairs[n].re, pairs[n].im), std::pair(wantPairs[n].re, wantPairs[n].im)) << n;
+        EXPECT_EQ(std::pair(pairsInPlace[n].re, pairsInPlace[n].im), std::pair(wantPairs[n].re, wantPairs[n].im)) << n;
+      }
+    });
+    EXPECT_EQ(inPlace, want);
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag);
+  }
+  // With the largest alpha a weight overflows where the rotated sin²φ rounds above 1; a zero sample stays zero.
+  for (const int len : {100, 1000, 1777}) {
+    const std::vector<Vek16sc> silence(len, {0, 0});
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
+      const std::vector<Vek16sc> pairs = Applied(veksWinBlackman_16sc, silence, FLT_MAX);
+      EXPECT_TRUE(std::all_of(pairs.begin(), pairs.end(), [](Vek16sc z) { return z.re == 0 && z.im == 0; })) << len;
+      EXPECT_EQ(Applied(veksWinBlackman_16s, Shorts(len), FLT_MAX), Shorts(len)) << len;
+    });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+  }
 }
 
 TEST(Window, EndsAndCentre) {

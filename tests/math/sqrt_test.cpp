@@ -1,3 +1,4 @@
+#include <bit>
 #include <complex>
 
 #include "tests/math/oracles.h"
@@ -108,7 +109,9 @@ TEST(Sqrt, ComplexOverTheWholeRange) {
 }
 
 // Two finite parts whose bits OR to those of a signalling NaN, such as 164.6 and 1.1, are common at ordinary sizes: a
-// few in a hundred of these. No finite element raises invalid.
+// few in a hundred of these. Where a block holds an element whose root's square underflows, such as 1e-170, its
+// parts are tested for zero: every seventh element is one, so that such pairs meet that test. No finite element raises
+// invalid.
 TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
   const auto part = [](Random& random) {
     const double magnitude = std::ldexp(Uniform<double>(1, 2)(random), std::uniform_int_distribution(-9, 8)(random));
@@ -117,6 +120,7 @@ TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
   std::vector<Vek64fc> doubles = Generate<Vek64fc>(1 << 14, [&](Random& random) {
     return Vek64fc{part(random), part(random)};
   });
+  for (size_t n = 1; n < doubles.size(); n += 7) doubles[n] = {1e-170, -1e-170};
   doubles[0] = {164.6, 1.1};
   std::vector<Vek32fc> singles;
   for (const Vek64fc z : doubles) singles.push_back({float(z.re), float(z.im)});
@@ -130,6 +134,20 @@ TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
     EXPECT_FALSE(raised([&] { veksSqrt_64fc_I(doublesInPlace.data(), len); }));
     EXPECT_FALSE(raised([&] { veksSqrt_32fc(singles.data(), singleRoots.data(), len); }));
     EXPECT_FALSE(raised([&] { veksSqrt_32fc_I(singlesInPlace.data(), len); }));
+  }
+}
+
+// The root of zero is zero, and the smaller part's division is not made for it: no divide-by-zero, wherever it lies.
+TEST(Sqrt, ComplexZeroRaisesNoDivideByZero) {
+  constexpr uint32_t kZeroDivide = 0x4;
+  for (int len = 1; len <= 12; ++len) {
+    for (int zero = 0; zero < len; ++zero) {
+      std::vector<Vek64fc> src(len, {4, 1}), dst(len);
+      src[zero] = {0, 0};
+      EXPECT_EQ(MxcsrAfter(mxcsr::kDefault, [&] { veksSqrt_64fc(src.data(), dst.data(), len); }) & kZeroDivide, 0u)
+          << len << ", zero at " << zero;
+      EXPECT_EQ(std::bit_cast<uint64_t>(dst[zero].re) | std::bit_cast<uint64_t>(dst[zero].im), 0u);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/checks.h"
 #include "core/convert_scaling.h"
+#include "core/ordered_compare.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
 #include "vecmath/dispatch.h"
@@ -26,10 +27,13 @@ constexpr double kTwoPi = 6.283185307179586;
 // The imaginary part that the real single-precision forms give some samples: 1.0e-7, rounded to single.
 constexpr float kRealInputImag = std::bit_cast<float>(0x33d6bf95u);
 
-[[nodiscard]] constexpr VekResult CheckArguments(const void* src, int len, const void* dst, double rFreq) {
+// rFreq is widened after the length is checked, as widening a subnormal raises denormal.
+template <std::floating_point F>
+[[nodiscard]] VekResult CheckArguments(const void* src, int len, const void* dst, F rFreq) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // A NaN passes both comparisons.
-  if (rFreq < 0 || rFreq >= 1) return vekResultBadBinFrequency;
+  const double f = AfterChecks(rFreq);
+  // A NaN passes both comparisons: f < 0, and f >= 1, which is f < 1 false.
+  if (OrderedLess(f, 0.0) || !(OrderedLess(f, 1.0) || IsNanArgument(f))) return vekResultBadBinFrequency;
   return vekResultOk;
 }
 
