@@ -30,7 +30,7 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
     SubtractThenMultiply(src, dst, len, vSub, reciprocal);
   } else {
     // r·x + (-q), so that a NaN q always comes out negated: g++ makes either form of r·x - q.
-    const auto fused = [r = Splat<V>(reciprocal), minusQ = -(Repeat<V>(vSub) / vDiv)](V x) {
+    const auto fused = [r = Splat<V>(reciprocal), minusQ = -(RepeatConstant<V>(vSub) / vDiv)](V x) {
       return nan_order::MulAdd(r, x, minusQ);
     };
     MapEach(dst, len, fused, src);
