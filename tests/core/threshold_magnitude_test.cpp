@@ -268,6 +268,22 @@ TEST(ThresholdInverse, InfiniteSquaresOfLevelAndElementRaiseNoInvalid) {
   }
 }
 
+// Beside a clamped element, one above the level keeps its reciprocal as computed: under denormals-are-zero, a
+// subnormal part of it is an output, not an operand, and stays.
+TEST(ThresholdInverse, UnclampedSubnormalPartStaysUnderDenormalsAreZero) {
+  for (const int len : {2, 3, 4}) {
+    std::vector<Vek64fc> z(len, {1e10, 1e-300}), dst(len);
+    z[0] = {0.1, 0};
+    MxcsrAfter(mxcsr::kDefault | mxcsr::kDenormalsAreZero,
+               [&] { EXPECT_EQ(veksThreshold_LTInv_64fc(z.data(), dst.data(), len, 0.75), vekResultOk); });
+    for (int n = 1; n < len; ++n) {
+      EXPECT_DOUBLE_EQ(dst[n].re, 1e-10) << len;
+      EXPECT_NEAR(dst[n].im, -1e-320, 1e-323) << len;
+      EXPECT_LT(dst[n].im, 0) << len;
+    }
+  }
+}
+
 // Two small elements whose product is subnormal, beside two large ones that bring the product of all four back into
 // range: a shared division must not take them, wherever they fall among its groups.
 template <class T>
