@@ -54,6 +54,13 @@ VEK_INLINE void Stream(void* dst, V v) {
 }
 VEK_INLINE void StoreFence() { _mm_sfence(); }
 
+// The 32-bit words at base + kScale·index[i], one a lane: a table's entries of kScale bytes. Each lane reads four
+// bytes, so a table of narrower entries needs room for a word after its last.
+template <int kScale>
+VEK_INLINE Vec<int32_t> GatherWords(const void* base, Vec<int32_t> index) {
+  return As<Vec<int32_t>>(_mm256_i32gather_epi32(static_cast<const int*>(base), Raw(index), kScale));
+}
+
 // The vector that repeats one element, real or complex.
 template <Vector V, class T>
 VEK_INLINE V Repeat(T element) {
