@@ -210,7 +210,12 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     const Doubles inverse = Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero) : kDivideUnlessZero(m));
     const auto zero = m == 0, below = ~(square <= m);
     if (!Any(below | zero)) return group.Store(dst, inverse);
-    const Doubles raised = below ? inverse * (Sqrt(m) * inverseLevel) : inverse;
+    // The factor is chosen before the product, so that a lane that is not below, such as an infinite square against
+    // the infinite square of a level near the largest double, never forms 0·∞ for a result that it discards. The
+    // product stays behind the selection: folded into it, it would give a subnormal `inverse` times 1, which is 0
+    // under denormals-are-zero.
+    const Doubles factor = below ? Sqrt(m) * inverseLevel : Splat<Doubles>(1);
+    const Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
     group.Store(dst, zero ? SplatComplex<Doubles>(inverseLevel, 0) : raised);
   });
   return false;

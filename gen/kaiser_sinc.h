@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "core/checks.h"
 #include "gen/bessel.h"
 
 namespace vek::gen {
@@ -26,7 +27,9 @@ class KaiserSinc {
   // window.
   double Window(int64_t u) const {
     const double r = u * inverseLast_, radicand = 1 - r * r;
-    return BesselI0OfTwiceBySeries((alpha_ / 2.0) * (radicand > 0 ? std::sqrt(radicand) : 0));
+    // The root only behind its test: rounded upward, r at the edge passes 1, and the root of the negative radicand
+    // would raise invalid for a value that is discarded.
+    return BesselI0OfTwiceBySeries((alpha_ / 2.0) * (radicand > 0 ? std::sqrt(AfterChecks(radicand)) : 0));
   }
   double WindowAtCentre() const { return BesselI0OfTwiceBySeries(alpha_ / 2.0); }
 

@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/ordered_compare.h"
 #include "sort/arrays.h"
 
 namespace vek::sort {
 
 // A total order, or a NaN would leave the window unsorted even after it had gone: it comes after every number. Zeros
-// of either sign are equal, and so are all NaNs.
+// of either sign are equal, and so are all NaNs. The compare is an ordered one, so that a NaN in the window raises
+// invalid whichever compiler builds it, as the networks' Min and Max of the small masks do.
 template <class W>
 bool Precedes(W a, W b) {
-  return !(a >= b) && a == a;
+  return !OrderedLessEqual(b, a) && a == a;
 }
 template <class W>
 bool Equal(W a, W b) {

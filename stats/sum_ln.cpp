@@ -221,9 +221,10 @@ BlockLog SumLnShort16(const int16_t* src, ptrdiff_t len) {
   Four f = Splat<Four>(1);
   int64_t e = 0;
   ptrdiff_t k = 0;
+  const auto notPositive = [](int16_t x) VEK_INLINE_LAMBDA { return x == 0 ? kMetZero : kMetNegative; };
   const auto single = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
     const int16_t x = Load<int16_t>(src + i);
-    if (x <= 0) return x == 0 ? kMetZero : kMetNegative;
+    if (x <= 0) return notPositive(x);
     const auto [m, g] = SplitHalf<false>(Splat<Four>(x));
     f[0] *= m[0], e += g[0];
     f = Four{f[1], f[2], f[3], f[0]};
@@ -234,9 +235,10 @@ BlockLog SumLnShort16(const int16_t* src, ptrdiff_t len) {
       if (const BlockStatus status = single(k)) return {status};
   for (; k + 16 <= len; k += 16) {
     const Eight z0 = Load<Eight>(src + k), z1 = Load<Eight>(src + k + 8);
+    // The products before the element found are of no use then, and would leave their inexact flag.
     if (Any(Min(z0, z1) <= 0)) {
       for (ptrdiff_t i = k;; ++i)
-        if (const BlockStatus status = single(i)) return {status};
+        if (const int16_t x = Load<int16_t>(src + i); x <= 0) return {notPositive(x)};
     }
     const auto [m, g] = SplitHalf<false>(Product4(EvenOddProducts(z0, z1)));
     f *= m, e += FoldHalves(g, std::plus<>());

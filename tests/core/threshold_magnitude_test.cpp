@@ -253,6 +253,37 @@ TEST(ThresholdInverse, ComplexSquaresOutOfRangeRaiseNoInvalid) {
   }
 }
 
+// A level near the largest double has an infinite square; so has an element above it, which is not clamped and must
+// not meet that square's root in a product that the clamped lanes alone keep.
+TEST(ThresholdInverse, InfiniteSquaresOfLevelAndElementRaiseNoInvalid) {
+  const double level = 0x1.7e43c8800759cp+996;
+  for (const int len : {1, 2, 3, 4, 7}) {
+    std::vector<Vek64fc> z(len, {1e300, 0.5}), dst(len);
+    z[0] = {0, 1};
+    const auto [result, flags] =
+        ResultAndFlags([&] { return veksThreshold_LTInv_64fc(z.data(), dst.data(), len, level); }, mxcsr::kInvalidFlag);
+    EXPECT_EQ(result, vekResultOk);
+    EXPECT_EQ(flags, 0u) << len;
+    EXPECT_PRED2(Within<Vek64fc>(16 * DBL_EPSILON), dst[0], Inverse(z[0], level));
+  }
+}
+
+// Beside a clamped element, one above the level keeps its reciprocal as computed: under denormals-are-zero, a
+// subnormal part of it is an output, not an operand, and stays.
+TEST(ThresholdInverse, UnclampedSubnormalPartStaysUnderDenormalsAreZero) {
+  for (const int len : {2, 3, 4}) {
+    std::vector<Vek64fc> z(len, {1e10, 1e-300}), dst(len);
+    z[0] = {0.1, 0};
+    MxcsrAfter(mxcsr::kDefault | mxcsr::kDenormalsAreZero,
+               [&] { EXPECT_EQ(veksThreshold_LTInv_64fc(z.data(), dst.data(), len, 0.75), vekResultOk); });
+    for (int n = 1; n < len; ++n) {
+      EXPECT_DOUBLE_EQ(dst[n].re, 1e-10) << len;
+      EXPECT_NEAR(dst[n].im, -1e-320, 1e-323) << len;
+      EXPECT_LT(dst[n].im, 0) << len;
+    }
+  }
+}
+
 // Two small elements whose product is subnormal, beside two large ones that bring the product of all four back into
 // range: a shared division must not take them, wherever they fall among its groups.
 template <class T>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "sort/median_window.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "tests/support/in_place.h"
 #include "tests/support/values.h"
@@ -152,6 +153,28 @@ TEST(Median, NanInAWindowOfThree) {
   uint8_t buffer[48];
   veksFilterMedian_32f_I(x.data(), x.size(), 3, nullptr, nullptr, buffer);
   EXPECT_TRUE(SameValues(x, std::vector<float>{1, 1, NAN, 2, 5, 6, 6, 6}));
+}
+
+// A quiet NaN raises invalid in the networks' Min and Max, and must in the sorted window of the larger masks too,
+// whichever compiler built it.
+TEST(Median, QuietNanRaisesInvalidInEveryMask) {
+  const auto check = [](auto nan, auto filter) {
+    using T = decltype(nan);
+    for (const int mask : {3, 9, 11, 17}) {
+      std::vector<T> x(40, T{1});
+      x[20] = nan;
+      int size = 0;
+      ASSERT_EQ(veksFilterMedianGetBufferSize(mask, sizeof(T) == 4 ? vekElementType32f : vekElementType64f, &size),
+                vekResultOk);
+      std::vector<uint8_t> buffer(size);
+      const auto [result, flags] =
+          ResultAndFlags([&] { return filter(x.data(), int(x.size()), mask, nullptr, nullptr, buffer.data()); });
+      EXPECT_EQ(result, vekResultOk);
+      EXPECT_EQ(flags, mxcsr::kInvalidFlag) << "mask " << mask << ", " << sizeof(T) * 8 << " bits";
+    }
+  };
+  check(std::numeric_limits<float>::quiet_NaN(), veksFilterMedian_32f_I);
+  check(std::numeric_limits<double>::quiet_NaN(), veksFilterMedian_64f_I);
 }
 
 TEST(Median, SizesAndErrors) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/stats/placements.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
 
@@ -137,6 +138,24 @@ TEST(SumLn, LanesDecideWithinABlock) {
   std::vector<double> tail(520, 1);
   tail[515] = kInf;
   ExpectOutcome(Call(veksSumLn_64f, tail), vekResultOk, kNaN);
+}
+
+// A group of 16-bit elements that holds one that is not positive goes back to find it, and the products of the
+// elements before it, which go unused, must leave no inexact flag, whichever compiler built the loop.
+TEST(SumLn, ShortsFoundNotPositiveInAGroupRaiseNoFlag) {
+  alignas(64) int16_t shorts[32];
+  for (const int16_t special : {0, -1}) {
+    for (int len : {16, 20, 31}) {
+      for (int at = 0; at < 16; ++at) {
+        for (int n = 0; n < 32; ++n) shorts[n] = static_cast<int16_t>(32767 - 97 * n);
+        shorts[at] = special;
+        float sum = 0;
+        const auto [result, flags] = ResultAndFlags([&] { return veksSumLn_16s32f(shorts, len, &sum); });
+        EXPECT_EQ(result, special == 0 ? vekResultLogOfZero : vekResultLogOfNegative) << len << " " << at;
+        EXPECT_EQ(flags, 0u) << special << " at " << at << " of " << len;
+      }
+    }
+  }
 }
 
 TEST(SumLn, Errors) {

@@ -376,6 +376,39 @@ void CheckAtTheEndsOfTheIntRange(const ArbitraryForm<T>& form) {
   }
 }
 
+// Rounded upward, the window's radicand at its edge falls below 0; its root, which the window does not take, must not
+// raise invalid, in any mode.
+TEST(ResamplePolyphase, InitsRaiseNoInvalidInAnyMode) {
+  for (const uint32_t mode : kCallerModes) {
+    SCOPED_TRACE(testing::Message() << std::hex << mode);
+    int size = 0, filterLen = 0, height = 0;
+    for (const auto& [window, nStep] : {std::pair{4.0f, 127}, std::pair{16.0f, 32}, std::pair{2.2f, 7}}) {
+      ASSERT_EQ(veksResamplePolyphaseGetSize_32f(window, nStep, &size), vekResultOk);
+      GuardedBytes spec(size, AtOffset(0));
+      const auto init = [&] {
+        EXPECT_EQ(
+            veksResamplePolyphaseInit_32f(window, nStep, 0.95f, 9.5f,
+                                          reinterpret_cast<VekResamplePolyphaseSetup*>(spec.data()), vekHintDefault),
+            vekResultOk);
+      };
+      EXPECT_EQ(MxcsrAfter(mode, init) & mxcsr::kInvalidFlag, 0u) << window << " " << nStep;
+    }
+    for (const auto& [in, out] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{7, 2}, std::pair{147, 160}}) {
+      for (const int len : {8, 33}) {
+        ASSERT_EQ(veksResamplePolyphaseFixedGetSize_32f(in, out, len, &size, &filterLen, &height), vekResultOk);
+        GuardedBytes spec(size, AtOffset(0));
+        const auto init = [&] {
+          EXPECT_EQ(veksResamplePolyphaseFixedInit_32f(in, out, len, 0.95f, 9.5f,
+                                                       reinterpret_cast<VekResamplePolyphaseFixedSetup*>(spec.data()),
+                                                       vekHintDefault),
+                    vekResultOk);
+        };
+        EXPECT_EQ(MxcsrAfter(mode, init) & mxcsr::kInvalidFlag, 0u) << in << " to " << out << ", len " << len;
+      }
+    }
+  }
+}
+
 TEST(ResamplePolyphase, ReadsToTheEndsOfTheIntRangeAndRefusesBeyond) {
   CheckAtTheEndsOfTheIntRange<float>(
       {GetSize32f, veksResamplePolyphaseInit_32f, veksResamplePolyphase_32f, vekHintDefault});
