@@ -209,7 +209,9 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     const Doubles inverse = Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero) : kDivideUnlessZero(m));
     const auto zero = m == 0, below = ~(square <= m);
     if (!Any(below | zero)) return group.Store(dst, inverse);
-    const Doubles raised = below ? inverse * (Sqrt(m) * inverseLevel) : inverse;
+    // Pinned, so that an element above the level keeps its inverse itself: clang would multiply it by a selected 1,
+    // which under denormals-are-zero turns a subnormal inverse into 0.
+    const Doubles raised = below ? Pin(inverse * (Sqrt(m) * inverseLevel)) : inverse;
     group.Store(dst, zero ? SplatComplex<Doubles>(inverseLevel, 0) : raised);
   });
   return false;
