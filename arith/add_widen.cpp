@@ -33,18 +33,35 @@ void WidenLong(const int16_t* left, const int16_t* right, float* dst, ptrdiff_t 
   simd::StoreFence();
 }
 
+constexpr int kLongAboveBlocks = 32768;
+
 template <class Op>
-VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, int len) {
-  if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-  constexpr int kLongAboveBlocks = 32768;
+VEK_INLINE void WidenShort(const int16_t* left, const int16_t* right, float* dst, ptrdiff_t len) {
+  simd::MapEach(
+      dst, len, [](auto a, auto b) { return WidenToFloat<Op>(a, b); }, left, right);
+}
+
+// An array that may be long enough for WidenLong. Out of line and reached by a jump, so that a short array pays for
+// none of its tests: computed before the branch on the length, as clang 16 did, they and the registers that they
+// took cost a call of 23 elements a third of its time.
+template <class Op>
+[[gnu::noinline]] VekResult AddSubMaybeLong(const int16_t* left, const int16_t* right, float* dst, ptrdiff_t len) {
   const ptrdiff_t head = simd::HeadToAlignment(dst, 16);
   const bool isLong = (len - head) / 8 > kLongAboveBlocks && simd::IsAligned(dst + head, 16) &&
                       simd::IsAligned(left + head, 16) && simd::IsAligned(right + head, 16);
-  const auto widen = [](auto a, auto b) { return WidenToFloat<Op>(a, b); };
   simd::ForHeadGroupsTail(
       len, isLong ? head : len, 8,
-      [=](ptrdiff_t i, ptrdiff_t count) { simd::MapEach(dst + i, count, widen, left + i, right + i); },
+      [=](ptrdiff_t i, ptrdiff_t count) { WidenShort<Op>(left + i, right + i, dst + i, count); },
       [=](ptrdiff_t i, ptrdiff_t count) { WidenLong<Op>(left + i, right + i, dst + i, count); });
+  return vekResultOk;
+}
+
+template <class Op>
+VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, int len) {
+  if (VekResult error = CheckVectors(len, left, right, dst)) return error;
+  // Below this no array is long, whatever its head.
+  if (len / 8 > kLongAboveBlocks) return AddSubMaybeLong<Op>(left, right, dst, len);
+  WidenShort<Op>(left, right, dst, len);
   return vekResultOk;
 }
 
@@ -52,7 +69,11 @@ VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, i
 template <class Left, class Right, class T>
 VekResult AddAs(const Left* left, const Right* right, T* dst, int len) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-  const auto add = [](auto a, auto b) { return simd::AddSaturated(Convert<T>(a), Convert<T>(b)); };
+  const auto add = [](auto a, auto b) {
+    // The unsigned sum a + min(b, ~a) reads a twice, and g++ 12 loaded it from memory for each.
+    if constexpr (std::is_unsigned_v<T>) return simd::AddSaturated(simd::Pin(Convert<T>(a)), Convert<T>(b));
+    return simd::AddSaturated(Convert<T>(a), Convert<T>(b));
+  };
   simd::MapEach(dst, len, add, left, right);
   return vekResultOk;
 }

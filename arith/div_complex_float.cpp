@@ -54,13 +54,14 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
 VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
   ZeroDivisors zeros;
-  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / m; };
+  // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
+  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
   // The two elements of a vector share one division, if the product of their squares is in range.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m), product = m * other;
     if (!All(IsNormal(product))) [[unlikely]]
       return Quotient(Numerator(a, b), m, reciprocal, zeros);
-    return Numerator(a, b) * (other * (1 / product));
+    return Numerator(a, b) * (other * (1 / AfterChecks(product)));
   };
   const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), q = Quotient(Numerator(a, b), m, reciprocal, zeros);

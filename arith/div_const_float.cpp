@@ -29,7 +29,9 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
 template <ComplexElement T>
 VekResult DivC(const T* src, T val, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  const Part<T> squaredMagnitude = simd::MulAdd(val.re, val.re, val.im * val.im);
+  // The imaginary part is squared alone: clang squared both parts in one vector, and a subnormal real part raised
+  // underflow where the product is not formed.
+  const Part<T> im = AfterChecks(val.im), squaredMagnitude = simd::MulAdd(val.re, val.re, im * im);
   if (squaredMagnitude == 0) return vekResultZeroDivisor;
   const Part<T> r = 1 / squaredMagnitude;
   // The product is rounded before it is negated: clang would otherwise multiply -r, which rounds the other way in

@@ -19,7 +19,7 @@ constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
 // A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
 VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors& zeros) {
   const auto zero = zeros.Note(b == 0);
-  const Doubles q = a / (zero ? 1.0 : b);
+  const Doubles q = a / AfterChecks(zero ? 1.0 : b);
   return zero ? (((a == 0) | (a != a)) ? nan : CopySign(Splat<Doubles>(kInfinity), a)) : q;
 }
 
@@ -73,7 +73,7 @@ VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
     return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
             RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
   }
-  const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs));
+  const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
   return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
 }
 

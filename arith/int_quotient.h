@@ -5,6 +5,7 @@
 #include "arith/zero_divisors.h"
 #include "core/convert_scaling.h"
 #include "simd/loop.h"
+#include "simd/memory.h"
 #include "simd/scale.h"
 
 namespace vek::quotient {
@@ -38,13 +39,21 @@ VEK_INLINE V SaturatedBySign(V n, V d = V{}) {
   return n == 0 ? V{} : bound;
 }
 
+// Narrow lanes widened to 32 bits, and pinned there: clang 16 would otherwise test the narrow lanes and widen each
+// mask again, three moves across lanes more, which cost it a quarter of the time of 16-bit quotients.
+template <class V>
+VEK_INLINE Ints Widened(V v) {
+  if constexpr (sizeof(simd::Lane<V>) < sizeof(int32_t)) return simd::Pin(simd::Convert<int32_t>(v));
+  if constexpr (sizeof(simd::Lane<V>) == sizeof(int32_t)) return simd::Convert<int32_t>(v);
+}
+
 // dst = step(dividends, divisors), saturated; a zero divisor gives the bound with its dividend's sign. Returns whether
 // there was one. dividends may be a constant.
 template <class Divisor, class Dividends, class Dst, class Step>
 bool MapQuotients(const Divisor* divisors, Dividends dividends, Dst* dst, ptrdiff_t len, Step step) {
   ZeroDivisors zeros;
   const auto op = [&](auto divisor, auto dividend) VEK_INLINE_LAMBDA {
-    const Ints d = simd::Convert<int32_t>(divisor), n = simd::Convert<int32_t>(dividend), zero = zeros.Note(d == 0);
+    const Ints d = Widened(divisor), n = Widened(dividend), zero = zeros.Note(d == 0);
     const Ints rounded = step(n, d - zero), q = zero ? SaturatedBySign(n) : rounded;
     if constexpr (sizeof(Dst) < sizeof(int32_t)) return simd::Narrow<Dst>(q);
     if constexpr (sizeof(Dst) == sizeof(int32_t)) return q;

@@ -111,8 +111,7 @@ Options Parse(int argc, char** argv) {
         argv[0]);
     std::exit(2);
   }
-  if (o.include.empty()) o.include = IncludeBeside(o.oldPath);
-  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.oldPath), std::exit(2);
+  o.include = IncludeOrExit(o.include, o.oldPath);
   return o;
 }
 
@@ -129,14 +128,13 @@ class Comparer {
   void Compare(const Export& e, Call oldCall, Call newCall, Tally& tally) {
     std::vector<std::vector<Scalar>> scalars;
     const Parameter* firstArray = FirstArray(e);
-    size_t product = 1, widest = 1;
+    std::vector<size_t> counts;
     for (const Parameter& p : e.parameters) {
       const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
       scalars.push_back(scalar ? Values(p, firstArray) : std::vector<Scalar>{{0}});
-      product *= scalars.back().size(), widest = std::max(widest, scalars.back().size());
+      counts.push_back(scalars.back().size());
     }
-    // Every combination of a few values, or, where that is too many, each value of each parameter once.
-    const size_t combinations = product <= 16 ? product : widest;
+    const size_t combinations = CountCombinations(counts);
     const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
       return p.kind == Kind::kLength && p.type->kind == 'u';
     });
@@ -147,15 +145,9 @@ class Comparer {
         if (len < 0 && unsignedLength) continue;
         for (int offset = 0; offset < 8; ++offset)
           for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-            for (size_t c = 0; c < combinations; ++c) {
-              std::vector<size_t> pick(scalars.size());
-              for (size_t k = 0; k < scalars.size(); ++k)
-                pick[k] = product <= 16 ? c % scalars[k].size() : (c * (2 * k + 1) + k) % scalars[k].size();
-              if (product <= 16)
-                for (size_t k = 0, stride = 1; k < scalars.size(); stride *= scalars[k++].size())
-                  pick[k] = c / stride % scalars[k].size();
-              Try({e, len, offset, inPlace != 0, mode, pick}, scalars, oldCall, newCall, tally, reported);
-            }
+            for (size_t c = 0; c < combinations; ++c)
+              Try({e, len, offset, inPlace != 0, mode, PickCombination(counts, c)}, scalars, oldCall, newCall, tally,
+                  reported);
       }
     // Arrays that end at a page which may not be read, with the first value of each scalar.
     for (const int64_t len : options_.lengths)
@@ -203,17 +195,8 @@ class Comparer {
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
-    // The source that an in-place call writes over: the first of the first writable array's type.
     int alias = -1, aliased = -1;
-    if (call.inPlace) {
-      for (size_t p = 0; p < e.parameters.size() && alias < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && e.parameters[p].writable) alias = int(p);
-      for (size_t p = 0; alias >= 0 && p < e.parameters.size() && aliased < 0; ++p)
-        if (e.parameters[p].kind == Kind::kArray && !e.parameters[p].writable &&
-            e.parameters[p].type == e.parameters[alias].type)
-          aliased = int(p);
-      if (aliased < 0 || aliased > alias) return false;
-    }
+    if (call.inPlace && !InPlacePair(e, alias, aliased)) return false;
     arrays_.clear();
     scalarText_.resize(e.parameters.size());
     old_.Clear(), new_.Clear();

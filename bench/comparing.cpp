@@ -78,20 +78,63 @@ const uint8_t* Pools::Stretch(Random& random, char kind, int size, int rarity, s
   return &pool[random.Below(kElements - count) * size];
 }
 
-// A few values for each scalar parameter, as the bits that its register holds.
+uint64_t FiniteNumber(Random& random, char kind, int size) {
+  if (kind == 'f' || kind == 'h') {
+    const int bits = 8 * size, mantissa = size == 8 ? 52 : size == 4 ? 23 : 10, top = bits - 1 - mantissa;
+    const uint64_t sign = random.Below(2) << (bits - 1), maxExponent = (1ull << top) - 1;
+    const uint64_t fraction = random.Next() & ((1ull << mantissa) - 1), bias = maxExponent >> 1;
+    switch (random.Below(16)) {
+      case 0:
+        return sign;  // ±0
+      case 1:
+        return sign | 1;  // the smallest subnormal
+      case 2:
+        return sign | 1ull << mantissa;  // the least normal
+      case 3:
+        return sign | ((maxExponent << mantissa) - 1);  // the greatest finite
+      case 4:
+        return sign | bias << mantissa;  // ±1
+      default:
+        return sign | random.Below(maxExponent) << mantissa | fraction;
+    }
+  }
+  const int bits = 8 * size;
+  const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1, top = 1ull << (bits - 1);
+  if (random.Below(4)) return random.Next() & mask;
+  const uint64_t extremes[] = {0, 1, mask, top, top - 1};
+  return extremes[random.Below(std::size(extremes))];
+}
 
-std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
-  std::vector<Scalar> values;
+namespace {
+
+// The values of a stride, one or three elements of the first array, or of a choice, each of its own; false for any
+// other parameter.
+bool FixedValues(const Parameter& p, const Parameter* firstArray, std::vector<Scalar>& values) {
   switch (p.kind) {
     case Kind::kStride:
       for (const int64_t s : {1, 3}) values.push_back({uint64_t(s * firstArray->type->size)});
-      return values;
+      return true;
     case Kind::kChoice:
       for (const int64_t v : p.values) values.push_back({uint64_t(v)});
-      return values;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+// A value of `type` for each of `numbers`, which takes the number three further on as its imaginary part.
+std::vector<Scalar> Paired(const Type& type, const std::vector<uint64_t>& numbers) {
+  std::vector<Scalar> values;
+  const size_t n = numbers.size();
+  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
+  return values;
+}
+
+}  // namespace
+
+std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
+  std::vector<Scalar> values;
+  if (FixedValues(p, firstArray, values)) return values;
   const Type& type = *p.type;
   const int part = type.PartSize();
   std::vector<uint64_t> numbers;
@@ -107,9 +150,23 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
     for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7), uint64_t(-1000), mask, top, top - 1})
       numbers.push_back(v & mask);
   }
-  const size_t n = numbers.size();
-  for (size_t i = 0; i < n; ++i) values.push_back(Pack(type, numbers[i], numbers[(i + 3) % n]));
-  return values;
+  return Paired(type, numbers);
+}
+
+std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray, Random& random) {
+  std::vector<Scalar> values;
+  if (FixedValues(p, firstArray, values)) return values;
+  const Type& type = *p.type;
+  std::vector<uint64_t> numbers;
+  if (type.kind == 'f' && type.PartSize() == 4) {
+    for (const float v : {0.75f, -2.5f, 1e-40f, 3e38f}) numbers.push_back(BitsOf(v));
+  } else if (type.kind == 'f') {
+    for (const double v : {0.75, -2.5, 1e-310, 1.7e308}) numbers.push_back(BitsOf(v));
+  } else {
+    for (const uint64_t v : {uint64_t(0), uint64_t(1), uint64_t(7)}) numbers.push_back(v);
+  }
+  for (int k = 0; k < 3; ++k) numbers.push_back(FiniteNumber(random, type.kind, type.PartSize()));
+  return Paired(type, numbers);
 }
 
 namespace {
@@ -152,6 +209,12 @@ uint8_t* Guarded(size_t bytes) {
   return base;
 }
 
+bool IsNan(uint64_t bits, char kind, size_t size) {
+  if (kind == 'h') return (bits & 0x7fff) > 0x7c00;
+  if (kind != 'f') return false;
+  return size == 4 ? (bits & 0x7fffffff) > 0x7f800000 : (bits & ~(1ull << 63)) > 0x7ff0000000000000;
+}
+
 namespace {
 
 std::string ResultDifference(int oldResult, int newResult) {
@@ -170,13 +233,6 @@ std::string FlagDifference(uint32_t oldAfter, uint32_t newAfter, Apart& apart) {
   char text[64];
   std::snprintf(text, sizeof text, ": MXCSR 0x%04x after the call, now 0x%04x", oldAfter, newAfter);
   return text;
-}
-
-// Whether the bits of a part of `kind` and `size` bytes are a NaN.
-bool IsNan(uint64_t bits, char kind, size_t size) {
-  if (kind == 'h') return (bits & 0x7fff) > 0x7c00;
-  if (kind != 'f') return false;
-  return size == 4 ? (bits & 0x7fffffff) > 0x7f800000 : (bits & ~(1ull << 63)) > 0x7ff0000000000000;
 }
 
 // The first part of two arrays of `type` that differs, as ": name part ...", or "" where they agree. With

@@ -1,6 +1,6 @@
-// What the two comparisons of compare_libraries share: the data that they fill arrays with, the values of scalars, the
-// floating-point modes, guarded memory, a call that survives a fault, and the order in which two runs of a call are
-// compared.
+// What the two comparisons of compare_libraries share, and probe_flags with them: the data that they fill arrays with,
+// the values of scalars, the floating-point modes, guarded memory, a call that survives a fault, and the order in which
+// two runs of a call are compared.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,18 @@ class Pools {
   std::map<std::tuple<char, int, int>, std::vector<uint8_t>> pools_;
 };
 
+// The bits of one finite number of `kind` and `size` bytes, from the whole range of its format.
+uint64_t FiniteNumber(Random& random, char kind, int size);
+
 // A few values for each scalar parameter, as the bits that its register holds.
 std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray);
+
+// Finite values for a scalar parameter, as its register holds them: a few of note and three from `random`; a stride or
+// a choice takes the values that Values gives it.
+std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray, Random& random);
+
+// Whether the bits of a part of `kind` and `size` bytes are a NaN.
+bool IsNan(uint64_t bits, char kind, size_t size);
 
 struct Mode {
   const char* name;
@@ -54,7 +64,7 @@ struct Placed {
 };
 
 // Runs `call` with `registers` under `mxcsr`, its flags clear; returns the result and leaves the MXCSR it left in
-// `after`. A call that faults returns kCrashed, and the comparison goes on, once CatchFaults has been called.
+// `after`. A call that faults returns kCrashed, and the caller goes on, once CatchFaults has been called.
 constexpr int kCrashed = INT32_MIN;
 void CatchFaults();
 int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after);

@@ -210,8 +210,10 @@ std::filesystem::path IncludeBeside(const char* library) {
   return include;
 }
 
-std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library) {
-  const std::filesystem::path include = given.empty() ? IncludeBeside(library) : given;
+std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library,
+                                    const std::filesystem::path& fallback) {
+  std::filesystem::path include = given.empty() ? IncludeBeside(library) : given;
+  if (include.empty()) include = fallback;
   if (include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", library), std::exit(2);
   return include;
 }

@@ -73,8 +73,9 @@ std::vector<Export> ReadExports(const std::filesystem::path& include);
 
 // The include/ beside or above a library, or an empty path.
 std::filesystem::path IncludeBeside(const char* library);
-// `given`, or else the include/ beside or above the library; exits if there is neither.
-std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library);
+// `given`, or else the include/ beside or above the library, or else `fallback`; exits if there is none.
+std::filesystem::path IncludeOrExit(const std::filesystem::path& given, const char* library,
+                                    const std::filesystem::path& fallback = {});
 
 // A list such as 1-300,1000: its lengths, none above `longest`.
 std::vector<int64_t> ParseLengths(const std::string& list, int64_t longest);

@@ -32,6 +32,11 @@
 
 #include "bench/exports.h"
 
+// Where no include/ lies beside A.so: the headers of the tree that this tool was built from, if the build names them.
+#ifndef VEKS_HEADERS
+#define VEKS_HEADERS ""
+#endif
+
 namespace {
 
 using namespace exports;
@@ -91,11 +96,7 @@ Options Parse(int argc, char** argv) {
   }
   if (!o.a || !o.b || !o.hasOnly) Usage(argv[0], stderr), std::exit(2);
   o.lengths.erase(std::remove_if(o.lengths.begin(), o.lengths.end(), [](int64_t n) { return n < 1; }), o.lengths.end());
-  if (o.include.empty()) o.include = IncludeBeside(o.a);
-#ifdef VEKS_HEADERS
-  if (o.include.empty()) o.include = VEKS_HEADERS;  // those of the tree that this tool was built from
-#endif
-  if (o.include.empty()) std::fprintf(stderr, "no include/veks beside %s; give --include\n", o.a), std::exit(2);
+  o.include = IncludeOrExit(o.include, o.a, VEKS_HEADERS);
   return o;
 }
 

@@ -28,6 +28,15 @@ if(VEKS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The floating-point flags that a call leaves raised are part of its result, and the code, not a switch, keeps them:
+# g++ keeps -ftrapping-math by default and never runs early an operation that may raise a flag, while clang 16 assumes
+# that nobody reads them and makes a division or a compare ahead of the branch that guards it. clang's
+# -ffp-exception-behavior=maytrap asks for g++'s rule, but it is not used. Timed against the same clang build without
+# it over every export at 23, 64, 100 and 1777 elements (4040 rows), it left the build 2 % slower in the geometric mean
+# and 37 rows more than 1.5 times slower, the complex thresholds and Bartlett windows among them, up to 2.3 times
+# (three runs of the slowest 46 exports: 31 rows beyond 1.5, 97 beyond 1.25); nor did it make the flags those of g++.
+# Where a flag depends on the order of the operations, the source fixes that order.
+
 # Results are defined to the last bit, so the compiler must not fuse anything that the source does not.
 set(VEKS_ARITHMETIC_FLAGS -mavx2 -mfma -ffp-contract=off -fno-math-errno)
 

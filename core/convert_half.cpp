@@ -4,6 +4,7 @@
 #include "core/checks.h"
 #include "core/convert_scaling.h"
 #include "simd/loop.h"
+#include "simd/memory.h"
 #include "simd/scale.h"
 #include "vekcore.h"
 #include "veks/convert.h"
@@ -161,7 +162,9 @@ void ConvertF16c(const Vek16f* src, int16_t* dst, ptrdiff_t len, bool nearest, i
   constexpr int kHighestScale = 100;
   const float factor = NormalPowerOfTwo<float>(-std::min(scaleFactor, kHighestScale));
   const auto scaled = [=](Halves h) VEK_INLINE_LAMBDA {
-    const Floats x = WidenF16c(h);
+    // Pinned, so that the test for a NaN is made on the floats: clang 16 moves it back onto the halves, which it has
+    // no vector compare for, and converts and compares each lane alone, ten times the work.
+    const Floats x = Pin(WidenF16c(h));
     return Min((x == x ? x : Floats{}) * factor, Splat<Floats>(INT16_MAX));
   };
   // The rounding field returns, and the invalid-operation flag; the other flags raised stay.

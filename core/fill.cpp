@@ -15,10 +15,20 @@ constexpr size_t kBackwardFrom = 32 << 10;
 constexpr size_t kStreamAbove = 2 << 20, kStreamSixteenAbove = 1 << 20;
 constexpr size_t kZeroStringAbove = 2 << 20, kZeroByteStringAbove = 32 << 10;
 
+// The first sizeof(V) bytes of the pattern, taken in registers. Read from the pattern's address instead, they give it a
+// stack slot in g++ 12, and every fill a frame aligned to 32 bytes.
+template <class V>
+VEK_INLINE V FrontOf(FillPattern pattern) {
+  const __m128i low = _mm256_castsi256_si128(simd::Raw(pattern));
+  if constexpr (sizeof(V) == sizeof(FillPattern)) return pattern;
+  if constexpr (sizeof(V) == 16) return simd::As<V>(low);
+  if constexpr (sizeof(V) <= 8) return static_cast<V>(_mm_cvtsi128_si64(low));
+}
+
 template <int kBytes>
 VEK_INLINE void FillPiece(FillPattern pattern, byte* dst) {
   using V = Carrier<kBytes>;
-  const V front = simd::Load<V>(&pattern);
+  const V front = FrontOf<V>(pattern);
   simd::Unroll<kBytes / sizeof(V)>([&](auto i) VEK_INLINE_LAMBDA { simd::Store(dst + i * sizeof(V), front); });
 }
 
@@ -67,8 +77,11 @@ VEK_INLINE void FillKernel(FillPattern pattern, byte* dst, size_t bytes) {
 }
 
 template <int kElementBytes>
+constexpr size_t kStreamFrom = (kElementBytes == 16 ? kStreamSixteenAbove : kStreamAbove) + 1;
+
+template <int kElementBytes>
 bool ShouldStream(const byte* dst, size_t bytes) {
-  if (bytes <= (kElementBytes == 16 ? kStreamSixteenAbove : kStreamAbove)) return false;
+  if (bytes < kStreamFrom<kElementBytes>) return false;
   if (!simd::IsAligned(dst, std::min(kElementBytes, 8))) return false;
   int64_t cache = 0;
   if constexpr (kElementBytes == 16) {
@@ -113,16 +126,32 @@ void FillStreaming(FillPattern pattern, byte* dst, size_t bytes) {
   simd::StoreFence();
 }
 
-template <int kElementBytes>
-void FillDriver(FillPattern pattern, byte* dst, size_t bytes) {
-  if (ShouldStream<kElementBytes>(dst, bytes)) return FillStreaming(pattern, dst, bytes);
-  FillKernel<kElementBytes, kElementBytes <= 4>(pattern, dst, bytes);
+namespace {
+
+VEK_INLINE FillPattern Widened(HalfPattern half) {
+  return simd::As<FillPattern>(_mm256_broadcastsi128_si256(simd::Raw(half)));
 }
-template void FillDriver<1>(FillPattern, byte*, size_t);
-template void FillDriver<2>(FillPattern, byte*, size_t);
-template void FillDriver<4>(FillPattern, byte*, size_t);
-template void FillDriver<8>(FillPattern, byte*, size_t);
-template void FillDriver<16>(FillPattern, byte*, size_t);
+
+// A fill large enough that it may be streamed. Out of line, so that the call that asks for the cache's size leaves the
+// other paths of FillDriver without a frame.
+template <int kElementBytes>
+[[gnu::noinline]] void FillLarge(HalfPattern half, byte* dst, size_t bytes) {
+  if (ShouldStream<kElementBytes>(dst, bytes)) return FillStreaming(Widened(half), dst, bytes);
+  FillKernel<kElementBytes, kElementBytes <= 4>(Widened(half), dst, bytes);
+}
+
+}  // namespace
+
+template <int kElementBytes>
+void FillDriver(HalfPattern half, byte* dst, size_t bytes) {
+  if (bytes >= kStreamFrom<kElementBytes>) return FillLarge<kElementBytes>(half, dst, bytes);
+  FillKernel<kElementBytes, kElementBytes <= 4>(Widened(half), dst, bytes);
+}
+template void FillDriver<1>(HalfPattern, byte*, size_t);
+template void FillDriver<2>(HalfPattern, byte*, size_t);
+template void FillDriver<4>(HalfPattern, byte*, size_t);
+template void FillDriver<8>(HalfPattern, byte*, size_t);
+template void FillDriver<16>(HalfPattern, byte*, size_t);
 
 void ZeroBytes(void* dst, size_t bytes) {
   if (bytes > kZeroStringAbove) return ZeroStringKernel(dst, bytes);

@@ -9,10 +9,13 @@ namespace vek {
 
 // A register full of copies of one element.
 using FillPattern = simd::Vec<uint8_t>;
+// Half of one, as FillDriver takes it: g++ 12 aligns the stack of any function that passes a 32-byte vector to a
+// call that it does not jump to at its end, which the exports that fill and then return their code would all pay.
+using HalfPattern = simd::Vec<uint8_t, 16>;
 
 // Fills bytes with elements of kElementBytes: 1, 2, 4, 8 or 16.
 template <int kElementBytes>
-void FillDriver(FillPattern pattern, std::byte* dst, size_t bytes);
+void FillDriver(HalfPattern pattern, std::byte* dst, size_t bytes);
 
 // The path of FillDriver for fills too large to be worth caching. It takes 64 bytes or more, aligned to the elements'
 // parts.
@@ -22,12 +25,16 @@ void ZeroBytes(void* dst, size_t bytes);
 
 template <class T>
 FillPattern PatternOf(T value) {
-  return simd::As<FillPattern>(simd::Repeat<simd::Vec<Part<T>>>(value));
+  return simd::As<FillPattern>(simd::RepeatConstant<simd::Vec<Part<T>>>(value));
+}
+template <class T>
+HalfPattern HalfPatternOf(T value) {
+  return simd::As<HalfPattern>(simd::RepeatConstant<simd::Vec<Part<T>, 16 / sizeof(Part<T>)>>(value));
 }
 
 template <class T>
 void Fill(T value, T* dst, ptrdiff_t count) {
-  FillDriver<sizeof(T)>(PatternOf(value), reinterpret_cast<std::byte*>(dst), count * sizeof(T));
+  FillDriver<sizeof(T)>(HalfPatternOf(value), reinterpret_cast<std::byte*>(dst), count * sizeof(T));
 }
 
 template <class T>

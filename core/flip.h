@@ -11,7 +11,15 @@ VEK_INLINE simd::Vec<Part<T>> LoadReversed(const T* src) {
   return simd::Reverse<kParts<T>>(simd::Load<simd::Vec<Part<T>>>(src));
 }
 
-// dst[n] = op(src[count - 1 - n]), where op works on a register. The arrays do not overlap.
+// The op of a plain reversal.
+struct Unchanged {
+  template <class V>
+  VEK_INLINE V operator()(V v) const {
+    return v;
+  }
+};
+
+// dst[n] = op(src[count - 1 - n]), where op works on a register, element by element. The arrays do not overlap.
 template <class T, class Op>
 VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   constexpr int kStep = simd::kWidth<T>;
@@ -22,7 +30,15 @@ VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   // A short block is redone as the last whole one.
   simd::ForEachBlock<kStep>(count, [=](auto block, auto) VEK_INLINE_LAMBDA {
     const ptrdiff_t end = block.offset + block.count;
-    simd::Store(dst + end - kStep, op(LoadReversed(src + count - end)));
+    if constexpr (std::same_as<Op, Unchanged>) {
+      simd::Store(dst + end - kStep, LoadReversed(src + count - end));
+    } else {
+      // op goes first, on the vector as it was loaded, and the reversal last, pinned so that neither compiler moves
+      // it into the load: loaded by the permutation, as g++ 12 chose for complex doubles and clang 16 for complex
+      // floats, a block of conjugated elements took half as long again.
+      const auto values = simd::Pin(op(simd::Load<simd::Vec<Part<T>>>(src + count - end)));
+      simd::Store(dst + end - kStep, simd::Reverse<kParts<T>>(values));
+    }
   });
 }
 
@@ -47,7 +63,7 @@ void FlipInPlace(T* srcDst, ptrdiff_t count) {
 template <class T>
 void Flip(const T* src, T* dst, ptrdiff_t count) {
   if (src == dst) return FlipInPlace(dst, count);
-  MapReversed(src, dst, count, [](auto v) VEK_INLINE_LAMBDA { return v; });
+  MapReversed(src, dst, count, Unchanged{});
 }
 
 }  // namespace vek

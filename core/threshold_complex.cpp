@@ -25,9 +25,10 @@ VEK_INLINE auto Beyond(V m, Lane<V> square) {
 }
 
 // Rounds toward zero after lowering and away from it after raising, so that the result is on the kept side of the
-// level. The biases forgive a product that misses an integer only by its own rounding error.
+// level. The biases forgive a product that misses an integer only by its own rounding error. Inlined: most elements
+// of a low level take this, and g++ 12 made it a call for each.
 template <VekRelation kRelation>
-Vek16sc Rescale(Vek16sc z, int16_t level) {
+VEK_INLINE Vek16sc Rescale(Vek16sc z, int16_t level) {
   constexpr double kBias = kRelation == vekRelationGreater ? 1.25e-11 : 1 - 23527 * 0x1p-49;
   const uint32_t m = Square(z.re) + Square(z.im);
   if (m == 0) return {level, 0};
@@ -65,7 +66,7 @@ template <VekRelation kRelation>
 [[gnu::cold]] Vek32fc ClampInDouble(Vek32fc z, float level) {
   if (z.re * z.re + z.im * z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
   const double m = WideSquaredMagnitude(z), square = Square<double>(level);
-  if (kRelation == vekRelationGreater ? !(square < m) : square <= m) return z;
+  if (kRelation == vekRelationGreater ? !OrderedLess(square, m) : OrderedLessEqual(square, m)) return z;
   const double factor = level / Sqrt(m);
   return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
 }
@@ -138,6 +139,9 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
   using V = Vec<Part<T>>;
   const auto square = Square(level);
+  // Built once, in registers: repeated from the copy that the closure holds, the parts were stored apart and read
+  // back as one.
+  const V replacement = RepeatConstant<V>(value);
   MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
     const auto m = SquaredMagnitudes(z);
     if constexpr (std::integral<Part<T>>) {
@@ -145,10 +149,10 @@ VekResult ReplaceByMagnitude(const T* src, T* dst, int len, Part<T> level, T val
       // of blocks after MapEach's loop; a minimum or a maximum that leaves m as it is needs no bias.
       const auto squares = Splat<Vec<uint32_t>>(square);
       const auto bound = kRelation == vekRelationLess ? Max(m, squares) : Min(m, squares);
-      return As<Signed<V>>(bound == m) < 0 ? z : Repeat<V>(value);
+      return As<Signed<V>>(bound == m) < 0 ? z : replacement;
     } else {
       const auto selected = kRelation == vekRelationLess ? m < square : ~(m <= square);
-      return As<Signed<V>>(selected) < 0 ? Repeat<V>(value) : z;
+      return As<Signed<V>>(selected) < 0 ? replacement : z;
     }
   });
   return vekResultOk;

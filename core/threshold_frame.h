@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/checks.h"
+#include "core/ordered_compare.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
 
@@ -15,11 +16,11 @@ namespace vek {
 
 // The checks of a level that stands for a magnitude. -0 and NaN pass.
 template <class T>
-[[nodiscard]] constexpr VekResult CheckMagnitudeLevel(const T* src, T* dst, int len, Part<T> level,
-                                                      VekRelation relation = vekRelationLess) {
+[[nodiscard]] VekResult CheckMagnitudeLevel(const T* src, T* dst, int len, Part<T> level,
+                                            VekRelation relation = vekRelationLess) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (VekResult error = CheckRelation(relation)) return error;
-  return level < 0 ? vekResultNegativeLevel : vekResultOk;
+  return OrderedLess(AfterChecks(level), Part<T>{0}) ? vekResultNegativeLevel : vekResultOk;
 }
 
 // The blocks a step of the thresholds' loops. The steps are so short that with four, 64 floats took one turn of the

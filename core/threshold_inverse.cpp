@@ -23,9 +23,10 @@ template <class Divide>
 VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
   const Doubles product = v * SwapHalves(v);
   const auto sound = IsNormal(product);
+  // The divisions go through AfterChecks, since clang otherwise divides by a product that the test refuses.
   if (All(sound)) [[likely]]
-    return SwapHalves(v) * (1 / product);
-  return sound ? SwapHalves(v) * (1 / (sound ? product : 1)) : divide(v);
+    return SwapHalves(v) * (1 / AfterChecks(product));
+  return sound ? SwapHalves(v) * (1 / AfterChecks(sound ? product : 1)) : divide(v);
 }
 
 // The same for four: 1/a = b·(cd·(1/abcd)). v[0] holds a and c in its halves, and v[1] holds b and d.
@@ -34,10 +35,10 @@ VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide d
   const Doubles pairs = v[0] * v[1], product = pairs * SwapHalves(pairs);
   const auto soundPair = IsNormal(pairs), sound = IsNormal(product) & soundPair & ExchangeLanes<2>(soundPair);
   if (All(sound)) [[likely]] {
-    const Doubles w = SwapHalves(pairs) * (1 / product);
+    const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(product));
     return {v[1] * w, v[0] * w};
   }
-  const Doubles w = SwapHalves(pairs) * (1 / (sound ? product : 1));
+  const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(sound ? product : 1));
   return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
 }
 
@@ -182,7 +183,7 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
   return zeroMet;
 }
 
-constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / (m == 0 ? 1 : m); };
+constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m == 0 ? 1 : m); };
 
 bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;

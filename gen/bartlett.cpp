@@ -149,7 +149,7 @@ class Slopes {
 };
 
 template <class T>
-void WinBartlettKernel(Windowed<T> signal, Placement placement) {
+VEK_INLINE void WinBartlettKernel(Windowed<T> signal, Placement placement) {
   constexpr Thresholds kInPlace = ThresholdsOf<T>(Placement::kInPlace);
   const Thresholds from = ThresholdsOf<T>(placement);
   const ptrdiff_t n = signal.len - 1;

@@ -1,6 +1,7 @@
 // The Jaehne chirp: magn·sin(k·n²), with k = π/(2·len).
 #include "arith/mul_float.h"
 #include "core/checks.h"
+#include "core/ordered_compare.h"
 #include "gen/sample.h"
 #include "simd/loop.h"
 #include "vecmath/dispatch.h"
@@ -73,7 +74,7 @@ template <class T>
 VekResult Jaehne(T* dst, int len, T magn) {
   using F = Real<T>;
   if (VekResult error = CheckVectors(len, dst)) return error;
-  if (static_cast<F>(magn) < 0) return vekResultNegativeMagnitude;
+  if (OrderedLess(static_cast<F>(magn), F{0})) return vekResultNegativeMagnitude;
   if (len == 1) {
     simd::Store(dst, T{});
     return vekResultOk;

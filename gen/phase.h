@@ -11,7 +11,7 @@ namespace vek::gen {
 // So is a NaN. A phase is tested in its own type, before it is widened: widening a signaling NaN raises a flag.
 template <std::floating_point F>
 constexpr bool IsPhaseOutOfRange(F phase) {
-  return IsNanArgument(phase) || !(phase >= 0 && phase < kTwoPi);
+  return Refused(phase, [](F p) { return p >= 0 && p < kTwoPi; });
 }
 
 // An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.

@@ -154,12 +154,12 @@ void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
 
 template <class T>
 VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, VekHint hint) {
-  constexpr double kFrequencyLimit = ComplexElement<T> ? 1 : 0.5;
   if (VekResult error = CheckPointers(phase)) return error;
   const Real<T> start = simd::Load<Real<T>>(phase);
   // Each test fails for a NaN. Nothing is computed before them, so that a refusal raises no flag.
-  if (IsNanArgument(magn) || !(magn > 0)) return vekResultBadToneMagnitude;
-  if (IsNanArgument(rFreq) || !(rFreq >= 0 && rFreq < kFrequencyLimit)) return vekResultBadToneFrequency;
+  if (Refused(magn, [](auto m) { return m > 0; })) return vekResultBadToneMagnitude;
+  if (Refused(rFreq, [](auto f) { return f >= 0 && f < (ComplexElement<T> ? 1 : 0.5); }))
+    return vekResultBadToneFrequency;
   if (IsPhaseOutOfRange(start)) return vekResultBadTonePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
   const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, start};

@@ -129,9 +129,9 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
   const Real<T> given = simd::Load<Real<T>>(phase);
   // Each test fails for a NaN. The arguments are widened after them, since widening a signaling NaN or a subnormal
   // raises a flag.
-  if (IsNanArgument(magn) || !(magn > 0)) return vekResultBadTriangleMagnitude;
-  if (IsNanArgument(frequency) || !(frequency >= 0 && frequency < 0.5)) return vekResultBadTriangleFrequency;
-  if (IsNanArgument(asymmetry) || !(asymmetry >= -kPi && asymmetry < kPi)) return vekResultBadTriangleAsymmetry;
+  if (Refused(magn, [](auto m) { return m > 0; })) return vekResultBadTriangleMagnitude;
+  if (Refused(frequency, [](auto f) { return f >= 0 && f < 0.5; })) return vekResultBadTriangleFrequency;
+  if (Refused(asymmetry, [](auto a) { return a >= -kPi && a < kPi; })) return vekResultBadTriangleAsymmetry;
   if (IsPhaseOutOfRange(given)) return vekResultBadTrianglePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
   const double rFreq = frequency, asym = asymmetry, start = given;

@@ -5,15 +5,20 @@
 #include "core/checks.h"
 #include "core/convert_scaling.h"
 #include "simd/convert.h"
+#include "simd/loop.h"
 #include "simd/memory.h"
 #include "veks/transcendental.h"
 
 namespace vek {
 namespace {
 
+// Values from MAX - 1/2 up give MAX. Clamping before the conversion, rather than choosing after it, leaves no
+// conversion out of range for a compiler to compute ahead of the choice, which would raise invalid; and MAX itself is
+// converted exactly, raising no inexact of its own.
 template <class T, class Real>
 constexpr T RoundHalfUp(Real value) {
-  return value >= simd::kHighest<T> ? simd::kHighest<T> : static_cast<T>(value + Real{0.5});
+  constexpr Real kLimit = Real(simd::kHighest<T>) - Real{0.5};
+  return static_cast<T>((value < kLimit ? value : kLimit) + Real{0.5});
 }
 
 // A row for each scale factor. It runs from an x that gives 0 to one that saturates, so that clamping x is enough.
@@ -34,18 +39,32 @@ class ExpSfsTable {
     }
   }
 
+  // Eight lanes of 32 bits a gather: a 16-bit element is widened to its index and its entry narrowed back.
   void LookUp(const T* src, T* dst, ptrdiff_t len, int scaleFactor) const {
     const int first = FirstX(scaleFactor), last = first + kColumns - 1;
     const T* const atZero = rows_[scaleFactor + kMaxScale] - first;
-    for (ptrdiff_t i = 0; i < len; ++i)
-      simd::Store(dst + i, atZero[simd::Clamp<int>(simd::Load<T>(src + i), first, last)]);
+    const auto entries = [=](simd::Vec<int32_t> x) VEK_INLINE_LAMBDA {
+      return simd::GatherWords<sizeof(T)>(atZero, simd::Clamp(x, first, last));
+    };
+    simd::MapEach(
+        dst, len,
+        [=](auto x) VEK_INLINE_LAMBDA {
+          if constexpr (sizeof(T) == 4) {
+            return entries(x);
+          } else {
+            const auto [low, high] = simd::Unpack(x);
+            return simd::Pack<int16_t>(entries(low) & 0xffff, entries(high) & 0xffff);
+          }
+        },
+        src);
   }
 
  private:
   static constexpr int kColumns = sizeof(T) == 2 ? 27 : 47;
   static constexpr int FirstX(int scaleFactor) { return scaleFactor >= 0 ? -1 : -kColumns / 2; }
 
-  T rows_[2 * kMaxScale + 1][kColumns] = {};
+  // The spare column holds the upper half of the word that a gather reads at a row's last 16-bit entry.
+  T rows_[2 * kMaxScale + 1][kColumns + 1] = {};
 };
 
 template <class T>

@@ -1,4 +1,6 @@
 // Scaled logarithms of integers. Scaled down they have few values, which thresholds tell apart.
+#include <array>
+
 #include "core/checks.h"
 #include "math/chunks.h"
 #include "math/kernels.h"
@@ -19,14 +21,54 @@ constexpr int64_t LnThreshold(int k, int scaleFactor) {
   return static_cast<int64_t>(power) + 1;
 }
 
-// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches.
-template <int kScaleFactor, int k = 1, Vector V>
+// The thresholds that fit in T, less one, each in every lane.
+template <int kScaleFactor, Vector V>
+inline constexpr auto kLnThresholds = [] {
+  constexpr int kCount = [] {
+    int k = 0;
+    while (LnThreshold(k + 1, kScaleFactor) <= kHighest<Lane<V>>) ++k;
+    return k;
+  }();
+  std::array<V, kCount> thresholds{};
+  for (int k = 0; k < kCount; ++k) thresholds[k] = Splat<V>(static_cast<Lane<V>>(LnThreshold(k + 1, kScaleFactor) - 1));
+  return thresholds;
+}();
+
+// The lanes where x > *threshold, comparing from memory. Spelled as the one instruction, since the compilers part on
+// a constant that every lane shares: g++ 12 builds each in a general register and broadcasts it, three instructions
+// more, and, handed a pointer instead, loads them all ahead of the loop's body and spills what does not fit.
+template <Vector V>
+VEK_INLINE V GreaterThanAt(V x, const V* threshold) {
+  static_assert(sizeof(V) == 32 && (sizeof(Lane<V>) == 2 || sizeof(Lane<V>) == 4));
+  V greater;
+  if constexpr (sizeof(Lane<V>) == 2) {
+    asm("vpcmpgtw %2, %1, %0" : "=x"(greater) : "x"(x), "m"(*threshold));
+  } else {
+    asm("vpcmpgtd %2, %1, %0" : "=x"(greater) : "x"(x), "m"(*threshold));
+  }
+  return greater;
+}
+
+// The sum of term(Index<k>{}) for k from kFirst to kFirst + kCount - 1, as a tree.
+template <int kFirst, int kCount, class Term>
+VEK_INLINE auto SumAsTree(Term term) {
+  if constexpr (kCount == 1) {
+    return term(Index<kFirst>{});
+  } else {
+    return SumAsTree<kFirst, kCount / 2>(term) + SumAsTree<kFirst + kCount / 2, kCount - kCount / 2>(term);
+  }
+}
+
+// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches. The comparisons are summed as a tree,
+// so that none waits on the one before.
+template <int kScaleFactor, Vector V>
 VEK_INLINE V RoundedLn(V x) {
-  constexpr int64_t kThreshold = LnThreshold(k, kScaleFactor);
-  if constexpr (kThreshold > kHighest<Lane<V>>) {
+  constexpr auto& kThresholds = kLnThresholds<kScaleFactor, V>;
+  if constexpr (kThresholds.empty()) {
     return V{};
   } else {
-    return RoundedLn<kScaleFactor, k + 1>(x) - (x > static_cast<Lane<V>>(kThreshold - 1));
+    return -SumAsTree<0, kThresholds.size()>([&](auto i)
+                                                 VEK_INLINE_LAMBDA { return GreaterThanAt(x, &kThresholds[i]); });
   }
 }
 

@@ -23,7 +23,7 @@ VEK_INLINE Split<Floats> RootParts(Floats a, Floats b, Floats q) {
 }
 VEK_INLINE Split<Doubles> RootParts(Doubles a, Doubles b, Doubles q) {
   const Doubles w = Abs(a) + Sqrt(q), larger = Sqrt(w);
-  const Doubles smaller = Abs(b) * (1 / (w == 0 ? Splat<Doubles>(1) : larger));
+  const Doubles smaller = Abs(b) * (1 / AfterChecks(w == 0 ? Splat<Doubles>(1) : larger));
   return {a < 0 ? smaller : larger, a < 0 ? larger : smaller};
 }
 

@@ -2,6 +2,7 @@
 #include "arith/saturate_nonzero.h"
 #include "core/checks.h"
 #include "math/integer_root.h"
+#include "simd/memory.h"
 #include "veks/powers.h"
 
 namespace vek {
@@ -59,7 +60,10 @@ VEK_INLINE Vec<uint8_t> RootByThresholds(Vec<uint8_t> x) {
   if constexpr (kLast >= 255) {
     return Vec<uint8_t>{};
   } else {
-    return RootByThresholds<kScaleFactor, q + 1>(x) - AsUnsigned(x > uint8_t{kLast});
+    // x > kLast, as x is the larger of itself and kLast + 1. Bytes have no unsigned comparison, and g++ would take
+    // the maximum back to a subtraction with saturation and two comparisons with zero, unless it is pinned.
+    const Vec<uint8_t> larger = Pin(Max(x, Splat<Vec<uint8_t>>(kLast + 1)));
+    return RootByThresholds<kScaleFactor, q + 1>(x) - AsUnsigned(larger == x);
   }
 }
 

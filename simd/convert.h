@@ -46,6 +46,20 @@ VEK_INLINE Vec<To> Extend(V v) {
   if constexpr (kSizes(4, 8)) return As<Vec<To>>(kSigned ? _mm256_cvtepi32_epi64(bits) : _mm256_cvtepu32_epi64(bits));
 }
 
+// Extends four lanes of 8 or 16 bits to 32, within 16 bytes: widened through a full register instead, by g++ 12, they
+// take a shuffle and a move across its halves more.
+template <Vector V>
+  requires(kLanes<V> == 4 && sizeof(Lane<V>) <= 2)
+VEK_INLINE Vec<int32_t, 4> ExtendToWords(V v) {
+  using Bits = IntOfSize<sizeof(V)>;
+  const auto bits = Raw(Vec<Bits, 16 / sizeof(Bits)>{As<Bits>(v)});
+  constexpr bool kSigned = std::is_signed_v<Lane<V>>;
+  if constexpr (sizeof(Lane<V>) == 1)
+    return As<Vec<int32_t, 4>>(kSigned ? _mm_cvtepi8_epi32(bits) : _mm_cvtepu8_epi32(bits));
+  if constexpr (sizeof(Lane<V>) == 2)
+    return As<Vec<int32_t, 4>>(kSigned ? _mm_cvtepi16_epi32(bits) : _mm_cvtepu16_epi32(bits));
+}
+
 // static_cast<To> of each lane. g++ widens to a full register in two halves, so those cases are spelled out.
 template <class To, Vector V>
 VEK_INLINE Vec<To, kLanes<V>> Convert(V v) {
@@ -55,7 +69,8 @@ VEK_INLINE Vec<To, kLanes<V>> Convert(V v) {
     return Extend<To>(v);
   } else if constexpr (std::integral<From> && sizeof(From) < 4 && std::floating_point<To>) {
     if constexpr (kLanes<V> == 8) return Convert<To>(Extend<int32_t>(v));
-    if constexpr (kLanes<V> != 8) return Convert<To>(LowHalf(Extend<int32_t>(Join(v, v))));
+    if constexpr (kLanes<V> == 4) return Convert<To>(ExtendToWords(v));
+    if constexpr (kLanes<V> != 8 && kLanes<V> != 4) return Convert<To>(LowHalf(Extend<int32_t>(Join(v, v))));
   } else if constexpr (kWidensToRegister && std::same_as<From, int32_t>) {
     return _mm256_cvtepi32_pd(Raw(v));
   } else if constexpr (kWidensToRegister && std::same_as<From, float> && std::same_as<To, double>) {

@@ -48,7 +48,7 @@ struct Block {
   template <class T>
     requires(!std::is_pointer_v<T>)
   VEK_INLINE auto Load(T constant) const {
-    return Gather<T>([&](int) VEK_INLINE_LAMBDA { return Repeat<OneVector<T>>(constant); });
+    return Gather<T>([&](int) VEK_INLINE_LAMBDA { return RepeatConstant<OneVector<T>>(constant); });
   }
 
   template <class T, Vector V>

@@ -54,6 +54,13 @@ VEK_INLINE void Stream(void* dst, V v) {
 }
 VEK_INLINE void StoreFence() { _mm_sfence(); }
 
+// The 32-bit words at base + kScale·index[i], one a lane: a table's entries of kScale bytes. Each lane reads four
+// bytes, so a table of narrower entries needs room for a word after its last.
+template <int kScale>
+VEK_INLINE Vec<int32_t> GatherWords(const void* base, Vec<int32_t> index) {
+  return As<Vec<int32_t>>(_mm256_i32gather_epi32(static_cast<const int*>(base), Raw(index), kScale));
+}
+
 // The vector that repeats one element, real or complex.
 template <Vector V, class T>
 VEK_INLINE V Repeat(T element) {
@@ -63,6 +70,30 @@ VEK_INLINE V Repeat(T element) {
     return As<V>(Splat<Vec<IntOfSize<sizeof(T)>, sizeof(V) / sizeof(T)>>(As<IntOfSize<sizeof(T)>>(element)));
   } else {
     return MakeVec<V>([element](int i) VEK_INLINE_LAMBDA { return i % 2 ? element.im : element.re; });
+  }
+}
+
+// Repeat, for an element that is passed in registers: a constant operand. A complex element of 16 bytes arrives as
+// two parts in two registers. Put together by lanes, g++ 12 stores them apart and reads them back as one, which
+// cannot be forwarded from two stores, and it aligns the stack for that: a few nanoseconds in every call with such a
+// constant. Moved between registers, they cost two instructions.
+template <Vector V, class T>
+VEK_INLINE V RepeatConstant(T element) {
+  if constexpr (!ComplexElement<T> || sizeof(T) <= 8) {
+    return Repeat<V>(element);
+  } else {
+    const Part<T> re = element.re, im = element.im;
+    __m128i pair;
+    if constexpr (std::floating_point<Part<T>>) {
+      pair = _mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(re), _mm_set_sd(im)));
+    } else {
+      pair = _mm_unpacklo_epi64(_mm_cvtsi64_si128(re), _mm_cvtsi64_si128(im));
+    }
+    if constexpr (sizeof(V) == 16) {
+      return As<V>(pair);
+    } else {
+      return As<V>(_mm256_inserti128_si256(_mm256_castsi128_si256(pair), pair, 1));
+    }
   }
 }
 

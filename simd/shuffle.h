@@ -81,7 +81,14 @@ VEK_INLINE V ExchangeLanes(V v) {
 // The shuffles from here on move units of kUnit lanes: 2 keeps complex numbers whole.
 template <int kUnit = 1, Vector V>
 VEK_INLINE V Reverse(V v) {
-  return ExchangeLanes<kLanes<V> - kUnit>(v);
+  if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit == 4) {
+    // Within each half, then the halves, each by a constant. As one shuffle, g++ 12 permutes 4-byte units by a
+    // vector of indices, which took a third longer over a long array.
+    const V inHalves = ExchangeLanes<kLanes<V> / 2 - kUnit>(v);
+    return As<V>(_mm256_permute4x64_epi64(Raw(inHalves), 0x4e));
+  } else {
+    return ExchangeLanes<kLanes<V> - kUnit>(v);
+  }
 }
 
 // a0 b0 a1 b1 ..., from the low or the high part of each 16-byte half: one instruction.
@@ -110,10 +117,18 @@ VEK_INLINE std::array<V, 2> Interleave(V a, V b) {
 // In 32 bytes, units of 4 bytes or more: the low halves of low and high are joined first, and their high halves, so
 // that the moves of single units stay within a half. A join takes its upper half straight from memory, where a move
 // of single lanes across halves costs one to three times more than one within a half, depending on the processor.
-// (Units of 1 and 2 bytes g++ gathers by shifts and packs within halves already, and one move across them.)
+// Units of 1 and 2 bytes g++ gathers by shifts and packs within halves already, and one move across them. For the
+// even ones of single 2-byte lanes that is stated here, where clang 16 took two shuffles of words for each vector and
+// a long array twice the time; its odd ones it gathers well by itself.
 template <int kUnit = 1, Vector V>
 VEK_INLINE std::array<V, 2> Deinterleave(V low, V high) {
   constexpr int N = kLanes<V>;
+  if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) == 2 && kUnit == 1) {
+    // Each 4-byte word holds an even lane below an odd one. Cleared to 0 to 65535, the even ones pack exactly.
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const __m256i even = _mm256_packus_epi32(_mm256_and_si256(Raw(low), low16), _mm256_and_si256(Raw(high), low16));
+    return {As<V>(_mm256_permute4x64_epi64(even, 0xd8)), Shuffle<N, pattern::Alternate<kUnit, 1>>(low, high)};
+  }
   if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit >= 4 && kUnit < N / 2) {
     const V front = Shuffle<N, pattern::HalvesOf<N, 0>>(low, high),
             back = Shuffle<N, pattern::HalvesOf<N, 1>>(low, high);

@@ -57,8 +57,11 @@ class SortedWindow {
   Unaligned<W>*sorted_, *ring_;
 };
 
+// Both filters stand out of line, as calls, so that the checks and the copy of a mask of one pay for none of their
+// frame: clang would otherwise merge them into the export and save six registers on every call.
 template <class T>
-void FilterBySorting(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst, uint8_t* buffer) {
+[[gnu::noinline]] void FilterBySorting(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst,
+                                       uint8_t* buffer) {
   SortedWindow<T> window(mask, dlySrc, simd::Load<T>(src), buffer);
   simd::Store(dst, window.Median());
   for (int i = 1; i < len; ++i) {
@@ -69,7 +72,7 @@ void FilterBySorting(const T* src, T* dst, int len, int mask, const T* dlySrc, T
 }
 
 template <class T>
-void FilterByNetwork(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst) {
+[[gnu::noinline]] void FilterByNetwork(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst) {
   // The history is taken first, since the two delay lines may be one; and dlyDst is written before src may be.
   T history[kLargestNetwork - 1];
   std::ranges::fill(history, simd::Load<T>(src));

@@ -16,9 +16,14 @@ int CountInRange(const int32_t* src, ptrdiff_t len, int32_t lower, int32_t upper
   using V = Vec<int32_t>;
   const V low = simd::Splat<V>(lower), high = simd::Splat<V>(upper);
   const auto inside = [&](V x) VEK_INLINE_LAMBDA { return (x > low) & (x < high); };
-  V lanes{};  // Less the count of each lane: a comparison that holds is -1.
+  // Less the count of each lane, in two registers: a comparison that holds is -1. The loops run to bounds taken
+  // before them, which clang otherwise keeps recomputing.
+  V lanes{}, more{};
   ptrdiff_t i = 0;
-  for (; i + 8 <= len; i += 8) lanes += inside(simd::Load<V>(src + i));
+  for (const ptrdiff_t pairs = len - len % 16; i < pairs; i += 16)
+    lanes += inside(simd::Load<V>(src + i)), more += inside(simd::Load<V>(src + i + 8));
+  if (len - i >= 8) lanes += inside(simd::Load<V>(src + i)), i += 8;
+  lanes += more;
   int count = 0;
   if (i < len)
     count = std::popcount(simd::MaskBits(inside(simd::LoadPartial<V>(src + i, len - i))) & ((1u << (len - i)) - 1));

@@ -82,12 +82,15 @@ float DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n) {
 
 namespace {
 
-// The real lanes of 8 consecutive elements, each twice: elements 0 to 3, then 4 to 7.
+// The real lanes of 8 consecutive elements, each twice: elements 0 to 3, then 4 to 7. x is held in a register, which
+// g++ otherwise loads again for each permutation.
 VEK_INLINE std::array<Vec<float>, 2> EachTwice(Vec<float> x) {
+  x = simd::Pin(x);
   return {_mm256_permutevar8x32_ps(x, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)),
           _mm256_permutevar8x32_ps(x, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7))};
 }
 VEK_INLINE std::array<Vec<double>, 2> EachTwice(Vec<double> x) {
+  x = simd::Pin(x);
   return {_mm256_permute4x64_pd(x, 0x50), _mm256_permute4x64_pd(x, 0xfa)};
 }
 

@@ -27,12 +27,9 @@ int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t
   ptrdiff_t i = 0;
   for (; i + 16 <= n; i += 16)
     sums.Add(_mm256_madd_epi16(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i)));
-  // Then fours in half a register, so that a length that is a multiple of four has no scalar tail.
-  const auto four = [](const int16_t* x) VEK_INLINE_LAMBDA { return _mm_cvtsi64_si128(simd::Load<int64_t>(x)); };
-  for (; i + 4 <= n; i += 4) sums.Add(_mm256_zextsi128_si256(_mm_madd_epi16(four(src1 + i), four(src2 + i))));
-  int64_t s = sums.Total();
-  for (; i < n; ++i) s += int32_t{At(src1, i)} * At(src2, i);
-  return s;
+  // Then the rest in one register, padded with zeros, which add no products.
+  if (i < n) sums.Add(_mm256_madd_epi16(LoadRest16(src1, i, n), LoadRest16(src2, i, n)));
+  return sums.Total();
 }
 
 namespace {
@@ -59,28 +56,25 @@ Vek64sc DotProdKernel_16s16sc64sc(const int16_t* src1, const Vek16sc* src2, ptrd
   return {re, im};
 }
 
-// (Σ a.re·b.re - a.im·b.im, Σ a.re·b.im + a.im·b.re), exact.
-Vek64sc DotProdKernel_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, ptrdiff_t n) {
+// (Σ a.re·b.re - a.im·b.im, Σ a.re·b.im + a.im·b.re), exact. Inlined, so that g++ hands the export the sums in
+// registers and does not read them back whole from two stores.
+VEK_INLINE Vek64sc DotProdKernel_16sc64sc(const Vek16sc* src1, const Vek16sc* src2, ptrdiff_t n) {
   // re0 re1 im0 im1 ... of both; the products of the real parts and of the imaginary ones fall in alternate lanes, and
   // against the second with its pairs exchanged, the crossed products.
   const __m256i parted =
       _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15));
   PairSums straight, crossed;
-  ptrdiff_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i a = _mm256_shuffle_epi8(simd::Load<__m256i>(src1 + i), parted);
-    const __m256i b = _mm256_shuffle_epi8(simd::Load<__m256i>(src2 + i), parted);
+  const auto add = [&](__m256i x, __m256i y) VEK_INLINE_LAMBDA {
+    const __m256i a = _mm256_shuffle_epi8(x, parted), b = _mm256_shuffle_epi8(y, parted);
     straight.Add(_mm256_madd_epi16(a, b));
     crossed.Add(_mm256_madd_epi16(a, _mm256_shuffle_epi32(b, 0xb1)));
-  }
+  };
+  ptrdiff_t i = 0;
+  for (; i + 8 <= n; i += 8) add(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i));
+  // The rest as whole elements among zeros, which add no products wherever they fall.
+  if (i < n) add(LoadRest16(AsParts(src1), 2 * i, 2 * n), LoadRest16(AsParts(src2), 2 * i, 2 * n));
   const Vek64sc s = straight.Alternating(), c = crossed.Alternating();
-  int64_t re = s.re - s.im, im = c.re + c.im;
-  for (; i < n; ++i) {
-    const Vek16sc a = At(src1, i), b = At(src2, i);
-    re += int64_t{a.re} * b.re - int64_t{a.im} * b.im;
-    im += int64_t{a.re} * b.im + int64_t{a.im} * b.re;
-  }
-  return {re, im};
+  return {s.re - s.im, c.re + c.im};
 }
 
 // ---- Double-precision sums of products, rounded to nearest whatever the caller's mode ----
@@ -106,7 +100,10 @@ VEK_INLINE int32_t ScaledToInt32(double s, double scale) {
 
 template <class T>
 VEK_INLINE Pair AddInOrder(Pair a, const T* src1, const int32_t* src2, ptrdiff_t first, ptrdiff_t last) {
-  for (ptrdiff_t i = first; i < last; ++i) a[0] += static_cast<double>(At(src1, i)) * static_cast<double>(At(src2, i));
+  // In a scalar of its own: g++ otherwise merges every sum back into the register, a step more on the chain.
+  double s = a[0];
+  for (ptrdiff_t i = first; i < last; ++i) s += static_cast<double>(At(src1, i)) * static_cast<double>(At(src2, i));
+  a[0] = s;
   return a;
 }
 

@@ -44,6 +44,18 @@ constexpr T Worst() {
     return kWhich == Extreme::kMax ? Limits::lowest() : Limits::max();
 }
 
+// |x| of integers as the unsigned value of their width, so that the lowest gives 2^(bits - 1); of floating-point
+// values with the sign bit cleared.
+template <class V>
+VEK_INLINE auto Magnitude(V x) {
+  if constexpr (simd::Floating<V>) {
+    return simd::Abs(x);
+  } else {
+    if constexpr (sizeof(simd::Lane<V>) == 2) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi16(simd::Raw(x)));
+    if constexpr (sizeof(simd::Lane<V>) == 4) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi32(simd::Raw(x)));
+  }
+}
+
 // Combines a register's lanes until one is left, halves first.
 template <Extreme kWhich, simd::Vector V>
 VEK_INLINE simd::Lane<V> CombineLanes(V v) {
@@ -66,7 +78,9 @@ VEK_INLINE auto IntegerExtremes(const T* src, ptrdiff_t len, Measure measure = {
   using Sums = std::array<V, sizeof...(kWhich)>;
   const Sums identity{Splat<V>(Worst<kWhich, Lane<V>>())...};
   const auto step = [measure](Sums sums, Vec<T> x) VEK_INLINE_LAMBDA {
-    const V m = measure(x);
+    // Held in a register: g++ otherwise loads the elements again for each extreme, and two loads an instruction
+    // bound the loop.
+    const V m = sizeof...(kWhich) > 1 ? Pin(measure(x)) : measure(x);
     int i = 0;
     ((sums[i] = Combine<kWhich>(sums[i], m), ++i), ...);
     return sums;
@@ -185,10 +199,16 @@ VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}
 
   std::array<Chains, kCount> chains;
   for (Chains& lanes : chains) lanes.fill({Splat<V>(first), Indices{}});
+  // Every chain is named by constants, so that g++ keeps them all in registers: with a counter it kept them in memory,
+  // and read them back in halves of what it had stored whole.
+  const auto forEach = [](auto body) VEK_INLINE_LAMBDA {
+    Unroll<kCount>([&](auto d) VEK_INLINE_LAMBDA { body(d, Index<int(std::array<Extreme, kCount>{kWhich...}[d])>{}); });
+  };
   // A register of elements goes into chain c lane by lane, with their indices in `at`.
   const auto place = [&](auto c, Indices at, V x) VEK_INLINE_LAMBDA {
-    int d = 0;
-    ((chains[d][c] = Replaced<kWhich>(chains[d][c], LaneExtremes<V>{x, at}), ++d), ...);
+    forEach([&](auto d, auto which) VEK_INLINE_LAMBDA {
+      chains[d][c] = Replaced<Extreme(which())>(chains[d][c], LaneExtremes<V>{x, at});
+    });
   };
   const auto placeAt = [&](auto c, ptrdiff_t i, Indices at)
                            VEK_INLINE_LAMBDA { place(c, at, measure(Load<Vec<T>>(src + i))); };
@@ -203,25 +223,23 @@ VEK_INLINE auto SearchExtremes(const T* src, ptrdiff_t len, Measure measure = {}
       const Indices group = Splat<Indices>(i);
       Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { placeAt(c, i + c * kStep, group); });
     }
-    for (Chains& lanes : chains) Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { lanes[c].where += offsets(c); });
-    int d = 0;
-    (MergeChains<kChains / 2, kWhich>(chains[d++]), ...);
+    forEach([&](auto d, auto which) VEK_INLINE_LAMBDA {
+      Unroll<kChains>([&](auto c) VEK_INLINE_LAMBDA { chains[d][c].where += offsets(c); });
+      MergeChains<kChains / 2, Extreme(which())>(chains[d]);
+    });
   }
   for (; i + kStep <= len; i += kStep) placeAt(Index<0>{}, i, lanesFrom(i));
   if (i < len && len >= kStep) placeAt(Index<0>{}, len - kStep, lanesFrom(len - kStep));
   if (len < kStep) place(Index<0>{}, Iota<Indices>(), measure(LoadPartial<Vec<T>>(src, len)));
 
   // The winner in every lane, then the lowest index among the lanes that hold it.
-  int d = 0;
-  (
-      [&] {
-        const LaneExtremes<V> lanes = chains[d][0];
-        const V winner = Splat<V>(CombineLanes<kWhich>(lanes.best));
-        const Indices where = lanes.best == winner ? lanes.where : Splat<Indices>(INT32_MAX);
-        const ptrdiff_t index = FoldHalves(where, [](auto a, auto b) VEK_INLINE_LAMBDA { return Min(a, b); });
-        results[d++] = {measured(index), index};
-      }(),
-      ...);
+  forEach([&](auto d, auto which) VEK_INLINE_LAMBDA {
+    const LaneExtremes<V>& lanes = chains[d][0];
+    const V winner = Splat<V>(CombineLanes<Extreme(which())>(lanes.best));
+    const Indices where = lanes.best == winner ? lanes.where : Splat<Indices>(INT32_MAX);
+    const ptrdiff_t index = FoldHalves(where, [](auto a, auto b) VEK_INLINE_LAMBDA { return Min(a, b); });
+    results[d] = {measured(index), index};
+  });
   return results;
 }
 

@@ -15,18 +15,6 @@ namespace {
 
 using simd::Vec;
 
-// |x| of integers as the unsigned value of their width, so that the lowest gives 2^(bits - 1); of floating-point
-// values with the sign bit cleared.
-template <class V>
-VEK_INLINE auto Magnitude(V x) {
-  if constexpr (simd::Floating<V>) {
-    return simd::Abs(x);
-  } else {
-    if constexpr (sizeof(simd::Lane<V>) == 2) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi16(simd::Raw(x)));
-    if constexpr (sizeof(simd::Lane<V>) == 4) return simd::As<simd::Unsigned<V>>(_mm256_abs_epi32(simd::Raw(x)));
-  }
-}
-
 // ---- Values of integer data: the order does not matter ----
 
 template <Extreme kWhich, class T>

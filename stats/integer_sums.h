@@ -58,12 +58,13 @@ template <int kParts>
 std::array<int64_t, kParts> ExactSums(const int16_t* parts, ptrdiff_t count) {
   using namespace simd;
   using Words = Vec<int32_t>;
-  const auto step = [](Words sum, Vec<int16_t> x) VEK_INLINE_LAMBDA {
-    // For complex data, (re0, im0, re1, im1) becomes (re0, re1, im0, im1), so that the pairs are of one kind.
-    if constexpr (kParts == 2)
-      x = As<Vec<int16_t>>(
-          _mm256_shuffle_epi8(Raw(x), _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5,
-                                                       2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15)));
+  // For complex data, (re0, im0, re1, im1) becomes (re0, re1, im0, im1), so that the pairs are of one kind. The order
+  // is held in a register, as one shuffle of bytes: clang otherwise makes it two shuffles of words, which the loop
+  // waits on.
+  const __m256i order = Pin(_mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0, 1, 4, 5, 2, 3, 6,
+                                             7, 8, 9, 12, 13, 10, 11, 14, 15));
+  const auto step = [=](Words sum, Vec<int16_t> x) VEK_INLINE_LAMBDA {
+    if constexpr (kParts == 2) x = As<Vec<int16_t>>(_mm256_shuffle_epi8(Raw(x), order));
     return sum + PairSums16(x);
   };
   std::array<int64_t, kParts> sums{};

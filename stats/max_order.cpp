@@ -18,9 +18,7 @@ int MaxOrder(const int16_t* src, ptrdiff_t len) {
 
 int MaxOrder(const int32_t* src, ptrdiff_t len) {
   using V = Vec<uint32_t>;
-  const auto magnitude = [](Vec<int32_t> x)
-                             VEK_INLINE_LAMBDA { return AsUnsigned(x ^ (x >> 31)) - AsUnsigned(x >> 31); };
-  const auto step = [=](V bits, Vec<int32_t> x) VEK_INLINE_LAMBDA { return bits | magnitude(x); };
+  const auto step = [](V bits, Vec<int32_t> x) VEK_INLINE_LAMBDA { return bits | Magnitude(x); };
   const V bits = Reduce<spare::Real>(len, V{}, step, std::bit_or<>(), src);
   return std::bit_width(FoldHalves(bits, std::bit_or<>()));
 }

@@ -16,7 +16,6 @@
 namespace vek {
 namespace {
 
-using simd::At;
 using simd::Vec;
 
 // ---- Floating-point data ----
@@ -101,7 +100,8 @@ struct Magnitudes16 {
   const int16_t* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(simd::Load<__m256i>(src + i)); }
-  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src, i)}); }
+  // The elements from i to n - 1, fewer than 16, with zeros, as LoadRest16 places them.
+  VEK_INLINE Bits Last(ptrdiff_t i, ptrdiff_t n) const { return _mm256_abs_epi16(LoadRest16(src, i, n)); }
 };
 // |src1 - src2|, 0 to 65535, as unsigned 16-bit lanes.
 struct DifferenceMagnitudes16 {
@@ -109,9 +109,10 @@ struct DifferenceMagnitudes16 {
   VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const {
     const Bits a = simd::Load<__m256i>(src1 + i), b = simd::Load<__m256i>(src2 + i);
-    return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b));
+    return Of(a, b);
   }
-  VEK_INLINE int32_t operator[](ptrdiff_t i) const { return std::abs(int32_t{At(src1, i)} - At(src2, i)); }
+  VEK_INLINE Bits Last(ptrdiff_t i, ptrdiff_t n) const { return Of(LoadRest16(src1, i, n), LoadRest16(src2, i, n)); }
+  VEK_INLINE static Bits Of(Bits a, Bits b) { return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b)); }
 };
 
 // Adds the eight unsigned 32-bit lanes of u to the four 64-bit lanes of sum.
@@ -126,31 +127,28 @@ int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
   Bits best = _mm256_setzero_si256();
   ptrdiff_t i = 0;
   for (; i + 16 <= n; i += 16) best = _mm256_max_epu16(best, magnitudes(i));
-  const auto lanes = simd::As<Vec<uint16_t>>(best);
-  int32_t top = 0;
-  for (int k = 0; k < 16; ++k) top = std::max<int32_t>(top, lanes[k]);
-  for (; i < n; ++i) top = std::max(top, magnitudes[i]);
-  return top;
+  if (i < n) best = _mm256_max_epu16(best, magnitudes.Last(i, n));
+  return simd::FoldHalves(simd::As<Vec<uint16_t>>(best),
+                          [](auto a, auto b) VEK_INLINE_LAMBDA { return a > b ? a : b; });
 }
 
 template <class Magnitudes>
 int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
   // Each 32-bit lane takes two magnitudes below 2^16 a step, so 2^14 steps stay below 2^31.
   constexpr ptrdiff_t kRun = 16 << 14;
+  const auto pairs = [](Bits u) VEK_INLINE_LAMBDA {
+    return _mm256_add_epi32(_mm256_blend_epi16(u, _mm256_setzero_si256(), 0xaa), _mm256_srli_epi32(u, 16));
+  };
   Bits total = _mm256_setzero_si256();
   ptrdiff_t i = 0;
   while (i + 16 <= n) {
     Bits run = _mm256_setzero_si256();
-    for (const ptrdiff_t end = std::min(n - 15, i + kRun); i < end; i += 16) {
-      const Bits u = magnitudes(i);
-      run = _mm256_add_epi32(
-          run, _mm256_add_epi32(_mm256_blend_epi16(u, _mm256_setzero_si256(), 0xaa), _mm256_srli_epi32(u, 16)));
-    }
+    for (const ptrdiff_t end = std::min(n - 15, i + kRun); i < end; i += 16)
+      run = _mm256_add_epi32(run, pairs(magnitudes(i)));
     total = AddWidened(total, run);
   }
-  int64_t s = LaneTotal(total);
-  for (; i < n; ++i) s += magnitudes[i];
-  return s;
+  if (i < n) total = AddWidened(total, pairs(magnitudes.Last(i, n)));
+  return LaneTotal(total);
 }
 
 int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
@@ -160,23 +158,25 @@ int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
     const Bits x = simd::Load<__m256i>(magnitudes.src + i);
     sums.Add(_mm256_madd_epi16(x, x));
   }
-  int64_t s = sums.Total();
-  for (; i < n; ++i) s += int64_t{magnitudes[i]} * magnitudes[i];
-  return s;
+  // The square of the magnitude 32768, as the lane -32768 that it is, is that of the element.
+  if (i < n) {
+    const Bits x = magnitudes.Last(i, n);
+    sums.Add(_mm256_madd_epi16(x, x));
+  }
+  return sums.Total();
 }
 int64_t NormL2SqrKernel16(DifferenceMagnitudes16 magnitudes, ptrdiff_t n) {
   // A square of 65535 still fits 32 unsigned bits: its low and high halves come from two multiplications.
   Bits total = _mm256_setzero_si256();
-  ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const Bits u = magnitudes(i);
+  const auto add = [&](Bits u) VEK_INLINE_LAMBDA {
     const Bits low = _mm256_mullo_epi16(u, u), high = _mm256_mulhi_epu16(u, u);
     total = AddWidened(total, _mm256_unpacklo_epi16(low, high));
     total = AddWidened(total, _mm256_unpackhi_epi16(low, high));
-  }
-  int64_t s = LaneTotal(total);
-  for (; i < n; ++i) s += int64_t{magnitudes[i]} * magnitudes[i];
-  return s;
+  };
+  ptrdiff_t i = 0;
+  for (; i + 16 <= n; i += 16) add(magnitudes(i));
+  if (i < n) add(magnitudes.Last(i, n));
+  return LaneTotal(total);
 }
 
 template <NormKind kKind, class Magnitudes>

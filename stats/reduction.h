@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/checks.h"
 #include "simd/loop.h"
@@ -35,6 +36,21 @@ VEK_INLINE simd::Vec<double> LoadWidened(const float* src) {
   return _mm256_cvtps_pd(simd::Load<simd::Vec<float, 4>>(src));
 }
 VEK_INLINE simd::Vec<double> LoadWidened(const double* src) { return simd::Load<simd::Vec<double>>(src); }
+// Two of them as two doubles, in one load that widens: g++ converts a pair loaded as such one by one.
+VEK_INLINE simd::Vec<double, 2> LoadWidenedPair(const float* src) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(src)))));
+}
+
+// Elements i to len - 1 of src, fewer than 16, in the lanes from 0 (or for len >= 16 in the last lanes of the register
+// that ends at len), zeros elsewhere: one load, where a scalar tail would take them one by one behind the checks that
+// each compiler puts before it.
+VEK_INLINE __m256i LoadRest16(const int16_t* src, ptrdiff_t i, ptrdiff_t len) {
+  using V = simd::Vec<int16_t>;
+  const auto count = static_cast<int16_t>(len - i);
+  if (len >= 16)
+    return simd::Raw(simd::Load<V>(src + len - 16) & (simd::Iota<V>() >= static_cast<int16_t>(16 - count)));
+  return simd::Raw(simd::LoadPartial<V>(src + i, count) & (simd::Iota<V>() < count));
+}
 
 // (v0 + v1) + (v2 + v3): neighbours first.
 template <simd::Vector V>

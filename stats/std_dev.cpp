@@ -85,7 +85,7 @@ Moments Moments64(const double* src, ptrdiff_t len) {
 // then A = A + B and C = C + D take a last pair and a last element.
 Moments Moments32(const float* src, ptrdiff_t len) {
   Pair a{}, b{}, c{}, d{};
-  const auto pair = [&](ptrdiff_t i) { return Convert<double>(Load<Vec<float, 2>>(src + i)); };
+  const auto pair = [&](ptrdiff_t i) { return LoadWidenedPair(src + i); };
   const auto single = [&](ptrdiff_t i) {
     const double x = Load<float>(src + i);
     a[0] += x, c[0] += x * x;

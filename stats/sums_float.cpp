@@ -174,6 +174,14 @@ std::array<double, 2> SumKernel(const Complex<P>* src, ptrdiff_t len, int hint =
   return OrderB<true>(parts, 2 * len);
 }
 
+// A complex result's parts in one register, each taken from its own: g++ otherwise gathers them in memory, and the
+// whole load that follows waits for both stores.
+VEK_INLINE Vec<double, 2> InOneRegister(std::array<double, 2> parts) {
+  return Vec<double, 2>{Pin(parts[0]), Pin(parts[1])};
+}
+// Rounded to single precision, as two lanes.
+VEK_INLINE Vec<float, 2> Narrowed(Vec<double, 2> v) { return LowHalf(Vec<float, 4>(_mm_cvtpd_ps(v))); }
+
 template <class T, class Finish>
 VekResult Sum(const T* src, int len, T* result, Finish finish) {
   if (VekResult error = CheckVectors(len, src, result)) return error;
@@ -184,8 +192,11 @@ VekResult Sum(const T* src, int len, T* result, Finish finish) {
 }  // namespace
 }  // namespace vek
 
+using vek::InOneRegister;
+using vek::Narrowed;
 using vek::Sum;
 using vek::SumKernel;
+using vek::simd::Store;
 
 VekResult veksSum_32f(const float* src, int len, float* sum, VekHint hint) {
   return Sum(src, len, sum, [&](float* out) { *out = static_cast<float>(SumKernel(src, len, hint)); });
@@ -194,16 +205,11 @@ VekResult veksSum_64f(const double* src, int len, double* sum) {
   return Sum(src, len, sum, [&](double* out) { *out = SumKernel(src, len); });
 }
 VekResult veksSum_32fc(const Vek32fc* src, int len, Vek32fc* sum, VekHint hint) {
-  return Sum(src, len, sum, [&](Vek32fc* out) {
-    const auto [re, im] = SumKernel<float>(src, len, hint);
-    *out = {static_cast<float>(re), static_cast<float>(im)};
-  });
+  return Sum(src, len, sum,
+             [&](Vek32fc* out) { Store(out, Narrowed(InOneRegister(SumKernel<float>(src, len, hint)))); });
 }
 VekResult veksSum_64fc(const Vek64fc* src, int len, Vek64fc* sum) {
-  return Sum(src, len, sum, [&](Vek64fc* out) {
-    const auto [re, im] = SumKernel<double>(src, len);
-    *out = {re, im};
-  });
+  return Sum(src, len, sum, [&](Vek64fc* out) { Store(out, InOneRegister(SumKernel<double>(src, len))); });
 }
 
 // The single-precision sum is rounded before the division, so it can overflow where the mean would not.
@@ -218,14 +224,12 @@ VekResult veksMean_64f(const double* src, int len, double* mean) {
 }
 VekResult veksMean_32fc(const Vek32fc* src, int len, Vek32fc* mean, VekHint hint) {
   return Sum(src, len, mean, [&](Vek32fc* out) {
-    const auto [re, im] = SumKernel<float>(src, len, hint);
-    *out = {static_cast<float>(re / len), static_cast<float>(im / len)};
+    Store(out, Narrowed(InOneRegister(SumKernel<float>(src, len, hint)) / double(len)));
   });
 }
 VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean) {
   return Sum(src, len, mean, [&](Vek64fc* out) {
-    const auto [re, im] = SumKernel<double>(src, len);
     const double reciprocal = 1.0 / len;
-    *out = {re * reciprocal, im * reciprocal};
+    Store(out, InOneRegister(SumKernel<double>(src, len)) * reciprocal);
   });
 }

@@ -3,6 +3,7 @@
 
 #include "core/checks.h"
 #include "simd/memory.h"
+#include "simd/shuffle.h"
 #include "veks/measure.h"
 
 namespace vek {
@@ -19,15 +20,25 @@ int64_t CountPairs(const T* src, ptrdiff_t pairs, Count count) {
   constexpr int kLanes = simd::kWidth<T>;
   constexpr ptrdiff_t kRun = 8192 * kLanes;  // Below 2^14 steps of at most 2 in a 16-bit lane.
   int64_t total = 0;
+  // The lanes of a run add up to less than 2^15 in magnitude, so they are summed in a register: g++ took them out one
+  // by one.
   const auto addLanes = [&](S lanes) VEK_INLINE_LAMBDA {
-    for (int k = 0; k < kLanes; ++k) total -= lanes[k];
+    if constexpr (kLanes == 16) {
+      total -= simd::SumOfHalves(simd::As<Vec<int32_t>>(_mm256_madd_epi16(simd::Raw(lanes), _mm256_set1_epi16(1))));
+    } else {
+      total -= simd::SumOfHalves(lanes);
+    }
   };
+  const auto at = [&](ptrdiff_t k)
+                      VEK_INLINE_LAMBDA { return count(simd::Load<V>(src + k), simd::Load<V>(src + k + 1)); };
   ptrdiff_t i = 0;
   while (i + kLanes <= pairs) {
-    S lanes{};
-    for (const ptrdiff_t end = std::min(pairs - kLanes + 1, i + kRun); i < end; i += kLanes)
-      lanes += count(simd::Load<V>(src + i), simd::Load<V>(src + i + 1));
-    addLanes(lanes);
+    // Two registers of counts, each taking every other vector, to bounds taken before the loops.
+    S lanes{}, more{};
+    const ptrdiff_t end = std::min(pairs - kLanes + 1, i + kRun), twoEnd = end - kLanes;
+    for (; i < twoEnd; i += 2 * kLanes) lanes += at(i), more += at(i + kLanes);
+    if (i < end) lanes += at(i), i += kLanes;
+    addLanes(lanes + more);
   }
   if (i < pairs) {
     const ptrdiff_t rest = pairs - i;

@@ -61,8 +61,11 @@ struct LagWindow {
   template <class T>
   bool UsesFft(AlgType alg) const {
     constexpr int kThreshold = std::same_as<T, float> ? 384 : std::same_as<T, Vek32fc> ? 256 : 512;
-    return alg.UsesFft(static_cast<float>(Shorter()) * static_cast<float>(count) / static_cast<float>(Longer()) >=
-                       kThreshold);
+    if (alg.Method() != vekComputeAuto) return alg.UsesFft(false);
+    // The ratio is formed only where the method is left to it, since it raises inexact; the shorter length comes
+    // through AfterChecks, so that clang cannot form it ahead of the test.
+    const float shorter = static_cast<float>(AfterChecks(Shorter()));
+    return shorter * static_cast<float>(count) / static_cast<float>(Longer()) >= kThreshold;
   }
 
   int64_t len1, len2, skipped, firstLag, count;

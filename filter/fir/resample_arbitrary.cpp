@@ -45,7 +45,9 @@ int64_t LastTap(float window, int nStep) {
 }
 
 // Refuses a NaN window too, which no table has room for.
-bool WindowRefused(float window, int nStep) { return IsNanArgument(window) || 2.0 / nStep > window; }
+bool WindowRefused(float window, int nStep) {
+  return Refused(window, [=](float w) { return !(2.0 / nStep > w); });
+}
 
 // The header, the table of n + 2 taps rounded up to 64 bytes, and the n + 1 prototype values of Init's scratch, which
 // the size leaves room to align.

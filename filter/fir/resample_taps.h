@@ -22,7 +22,9 @@ inline uint32_t FlagsFor(VekHint hint) { return FloatTapsFor(hint) ? kFloatTaps 
 
 // rollf in (0, 1] and alpha in [1, 713], where I0(alpha) is still below 1e308. A NaN lies in neither.
 inline bool TakesFilter(float rollf, float alpha) {
-  return !IsNanArgument(rollf) && !IsNanArgument(alpha) && rollf > 0 && rollf <= 1 && alpha >= 1 && alpha <= 713;
+  if (IsNanArgument(rollf) || IsNanArgument(alpha)) return false;
+  const float r = AfterChecks(rollf), a = AfterChecks(alpha);
+  return r > 0 && r <= 1 && a >= 1 && a <= 713;
 }
 
 // Rounds half away from zero and keeps the low 16 bits of the result, so that 32768 wraps to -32768. A NaN gives 0.

@@ -127,7 +127,7 @@ VekResult CheckOrder(int order) { return order < 1 || order > kMaxOrder ? vekRes
 VekResult Design(Band band, double rFreq, double level, int order, double* taps, VekIirDesignKind kind,
                  uint8_t* buffer) {
   if (VekResult error = CheckPointers(taps, buffer)) return error;
-  if (IsNanArgument(rFreq) || !(rFreq > 0 && rFreq < 0.5)) return vekResultBadCutoffFrequency;
+  if (Refused(rFreq, [](double f) { return f > 0 && f < 0.5; })) return vekResultBadCutoffFrequency;
   if (VekResult error = CheckOrder(order)) return error;
 
   Workspace& space = *AlignUp<Workspace>(buffer, kBufferAlignment);
@@ -135,7 +135,7 @@ VekResult Design(Band band, double rFreq, double level, int order, double* taps,
   if (kind == vekIirDesignButterworth) {
     ButterworthPoles(order, space.poles);
   } else if (kind == vekIirDesignChebyshevI) {
-    if (IsNanArgument(level) || !(level > 0 && level <= kMaxLevel)) return vekResultBadPassbandLevel;
+    if (Refused(level, [](double l) { return l > 0 && l <= kMaxLevel; })) return vekResultBadPassbandLevel;
     const ZeroDivideMaskGuard guard;
     const double ripple = RippleFactor(level);
     if (ripple == 0) return vekResultBadPassbandLevel;

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,35 @@ TEST(DivFloat, ZeroDivisorWarns) {
   ExpectWarningAtEveryPlace(veksDiv_64fc);
   ExpectWarningAtEveryPlace<float>(
       [](auto* src, auto*, auto* dst, int len) { return veksDivCRev_32f(src, 1, dst, len); });
+}
+
+// A zero divisor is met without dividing by it: neither the elements divided one at a time nor a block's shared
+// division raise divide-by-zero, wherever the zero lies.
+TEST(DivFloat, ZeroDivisorsRaiseNoDivideByZero) {
+  constexpr uint32_t kZeroDivide = 0x4;
+  for (int len = 1; len <= 24; ++len) {
+    for (int zero = 0; zero < len; ++zero) {
+      std::vector<double> b(len), a(len, 1.5), dst(len);
+      std::vector<Vek64fc> bc(len), ac(len, {1.5, -2}), dstc(len);
+      for (int n = 0; n < len; ++n) b[n] = n + 1, bc[n] = {n + 1.0, 0.5};
+      b[zero] = 0, bc[zero] = {0, 0};
+      SCOPED_TRACE(testing::Message() << "len " << len << ", zero at " << zero);
+      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64f(b.data(), a.data(), dst.data(), len); }, kZeroDivide),
+                std::pair(vekResultZeroDivisorMet, 0u));
+      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64fc(bc.data(), ac.data(), dstc.data(), len); }, kZeroDivide),
+                std::pair(vekResultZeroDivisorMet, 0u));
+    }
+  }
+}
+
+// A complex constant is squared part by part: a subnormal real part beside a NaN imaginary part makes a NaN square, and
+// no underflow, denormal or inexact flag, since the real part's square is fused into the sum and never rounded alone.
+TEST(DivFloat, ComplexConstantSquaresOnlyWhatItAdds) {
+  const std::vector<Vek32fc> src(8, Vek32fc{1, 2});
+  std::vector<Vek32fc> dst(8);
+  const Vek32fc val{std::bit_cast<float>(0x000116c2u), NAN};
+  EXPECT_EQ(ResultAndFlags([&] { return veksDivC_32fc(src.data(), val, dst.data(), 8); }), std::pair(vekResultOk, 0u));
+  for (const Vek32fc z : dst) EXPECT_TRUE(std::isnan(z.re) && std::isnan(z.im));
 }
 
 TEST(DivFloat, NansOfZeroOverZero) {

@@ -1,6 +1,8 @@
 // The thresholds that compute: complex magnitudes and reciprocals.
 #include <cfloat>
+#include <cmath>
 #include <complex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,21 @@ void SweepValues(auto lt, auto ltInPlace, auto gt, auto gtInPlace) {
   }
 }
 
+// A level whose square a float cannot hold takes each element in double precision, where the magnitude of a NaN element
+// meets the level's square in an ordered compare, which raises invalid, whichever compiler built the library.
+TEST(ThresholdMagnitude, NanElementMeetsAWideLevelInAnOrderedCompare) {
+  const Vek32fc src[3] = {{1, 2}, {NAN, 1}, {3, 4}};
+  Vek32fc dst[3];
+  for (const float level : {1e30f, 1e-30f}) {
+    EXPECT_EQ(ResultAndFlags([&] { return veksThreshold_LT_32fc(src, dst, 3, level); }, mxcsr::kInvalidFlag),
+              std::pair(vekResultOk, mxcsr::kInvalidFlag))
+        << level;
+    EXPECT_EQ(ResultAndFlags([&] { return veksThreshold_GT_32fc(src, dst, 3, level); }, mxcsr::kInvalidFlag),
+              std::pair(vekResultOk, mxcsr::kInvalidFlag))
+        << level;
+  }
+}
+
 TEST(ThresholdMagnitude, ReplacesByValues) {
   SweepValues<Vek16sc>(veksThreshold_LTVal_16sc, veksThreshold_LTVal_16sc_I, veksThreshold_GTVal_16sc,
                        veksThreshold_GTVal_16sc_I);
@@ -258,6 +275,23 @@ void ExpectSharedDivisionsApart(auto inPlace, T small, T large) {
 TEST(ThresholdInverse, SubnormalPartialProducts) {
   ExpectSharedDivisionsApart<double>(veksThreshold_LTInv_64f_I, 1e-160, -1e100);
   ExpectSharedDivisionsApart<Vek64fc>(veksThreshold_LTInv_64fc_I, {0, -1e-80}, {1e50, 1});
+}
+
+// A zero among the elements takes a division of its own: the shared division of its group or block is not made, so
+// that no call raises divide-by-zero or invalid for it, wherever it lies.
+TEST(ThresholdInverse, ZeroAmongOthersRaisesNoDivideByZero) {
+  constexpr uint32_t kZeroDivide = 0x4;
+  for (int len = 1; len <= 12; ++len) {
+    for (int zero = 0; zero < len; ++zero) {
+      std::vector<Vek64fc> src(len), dst(len);
+      for (int n = 0; n < len; ++n) src[n] = {n + 1.5, -0.5};
+      src[zero] = {0, 0};
+      EXPECT_EQ(ResultAndFlags([&] { return veksThreshold_LTInv_64fc(src.data(), dst.data(), len, 0.25); },
+                               kZeroDivide | mxcsr::kInvalidFlag),
+                std::pair(vekResultOk, 0u))
+          << len << ", zero at " << zero;
+    }
+  }
 }
 
 TEST(ThresholdInverse, LeavesTheCallersRegister) {

@@ -68,6 +68,39 @@ TEST(ScaledExp, IsExactAtEveryScale) {
   SweepScaled(veksExp_32s_Sfs, veksExp_32s_ISfs, {3, -32}, kScaledExp);
 }
 
+// Results that saturate or come to 0, beyond the tables and within, raise no invalid: alone, as in a call of one
+// element, and together.
+template <class T>
+void ExpectSaturatesQuietly(VekResult (*exp)(const T*, T*, int, int), VekResult (*inPlace)(T*, int, int)) {
+  constexpr T kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
+  const std::vector<T> values = {0, 1, 11, 30, 50, 100, 1000, kMax, -1, -30, -1000, kMin};
+  for (int scaleFactor : {31, 32, 64, 127, -17, -31, -40, -100, 1000, -1000, 2000, -2000}) {
+    std::vector<T> want(values.size()), got(values.size());
+    for (size_t i = 0; i < values.size(); ++i) want[i] = kScaledExp(values[i], scaleFactor);
+    for (size_t i = 0; i < values.size(); ++i) {
+      T x = values[i], y = 0;
+      EXPECT_EQ(ResultAndFlags([&] { return exp(&x, &y, 1, scaleFactor); }, mxcsr::kInvalidFlag),
+                std::pair(vekResultOk, 0u))
+          << x << " at " << scaleFactor;
+      EXPECT_EQ(ResultAndFlags([&] { return inPlace(&x, 1, scaleFactor); }, mxcsr::kInvalidFlag),
+                std::pair(vekResultOk, 0u))
+          << values[i] << " in place at " << scaleFactor;
+      EXPECT_EQ(y, want[i]);
+      EXPECT_EQ(x, want[i]);
+    }
+    EXPECT_EQ(
+        ResultAndFlags([&] { return exp(values.data(), got.data(), values.size(), scaleFactor); }, mxcsr::kInvalidFlag),
+        std::pair(vekResultOk, 0u))
+        << scaleFactor;
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(ScaledExp, SaturatesWithoutInvalid) {
+  ExpectSaturatesQuietly(veksExp_16s_Sfs, veksExp_16s_ISfs);
+  ExpectSaturatesQuietly(veksExp_32s_Sfs, veksExp_32s_ISfs);
+}
+
 int16_t ShortLn(int16_t x, int scaleFactor) {
   return x < 1 ? INT16_MIN : Saturated<int16_t>(llrintl(ldexpl(logl(x), -std::clamp(scaleFactor, -40, 40))));
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/checks.h"
+#include "core/fill.h"
 #include "core/record_layout.h"
 #include "transform/dft/chirp.h"
 #include "transform/dft/mixed.h"
@@ -148,7 +149,10 @@ template <class T>
 VekResult DftGetSize(FftKind kind, int len, int flag, PlanSizes* sizes) {
   if (VekResult error = CheckVectors(len, sizes)) return error;
   *sizes = {.plan = kDftPlanHeaderBytes};
-  DftPlan<T> header{};
+  // Cleared by the library's fill: as a value-initialised record, g++ 12 clears it with a string instruction, whose
+  // start-up took most of a short query's time.
+  DftPlan<T> header;
+  ZeroBytes(&header, sizeof header);
   VekResult result = WriteHeader(header, kind, len, flag, vekHintDefault);
   if (result == vekResultOk) {
     const Choice choice = Choose(header, kind);

@@ -96,7 +96,12 @@ void PlaceTables(Layout<T>& layout) {
 
 template <class T>
 Layout<T> StartLayout(int64_t len, void* memory) {
-  Layout<T> layout{.path = ChoosePath<T>(len), .len = len, .fft = {}, .memory = RecordLayout(memory)};
+  // Member by member: as one aggregate, g++ 12 clears the whole record with a string instruction, which cost a short
+  // size query a third of its time.
+  Layout<T> layout;
+  layout.path = ChoosePath<T>(len);
+  layout.len = len;
+  layout.memory = RecordLayout(memory);
   if (layout.path == Path::kChirp) {
     layout.points = ChirpPoints(len);
     layout.fftLen = ChirpFftLength(layout.points);

@@ -11,6 +11,7 @@
 
 #include "core/checks.h"
 #include "core/convert_scaling.h"
+#include "core/ordered_compare.h"
 #include "simd/complex.h"
 #include "simd/memory.h"
 #include "vecmath/dispatch.h"
@@ -26,10 +27,13 @@ constexpr double kTwoPi = 6.283185307179586;
 // The imaginary part that the real single-precision forms give some samples: 1.0e-7, rounded to single.
 constexpr float kRealInputImag = std::bit_cast<float>(0x33d6bf95u);
 
-[[nodiscard]] constexpr VekResult CheckArguments(const void* src, int len, const void* dst, double rFreq) {
+// rFreq is widened after the length is checked, as widening a subnormal raises denormal.
+template <std::floating_point F>
+[[nodiscard]] VekResult CheckArguments(const void* src, int len, const void* dst, F rFreq) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // A NaN passes both comparisons.
-  if (rFreq < 0 || rFreq >= 1) return vekResultBadBinFrequency;
+  const double f = AfterChecks(rFreq);
+  // A NaN passes both comparisons: f < 0, and f >= 1, which is f < 1 false.
+  if (OrderedLess(f, 0.0) || !(OrderedLess(f, 1.0) || IsNanArgument(f))) return vekResultBadBinFrequency;
   return vekResultOk;
 }
 
@@ -119,21 +123,21 @@ Vek32fc SumSingle(const In* src, ptrdiff_t len, SinCos w) {
 
   // Sum r holds the class of k = d[r] mod 4 from k = d[r] on. Two leading samples take one more step into the
   // classes that they belong to, those of positions 2 and 3.
-  int first[4] = {int(lead), int(lead) + 1, int(lead) + 2, int(lead) + 3};
+  const int f0 = int(lead), f1 = f0 + 1, f2 = lead >= 2 ? f0 - 2 : f0 + 2, f3 = lead >= 2 ? f0 - 1 : f0 + 3;
   if (lead >= 2) {
     const Vek32fc a = S::One(src + lead - 2, S::kPairImag), b = S::One(src + lead - 1, S::kPairImag);
     const Vec<float> pair{0, 0, 0, 0, a.re, a.im, b.re, b.im};
     sums = _mm256_blend_ps(sums, Step(sums, pair, cos4, sin4), 0b11110000);
-    first[2] = lead - 2, first[3] = lead - 1;
   }
-  Vec<float> factors, unturned;
-  for (int r = 0; r < 4; ++r) {
-    factors[2 * r] = turns.of[first[r]].re, factors[2 * r + 1] = turns.of[first[r]].im;
-    unturned[2 * r] = unturned[2 * r + 1] = first[r] == 0 ? -1.0f : 0.0f;
-  }
+  // Built whole, not lane by lane: g++ assembles such a register in memory and reads it back before the stores have
+  // landed.
+  const Turns& t = turns;
+  const Vec<float> factors{t.of[f0].re, t.of[f0].im, t.of[f1].re, t.of[f1].im,
+                           t.of[f2].re, t.of[f2].im, t.of[f3].re, t.of[f3].im};
+  const Vec<int32_t> unturned = Vec<int32_t>{f0, f0, f1, f1, f2, f2, f3, f3} == 0;
   // A class that starts at 0 is not turned at all, so that an infinite sum stays one.
   const Vec<float> turned = simd::ComplexProduct(factors, sums);
-  const Vec<float> products = _mm256_blendv_ps(turned, sums, unturned);
+  const Vec<float> products = _mm256_blendv_ps(turned, sums, simd::As<Vec<float>>(unturned));
   const Vec<float, 4> halves = simd::LowHalf(products) + simd::HighHalf(products);
   Vek32fc x = {halves[0] + halves[2], halves[1] + halves[3]};
   if (lead % 2) {

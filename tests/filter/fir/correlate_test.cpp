@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/fp_state.h"
 #include "veks/convolve.h"
 
 namespace vek::test {
@@ -184,6 +185,27 @@ TEST(CorrelationErrors, ComeInOrderAndSomeAfterWriting) {
   EXPECT_EQ(veksCrossCorrNormGetBufferSize(1 << 25, 1 << 25, 1, 0, vekElementType64fc, vekComputeFft, &size),
             vekResultSizeOverflow);
   EXPECT_EQ(size, 0);
+}
+
+// The ratio that picks the method is formed only where the method is left to it, so that a query or a call that names
+// its method raises no flag for it: 7·3/5 is inexact in single precision.
+TEST(CrossCorrNorm, NamedMethodFormsNoRatio) {
+  const std::vector<float> x(16, 1);
+  std::vector<float> dst(8);
+  std::vector<uint8_t> buffer(1 << 16);
+  for (const int method : {vekComputeDirect, vekComputeFft}) {
+    int size = -1;
+    EXPECT_EQ(
+        ResultAndFlags([&] { return veksCrossCorrNormGetBufferSize(7, 5, 3, 0, vekElementType32f, method, &size); }),
+        std::pair(vekResultOk, 0u))
+        << method;
+    if (method == vekComputeDirect) {
+      EXPECT_EQ(ResultAndFlags([&] {
+                  return veksCrossCorrNorm_32f(x.data(), 7, x.data(), 5, dst.data(), 3, 0, method, buffer.data());
+                }),
+                std::pair(vekResultOk, 0u));
+    }
+  }
 }
 
 // A query checks the scaling where its call does: after the method, the element type and the FFT, and for a

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <vector>
 
 #include "tests/support/fourier.h"
@@ -190,6 +191,38 @@ TEST(Goertzel, ChecksArgumentsInOrder) {
   EXPECT_EQ(veksGoertz_16s_Sfs(samples, 2, &scaled, NAN, 0), vekResultOk);
   EXPECT_EQ(scaled.re, 32767);
   EXPECT_EQ(scaled.im, 32767);
+}
+
+// The frequency's tests are ordered compares: a quiet NaN passes them and raises invalid, whichever compiler built the
+// library, in every form. The modes are those in which the sine-and-cosine entry gives back the flags that it found;
+// in the default mode it clears all but inexact.
+TEST(Goertzel, NanFrequencyRaisesInvalidAsAnOrderedCompare) {
+  const int16_t s16[4] = {1, 2, 3, 4};
+  const float s32[4] = {1, 2, 3, 4};
+  const double s64[4] = {1, 2, 3, 4};
+  Vek16sc o16;
+  Vek32fc o32;
+  Vek64fc o64;
+  const auto c32 = reinterpret_cast<const Vek32fc*>(s32);
+  const auto c64 = reinterpret_cast<const Vek64fc*>(s64);
+  const auto c16 = reinterpret_cast<const Vek16sc*>(s16);
+  const std::function<VekResult()> calls[] = {
+      [&] { return veksGoertz_16s_Sfs(s16, 4, &o16, NAN, 0); },
+      [&] { return veksGoertz_16sc_Sfs(c16, 2, &o16, NAN, 0); },
+      [&] { return veksGoertz_32f(s32, 4, &o32, NAN); },
+      [&] { return veksGoertz_32fc(c32, 2, &o32, NAN); },
+      [&] { return veksGoertz_64f(s64, 4, &o64, NAN); },
+      [&] { return veksGoertz_64fc(c64, 2, &o64, NAN); },
+  };
+  for (const uint32_t word : kCallerModes) {
+    if (word == mxcsr::kDefault) continue;
+    for (const auto& call : calls) {
+      VekResult result = vekResultBadArgument;
+      EXPECT_EQ(MxcsrAfter(word, [&] { result = call(); }) & mxcsr::kInvalidFlag, mxcsr::kInvalidFlag)
+          << std::hex << word;
+      EXPECT_EQ(result, vekResultOk);
+    }
+  }
 }
 
 }  // namespace
