@@ -34,7 +34,9 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
   const Part<T> im = AfterChecks(val.im), squaredMagnitude = simd::MulAdd(val.re, val.re, im * im);
   if (squaredMagnitude == 0) return vekResultZeroDivisor;
   const Part<T> r = 1 / squaredMagnitude;
-  MulC(src, T{r * val.re, -(r * val.im)}, dst, len);
+  // The product is rounded before it is negated: clang would otherwise multiply -r, which rounds the other way in
+  // the directed modes.
+  MulC(src, T{r * val.re, -simd::Pin(r * val.im)}, dst, len);
   return vekResultOk;
 }
 

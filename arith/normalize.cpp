@@ -29,8 +29,9 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
   if (len < kFusedFrom<T>) {
     SubtractThenMultiply(src, dst, len, vSub, reciprocal);
   } else {
-    // r·x + (-q), so that a NaN q always comes out negated: g++ makes either form of r·x - q.
-    const auto fused = [r = Splat<V>(reciprocal), minusQ = -(RepeatConstant<V>(vSub) / vDiv)](V x) {
+    // r·x + (-q), so that a NaN q always comes out negated: g++ makes either form of r·x - q. q is rounded before it
+    // is negated: clang would otherwise divide -vSub, which differs from -q in the directed modes.
+    const auto fused = [r = Splat<V>(reciprocal), minusQ = -Pin(RepeatConstant<V>(vSub) / vDiv)](V x) {
       return nan_order::MulAdd(r, x, minusQ);
     };
     MapEach(dst, len, fused, src);

@@ -104,7 +104,9 @@ VekResult WinBlackman(const T* src, T* dst, int len, Real<T> alpha) {
 
 template <class T>
 VekResult WinBlackmanStd(const T* src, T* dst, int len) {
-  return WinBlackman(src, dst, len, static_cast<Real<T>>(kStandardAlpha));
+  // Pinned, so that the window's own sums of alpha round in the caller's mode in every build, as for any alpha: clang
+  // would otherwise fold them in round to nearest.
+  return WinBlackman(src, dst, len, simd::Pin(static_cast<Real<T>>(kStandardAlpha)));
 }
 
 // alpha = -(1/(2cos(θ/2)))² puts a zero on the second sample too.
@@ -115,7 +117,9 @@ VekResult WinBlackmanOpt(const T* src, T* dst, int len) {
   double cosine = WindowAngle(len) / 2;
   kCos(&cosine, &cosine, 1);
   const double root = 0.5 / cosine;
-  return WinBlackman(src, dst, len, static_cast<Real<T>>(-(root * root)));
+  // The square is rounded before it is negated: clang would otherwise square -root, which rounds the other way in
+  // the directed modes.
+  return WinBlackman(src, dst, len, static_cast<Real<T>>(-simd::Pin(root * root)));
 }
 
 }  // namespace

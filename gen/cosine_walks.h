@@ -28,11 +28,13 @@ struct Angle {
 
   VEK_INLINE Angle Doubled() const { return {simd::MulSub(cos + cos, cos, simd::Splat<V>(1)), (sin + sin) * cos}; }
 
+  // A product that is subtracted is rounded before it is negated: clang would otherwise negate one of its factors,
+  // which rounds the other way in the directed modes.
   VEK_INLINE friend Angle operator+(Angle a, Angle b) {
-    return {simd::MulSub(a.cos, b.cos, a.sin * b.sin), simd::MulAdd(a.sin, b.cos, a.cos * b.sin)};
+    return {simd::MulSub(a.cos, b.cos, simd::Pin(a.sin * b.sin)), simd::MulAdd(a.sin, b.cos, a.cos * b.sin)};
   }
   VEK_INLINE friend Angle operator-(Angle a, Angle b) {
-    return {simd::MulAdd(a.sin, b.sin, a.cos * b.cos), simd::MulSub(a.sin, b.cos, a.cos * b.sin)};
+    return {simd::MulAdd(a.sin, b.sin, a.cos * b.cos), simd::MulSub(a.sin, b.cos, simd::Pin(a.cos * b.sin))};
   }
 };
 

@@ -36,7 +36,9 @@ class CarriedValue {
     rise_ = {span * wave.frequency / b, span / b, 0, -INFINITY};
     if (!wave.IsSawtooth()) {
       rise_.factor = -b / a, rise_.offset = simd::NegMulAdd(m, rise_.factor, m);
-      fall_ = {-(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
+      // Products are rounded before they are negated, here and below: clang would otherwise negate a factor, which
+      // rounds the other way in the directed modes.
+      fall_ = {-simd::Pin(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
     }
     value_ = phase < a ? m * (1 - (phase + phase) / a) : m * ((phase - a) * 2 / b - 1);
     rising_ = !(phase < a) && rise_.slope > 0;
@@ -87,7 +89,7 @@ struct TriangleTable {
 
   explicit TriangleTable(Wave wave) {
     const double m = wave.magnitude, a = wave.fallLength, b = wave.riseLength;
-    const double riseSlope = (m + m) / b, riseIntercept = -(m * (kTwoPi + a)) / b;
+    const double riseSlope = (m + m) / b, riseIntercept = -simd::Pin(m * (kTwoPi + a)) / b;
     const double slope[] = {wave.IsSawtooth() ? riseSlope : -(m + m) / a, riseSlope};
     const double intercept[] = {wave.IsSawtooth() ? riseIntercept : m, riseIntercept};
     for (int i = 0; i < 4; ++i) {

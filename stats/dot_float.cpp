@@ -146,10 +146,11 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
   return vekResultOk;
 }
 
-// a·b, the products by a.im rounded and those by a.re fused.
+// a·b, the products by a.im rounded and those by a.re fused. The product that is subtracted is rounded before it is
+// negated: clang would otherwise negate a factor, which rounds the other way in the directed modes.
 template <class T>
 VEK_INLINE Complex<T> Product(Complex<T> a, Complex<T> b) {
-  return {simd::MulAdd(a.re, b.re, -(a.im * b.im)), simd::MulAdd(a.re, b.im, a.im * b.re)};
+  return {simd::MulAdd(a.re, b.re, -simd::Pin(a.im * b.im)), simd::MulAdd(a.re, b.im, a.im * b.re)};
 }
 
 // Complex by complex: blocks of 8 elements, the first half into one set of sums and the second into the other.

@@ -389,6 +389,17 @@ TEST(DivFloat, Constant) {
 }
 
 // A NaN constant is taken like any other, and its quotients are NaN, without a flag.
+// 1/(0 + 5i) is r·(0 - 5i) with r = 1/25: rounded down, -(5r) is the negation of a product rounded toward zero, not
+// the product of -r rounded away from it.
+TEST(DivFloat, ComplexConstantNegatesItsRoundedPart) {
+  const Vek32fc one = {1, 0};
+  Vek32fc quotient = {};
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward, [&] {
+    EXPECT_EQ(veksDivC_32fc(&one, {0, 5}, &quotient, 1), vekResultOk);
+  });
+  EXPECT_EQ(std::bit_cast<uint32_t>(quotient.im), std::bit_cast<uint32_t>(-0x1.999998p-3f));
+}
+
 TEST(DivFloat, ANanConstantRaisesNothing) {
   const std::vector<float> singles = Noise<float>(40);
   const std::vector<double> doubles = Noise<double>(40);

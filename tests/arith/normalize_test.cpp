@@ -61,6 +61,20 @@ TEST(Normalize, SubtractThenMultiplyInDouble) {
   EXPECT_TRUE(SameBits(z, {9, 2.5}));
 }
 
+// Rounded down, 1/3 lies below a third and -1/3 beyond minus a third, so 2r - q with r = q is r itself, and r minus a
+// unit if the quotient were formed from -vSub.
+TEST(Normalize, NegatesTheQuotientAfterRounding) {
+  const double x[2] = {2, 0};
+  double out[2] = {};
+  Vek64fc z = {2, 2};
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward, [&] {
+    EXPECT_EQ(veksNormalize_64f(x, out, 1, 1, 3), vekResultOk);
+    EXPECT_EQ(veksNormalize_64fc_I(&z, 1, {1, 1}, 3), vekResultOk);
+  });
+  EXPECT_TRUE(SameBits(out[0], 0x1.5555555555555p-2));
+  EXPECT_TRUE(SameBits(z, {0x1.5555555555555p-2, 0x1.5555555555555p-2}));
+}
+
 // With a power of two for a divisor, every path is exact.
 TEST(Normalize, IntegersOnEveryPath) {
   for (int scaleFactor : {INT_MIN, -128, -17, -16, -15, -3, 0, 2, 15, 16, 127, INT_MAX}) {

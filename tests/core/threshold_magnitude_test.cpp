@@ -349,6 +349,15 @@ TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
 
 // Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
 // path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
+// Under denormals-are-zero alone a result may still be subnormal: an element above the level keeps its inverse
+// (2^-60·2^-1000, -2^500·2^-1000) while its neighbour below the level is raised.
+TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
+  Vek64fc z[] = {{0x1p-60, 0x1p500}, {0.5, 0}};
+  MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero,
+             [&] { EXPECT_EQ(veksThreshold_LTInv_64fc_I(z, 2, 0.75), vekResultOk); });
+  EXPECT_TRUE(SameBits(z[0], {0x1p-1060, -0x1p-500}));
+}
+
 TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
   for (const int sign : {1, -1}) {
     float floats[] = {0, 5, 5, 5, 5};

@@ -9,6 +9,7 @@
 #include "tests/gen/parts.h"
 #include "tests/support/fp_state.h"
 #include "tests/support/zero_pages.h"
+#include "vecmath/dispatch.h"
 
 #define FORMS(name, type) name##_##type, name##_##type##_I
 #define FOR_ALL_TYPES(check, name, ...)  \
@@ -122,6 +123,33 @@ TEST(Window, Blackman) {
   Shape optimal = {[](int n, int len, long double) { return Blackman(n, len, -0.5L / (1 + Cosine(1, len))); }};
   optimal.minLength = 4;
   FOR_ALL_TYPES(CheckShape, veksWinBlackmanOpt, optimal);
+}
+
+// The standard and the optimal windows are the parametric one at their alpha, and the sums and products of alpha,
+// like alpha = -(0.5/cos(π/(N-1)))² itself, round in the caller's mode, as for any alpha the caller gives.
+TEST(Window, BlackmanAlphaRoundsInTheCallersMode) {
+  constexpr int kLen = 9;
+  const std::vector<double> ones(kLen, 1);
+  double cosine = 3.141592653589793 / (kLen - 1);
+  VecMathDispatchCosHi_64f(&cosine, &cosine, 1);
+  for (const uint32_t rounding : {mxcsr::kDownward, mxcsr::kUpward, mxcsr::kTowardZero}) {
+    std::vector<double> standard(kLen), optimal(kLen), wantStandard(kLen), wantOptimal(kLen);
+    std::vector<float> standard32(kLen), wantStandard32(kLen);
+    const std::vector<float> ones32(kLen, 1);
+    RunUnderMxcsr(mxcsr::kDefault | rounding, [&] {
+      volatile double root = 0.5 / cosine, square = root * root, standardAlpha = -0.16;
+      volatile float standardAlpha32 = -0.16f;
+      veksWinBlackman_64f(ones.data(), wantOptimal.data(), kLen, -square);
+      veksWinBlackmanOpt_64f(ones.data(), optimal.data(), kLen);
+      veksWinBlackman_64f(ones.data(), wantStandard.data(), kLen, standardAlpha);
+      veksWinBlackmanStd_64f(ones.data(), standard.data(), kLen);
+      veksWinBlackman_32f(ones32.data(), wantStandard32.data(), kLen, standardAlpha32);
+      veksWinBlackmanStd_32f(ones32.data(), standard32.data(), kLen);
+    });
+    EXPECT_TRUE(IdenticalBits(optimal, wantOptimal)) << rounding;
+    EXPECT_TRUE(IdenticalBits(standard, wantStandard)) << rounding;
+    EXPECT_TRUE(IdenticalBits(standard32, wantStandard32)) << rounding;
+  }
 }
 
 TEST(Window, HammingAndHann) {

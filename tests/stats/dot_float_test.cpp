@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/stats/placements.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 #include "veks/dot.h"
 
@@ -89,6 +90,15 @@ TEST(DotProdFloat, AgainstExactSums) {
   CheckDot(veksDotProd_32f64f, "32f64f", 200, kDoubleEps);
   CheckDot(veksDotProd_32f32fc64fc, "32f32fc64fc", 200, kDoubleEps);
   CheckDot(veksDotProd_32fc64fc, "32fc64fc", 200, kDoubleEps);
+}
+
+// (1 + i·t)² with t = 1 + 2^-12: rounded down, t·t is 1 + 2^-11, and the real part 1 - t·t is -2^-11. Had the sign
+// gone into a factor, t·t would have rounded up, to 1 + 2^-11 + 2^-23.
+TEST(DotProdFloat, ComplexProductSubtractsTheRoundedProduct) {
+  const Vek32fc z = {1, 1 + 0x1p-12f};
+  Vek32fc dot = {};
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward, [&] { EXPECT_EQ(veksDotProd_32fc(&z, &z, 1, &dot), vekResultOk); });
+  EXPECT_TRUE(SameBits(dot.re, -0x1p-11f));
 }
 
 TEST(DotProdFloat, OrderOfChecks) {
