@@ -347,8 +347,6 @@ TEST(ThresholdInverse, DoubleKeepsAPrecisionFlagAlone) {
         << std::hex << before;
 }
 
-// Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
-// path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
 // Under denormals-are-zero alone a result may still be subnormal: an element above the level keeps its inverse
 // (2^-60·2^-1000, -2^500·2^-1000) while its neighbour below the level is raised.
 TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
@@ -358,6 +356,8 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
   EXPECT_TRUE(SameBits(z[0], {0x1p-1060, -0x1p-500}));
 }
 
+// Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
+// path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
 TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
   for (const int sign : {1, -1}) {
     float floats[] = {0, 5, 5, 5, 5};
