@@ -88,10 +88,28 @@ VEK_INLINE std::array<T, N> CompositeRealFwd(const std::array<T, N>& x, Scale sc
   Unroll<kOuter / 2 + 1>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(0, r)>(y, GetBin<r>(real)); });
   Unroll<kInner / 2>([&](auto i) VEK_INLINE_LAMBDA {
     constexpr int q = i + 1;
-    auto bins = SimpleButterfly<kForward, RisingOrder>(Collect<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
+    auto legs = Collect<kOuter>([&](auto group) VEK_INLINE_LAMBDA {
       return Factors::template Between<kForward, group * q>(GetBin<q>(inner[group]));
-    }));
-    Unroll<kOuter>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(q, r)>(y, bins[r]); });
+    });
+    if constexpr (kOuter == 3) {
+      // The three-point butterfly, written out so that a bin past the middle, kept as the conjugate of its mirror,
+      // negates inside its fused sum, as g++ compiles it; clang would round first and then negate.
+      const auto x = PairUp<3>([&](auto j) VEK_INLINE_LAMBDA { return legs[j]; }, Scaling<>{});
+      SetBin<Factors::Output(q, 0)>(y, Total(x));
+      const Split<T> cosines = CosinePart<RisingOrder, 1>(x), d = x.differences[0];
+      Unroll<2>([&](auto i) VEK_INLINE_LAMBDA {
+        constexpr int k = Factors::Output(q, i + 1);
+        constexpr double kSine = i == 0 ? kSin<3, 1> : -kSin<3, 1>;
+        if constexpr (2 * k > int{N}) {
+          SetBin<N - k>(y, {simd::MulAdd(d.im, T(kSine), cosines.re), simd::MulAdd(d.re, T(kSine), -cosines.im)});
+        } else {
+          SetBin<k>(y, AddTurnedProduct(cosines, d, kSine));
+        }
+      });
+    } else {
+      auto bins = SimpleButterfly<kForward, RisingOrder>(legs);
+      Unroll<kOuter>([&](auto r) VEK_INLINE_LAMBDA { SetBin<Factors::Output(q, r)>(y, bins[r]); });
+    }
   });
   return y;
 }

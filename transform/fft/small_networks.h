@@ -53,12 +53,15 @@ template <Direction kDir, int kLength, int kStep, int kFirst, class V>
 VEK_INLINE Split<V> TimesRoots(Split<V> z) {
   constexpr auto kRoot = [](int lane) { return SmallRoot<simd::Lane<V>>(kDir, kStep * (kFirst + lane), kLength); };
   if constexpr (simd::Vector<V>) {
+    // Of vectors, g++ has always negated the constant sine of the real part, as written here; of a single point it
+    // rounds the product and then negates it, and so clang must be kept from negating the sine.
     constexpr V kCos = simd::MakeVec<V>([=](int i) { return kRoot(i).re; });
     constexpr V kSin = simd::MakeVec<V>([=](int i) { return kRoot(i).im; });
-    return ComplexProduct(Split<V>{kCos, kSin}, z);
+    constexpr V kMinusSin = simd::MakeVec<V>([=](int i) { return -kRoot(i).im; });
+    return {simd::MulAdd(kCos, z.re, kMinusSin * z.im), simd::MulAdd(kCos, z.im, kSin * z.re)};
   } else {
     constexpr Split<V> kOnly = kRoot(0);
-    return ComplexProduct(kOnly, z);
+    return {simd::MulSub(kOnly.re, z.re, simd::Pin(kOnly.im * z.im)), simd::MulAdd(kOnly.re, z.im, kOnly.im * z.re)};
   }
 }
 

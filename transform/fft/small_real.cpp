@@ -29,8 +29,11 @@ VEK_INLINE std::array<Split<T>, 4> OddBins(Reals<T, 8> d) {
   constexpr T kCos = SmallRoot<T>(kInverse, 1, 16).re, kSin = SmallRoot<T>(kInverse, 1, 16).im;
   const T across = kRootHalf<T> * (d[2] - d[6]), along = kRootHalf<T> * (d[2] + d[6]);
   const T a1 = d[0] + across, a3 = d[0] - across, b1 = -d[4] - along, b3 = along - d[4];
-  const T p = MulSub(kCos, d[1], kSin * d[5]), q = MulSub(kSin, d[3], kCos * d[7]);
-  const T u = MulSub(-kSin, d[1], kCos * d[5]), v = MulSub(-kSin, d[7], kCos * d[3]);
+  // The subtracted products are rounded before they are negated. Were the factors known constants there, clang would
+  // negate them instead, which rounds the other way in the directed modes.
+  const T cosine = simd::Pin(kCos), sine = simd::Pin(kSin);
+  const T p = MulSub(kCos, d[1], sine * d[5]), q = MulSub(kSin, d[3], cosine * d[7]);
+  const T u = MulSub(-kSin, d[1], cosine * d[5]), v = MulSub(-kSin, d[7], cosine * d[3]);
   return {{{a1 + (p + q), b1 + (u + v)},
            {a3 - (u - v), (q - p) - b3},
            {a3 + (u - v), (q - p) + b3},

@@ -4,6 +4,7 @@
 
 #include "core/checks.h"
 #include "core/fill.h"
+#include "simd/memory.h"
 #include "transform/other/dct.h"
 
 namespace vek::dct {
@@ -132,9 +133,11 @@ void FillCosines(double step, int64_t count, auto* table) {
   for (int64_t j = 0; j < count; ++j) table[j] = std::cos(static_cast<double>(j) * step);
 }
 
+// A part is negated before it is rounded to T: clang would otherwise round and then negate, which differs in the
+// directed modes.
 template <class T>
 Complex<T> MakeComplex(double re, double im) {
-  return {static_cast<T>(re), static_cast<T>(im)};
+  return {static_cast<T>(simd::Pin(re)), static_cast<T>(simd::Pin(im))};
 }
 
 // The scale of the twiddles: sqrt(2/N), and half of that for the inverse, whose paired sums count each bin twice.
@@ -152,7 +155,8 @@ VekResult BuildPowerOfTwo(const Layout<T>& layout, uint8_t* initBuffer, Record<T
   twiddles[0] = MakeComplex<T>(1.0 / std::sqrt(static_cast<double>(len)), 0);
   for (int64_t k = 1; k < len / 2; ++k) {
     const double angle = static_cast<double>(k) * step;
-    twiddles[k] = MakeComplex<T>(-(std::cos(angle) * scale), std::sin(angle) * scale);
+    // The product is rounded before it is negated: clang would otherwise negate a factor.
+    twiddles[k] = MakeComplex<T>(-simd::Pin(std::cos(angle) * scale), std::sin(angle) * scale);
   }
   record.twiddles = twiddles;
   return Fft<T>::Init(&record.fftSetup, Order(len), vekFftScaleNone, vekHintDefault, layout.fftMemory, initBuffer);

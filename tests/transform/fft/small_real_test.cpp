@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/values.h"
 #include "transform/fft/small_kernels.h"
 
@@ -124,6 +125,21 @@ void ExpectEveryFormula() {
     return std::vector<T>{s0 + s1, s0 - s1, (x[0] - x[2]) * T(0.5), (x[3] - x[1]) * T(0.5)};
   }),
                 4, cancelling);
+}
+
+// In the directed modes a subtracted product is rounded before it is negated: of a single sample t at 5, the real part
+// of bin 1 is -(sin(pi/8)·t) with the product rounded down, where negating the constant would round it up.
+TEST(FftSmallReal, NegatesTheRoundedProductInTheDirectedModes) {
+  const float sine = static_cast<float>(std::sin(std::numbers::pi_v<long double> / 8)), t = 1 + 0x1p-20f;
+  const double exact = double{sine} * t;
+  float roundedDown = static_cast<float>(exact);
+  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  ASSERT_NE(roundedDown, exact);
+  std::vector<float> x(16), y(16);
+  x[5] = t;
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward,
+                [&] { FftSmallReal<float, kForward, 4>::Unscaled(x.data(), y.data()); });
+  EXPECT_TRUE(SameBits(y[2], -roundedDown));
 }
 
 TEST(FftSmallReal, FollowTheirFormulasInSinglePrecision) { ExpectEveryFormula<float>(); }

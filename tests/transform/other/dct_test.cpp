@@ -4,11 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fourier.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "tests/support/small_stack.h"
 #include "tests/support/values.h"
@@ -199,6 +201,38 @@ TEST(DctSmall, MatchesItsFormulas) {
   EXPECT_EQ(y[0], (x[1] + (x[0] + x[2])) * scale0);
   EXPECT_EQ(y[1], std::fma(x[0] - x[2], c1, 0.0) * scaleK);
   EXPECT_EQ(y[2], std::fma(x[0] + x[2], c2, -x[1]) * scaleK);
+}
+
+// In the directed modes a product that is negated must be rounded before the sign changes: of x = (0, t, 0, 0), the
+// last output of four points is -(A·t) rounded down and then negated, which differs from (-A)·t rounded down.
+TEST(DctSmall, NegatesTheRoundedProductInTheDirectedModes) {
+  Built<Forward32> forward(4);
+  const float a = 0.6532814824381883f, t = 1 + 0x1p-20f;
+  const double exact = double{a} * t;
+  float roundedDown = static_cast<float>(exact);
+  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  ASSERT_NE(roundedDown, exact);
+  const float x[4] = {0, t, 0, 0};
+  float y[4];
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward,
+                [&] { EXPECT_EQ(veksDCTFwd_32f(x, y, forward.setup, nullptr), vekResultOk); });
+  EXPECT_TRUE(SameBits(y[3], -roundedDown));
+}
+
+// The chirp's entries that Init computes are the cosine and the negated sine, each rounded to single in the caller's
+// mode after its sign is set. Rounded up, -sin(a) can only rise; negating sin(a) rounded up would lower it.
+TEST(DctChirpTables, RoundTheNegatedSineInTheCallersMode) {
+  constexpr int kLen = 36, kPoints = kLen / 2;
+  std::unique_ptr<Built<Forward32>> built;
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kUpward, [&] { built = std::make_unique<Built<Forward32>>(kLen); });
+  const dct::Record<float>& record = dct::RecordOf<float>(built->setup);
+  // A[t] = exp(-i·pi·t²/L); t = 1 and 2 take the computed points 1 and 4 of the circle.
+  for (int t : {1, 2}) {
+    const long double angle = std::acos(-1.0L) * t * t / kPoints;
+    SCOPED_TRACE(testing::Message() << "t = " << t);
+    EXPECT_GT(record.chirp[t].re, std::cos(angle));
+    EXPECT_GT(record.chirp[t].im, -std::sin(angle));
+  }
 }
 
 // An unscaled real FFT of N points, in place, in the Perm layout.
