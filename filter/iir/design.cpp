@@ -107,7 +107,10 @@ void Expand(Coefficient* polynomial, Coefficient one, int order, TimesRoot times
 void WriteTaps(Band band, int order, double gain, Workspace& space, double* taps) {
   const double zero = band == Band::kLowpass ? -1 : 1;
   Expand(space.denominator, {1, 0}, order, [&](int i, simd::Split<double> c) {
-    return simd::ComplexProduct(simd::Split<double>{space.wr[order - 1 - i], space.wi[order - 1 - i]}, c);
+    // The complex product with the subtracted product rounded before it is negated: clang would otherwise negate a
+    // factor, which rounds the other way in the directed modes.
+    const double re = space.wr[order - 1 - i], im = space.wi[order - 1 - i];
+    return simd::Split<double>{std::fma(re, c.re, -simd::Pin(im * c.im)), std::fma(re, c.im, im * c.re)};
   });
   Expand(space.numerator, 1.0, order, [=](int, double c) { return zero * c; });
 
