@@ -36,7 +36,9 @@ struct ComplexTaps {
     const Part<T>* tap = first - k * kComplexTapParts;
     const Four re = Load<Four>(tap), im = Load<Four>(tap + 4);
     if constexpr (std::same_as<T, Vek32fc>) {
-      return {simd::Join(re, re), -simd::Join(im, im)};
+      // Negated here, before the products: clang would otherwise negate the rounded products instead, which rounds
+      // the other way in the directed modes.
+      return {simd::Join(re, re), simd::Pin(-simd::Join(im, im))};
     } else {
       return {re, im};
     }
