@@ -18,12 +18,14 @@ constexpr int kPassTaps = 4;
 // A pass covers this much of the output, so that the next finds it in the first-level cache.
 constexpr int kStripBytes = 8192;
 
-// h·z = re·z + swapped(im·z), where im holds (Im h, -Im h).
+// h·z = re·z + swapped(im·z), where im holds (Im h, -Im h). Where im is negated as it is loaded, a product by it that
+// is rounded alone is a product by the negated value, held in a register: clang would otherwise negate the rounded
+// product, which rounds the other way in the directed modes. A fused one is the same either way.
 template <class V>
 struct ComplexTap {
   V re, im;
 
-  VEK_INLINE V operator*(V z) const { return MulAdd(z, re, simd::SwapParts(z * im)); }
+  VEK_INLINE V operator*(V z) const { return MulAdd(z, re, simd::SwapParts(z * simd::Pin(im))); }
 };
 
 // Like SpacedTaps, this begins with the tap of the oldest sample.
@@ -36,9 +38,7 @@ struct ComplexTaps {
     const Part<T>* tap = first - k * kComplexTapParts;
     const Four re = Load<Four>(tap), im = Load<Four>(tap + 4);
     if constexpr (std::same_as<T, Vek32fc>) {
-      // Negated here, before the products: clang would otherwise negate the rounded products instead, which rounds
-      // the other way in the directed modes.
-      return {simd::Join(re, re), simd::Pin(-simd::Join(im, im))};
+      return {simd::Join(re, re), -simd::Join(im, im)};
     } else {
       return {re, im};
     }
@@ -52,10 +52,10 @@ VEK_INLINE V SumOfProducts(std::array<V, kTaps> h, std::array<V, kTaps> x) {
   return sum;
 }
 
-// One swap serves all the taps.
+// One swap serves all the taps. The first product is rounded alone, as in ComplexTap.
 template <class V, size_t kTaps>
 VEK_INLINE V SumOfProducts(std::array<ComplexTap<V>, kTaps> h, std::array<V, kTaps> x) {
-  V sum = h[0].im * x[0];
+  V sum = simd::Pin(h[0].im) * x[0];
   Unroll<kTaps - 1>([&](auto k) VEK_INLINE_LAMBDA { sum = MulAdd(h[k + 1].im, x[k + 1], sum); });
   sum = simd::SwapParts(sum);
   Unroll<kTaps>([&](auto k) VEK_INLINE_LAMBDA { sum = MulAdd(h[k].re, x[k], sum); });
