@@ -112,7 +112,9 @@ void AllPassesInTurn(Taps taps, ptrdiff_t tapsLen, const T* x, T* y, ptrdiff_t c
     if (k < whole) sum = sum + pass(k);
     const auto last = [&](auto count) VEK_INLINE_LAMBDA {
       const Register<T> pass = PassSum<count>(taps, whole, x, block);
-      sum = whole == 0 ? pass : sum + pass;
+      // The pass alone is held in a register: clang would otherwise add it to -0 where it is all the sum, which in
+      // the downward mode turns a +0 into -0.
+      sum = whole == 0 ? simd::Pin(pass) : sum + pass;
     };
     simd::WithConstant<1, 2, 3>(simd::kOrNothing, rest, last);
     block.Store(y, sum);

@@ -274,5 +274,23 @@ TEST(SingleRateRounding, ComplexProductsMultiplyByTheNegatedImaginaryTap) {
   }
 }
 
+// A product of +0 is +0, whichever way it rounds: an output that is one tap's products alone is not added to -0, which
+// in the downward mode would give -0.
+TEST(SingleRateRounding, ZeroTapGivesPositiveZeros) {
+  const float tap = 0;
+  for (int len : {7, 33, 64}) {
+    const std::vector<Vek32fc> src(len, Vek32fc{2, 3});
+    std::vector<Vek32fc> dst(len, Vek32fc{1, 1});
+    int setupSize = 0, bufferSize = 0;
+    ASSERT_EQ(RealTaps::GetSize(1, &setupSize, &bufferSize), vekResultOk);
+    GuardedBytes setup(setupSize, kWorstAlignment), buffer(bufferSize, kWorstAlignment);
+    ASSERT_EQ(veksFIRSRInit32f_32fc(&tap, 1, vekComputeDirect, setup.data()), vekResultOk);
+    RunUnderMxcsr(mxcsr::kMasks | mxcsr::kDownward, [&] {
+      veksFIRSR32f_32fc(src.data(), dst.data(), len, setup.data(), nullptr, nullptr, buffer.data());
+    });
+    EXPECT_TRUE(IdenticalBits(dst, std::vector<Vek32fc>(len))) << len << " samples";
+  }
+}
+
 }  // namespace
 }  // namespace vek::test
