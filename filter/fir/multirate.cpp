@@ -113,8 +113,7 @@ P LaneSum(auto q, int64_t length, std::array<int, 3> leftover) {
 
 // Complex taps: four products a tap, x.re·re t and x.im·(-im t) into the real lanes and x.re·im t and x.im·re t into
 // the imaginary ones, from +0. In single precision two taps share the lanes and an odd last one joins lanes `last`
-// and last + 1 of the real sum and 0 and 1 of the imaginary one. products(k, leftover) gives those of tap k, leftover
-// saying whether it is that odd last one.
+// and last + 1 of the real sum and 0 and 1 of the imaginary one.
 template <class P>
 std::array<P, 2> ComplexSum(auto products, int64_t length, int last) {
   constexpr int kLanes = 16 / sizeof(P), kTaps = kLanes / 2;
@@ -122,13 +121,13 @@ std::array<P, 2> ComplexSum(auto products, int64_t length, int last) {
   int64_t k = 0;
   for (; k + kTaps <= length; k += kTaps) {
     for (int t = 0; t < kTaps; ++t) {
-      const std::array<P, 4> q = products(k + t, false);
+      const std::array<P, 4> q = products(k + t);
       re[2 * t] = re[2 * t] + q[0], re[2 * t + 1] = re[2 * t + 1] + q[1];
       im[2 * t] = im[2 * t] + q[2], im[2 * t + 1] = im[2 * t + 1] + q[3];
     }
   }
   if (k < length) {
-    const std::array<P, 4> q = products(k, true);
+    const std::array<P, 4> q = products(k);
     re[last] = re[last] + q[0], re[last + 1] = re[last + 1] + q[1];
     im[0] = im[0] + q[2], im[1] = im[1] + q[3];
   }
@@ -187,12 +186,12 @@ class Tail {
     const auto sample = [&](int64_t i) { return i < readable ? simd::Load<T>(x + i) : T{}; };
     if constexpr (ComplexElement<Tap>) {
       using P = Part<Tap>;
-      // x.re·im t is, as g++ has always formed it, the product by the stored -im t negated, but the product by im t
-      // for an odd last tap. The two differ in the directed modes, and clang would form the second throughout.
-      const auto products = [&](int64_t i, bool leftover) {
+      // x.re·im t is the product by the imaginary tap itself, not the negated product by the stored -im t: the two
+      // differ in the directed modes.
+      const auto products = [&](int64_t i) {
         const P re = t[i * stride], minusIm = t[i * stride + 1];
         const T z = sample(i);
-        const P reTimesIm = leftover ? z.re * simd::Pin(-minusIm) : -simd::Pin(z.re * minusIm);
+        const P reTimesIm = z.re * simd::Pin(-minusIm);
         return std::array<P, 4>{z.re * re, z.im * minusIm, reTimesIm, z.im * re};
       };
       const auto [re, im] = ComplexSum<P>(products, length, object_.up == 1 ? 0 : 2);

@@ -1,6 +1,5 @@
 // Butterworth and Chebyshev design in state-space form: the poles of the analog prototype give a state matrix, which
 // is moved to the cut-off and through the bilinear transform. Its eigenvalues are then the poles of the digital filter.
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -58,17 +57,9 @@ double Evaluate(auto function, double x, auto... parameters) {
   return result;
 }
 
-double PoleAngle(int k, int order) { return pi / 2 + ((2 * k + 1) * pi) / (2 * order); }
-
-// PoleAngle as g++ has always formed the angles of the Chebyshev poles: from (2k + 1)·pi rounded to nearest for k < 8
-// where the order is 8 or more, which its vector loop took as constants, and otherwise from the product in the
-// caller's mode, held from being folded. The two differ in the directed modes, and clang formed the second throughout.
-double ChebyshevPoleAngle(int k, int order) {
-  static constexpr std::array<double, 8> kOddMultiplesOfPi = {pi,     3 * pi,  5 * pi,  7 * pi,
-                                                              9 * pi, 11 * pi, 13 * pi, 15 * pi};
-  const double oddMultiple = order >= 8 && k < 8 ? kOddMultiplesOfPi[k] : (2 * k + 1) * simd::Pin(pi);
-  return pi / 2 + oddMultiple / (2 * order);
-}
+// (2k + 1)·pi is formed in the caller's mode: a compiler would otherwise take the first few as constants, rounded to
+// nearest.
+double PoleAngle(int k, int order) { return pi / 2 + ((2 * k + 1) * simd::Pin(pi)) / (2 * order); }
 
 void ButterworthPoles(int order, Vek64fc* poles) {
   for (int k = 0; k < order / 2; ++k) {
@@ -87,7 +78,7 @@ void ChebyshevPoles(int order, double ripple, Workspace& space) {
   const double v = 1 / ripple;
   const double mu =
       Evaluate(VecMathDispatchLnHi_64f, v + Evaluate(VecMathDispatchSqrtHi_64f, std::fma(v, v, 1))) / order;
-  for (int k = 0; k < order; ++k) space.angles[k] = ChebyshevPoleAngle(k, order);
+  for (int k = 0; k < order; ++k) space.angles[k] = PoleAngle(k, order);
   VecMathDispatchSinCosHi_64f(space.angles, space.sines, space.cosines, order);
   const double minor = Evaluate(VecMathDispatchSinhHi_64f, mu), major = Evaluate(VecMathDispatchCoshHi_64f, mu);
   for (int k = 0; k < order; ++k) space.poles[k] = {minor * space.cosines[k], major * space.sines[k]};

@@ -24,9 +24,9 @@ void SteadyStateLine(const State<T>& state, T* zi) {
 
   const T first = numerator / denominator;
   simd::Store(zi, first);
-  // (1 + a[1])·first - reduced(0), where -reduced(0) is fused as a[1]·b[0] - b[1], as g++ has always folded it: the
-  // two differ in the directed modes, and clang would keep the negation.
-  if (order >= 2) simd::Store(zi + 1, simd::MulAdd(1 + a[1], first, simd::MulSub(a[1], b[0], b[1])));
+  // reduced(0) is rounded before it is negated: a compiler may otherwise fuse it as a[1]·b[0] - b[1], which rounds
+  // the other way in the directed modes.
+  if (order >= 2) simd::Store(zi + 1, simd::MulSub(1 + a[1], first, simd::Pin(reduced(0))));
   for (int k = order - 1; k >= 2; --k) {
     const T term = simd::NegMulAdd(a[k + 1], first, reduced(k));
     simd::Store(zi + k, k == order - 1 ? term : term + simd::Load<T>(zi + k + 1));
