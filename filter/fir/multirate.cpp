@@ -186,10 +186,13 @@ class Tail {
     const auto sample = [&](int64_t i) { return i < readable ? simd::Load<T>(x + i) : T{}; };
     if constexpr (ComplexElement<Tap>) {
       using P = Part<Tap>;
+      // x.re·im t is the product by the imaginary tap itself, not the negated product by the stored -im t: the two
+      // differ in the directed modes.
       const auto products = [&](int64_t i) {
-        const P re = t[i * stride], im = -t[i * stride + 1];
+        const P re = t[i * stride], minusIm = t[i * stride + 1];
         const T z = sample(i);
-        return std::array<P, 4>{z.re * re, z.im * -im, z.re * im, z.im * re};
+        const P reTimesIm = z.re * simd::Pin(-minusIm);
+        return std::array<P, 4>{z.re * re, z.im * minusIm, reTimesIm, z.im * re};
       };
       const auto [re, im] = ComplexSum<P>(products, length, object_.up == 1 ? 0 : 2);
       return {re, im};

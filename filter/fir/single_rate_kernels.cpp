@@ -18,12 +18,21 @@ constexpr int kPassTaps = 4;
 // A pass covers this much of the output, so that the next finds it in the first-level cache.
 constexpr int kStripBytes = 8192;
 
+// The imaginary parts of a tap as a factor of a product that is rounded alone. Those of 32fc are negated as they are
+// loaded, so they are held in a register: clang would otherwise negate the rounded product, which rounds the other way
+// in the directed modes. A fused product is the same either way.
+template <class V>
+VEK_INLINE V ImaginaryFactor(V im) {
+  if constexpr (std::same_as<simd::Lane<V>, float>) return simd::Pin(im);
+  return im;
+}
+
 // h·z = re·z + swapped(im·z), where im holds (Im h, -Im h).
 template <class V>
 struct ComplexTap {
   V re, im;
 
-  VEK_INLINE V operator*(V z) const { return MulAdd(z, re, simd::SwapParts(z * im)); }
+  VEK_INLINE V operator*(V z) const { return MulAdd(z, re, simd::SwapParts(z * ImaginaryFactor(im))); }
 };
 
 // Like SpacedTaps, this begins with the tap of the oldest sample.
@@ -53,7 +62,7 @@ VEK_INLINE V SumOfProducts(std::array<V, kTaps> h, std::array<V, kTaps> x) {
 // One swap serves all the taps.
 template <class V, size_t kTaps>
 VEK_INLINE V SumOfProducts(std::array<ComplexTap<V>, kTaps> h, std::array<V, kTaps> x) {
-  V sum = h[0].im * x[0];
+  V sum = ImaginaryFactor(h[0].im) * x[0];
   Unroll<kTaps - 1>([&](auto k) VEK_INLINE_LAMBDA { sum = MulAdd(h[k + 1].im, x[k + 1], sum); });
   sum = simd::SwapParts(sum);
   Unroll<kTaps>([&](auto k) VEK_INLINE_LAMBDA { sum = MulAdd(h[k].re, x[k], sum); });
@@ -110,7 +119,9 @@ void AllPassesInTurn(Taps taps, ptrdiff_t tapsLen, const T* x, T* y, ptrdiff_t c
     if (k < whole) sum = sum + pass(k);
     const auto last = [&](auto count) VEK_INLINE_LAMBDA {
       const Register<T> pass = PassSum<count>(taps, whole, x, block);
-      sum = whole == 0 ? pass : sum + pass;
+      // The pass that is added is held in a register: clang would otherwise add the last pass to -0 where it is all
+      // the sum, which in the downward mode turns a +0 into -0.
+      sum = whole == 0 ? pass : sum + simd::Pin(pass);
     };
     simd::WithConstant<1, 2, 3>(simd::kOrNothing, rest, last);
     block.Store(y, sum);

@@ -57,7 +57,9 @@ double Evaluate(auto function, double x, auto... parameters) {
   return result;
 }
 
-double PoleAngle(int k, int order) { return pi / 2 + ((2 * k + 1) * pi) / (2 * order); }
+// (2k + 1)·pi is formed in the caller's mode: a compiler would otherwise take the first few as constants, rounded to
+// nearest.
+double PoleAngle(int k, int order) { return pi / 2 + ((2 * k + 1) * simd::Pin(pi)) / (2 * order); }
 
 void ButterworthPoles(int order, Vek64fc* poles) {
   for (int k = 0; k < order / 2; ++k) {
@@ -107,7 +109,10 @@ void Expand(Coefficient* polynomial, Coefficient one, int order, TimesRoot times
 void WriteTaps(Band band, int order, double gain, Workspace& space, double* taps) {
   const double zero = band == Band::kLowpass ? -1 : 1;
   Expand(space.denominator, {1, 0}, order, [&](int i, simd::Split<double> c) {
-    return simd::ComplexProduct(simd::Split<double>{space.wr[order - 1 - i], space.wi[order - 1 - i]}, c);
+    // The complex product with the subtracted product rounded before it is negated: clang would otherwise negate a
+    // factor, which rounds the other way in the directed modes.
+    const double re = space.wr[order - 1 - i], im = space.wi[order - 1 - i];
+    return simd::Split<double>{std::fma(re, c.re, -simd::Pin(im * c.im)), std::fma(re, c.im, im * c.re)};
   });
   Expand(space.numerator, 1.0, order, [=](int, double c) { return zero * c; });
 

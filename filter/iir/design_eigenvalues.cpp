@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "filter/iir/design_matrix.h"
+#include "simd/memory.h"
 
 namespace vek::iir {
 namespace {
@@ -55,11 +56,14 @@ int BlockStart(Matrix a, int hi, double fallBack) {
   return 0;
 }
 
-// The 2 x 2 block that ends with a row: its diagonal, and the product of its other two elements.
+// The 2 x 2 block that ends with a row: its diagonal, and the product of its other two elements. The product is held
+// rounded: where it is subtracted, clang would otherwise negate a factor, which rounds the other way in the directed
+// modes.
 struct Corner {
   double last, lastButOne, product;
 
-  Corner(Matrix a, int hi) : last(a[hi][hi]), lastButOne(a[hi - 1][hi - 1]), product(a[hi][hi - 1] * a[hi - 1][hi]) {}
+  Corner(Matrix a, int hi)
+      : last(a[hi][hi]), lastButOne(a[hi - 1][hi - 1]), product(simd::Pin(a[hi][hi - 1] * a[hi - 1][hi])) {}
 };
 
 void SolveCorner(Corner corner, double* wr, double* wi) {

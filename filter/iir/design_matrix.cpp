@@ -6,6 +6,7 @@
 
 #include "core/checks.h"
 #include "core/fill.h"
+#include "simd/memory.h"
 
 namespace vek::iir {
 namespace {
@@ -105,7 +106,9 @@ void IirDesignStateSpace_64f(Vek64fc* poles, Matrix a) {
     if (r > 0) a[r][r - 1] = coupling;
     coupling = 1 / natural;
     a[r][r] = -d1;
-    a[r][r + 1] = -(coupling * d2);
+    // Rounded before it is negated: clang would otherwise multiply -coupling, which rounds the other way in the
+    // directed modes.
+    a[r][r + 1] = -simd::Pin(coupling * d2);
     a[r + 1][r] = natural;
   }
 }

@@ -37,7 +37,9 @@ VEK_INLINE Value<T> FusedStep(State<T>& state, Value<T> input) {
   const Value<T> output = MulAdd(input, ValueAt(state.taps, 0), ValueAt(state.dlyLine, 0));
   const int paired = state.delayLength & ~1;
   ShiftLine(state, 0, paired, input, output, [](auto x, auto b, auto y, auto a, auto next) VEK_INLINE_LAMBDA {
-    if constexpr (std::same_as<T, float>) return MulAdd(x, b, -(y * a)) + next;
+    // The product is rounded before it is negated: clang would otherwise multiply -y, which rounds the other way in
+    // the directed modes.
+    if constexpr (std::same_as<T, float>) return MulAdd(x, b, -decltype(y){simd::Pin((y * a).v)}) + next;
     if constexpr (std::same_as<T, double>) return MulAdd(x, b, -MulAdd(y, a, -next));
   });
   ShiftLine(state, paired, state.delayLength, input, output, kUnfusedUpdate);

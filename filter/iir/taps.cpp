@@ -70,7 +70,9 @@ void SetRow(RecRow<T>& row, const Weights<T>& weights) {
 // The weights of y[n - lag] in y[n] to y[n + 3], for the feedback taps a[1] to a[order].
 template <bool kFused, class T>
 Weights<T> LookAhead(const T* a, int order, int lag) {
-  const auto c = [=](int k) { return k <= order ? -ValueAt(a, k) : Value<T>{}; };
+  // The negated tap is formed before it is multiplied: clang would otherwise subtract the rounded product instead,
+  // which rounds the other way in the directed modes.
+  const auto c = [=](int k) { return k <= order ? Value<T>{simd::Pin((-ValueAt(a, k)).v)} : Value<T>{}; };
   const auto plusDirect = [=](Value<T> sum, int k) { return k <= order ? sum + c(k) : sum; };
   const auto plus = [](Value<T> sum, Value<T> x, Value<T> y) { return kFused ? MulAdd(x, y, sum) : sum + x * y; };
   const Value<T> g0 = c(lag);

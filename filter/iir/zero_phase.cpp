@@ -24,7 +24,9 @@ void SteadyStateLine(const State<T>& state, T* zi) {
 
   const T first = numerator / denominator;
   simd::Store(zi, first);
-  if (order >= 2) simd::Store(zi + 1, simd::MulSub(1 + a[1], first, reduced(0)));
+  // reduced(0) is rounded before it is negated: a compiler may otherwise fuse it as a[1]·b[0] - b[1], which rounds
+  // the other way in the directed modes.
+  if (order >= 2) simd::Store(zi + 1, simd::MulSub(1 + a[1], first, simd::Pin(reduced(0))));
   for (int k = order - 1; k >= 2; --k) {
     const T term = simd::NegMulAdd(a[k + 1], first, reduced(k));
     simd::Store(zi + k, k == order - 1 ? term : term + simd::Load<T>(zi + k + 1));

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "tests/filter/fir/defining_sums.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/in_place.h"
 #include "veks/fft.h"
 #include "veks/fir.h"
@@ -235,6 +236,59 @@ TEST(SingleRateDelayLines, MayBeNullOrTheDestination) {
     EXPECT_TRUE(Near(dst, {1, 12}, 1e-3));
     veksFIRSR_32f(src, line.data(), 2, setup.data(), line.data(), nullptr, buffer.data());
     EXPECT_TRUE(Near(line, {341, 412}, 1e-3));
+  }
+}
+
+// Two complex taps h over a constant signal x: each takes x.re·h.re + x.im·(-h.im) and x.im·h.re + x.re·h.im with the
+// products by the imaginary parts rounded, and x.im·(-h.im) a product by -h.im, which in the directed modes rounds the
+// other way from a product by h.im negated afterwards. Past the first output, which takes the delay line, the outputs
+// are running sums until the destination is aligned to 32 bytes, and then the sums of a pass, which adds the products
+// by the imaginary parts first.
+TEST(SingleRateRounding, ComplexProductsMultiplyByTheNegatedImaginaryTap) {
+  constexpr int kLen = 24, kRunning = 4;
+  const Vek32fc taps[] = {{0.3f, 0.7f}, {0.45f, -0.35f}}, x{1.1f, 1.3f};
+  alignas(32) std::array<Vek32fc, kLen> src, dst;
+  src.fill(x);
+  int setupSize = 0, bufferSize = 0;
+  ASSERT_EQ(Complex32::GetSize(2, &setupSize, &bufferSize), vekResultOk);
+  GuardedBytes setup(setupSize, kWorstAlignment), buffer(bufferSize, kWorstAlignment);
+  ASSERT_EQ(veksFIRSRInit_32fc(taps, 2, vekComputeDirect, setup.data()), vekResultOk);
+  for (uint32_t rounding : {mxcsr::kUpward, mxcsr::kDownward}) {
+    const std::vector<Vek32fc> line{x};
+    Vek32fc running, pass;
+    RunUnderMxcsr(mxcsr::kMasks | rounding, [&] {
+      veksFIRSR_32fc(src.data(), dst.data(), kLen, setup.data(), line.data(), nullptr, buffer.data());
+      // Volatile, so that nothing is folded in round to nearest or reordered.
+      volatile float re0 = taps[0].re, im0 = taps[0].im, re1 = taps[1].re, im1 = taps[1].im;
+      volatile float minusIm0 = -taps[0].im, minusIm1 = -taps[1].im, xRe = x.re, xIm = x.im;
+      volatile float imByIm0 = xIm * minusIm0, reByIm0 = xRe * im0, imByIm1 = xIm * minusIm1, reByIm1 = xRe * im1;
+      const auto fma = [](float a, float b, float c) { return std::fma(a, b, c); };
+      running = {fma(xRe, re1, imByIm1) + fma(xRe, re0, imByIm0), fma(xIm, re1, reByIm1) + fma(xIm, re0, reByIm0)};
+      volatile float imagSums[] = {fma(xIm, minusIm0, imByIm1), fma(xRe, im0, reByIm1)};
+      pass = {fma(re0, xRe, fma(re1, xRe, imagSums[0])), fma(re0, xIm, fma(re1, xIm, imagSums[1]))};
+    });
+    EXPECT_TRUE(SameValues(std::vector(dst.begin() + 1, dst.begin() + kRunning), std::vector(kRunning - 1, running)))
+        << rounding;
+    EXPECT_TRUE(SameValues(std::vector(dst.begin() + kRunning, dst.end()), std::vector(kLen - kRunning, pass)))
+        << rounding;
+  }
+}
+
+// A product of +0 is +0, whichever way it rounds: an output that is one tap's products alone is not added to -0, which
+// in the downward mode would give -0.
+TEST(SingleRateRounding, ZeroTapGivesPositiveZeros) {
+  const float tap = 0;
+  for (int len : {7, 33, 64}) {
+    const std::vector<Vek32fc> src(len, Vek32fc{2, 3});
+    std::vector<Vek32fc> dst(len, Vek32fc{1, 1});
+    int setupSize = 0, bufferSize = 0;
+    ASSERT_EQ(RealTaps::GetSize(1, &setupSize, &bufferSize), vekResultOk);
+    GuardedBytes setup(setupSize, kWorstAlignment), buffer(bufferSize, kWorstAlignment);
+    ASSERT_EQ(veksFIRSRInit32f_32fc(&tap, 1, vekComputeDirect, setup.data()), vekResultOk);
+    RunUnderMxcsr(mxcsr::kMasks | mxcsr::kDownward, [&] {
+      veksFIRSR32f_32fc(src.data(), dst.data(), len, setup.data(), nullptr, nullptr, buffer.data());
+    });
+    EXPECT_TRUE(IdenticalBits(dst, std::vector<Vek32fc>(len))) << len << " samples";
   }
 }
 

@@ -248,6 +248,30 @@ TEST(IirFilter, UnstableBlockWeightsStayFinite) {
   EXPECT_EQ(zeros, std::vector<float>(20));
 }
 
+// y[1] = b0·x[1] + d[0], d[0] = b1·x[0] - a1·y[0] with the product by a1 rounded before it is negated, fused as
+// x[0]·b1 - that: in the directed modes the negated product rounds the other way from a product by -a1.
+TEST(IirFilter, SinglePrecisionStepSubtractsTheRoundedFeedback) {
+  constexpr int kOrder = 9;
+  std::vector<float> taps(2 * kOrder + 2);
+  taps[0] = 0.3f, taps[1] = 0.2f, taps[kOrder + 1] = 1, taps[kOrder + 2] = 0.7f;
+  for (uint32_t rounding : {mxcsr::kUpward, mxcsr::kDownward}) {
+    const Built state(veksIIRGetStateSize_32f, veksIIRInit_32f, taps, kOrder);
+    const std::vector<float> data{1.1f, 1.3f};
+    std::vector<float> got = data;
+    RunUnderMxcsr(mxcsr::kMasks | rounding, [&] { veksIIR_32f_I(got.data(), got.size(), state); });
+    std::array<float, 2> want;
+    RunUnderMxcsr(mxcsr::kMasks | rounding, [&] {
+      // Volatile, so that nothing is folded in round to nearest or reordered.
+      volatile float x0 = data[0], x1 = data[1], b0 = taps[0], b1 = taps[1], a1 = taps[kOrder + 2];
+      volatile float y0 = x0 * b0, fedBack = y0 * a1;
+      volatile float d0 = std::fma(float{x0}, float{b1}, -fedBack);
+      want = {y0, std::fma(float{x1}, float{b0}, float{d0})};
+    });
+    EXPECT_EQ(std::bit_cast<uint32_t>(got[0]), std::bit_cast<uint32_t>(want[0])) << rounding;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got[1]), std::bit_cast<uint32_t>(want[1])) << rounding;
+  }
+}
+
 // Channels in place and out of place, over streams cut unevenly with an infinity early in one of them: the stream's
 // samples go to the channels in turn.
 TEST(IirFilter, ChannelsInPlaceGiveTheSameBits) {
