@@ -339,8 +339,9 @@ class Driver {
   }
 
   // The offset of the first byte of the records that differs, or -1. A record lies where the caller puts it, and may
-  // keep a pointer at any alignment, so each 8 bytes that hold a differing byte are tried as one.
-  int64_t RecordDifference() const {
+  // keep a pointer at any alignment, so each 8 bytes that hold a differing byte are tried as one. Bytes inside NaNs in
+  // both pass as InQuietNans says.
+  int64_t RecordDifference() {
     const uint8_t *o = old_.area[int(Area::kRecord)], *n = new_.area[int(Area::kRecord)];
     const size_t size = old_.size[int(Area::kRecord)];
     for (size_t at = 0; at < size; ++at) {
@@ -351,9 +352,28 @@ class Driver {
         std::memcpy(&ow, o + word, 8), std::memcpy(&nw, n + word, 8);
         if (SameWord(ow, nw)) pointer = true, at = word + 7;
       }
-      if (!pointer) return int64_t(at);
+      if (pointer) continue;
+      size_t end;
+      if (!InQuietNans(o, n, size, at, end)) return int64_t(at);
+      recordNans_ = true, at = end;
     }
     return -1;
+  }
+
+  // With --nan-payloads: whether the byte at `at` lies in a quiet NaN of 4 or 8 bytes in both records, aligned to its
+  // size in memory as the library lays its arrays out; `end` is then the NaN's last byte. A record's delay lines and
+  // work areas keep such NaNs, whose sign and payload two builds may choose apart.
+  bool InQuietNans(const uint8_t* o, const uint8_t* n, size_t size, size_t at, size_t& end) const {
+    if (!apart_.nanPayloads || (uintptr_t(o) - uintptr_t(n)) % 8) return false;
+    for (const size_t width : {size_t{4}, size_t{8}}) {
+      const size_t into = uintptr_t(o + at) % width;
+      if (into > at || at - into + width > size) continue;
+      uint64_t ow = 0, nw = 0;
+      std::memcpy(&ow, o + at - into, width), std::memcpy(&nw, n + at - into, width);
+      const uint64_t quiet = width == 4 ? 0x7fc00000u : 0x7ff8000000000000u;
+      if ((ow & quiet) == quiet && (nw & quiet) == quiet) return end = at - into + width - 1, true;
+    }
+    return false;
   }
 
   // Runs `e` as bound in both builds, and reports what differs; returns the result code, or kDiffered.
@@ -361,6 +381,7 @@ class Driver {
     const auto oldCall = reinterpret_cast<Call>(dlsym(old_.library, e.name.c_str()));
     const auto newCall = reinterpret_cast<Call>(dlsym(new_.library, e.name.c_str()));
     if (!oldCall || !newCall) return Report(e, where, std::string(": missing from the ") + (oldCall ? "new" : "old"));
+    const long payloads = apart_.payloads;
     const Difference d = exports::Compare({oldCall, old_.registers, old_.arrays},
                                           {newCall, new_.registers, new_.arrays}, placed_, e, mode_->mxcsr, apart_);
     const int oldResult = d.result;
@@ -370,6 +391,7 @@ class Driver {
     if (d.stage != Stage::kNone) return Report(e, where, d.what), oldResult;
     char text[256];
     // Records that have differed once are not compared again in the sequence.
+    recordNans_ = false;
     const int64_t at = recordsAgree_ ? RecordDifference() : -1;
     if (at >= 0) {
       recordsAgree_ = false;
@@ -385,6 +407,7 @@ class Driver {
                     (long long)(*new_.out - uint64_t(new_.area[int(Area::kRecord)])));
       return Report(e, where, text), oldResult;
     }
+    if (recordNans_ && apart_.payloads == payloads) ++apart_.payloads;
     if (oldResult == 0) ++tally_.families[family_->name].succeeded, tally_.succeeded.insert(e.name);
     return oldResult;
   }
@@ -409,6 +432,7 @@ class Driver {
   const Setting* setting_ = nullptr;
   std::vector<Placed> placed_;
   bool recordsAgree_ = true;
+  bool recordNans_ = false;  // the records differed in NaNs alone in the last call
   std::map<std::string, Placed> carried_;
   std::map<std::string, int> reported_;
   Pools pools_;
