@@ -23,11 +23,12 @@ VEK_INLINE V SquaredMagnitude(V b) {
 }
 
 // a·conj(b) = (b.re·a.re + b.im·a.im, b.re·a.im - b.im·a.re), with every product rounded. The imaginary part is a
-// true subtraction, so that a NaN comes out with its own sign.
+// true subtraction, so that a NaN comes out with its own sign. Each lane forms its own part alone: a sum and a
+// difference in every lane would meet two infinite products in the lane that drops one of them, and raise invalid
+// there. With the parts exchanged, SubAdd subtracts in the lanes of the imaginary part.
 template <Vector V>
 VEK_INLINE V Numerator(V a, V b) {
-  const V byReal = RealTwice(b) * a, byImag = ImagTwice(b) * SwapParts(a);
-  return MergeParts(byReal + byImag, byReal - byImag);
+  return SwapParts(SubAdd(RealTwice(b) * SwapParts(a), ImagTwice(b) * a));
 }
 
 // numerator·reciprocal(m). Where m is zero the result is a NaN: the numerator's own, if it is one.

@@ -151,9 +151,11 @@ template <bool kClamped>
   inverse = ReplaceElements<Vek32fc>(inverse, ~e.sound & ~zero & HasFiniteParts(z), z,
                                      [=](Vek32fc x) { return InvertInDouble(x, level); });
   // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does: under
-  // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid.
+  // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid. The dividend comes through
+  // AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
   const auto ofLevel = ~e.sound & zero;
-  if (kClamped && Any(ofLevel)) inverse = ofLevel ? (ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
+  if (kClamped && Any(ofLevel))
+    inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
   return inverse;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/checks.h"
 #include "gen/sample.h"
+#include "simd/nan_order.h"
 
 namespace vek::gen {
 
@@ -45,6 +46,16 @@ struct Windowed {
     if constexpr (sizeof(W) * kParts<T> > simd::kRegisterBytes) {
       Pairs(k, simd::LowHalf(weights));
       Pairs(k + simd::kLanes<W> / 2, simd::HighHalf(weights));
+    } else if constexpr (std::same_as<T, Vek32fc> && !simd::Vector<W>) {
+      // The two samples share a register and one product: alone, each would fill half of one, whose other half
+      // clang multiplies too, as the zeros that its load leaves there, and an infinite weight times those zeros
+      // raises invalid. Where the weight and a sample are both NaNs, the weight's comes through.
+      using Two = simd::Vec<float, 2>;
+      const ptrdiff_t first = len - k - 1;
+      const auto both = simd::nan_order::Mul(simd::Splat<simd::Vec<float, 4>>(weights),
+                                             simd::Join(simd::Load<Two>(src + k), simd::Load<Two>(src + first)));
+      simd::Store(dst + k, simd::LowHalf(both));
+      simd::Store(dst + first, simd::HighHalf(both));
     } else {
       const ptrdiff_t first = len - k - simd::kLanes<W>;
       auto front = Product(src + k, weights), back = Product(src + first, Mirrored(weights));

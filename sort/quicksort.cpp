@@ -186,9 +186,24 @@ class Quicksort {
     // Equal neighbours would have been placed by the selection step's rule, unless they are the same bits and nothing
     // tells them apart; a NaN orders with nothing.
     bool distinct = true;
-    simd::Unroll<kSize - 1>([&](auto k) VEK_INLINE_LAMBDA {
-      distinct &= After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
-    });
+    if constexpr (std::floating_point<T>) {
+      // Each pair of neighbours has a lane, and spare lanes repeat the last pair: compared one by one, clang packs
+      // the compares into a vector of its own, whose spare lanes hold NaNs that raise invalid.
+      using V = simd::Vec<T>;
+      constexpr int kPairs = kSize - 1, kWidth = simd::kLanes<V>;
+      simd::Unroll<(kPairs + kWidth - 1) / kWidth>([&](auto c) VEK_INLINE_LAMBDA {
+        const auto pairAt = [](int j) { return std::min(int{decltype(c)::value} * kWidth + j, kPairs - 1); };
+        const V first = simd::MakeVec<V>([&](int j) VEK_INLINE_LAMBDA { return values[pairAt(j)]; });
+        const V second = simd::MakeVec<V>([&](int j) VEK_INLINE_LAMBDA { return values[pairAt(j) + 1]; });
+        auto apart = After(second, first);
+        if constexpr (!kIndexed) apart |= simd::AsSigned(first) == simd::AsSigned(second);
+        distinct &= simd::All(apart);
+      });
+    } else {
+      simd::Unroll<kSize - 1>([&](auto k) VEK_INLINE_LAMBDA {
+        distinct &= After(values[k + 1], values[k]) || (!kIndexed && SameBits(values[k], values[k + 1]));
+      });
+    }
     if (!distinct) return false;
     simd::Unroll<kSize>([&](auto k) VEK_INLINE_LAMBDA {
       x_[lo + k].value = values[k];

@@ -1,5 +1,6 @@
 #include <immintrin.h>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -353,6 +354,36 @@ void ExpectNanSignsKept() {
 TEST(DivFloat, ComplexKeepsTheSignOfANan) {
   ExpectNanSignsKept<Vek32fc>();
   ExpectNanSignsKept<Vek64fc>();
+}
+
+// Dividends whose numerator has a part of two products that overflow alike, beside a part that stays a number: the
+// real part's two products are infinite with one sign, or the imaginary part's with opposite signs. The quotient is
+// infinite, and forming the other part's sum or difference in that lane too would meet ∞ - ∞ and raise invalid.
+template <class T>
+void ExpectOverflowedNumeratorsRaiseNoInvalid(VekResult (*divide)(const T*, const T*, T*, int), T divisor,
+                                              std::array<T, 2> dividends) {
+  const auto inf = std::numeric_limits<Part<T>>::infinity();
+  const T wants[] = {{inf, inf}, {inf, -inf}};
+  for (int c = 0; c < 2; ++c) {
+    for (int len = 1; len <= 9; ++len) {
+      for (int at = 0; at < len; ++at) {
+        std::vector<T> b(len, T{1, 2}), a(len, T{3, 4}), q(len);
+        b[at] = divisor, a[at] = dividends[c];
+        const auto [result, flags] =
+            ResultAndFlags([&] { return divide(b.data(), a.data(), q.data(), len); }, mxcsr::kInvalidFlag);
+        EXPECT_EQ(result, vekResultOk);
+        EXPECT_EQ(flags, 0u) << "case " << c << ", length " << len << ", at " << at;
+        EXPECT_TRUE(SameValue(q[at], wants[c])) << "case " << c << ", length " << len << ", at " << at;
+      }
+    }
+  }
+}
+
+TEST(DivFloat, ComplexOverflowedNumeratorsRaiseNoInvalid) {
+  ExpectOverflowedNumeratorsRaiseNoInvalid<Vek32fc>(veksDiv_32fc, {0x1p58f, 0x1p38f},
+                                                    {{{0x1p75f, 0x1p100f}, {0x1p100f, -0x1p75f}}});
+  ExpectOverflowedNumeratorsRaiseNoInvalid<Vek64fc>(veksDiv_64fc, {0x1p460, 0x1p300},
+                                                    {{{0x1p600, 0x1p800}, {0x1p800, -0x1p600}}});
 }
 
 template <class T>

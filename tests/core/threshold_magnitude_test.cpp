@@ -356,6 +356,27 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
   EXPECT_TRUE(SameBits(z[0], {0x1p-1060, -0x1p-500}));
 }
 
+// Under denormals-are-zero a subnormal level is 0. An element whose square underflows is then divided by it, as
+// (1, -im)/0, and so is its block, whose other lanes divide 1 by it: an element with a zero part, divided as itself,
+// would raise invalid for 0/0.
+TEST(ThresholdInverse, ComplexZeroPartBesideAnUnderflowedSquareUnderDenormalsAreZero) {
+  const float level = 1e-40f;  // Formed here, where denormals are not zero.
+  const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
+  for (const int len : {2, 3, 4, 5, 8, 11}) {
+    std::vector<Vek32fc> z(len, {0.5f, 0}), dst(len);
+    z[0] = {1e-30f, 1e-30f};
+    std::vector<Vek32fc> inPlace = z;
+    const uint32_t after = MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
+      EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), len, level), vekResultOk);
+      EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), len, level), vekResultOk);
+    });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+    EXPECT_TRUE(SameBits(dst[0], Vek32fc{INFINITY, -INFINITY})) << len;
+    for (int n = 1; n < len; ++n) EXPECT_PRED2(close, dst[n], Vek32fc(2, 0)) << n;
+    for (int n = 0; n < len; ++n) EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
+  }
+}
+
 // Under denormals-are-zero a subnormal level compares equal to 0. A positive one is a level all the same, and the
 // path that clamps never warns; a negative one passes the test of the sign as -0 does, and inverts 0 as -0 does.
 TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {

@@ -1,6 +1,8 @@
 #include "veks/window.h"
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -334,6 +336,30 @@ TEST(Window, SixteenBitProductsSaturateQuietly) {
       EXPECT_EQ(Applied(veksWinBlackman_16s, Shorts(len), FLT_MAX), Shorts(len)) << len;
     });
     EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+  }
+}
+
+// An alpha near the largest float makes the weights infinite, and nonzero samples then infinite without a NaN. The
+// samples that take a weight one at a time are multiplied alone, so that no lane beside them meets ∞·0 and raises
+// invalid.
+TEST(Window, BlackmanInfiniteWeightsRaiseNoInvalid) {
+  for (const float alpha : {-FLT_MAX, FLT_MAX}) {
+    for (int len = 4; len <= 20; ++len) {
+      const std::vector<Vek32fc> signal(len, {1, -2});
+      std::vector<Vek32fc> dst(len), inPlace = signal;
+      const auto [result, flags] = ResultAndFlags(
+          [&] {
+            EXPECT_EQ(veksWinBlackman_32fc_I(inPlace.data(), len, alpha), vekResultOk);
+            return veksWinBlackman_32fc(signal.data(), dst.data(), len, alpha);
+          },
+          mxcsr::kInvalidFlag);
+      EXPECT_EQ(result, vekResultOk);
+      EXPECT_EQ(flags, 0u) << "alpha " << alpha << ", length " << len;
+      for (const auto* out : {&dst, &inPlace}) {
+        EXPECT_TRUE(std::isinf((*out)[0].re) && std::isinf((*out)[0].im)) << len;
+        for (const Vek32fc z : *out) EXPECT_FALSE(std::isnan(z.re) || std::isnan(z.im)) << len;
+      }
+    }
   }
 }
 

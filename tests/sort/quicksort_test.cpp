@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/guarded.h"
 #include "tests/support/values.h"
 #include "veks/sort.h"
@@ -97,6 +98,24 @@ TEST(Quicksort, PlacesTiesAlikeAtEveryWidth) {
     const auto as = [&]<class T>(T) { return std::vector<T>(bytes.begin(), bytes.end()); };
     EXPECT_EQ(Indexes(veksSortIndexAscend_8u_I, bytes), Indexes(veksSortIndexAscend_32s_I, as(0))) << len;
     EXPECT_EQ(Indexes(veksSortIndexDescend_32f_I, as(0.0f)), Indexes(veksSortIndexDescend_64f_I, as(0.0))) << len;
+  }
+}
+
+// Numbers beside both zeros, which send the sort to the engine: its small parts go to the networks, whose compares of
+// neighbours raise no invalid where no NaN is among them, whichever compiler built them.
+TEST(Quicksort, NetworksOfNumbersRaiseNoInvalid) {
+  for (int len = 2; len <= 60; ++len) {
+    auto input = Generate<float>(len, Uniform<float>(-1e3, 1e3), len);
+    input[0] = 0.0f, input[len - 1] = -0.0f;
+    for (const bool ascending : {true, false}) {
+      auto x = input;
+      const auto [result, flags] =
+          ResultAndFlags([&] { return (ascending ? veksSortAscend_32f_I : veksSortDescend_32f_I)(x.data(), len); },
+                         mxcsr::kInvalidFlag);
+      EXPECT_EQ(result, vekResultOk);
+      EXPECT_EQ(flags, 0u) << len << (ascending ? " ascending" : " descending");
+      EXPECT_TRUE(ascending ? std::ranges::is_sorted(x) : std::ranges::is_sorted(x, std::greater{})) << len;
+    }
   }
 }
 

@@ -135,8 +135,9 @@ Vek32fc SumSingle(const In* src, ptrdiff_t len, SinCos w) {
   const Vec<float> factors{t.of[f0].re, t.of[f0].im, t.of[f1].re, t.of[f1].im,
                            t.of[f2].re, t.of[f2].im, t.of[f3].re, t.of[f3].im};
   const Vec<int32_t> unturned = Vec<int32_t>{f0, f0, f1, f1, f2, f2, f3, f3} == 0;
-  // A class that starts at 0 is not turned at all, so that an infinite sum stays one.
-  const Vec<float> turned = simd::ComplexProduct(factors, sums);
+  // A class that starts at 0 is not turned at all, so that an infinite sum stays one. Its product is formed of zeros,
+  // since its factor (1, -0) would meet an infinite part in -0·∞ and raise invalid for a lane that is discarded.
+  const Vec<float> turned = simd::ComplexProduct(factors, unturned ? Vec<float>{} : sums);
   const Vec<float> products = _mm256_blendv_ps(turned, sums, simd::As<Vec<float>>(unturned));
   const Vec<float, 4> halves = simd::LowHalf(products) + simd::HighHalf(products);
   Vek32fc x = {halves[0] + halves[2], halves[1] + halves[3]};

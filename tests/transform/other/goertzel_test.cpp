@@ -1,5 +1,6 @@
 #include "veks/goertzel.h"
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -140,6 +141,27 @@ TEST(Goertzel, RealZerosGiveTheAddedImaginaryParts) {
   ASSERT_EQ(veksGoertz_16s_Sfs(four, 4, &scaled, 0.1f, -30), vekResultOk);
   EXPECT_EQ(scaled.re, 267);
   EXPECT_EQ(scaled.im, 194);
+}
+
+// Two samples of the largest float in the class of k = 0 make its sum infinite, and that class is not turned: the
+// result is infinite with no invalid, whatever the frequency turns the others by.
+TEST(Goertzel, InfiniteSumOfTheUnturnedClassRaisesNoInvalid) {
+  std::vector<float> real(8, 0.0f);
+  std::vector<Vek32fc> complex(8, Vek32fc{0, 0});
+  real[0] = real[4] = FLT_MAX;
+  complex[0] = complex[4] = {FLT_MAX, 1};
+  for (const float rFreq : {0.0f, 0.25f, 0.75f}) {
+    const auto check = [rFreq](const char* form, auto call) {
+      Vek32fc got{};
+      const auto [result, flags] = ResultAndFlags([&] { return call(&got); }, mxcsr::kInvalidFlag);
+      EXPECT_EQ(result, vekResultOk);
+      EXPECT_EQ(flags, 0u) << form << ", rFreq " << rFreq;
+      EXPECT_EQ(got.re, INFINITY) << form << ", rFreq " << rFreq;
+      EXPECT_TRUE(std::isfinite(got.im)) << form << ", rFreq " << rFreq;
+    };
+    check("real", [&](Vek32fc* got) { return veksGoertz_32f(real.data(), 8, got, rFreq); });
+    check("complex", [&](Vek32fc* got) { return veksGoertz_32fc(complex.data(), 8, got, rFreq); });
+  }
 }
 
 TEST(Goertzel, SixteenBitsRoundHalfToEvenInAnyModeAndSaturate) {
