@@ -97,7 +97,7 @@ double SumInBlocks(const float* src, int len) {
     for (int end = k + 32 * count; k < end; k += 32)
       for (int l = 0; l < 32; ++l) a[l] += src[k + l];
   };
-  for (; len - k >= 8192;) {
+  while (len - k >= 8192) {
     groups(256);
     float f[8];
     for (int l = 0; l < 8; ++l) f[l] = (a[l] + a[16 + l]) + (a[8 + l] + a[24 + l]);
