@@ -31,7 +31,8 @@ VEK_INLINE Doubles RoundTo51(Doubles q) {
   return As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
 }
 
-// a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite reciprocal.
+// a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite
+// reciprocal.
 VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
   constexpr uint64_t kDropped = 3;
   const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
@@ -59,8 +60,9 @@ VEK_INLINE bool AllInSafeRange(Doubles v) {
 }
 
 // A block that the common path below does not finish: a pair outside the safe range, or a quotient that is not finite.
-// It is computed again from the start, in the same operations, so that its flags are those of one pass. Out of line,
-// so that the common path keeps its vectors in registers.
+// It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
+// that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
+// operands and quotients on a realigned stack, on every pass.
 VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   if (!AllInSafeRange(pairs)) {

@@ -29,9 +29,7 @@ struct Magnitude {
 
 uint64_t MagnitudeOf(int64_t val) { return val < 0 ? -AsUnsigned(val) : AsUnsigned(val); }
 
-VEK_INLINE Words ProductOfLowHalves(Words a, Words b) {
-  return As<Words>(_mm256_mul_epu32(Raw(a), Raw(b)));
-}
+VEK_INLINE Words ProductOfLowHalves(Words a, Words b) { return As<Words>(_mm256_mul_epu32(Raw(a), Raw(b))); }
 
 // These give 0 for a count outside 0 to 63.
 VEK_INLINE Words ShiftRight(Words v, int64_t count) {

@@ -18,7 +18,8 @@ constexpr int kStreamAlignment = 16;
 // The products of a block, finished.
 template <class Finish>
 VEK_INLINE auto WideProducts(Vec<int16_t, kBlock> a, Vec<int16_t, kBlock> b, Finish finish) {
-  const auto pairedWithZeros = [](auto v) VEK_INLINE_LAMBDA { return As<Vec<int16_t>>(Extend<uint32_t>(AsUnsigned(v))); };
+  const auto pairedWithZeros = [](auto v)
+                                   VEK_INLINE_LAMBDA { return As<Vec<int16_t>>(Extend<uint32_t>(AsUnsigned(v))); };
   return finish(SumOfProducts(pairedWithZeros(a), pairedWithZeros(b)));
 }
 

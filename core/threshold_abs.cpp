@@ -74,8 +74,8 @@ VekResult ReplaceSmall(const T* src, T* dst, int len, T level, T value) {
     // Two comparisons, for the lowest integer has no absolute value.
     const T high = std::max<T>(level, 0), low = -high;
     MapEach<0, kThresholdUnroll>(
-        dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return ByteBlend((x > low) & (x < high), Splat<Vec<T>>(value), x); },
-        src);
+        dst, len,
+        [=](Vec<T> x) VEK_INLINE_LAMBDA { return ByteBlend((x > low) & (x < high), Splat<Vec<T>>(value), x); }, src);
   }
   return vekResultOk;
 }
