@@ -69,11 +69,10 @@ VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, i
 template <class Left, class Right, class T>
 VekResult AddAs(const Left* left, const Right* right, T* dst, int len) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
-  const auto add = [](auto a, auto b) {
-    // The unsigned sum a + min(b, ~a) reads a twice, and g++ 12 loaded it from memory for each.
-    if constexpr (std::is_unsigned_v<T>) return simd::AddSaturated(simd::Pin(Convert<T>(a)), Convert<T>(b));
-    return simd::AddSaturated(Convert<T>(a), Convert<T>(b));
-  };
+  // a is widened in a register that the compiler cannot see through. The unsigned sum a + min(b, ~a) reads a twice,
+  // and g++ 12 loaded it from memory for each; the signed sum takes its limit from a's sign, which clang 16 found
+  // again in the narrow lanes with a compare and a second widening.
+  const auto add = [](auto a, auto b) { return simd::AddSaturated(simd::Pin(Convert<T>(a)), Convert<T>(b)); };
   simd::MapEach(dst, len, add, left, right);
   return vekResultOk;
 }

@@ -23,20 +23,24 @@ VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors&
   return zero ? (((a == 0) | (a != a)) ? nan : CopySign(Splat<Doubles>(kInfinity), a)) : q;
 }
 
-// a·reciprocal, rounded to 51 bits to hide most of the error of the shared division. The product is formed from
-// `factor`, which is a but where a zero meets an infinite reciprocal.
-VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
+constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
+
+// q rounded to 51 bits, which hides most of the error of the shared division.
+VEK_INLINE Doubles RoundTo51(Doubles q) {
   constexpr uint64_t kDropped = 3, kHalf = 2;
-  constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
-  const Doubles q = factor * reciprocal, rounded = As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
+  return As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
+}
+
+// a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite
+// reciprocal.
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
+  constexpr uint64_t kDropped = 3;
+  const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
   const auto finite = Abs(q) < kRoundsToInfinity;
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
   return finite ? rounded : a != a ? As<Doubles>(AsUnsigned(q) & ~kDropped) : a / b;
-}
-VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal) {
-  return RoundedQuotient(a, b, reciprocal, a);
 }
 
 // A zero dividend whose reciprocal is infinite, as 1: its product is then infinite, and goes to the true division as
@@ -55,26 +59,40 @@ VEK_INLINE bool AllInSafeRange(Doubles v) {
   return All(moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow))));
 }
 
-VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
-  const auto singly = [&] {
-    const Doubles quiet = Splat<Doubles>(kQuietNan);
-    return Block8{TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
-  };
+// A block that the common path below does not finish: a pair outside the safe range, or a quotient that is not finite.
+// It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
+// that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
+// operands and quotients on a realigned stack, on every pass.
+VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  // Ordinary divisors pass the one test of their pairs, and the rest the two that tell whether the product is normal.
-  if (!AllInSafeRange(pairs)) [[unlikely]] {
+  if (!AllInSafeRange(pairs)) {
     // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming
     // it: a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on
     // finite divisors. The pairs are tested as integers, which raises no flag that the product would not.
-    if (Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)))) return singly();
-    if (!All(IsNormal(pairs * otherPairs))) return singly();
+    const bool divisible = !Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)));
+    if (!divisible || !All(IsNormal(pairs * otherPairs))) {
+      const Doubles quiet = Splat<Doubles>(kQuietNan);
+      return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
+    }
     // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
     const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs)), r0 = b[1] * overPairs, r1 = b[0] * overPairs;
     return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
             RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
   }
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
-  return {RoundedQuotient(a[0], b[0], b[1] * overPairs), RoundedQuotient(a[1], b[1], b[0] * overPairs)};
+  return {RoundedQuotient(a[0], b[0], b[1] * overPairs, a[0]), RoundedQuotient(a[1], b[1], b[0] * overPairs, a[1])};
+}
+
+// Ordinary divisors pass the one test of their pairs, and their quotients the one that they are finite.
+VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
+  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
+  if (!AllInSafeRange(pairs)) [[unlikely]]
+    return RareBlockQuotient(a, b, zeros);
+  const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
+  const Doubles q0 = a[0] * (b[1] * overPairs), q1 = a[1] * (b[0] * overPairs);
+  if (!All((Abs(q0) < kRoundsToInfinity) & (Abs(q1) < kRoundsToInfinity))) [[unlikely]]
+    return RareBlockQuotient(a, b, zeros);
+  return {RoundTo51(q0), RoundTo51(q1)};
 }
 
 VekResult Div(const double* divisors, const double* dividends, double* dst, int len) {

@@ -29,9 +29,7 @@ struct Magnitude {
 
 uint64_t MagnitudeOf(int64_t val) { return val < 0 ? -AsUnsigned(val) : AsUnsigned(val); }
 
-VEK_INLINE Words ProductOfLowHalves(Words a, uint64_t b) {
-  return As<Words>(_mm256_mul_epu32(Raw(a), Raw(Splat<Words>(b))));
-}
+VEK_INLINE Words ProductOfLowHalves(Words a, Words b) { return As<Words>(_mm256_mul_epu32(Raw(a), Raw(b))); }
 
 // These give 0 for a count outside 0 to 63.
 VEK_INLINE Words ShiftRight(Words v, int64_t count) {
@@ -41,9 +39,10 @@ VEK_INLINE Words ShiftLeft(Words v, int64_t count) {
   return As<Words>(_mm256_sllv_epi64(Raw(v), Raw(Splat<Longs>(count))));
 }
 
-// A factor below 2^32 needs only two of the four partial products.
+// A factor below 2^32 needs only two of the four partial products. Its lanes are pinned: knowing the factor short,
+// clang 16 took each product of low halves for a whole 64-bit product, of three.
 template <bool kShortFactor>
-VEK_INLINE Product LongProduct(Words x, uint64_t factor) {
+VEK_INLINE Product LongProduct(Words x, Words factor) {
   const Words lowest = ProductOfLowHalves(x, factor);
   Words middle = ProductOfLowHalves(x >> 32, factor) + (lowest >> 32);
   Words high = middle >> 32;
@@ -73,7 +72,7 @@ VEK_INLINE Longs Bound(Longs negative) { return negative ^ INT64_MAX; }
 
 template <bool kShortFactor, auto kShifted>
 void MapProducts(int64_t val, int64_t* srcDst, ptrdiff_t len, int count) {
-  const uint64_t factor = MagnitudeOf(val);
+  const Words factor = Pin(Splat<Words>(MagnitudeOf(val)));
   const auto negatedWhere = [](Longs mask, Words v)
                                 VEK_INLINE_LAMBDA { return (v ^ AsUnsigned(mask)) - AsUnsigned(mask); };
   const auto op = [=](Longs x) VEK_INLINE_LAMBDA {

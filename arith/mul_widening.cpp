@@ -15,15 +15,21 @@ constexpr int kBlock = kWidth<int32_t>;
 constexpr ptrdiff_t kMostCachedBlocks = 32768;
 constexpr int kStreamAlignment = 16;
 
-// dst = finish(src1·src2).
+// The products of a block, finished.
+template <class Finish>
+VEK_INLINE auto WideProducts(Vec<int16_t, kBlock> a, Vec<int16_t, kBlock> b, Finish finish) {
+  const auto pairedWithZeros = [](auto v)
+                                   VEK_INLINE_LAMBDA { return As<Vec<int16_t>>(Extend<uint32_t>(AsUnsigned(v))); };
+  return finish(SumOfProducts(pairedWithZeros(a), pairedWithZeros(b)));
+}
+
+// An array that may be long enough to stream. Out of line, so that a short array pays for none of its tests: computed
+// before the branch on the length, as clang 16 did, they and the registers that they took cost a call of 23 elements
+// a third of its time.
 template <class Dst, class Finish>
-VEK_INLINE void MapWide(const int16_t* src1, const int16_t* src2, Dst* dst, ptrdiff_t len, Finish finish,
-                        bool mayStream = true) {
-  const auto op = [=](Vec<int16_t, kBlock> a, Vec<int16_t, kBlock> b) VEK_INLINE_LAMBDA {
-    const auto pairedWithZeros = [](auto v)
-                                     VEK_INLINE_LAMBDA { return As<Vec<int16_t>>(Extend<uint32_t>(AsUnsigned(v))); };
-    return finish(SumOfProducts(pairedWithZeros(a), pairedWithZeros(b)));
-  };
+[[gnu::noinline]] void MapWideMaybeLong(const int16_t* src1, const int16_t* src2, Dst* dst, ptrdiff_t len,
+                                        Finish finish) {
+  const auto op = [=](auto a, auto b) VEK_INLINE_LAMBDA { return WideProducts(a, b, finish); };
   const auto cached = [=](ptrdiff_t at, ptrdiff_t count) { MapEach(dst + at, count, op, src1 + at, src2 + at); };
   const auto streamed = [=](ptrdiff_t at, ptrdiff_t count) {
     for (ptrdiff_t i = at; i < at + count; i += kBlock) {
@@ -34,10 +40,19 @@ VEK_INLINE void MapWide(const int16_t* src1, const int16_t* src2, Dst* dst, ptrd
     StoreFence();
   };
   const ptrdiff_t head = HeadToAlignment(dst, kStreamAlignment);
-  const bool streams = mayStream && (len - head) / kBlock > kMostCachedBlocks &&
-                       IsAligned(dst + head, kStreamAlignment) && IsAligned(src1 + head, kStreamAlignment) &&
-                       IsAligned(src2 + head, kStreamAlignment);
+  const bool streams = (len - head) / kBlock > kMostCachedBlocks && IsAligned(dst + head, kStreamAlignment) &&
+                       IsAligned(src1 + head, kStreamAlignment) && IsAligned(src2 + head, kStreamAlignment);
   ForHeadGroupsTail(len, streams ? head : len, kBlock, cached, streamed);
+}
+
+// dst = finish(src1·src2).
+template <class Dst, class Finish>
+VEK_INLINE void MapWide(const int16_t* src1, const int16_t* src2, Dst* dst, ptrdiff_t len, Finish finish,
+                        bool mayStream = true) {
+  // Below this no array streams, whatever its head.
+  if (mayStream && len / kBlock > kMostCachedBlocks) return MapWideMaybeLong(src1, src2, dst, len, finish);
+  MapEach(
+      dst, len, [=](auto a, auto b) VEK_INLINE_LAMBDA { return WideProducts(a, b, finish); }, src1, src2);
 }
 
 VekResult MulBytes(const uint8_t* src1, const uint8_t* src2, uint16_t* dst, int len) {

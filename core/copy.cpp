@@ -173,10 +173,22 @@ VekResult CheckedCopy(const T* src, T* dst, int len) {
   return vekResultOk;
 }
 
+// A move of kShortBelow bytes or more, reached by a jump: g++ 12 gives a function that returns after a call a frame
+// aligned to 32 bytes once it holds a vector of that size, as the short move beside the call does. The code is
+// pinned, since clang 16 would otherwise call this and then return the constant itself.
+[[gnu::noinline, gnu::flatten]] VekResult MoveLong(const void* src, void* dst, size_t bytes) {
+  MoveBytes(src, dst, bytes);
+  return simd::Pin(vekResultOk);
+}
+
 template <class T>
 VekResult CheckedMove(const T* src, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  Move(src, dst, len);
+  // A short move here rather than behind a call, as a short copy: its two pieces are loaded before either is stored,
+  // so they may overlap.
+  const size_t bytes = size_t(len) * sizeof(T);
+  if (bytes >= kShortBelow) return MoveLong(src, dst, bytes);
+  CopyShort<sizeof(T)>(reinterpret_cast<const byte*>(src), reinterpret_cast<byte*>(dst), bytes);
   return vekResultOk;
 }
 

@@ -96,10 +96,22 @@ void ZeroStringKernel(void* dst, size_t bytes) {
   RunUpward([&] { asm volatile("rep stosb" : "+D"(dst), "+c"(bytes) : "a"(0) : "memory"); });
 }
 
+// A fill of 256 bytes or more, reached by a jump: g++ 12 gives a function that returns after a call a frame aligned to
+// 32 bytes once it holds a vector of that size, as the short fill beside the call does. The code is pinned, since
+// clang 16 would otherwise call this and then return the constant itself.
+template <class T>
+[[gnu::noinline]] VekResult SetLong(T val, T* dst, int len) {
+  Fill(val, dst, len);
+  return simd::Pin(vekResultOk);
+}
+
 template <class T>
 VekResult CheckedSet(T val, T* dst, int len) {
   if (VekResult error = CheckVectors(len, dst)) return error;
-  Fill(val, dst, len);
+  // A short fill here rather than behind a call, which it would feel.
+  const size_t bytes = size_t(len) * sizeof(T);
+  if (bytes >= 256) return SetLong(val, dst, len);
+  FillShort<sizeof(T)>(PatternOf(val), reinterpret_cast<byte*>(dst), bytes);
   return vekResultOk;
 }
 

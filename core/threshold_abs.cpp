@@ -21,6 +21,16 @@ struct SignMask {
   VEK_INLINE Vec<T> Magnitude(Vec<T> x) const { return As<Vec<T>>(AsSigned(x) & ~AsSigned(bits)); }
 };
 
+// Lanes where the mask, all ones or all zeros in each, is set from a, the others from b. Written out, since clang 16
+// negated both comparisons of a range and its selection, two instructions more a vector, and g++ 12 compares a mask
+// that it cannot see with zero before it blends by the intrinsic.
+template <Vector V>
+VEK_INLINE V ByteBlend(V mask, V a, V b) {
+  V blended;
+  asm("vpblendvb %1, %2, %3, %0" : "=x"(blended) : "x"(mask), "x"(a), "x"(b));
+  return blended;
+}
+
 template <class T>
 VekResult LimitAbs(const T* src, T* dst, int len, T level) {
   if (VekResult error = CheckMagnitudeLevel(src, dst, len, level)) return error;
@@ -64,7 +74,8 @@ VekResult ReplaceSmall(const T* src, T* dst, int len, T level, T value) {
     // Two comparisons, for the lowest integer has no absolute value.
     const T high = std::max<T>(level, 0), low = -high;
     MapEach<0, kThresholdUnroll>(
-        dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return ((x > low) & (x < high)) ? value : x; }, src);
+        dst, len,
+        [=](Vec<T> x) VEK_INLINE_LAMBDA { return ByteBlend((x > low) & (x < high), Splat<Vec<T>>(value), x); }, src);
   }
   return vekResultOk;
 }
