@@ -8,6 +8,7 @@
 
 #include "simd/collect.h"
 #include "simd/complex.h"
+#include "simd/memory.h"
 #include "simd/vec.h"
 #include "transform/dft/constants.h"
 #include "transform/fft/direction.h"
@@ -94,7 +95,9 @@ VEK_INLINE Z Turn(Z z) {
   }
 }
 
-// x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused.
+// x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused. The inverse's product
+// is rounded before the fused sum subtracts it: clang would otherwise negate w.im first, then add, which rounds the
+// other way in the directed modes.
 template <Direction kDir, class Z>
 VEK_INLINE Z Twiddled(Z x, Z w) {
   if constexpr (kDir == kForward) {
@@ -102,7 +105,7 @@ VEK_INLINE Z Twiddled(Z x, Z w) {
   } else if constexpr (kIsSplit<Z>) {
     return {simd::MulAdd(w.re, x.re, w.im * x.im), simd::MulSub(w.re, x.im, w.im * x.re)};
   } else {
-    return simd::MulAddSub(simd::RealTwice(w), x, simd::ImagTwice(w) * SwapParts(x));
+    return simd::MulAddSub(simd::RealTwice(w), x, simd::Pin(simd::ImagTwice(w) * SwapParts(x)));
   }
 }
 
