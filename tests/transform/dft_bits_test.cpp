@@ -1,6 +1,7 @@
 // Every bit that the exported DFT writes, in one hash for each export and placement, as the passes gave them before
 // their loops were tuned. The accuracy tests hold the results to independent oracles; this one holds any change to the
 // loops, the addressing or the dispatch to the roundings that those results had.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
+#include "tests/support/values.h"
 #include "tests/transform/exported_kinds.h"
+#include "veks/dft.h"
 
 namespace vek::test {
 namespace {
@@ -112,6 +116,32 @@ constexpr Expected kExpected[] = {
     {"veksDFTInv_PermToR_64f", false, 0xf5b72f8a4f1826f0, 0xfbb33ebd43e8bb24},
     {"veksDFTInv_PermToR_64f", true, 0x921c52340df6b323, 0x681c69c7c16e4c68},
 };
+
+// Of nine points, bin 1 = i·t alone reaches output 1 as i·t·e^(2πi/9), whose real part is -(sin(2π/9)·t): the inverse
+// multiplies by the conjugate root, so the product of the positive sine is rounded and then negated. Rounded down, that
+// is not the product of the negated sine rounded down.
+TEST(DftBits, InverseNegatesTheRoundedProductOfItsConjugateRoot) {
+  constexpr int kLength = 9;
+  const float sine = static_cast<float>(std::sin(2 * std::acos(-1.0L) / kLength)), t = 1 + 0x1p-20f;
+  const double exact = double{sine} * t;
+  float roundedDown = static_cast<float>(exact);
+  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  ASSERT_NE(roundedDown, exact);
+
+  int sizes[3];
+  ASSERT_EQ(veksDFTGetSize_C_32fc(kLength, vekFftScaleNone, vekHintDefault, &sizes[0], &sizes[1], &sizes[2]),
+            vekResultOk);
+  std::vector<uint8_t> spec(sizes[0]), init(sizes[1] + 1), work(sizes[2] + 64);
+  auto* setup = reinterpret_cast<VekDftSetup*>(spec.data());
+  ASSERT_EQ(veksDFTInit_C_32fc(kLength, vekFftScaleNone, vekHintDefault, setup, init.data()), vekResultOk);
+  std::vector<Vek32fc> x(kLength), y(kLength);
+  x[1].im = t;
+  uint8_t* const aligned = work.data() + (-reinterpret_cast<uintptr_t>(work.data()) % 64);
+  RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward, [&] {
+    EXPECT_EQ(veksDFTInv_CToC_32fc(x.data(), y.data(), setup, sizes[2] ? aligned : nullptr), vekResultOk);
+  });
+  EXPECT_TRUE(SameBits(y[1].re, -roundedDown)) << y[1].re << " against " << -roundedDown;
+}
 
 TEST(DftBits, AreThoseOfEveryExportAsTheyStood) {
   const std::vector<int> shortLengths = ShortLengths();

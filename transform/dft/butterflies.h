@@ -169,6 +169,10 @@ struct Factorisation {
   VEK_INLINE static Z Between(Z z) {
     if constexpr (kCoprime || kExponent == 0) {
       return z;
+    } else if constexpr (kDir == kInverse && !kIsSplit<Z>) {
+      // z·conj(w) as z times the conjugate constant, the form that g++ folds the subtracted product's sign into; clang,
+      // left to itself, rounds the product and then subtracts it, which differs in the directed modes.
+      return Twiddled<kForward>(z, Constant<Z>(kCos<N, kExponent>, kSin<N, kExponent>));
     } else {
       return Twiddled<kDir>(z, Root<Z, N, kExponent>());
     }
