@@ -216,8 +216,8 @@ class BranchlessQuicksort : InOrder<kOrder> {
       v[k] = simd::LoadPartial<V>(first + k * kLanes, size - k * kLanes, simd::spare::Fill{kLast});
     });
     SortVectors(v);
-    simd::Unroll<kVectors>(
-        [&](auto k) VEK_INLINE_LAMBDA { simd::StorePartial(first + k * kLanes, v[k], size - k * kLanes); });
+    simd::Unroll<kVectors>([&](auto k)
+                               VEK_INLINE_LAMBDA { simd::StorePartial(first + k * kLanes, v[k], size - k * kLanes); });
   }
 
   // Batcher's bitonic sort of the lanes of kVectors vectors, in order from the first lane of the first vector. Layer
