@@ -33,7 +33,7 @@ VEK_INLINE VekResult ClampAtLevel(const T* src, T* dst, int len, T level, VekRel
                [=](Vec<T> x) VEK_INLINE_LAMBDA { return kTie == kWriteLevel ? Min(x, at) : Min(at, x); });
 }
 
-// The element in a register, where the rules below compare it and also write it: g++ 12 otherwise loads it once for
+// The element in a register, where a rule compares it once and also writes it: g++ 12 otherwise loads it once for
 // the comparison and again for the blend.
 template <class V>
 VEK_INLINE V& Once(V& x) {
@@ -63,7 +63,7 @@ VekResult ReplaceOutside(const T* src, T* dst, int len, T levelLT, T valueLT, T 
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (levelLT > levelGT) return vekResultLevelsCrossed;
   return Apply(src, dst, len,
-               [=](Vec<T> x) VEK_INLINE_LAMBDA { return levelLT <= Once(x) ? (x > levelGT ? valueGT : x) : valueLT; });
+               [=](Vec<T> x) VEK_INLINE_LAMBDA { return levelLT <= x ? (x > levelGT ? valueGT : x) : valueLT; });
 }
 
 }  // namespace
