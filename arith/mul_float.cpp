@@ -108,6 +108,8 @@ VekResult CheckedMulInPlace(const T* src, T* srcDst, int len) {
 VekResult MulRealByComplex(const float* reals, const Vek32fc* src, Vek32fc* dst, int len) {
   if (VekResult error = CheckVectors(len, reals, src, dst)) return error;
   const auto product = [](simd::Vec<float> x, auto z) VEK_INLINE_LAMBDA {
+    // Pinned, the reals are loaded once: g++ 12 otherwise loads them again for each half, as an operand of the shuffle.
+    x = simd::Pin(x);
     const auto twice = simd::Interleave(x, x);
     return std::array{simd::nan_order::Mul(twice[0], z[0]), simd::nan_order::Mul(twice[1], z[1])};
   };

@@ -1,4 +1,5 @@
 // Reversing the bytes of each element.
+#include <array>
 #include <utility>
 
 #include "core/checks.h"
@@ -29,17 +30,34 @@ VekResult SwapBytes(const T* src, T* dst, int len) {
 using Word = Vec<uint8_t, 16>;
 constexpr int kStepBytes = 3 * sizeof(Word);
 
-// An element's first byte comes from two places ahead, and its last from two behind.
+// An element's first byte comes from two places ahead, and its last from two behind, which may lie in the word
+// before or after. Each word is put together from those three by byte shuffles that zero the bytes they do not
+// supply, joined by OR: g++ 12 made a chain of six blends of the words where clang 16 found this, and took 1.35 times
+// as long.
+VEK_INLINE std::array<Word, 3> SwapStep(const std::array<Word, 3>& words) {
+  std::array<Word, 3> swapped;
+  Unroll<3>([&](auto w) VEK_INLINE_LAMBDA {
+    // The bytes of word w that come from word w + kFrom, at their place there; the others zero.
+    const auto from = [&]<int kFrom>(Index<kFrom>) VEK_INLINE_LAMBDA {
+      constexpr int kFirst = 16 * (w + kFrom);
+      const Word pick = MakeVec<Word>([=](int lane) VEK_INLINE_LAMBDA {
+        const int at = 16 * w + lane, source = at + (at % 3 == 0 ? 2 : at % 3 == 1 ? 0 : -2);
+        return source >= kFirst && source < kFirst + 16 ? source - kFirst : 0x80;
+      });
+      return As<Word>(_mm_shuffle_epi8(Raw(words[w + kFrom]), Raw(pick)));
+    };
+    swapped[w] = from(Index<0>{});
+    if constexpr (w > 0) swapped[w] |= from(Index<-1>{});
+    if constexpr (w < 2) swapped[w] |= from(Index<1>{});
+  });
+  return swapped;
+}
+
 template <class Put>
 VEK_INLINE void SwapTriples(const uint8_t* src, uint8_t* dst, ptrdiff_t bytes, Put put) {
   for (ptrdiff_t i = 0; i < bytes; i += kStepBytes) {
-    const Word words[] = {{}, Load<Word>(src + i), Load<Word>(src + i + 16), Load<Word>(src + i + 32), {}};
-    Unroll<3>([&](auto w) VEK_INLINE_LAMBDA {
-      const Word place = MakeVec<Word>([=](int lane) VEK_INLINE_LAMBDA { return (16 * w + lane) % 3; });
-      const Word behind = Shuffle<16, pattern::From<14>>(words[w], words[w + 1]);
-      const Word ahead = Shuffle<16, pattern::From<2>>(words[w + 1], words[w + 2]);
-      put(dst + i + 16 * w, place == 0 ? ahead : place == 1 ? words[w + 1] : behind);
-    });
+    const auto swapped = SwapStep({Load<Word>(src + i), Load<Word>(src + i + 16), Load<Word>(src + i + 32)});
+    Unroll<3>([&](auto w) VEK_INLINE_LAMBDA { put(dst + i + 16 * w, swapped[w]); });
   }
 }
 
@@ -52,9 +70,20 @@ VekResult SwapBytes24(const uint8_t* src, uint8_t* dst, int len) {
   } else {
     SwapTriples(src, dst, whole, [](uint8_t* to, Word word) VEK_INLINE_LAMBDA { Store(to, word); });
   }
-  for (ptrdiff_t i = whole; i < bytes; i += 3) {
-    const uint8_t first = src[i];
-    dst[i] = src[i + 2], dst[i + 1] = src[i + 1], dst[i + 2] = first;
+  // The last elements, fewer than sixteen, in one more step over words that hold only them. Each byte stored comes
+  // from its own element, so no lane past the end, which the loads fill by repeating, reaches one.
+  if (const ptrdiff_t rest = bytes - whole) {
+    std::array<Word, 3> words{};
+    Unroll<3>([&](auto w) VEK_INLINE_LAMBDA {
+      const uint8_t* const from = src + whole + 16 * w;
+      if (rest >= 16 * (w + 1)) {
+        words[w] = Load<Word>(from);
+      } else if (rest > 16 * w) {
+        words[w] = LoadPartial<Word>(from, rest - 16 * w);
+      }
+    });
+    const auto swapped = SwapStep(words);
+    Unroll<3>([&](auto w) VEK_INLINE_LAMBDA { StorePartial(dst + whole + 16 * w, swapped[w], rest - 16 * w); });
   }
   return vekResultOk;
 }

@@ -33,21 +33,29 @@ VEK_INLINE VekResult ClampAtLevel(const T* src, T* dst, int len, T level, VekRel
                [=](Vec<T> x) VEK_INLINE_LAMBDA { return kTie == kWriteLevel ? Min(x, at) : Min(at, x); });
 }
 
+// The element in a register, where a rule compares it once and also writes it: g++ 12 otherwise loads it once for
+// the comparison and again for the blend.
+template <class V>
+VEK_INLINE V& Once(V& x) {
+  x = Pin(x);
+  return x;
+}
+
 template <class T>
 VekResult ReplaceBelow(const T* src, T* dst, int len, T level, T value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  return Apply(src, dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return level <= x ? x : value; });
+  return Apply(src, dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return level <= Once(x) ? x : value; });
 }
 
 template <class T>
 VekResult ReplaceAbove(const T* src, T* dst, int len, T level, T value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  return Apply(src, dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return x > level ? value : x; });
+  return Apply(src, dst, len, [=](Vec<T> x) VEK_INLINE_LAMBDA { return Once(x) > level ? value : x; });
 }
 
 VekResult ReplaceUnlessAtMost(const float* src, float* dst, int len, float level, float value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  return Apply(src, dst, len, [=](Vec<float> x) VEK_INLINE_LAMBDA { return x <= level ? x : value; });
+  return Apply(src, dst, len, [=](Vec<float> x) VEK_INLINE_LAMBDA { return Once(x) <= level ? x : value; });
 }
 
 template <class T>

@@ -49,13 +49,15 @@ VEK_INLINE V GreaterThanAt(V x, const V* threshold) {
   return greater;
 }
 
-// The sum of term(Index<k>{}) for k from kFirst to kFirst + kCount - 1, as a tree.
+// The sum of term(Index<k>{}) for k from kFirst to kFirst + kCount - 1, as a tree. Each partial sum is pinned: g++ 12
+// otherwise gathers the whole sum into one and moves every term ahead of the first addition, which keeps all of them
+// live at once and spills half.
 template <int kFirst, int kCount, class Term>
 VEK_INLINE auto SumAsTree(Term term) {
   if constexpr (kCount == 1) {
     return term(Index<kFirst>{});
   } else {
-    return SumAsTree<kFirst, kCount / 2>(term) + SumAsTree<kFirst + kCount / 2, kCount - kCount / 2>(term);
+    return Pin(SumAsTree<kFirst, kCount / 2>(term) + SumAsTree<kFirst + kCount / 2, kCount - kCount / 2>(term));
   }
 }
 

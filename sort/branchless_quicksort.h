@@ -174,8 +174,7 @@ class BranchlessQuicksort : InOrder<kOrder> {
 
   // Sorts [lo, lo + size), size at most kLargestSmallPart, in an array of len elements. Vectors sort a whole window
   // of the array that holds the part: the elements before the part come before all of it and those after it after,
-  // and the same holds between the other parts in the window, so sorting it moves no element out of its part. An
-  // array shorter than the window is sorted in a copy that elements which come last fill up.
+  // and the same holds between the other parts in the window, so sorting it moves no element out of its part.
   VEK_INLINE static void SortSmallPart(Unaligned<T>* x, ptrdiff_t len, ptrdiff_t lo, ptrdiff_t size) {
     if constexpr (kWidened) {
       int32_t wide[kWidenedOnStack];
@@ -185,20 +184,14 @@ class BranchlessQuicksort : InOrder<kOrder> {
     } else if constexpr (kVectorised) {
       const auto sortIn = [&]<int kVectors>(std::integral_constant<int, kVectors>) VEK_INLINE_LAMBDA {
         constexpr int kCount = kVectors * kLanes;
-        std::array<V, kVectors> v;
         if (len >= kCount) [[likely]] {
           Unaligned<T>* const window = x + std::min(lo, len - kCount);
+          std::array<V, kVectors> v;
           simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { v[k] = LoadLanes(window + k * kLanes); });
           SortVectors(v);
           simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA { StoreLanes(window + k * kLanes, v[k]); });
         } else {
-          std::array<Lane, kCount> lanes;
-          lanes.fill(kLast);
-          for (ptrdiff_t i = 0; i < size; ++i) lanes[i] = x[lo + i].value;
-          std::memcpy(&v, &lanes, sizeof(v));
-          SortVectors(v);
-          std::memcpy(&lanes, &v, sizeof(v));
-          for (ptrdiff_t i = 0; i < size; ++i) x[lo + i].value = static_cast<T>(lanes[i]);
+          SortShortArray<kVectors>(x + lo, size);
         }
       };
       // The fewest vectors that hold the part, a power of two.
@@ -209,6 +202,22 @@ class BranchlessQuicksort : InOrder<kOrder> {
     } else {
       SortByNetwork(x + lo, size);
     }
+  }
+
+  // Sorts the size elements at x, an array shorter than kVectors vectors, in vectors that elements which come last
+  // fill up. Masked loads and stores of pieces move them: copied element by element, g++ 12 moved them as strings,
+  // whose start made 23 elements of 8 bytes take 1.35 times as long. Kept out of the caller, where clang 16 joins
+  // this sort of the vectors and the window's into one.
+  template <int kVectors>
+  [[gnu::noinline]] static void SortShortArray(Unaligned<T>* x, ptrdiff_t size) {
+    T* const first = reinterpret_cast<T*>(x);
+    std::array<V, kVectors> v;
+    simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
+      v[k] = simd::LoadPartial<V>(first + k * kLanes, size - k * kLanes, simd::spare::Fill{kLast});
+    });
+    SortVectors(v);
+    simd::Unroll<kVectors>([&](auto k)
+                               VEK_INLINE_LAMBDA { simd::StorePartial(first + k * kLanes, v[k], size - k * kLanes); });
   }
 
   // Batcher's bitonic sort of the lanes of kVectors vectors, in order from the first lane of the first vector. Layer

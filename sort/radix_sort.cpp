@@ -57,14 +57,19 @@ void SortKeysByComparison(T* srcDst, int64_t len) {
     return SortBranchless<kOrder>(UnalignedArray<T>(srcDst), len);
   if constexpr (std::floating_point<T>) {
     using S = simd::Signed<T>;
-    Unaligned<S>* const keys = UnalignedArray<S>(srcDst);
-    // Inverting a negative float's magnitude orders it; the map is its own inverse.
+    S* const keys = reinterpret_cast<S*>(srcDst);
+    // Inverting a negative float's magnitude orders it; the map is its own inverse. In vectors with their tail: clang
+    // 16 vectorised the loop of elements in steps of 32 alone, which left 23 elements to go one by one.
     const auto map = [=] {
-      for (int64_t i = 0; i < len; ++i)
-        keys[i].value ^= static_cast<S>(simd::AsUnsigned(keys[i].value >> (8 * sizeof(S) - 1)) >> 1);
+      simd::Map(
+          keys, len,
+          [](auto key) VEK_INLINE_LAMBDA {
+            return key ^ simd::As<decltype(key)>(simd::AsUnsigned(key >> (8 * sizeof(S) - 1)) >> 1);
+          },
+          keys);
     };
     map();
-    SortBranchless<kOrder>(keys, len);
+    SortBranchless<kOrder>(UnalignedArray<S>(keys), len);
     map();
   }
 }

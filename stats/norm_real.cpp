@@ -120,7 +120,9 @@ VEK_INLINE Bits AddWidened(Bits sum, Bits u) {
   return _mm256_add_epi64(
       sum, _mm256_add_epi64(_mm256_and_si256(u, _mm256_set1_epi64x(0xffffffff)), _mm256_srli_epi64(u, 32)));
 }
-VEK_INLINE uint64_t LaneTotal(Bits sum) { return SumOfNeighbours(simd::As<Vec<uint64_t>>(sum)); }
+// Exact, so in any order: halves first, which keeps all but the last addition in vectors, where g++ 12 moved each
+// neighbour to a general register.
+VEK_INLINE uint64_t LaneTotal(Bits sum) { return simd::SumOfHalves(simd::As<Vec<uint64_t>>(sum)); }
 
 template <class Magnitudes>
 int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
@@ -132,8 +134,9 @@ int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
                           [](auto a, auto b) VEK_INLINE_LAMBDA { return a > b ? a : b; });
 }
 
+// Inline in each export, as clang 16 makes it by itself: behind a call g++ 12 took 1.16 times as long for 100.
 template <class Magnitudes>
-int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
+VEK_INLINE int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
   // Each 32-bit lane takes two magnitudes below 2^16 a step, so 2^14 steps stay below 2^31.
   constexpr ptrdiff_t kRun = 16 << 14;
   const auto pairs = [](Bits u) VEK_INLINE_LAMBDA {
