@@ -210,7 +210,8 @@ class BranchlessQuicksort : InOrder<kOrder> {
   // this sort of the vectors and the window's into one.
   template <int kVectors>
   [[gnu::noinline]] static void SortShortArray(Unaligned<T>* x, ptrdiff_t size) {
-    T* const first = reinterpret_cast<T*>(x);
+    // The pieces below read and write the elements at any address.
+    T* const first = std::bit_cast<T*>(x);
     std::array<V, kVectors> v;
     simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
       v[k] = simd::LoadPartial<V>(first + k * kLanes, size - k * kLanes, simd::spare::Fill{kLast});
