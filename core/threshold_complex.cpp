@@ -56,7 +56,9 @@ void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) 
     const V m = SquaredMagnitudes(z);
     const auto selected = Beyond<kRelation>(m, square), scaled = selected & (m != 0);
     if (!Any(selected)) return z;
-    const V factor = Sqrt(square / (scaled ? m : 1));
+    // Only the scaled lanes take the factor: an infinite one, of a level whose square overflows, would meet a zero
+    // part in a lane that is not scaled and raise invalid there.
+    const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
     return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
   });
 }

@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,24 @@ TEST(ThresholdMagnitude, SquaresOutOfRangeRaiseNoInvalid) {
                 vekResultOk);
     });
     EXPECT_FALSE(after & mxcsr::kInvalidFlag) << relation;
+  }
+}
+
+// A level whose square overflows in double precision: a zero element goes to (level, 0) and one whose square
+// overflows too stays, and neither meets the infinite factor of the level in its lane.
+TEST(ThresholdMagnitude, DoubleLevelWhoseSquareOverflowsRaisesNoInvalid) {
+  const Vek64fc src[2] = {{0, 0}, {1e200, 0}};
+  const double level = 1e300;
+  Vek64fc dst[2];
+  const std::function<VekResult()> calls[] = {
+      [&] { return veksThreshold_LT_64fc(src, dst, 2, level); },
+      [&] { return veksThreshold_64fc(src, dst, 2, level, vekRelationLess); },
+      [&] { return std::copy(src, src + 2, dst), veksThreshold_64fc_I(dst, 2, level, vekRelationLess); },
+  };
+  for (size_t form = 0; form < std::size(calls); ++form) {
+    EXPECT_EQ(ResultAndFlags(calls[form], mxcsr::kInvalidFlag), std::pair(vekResultOk, 0u)) << form;
+    EXPECT_EQ(std::pair(dst[0].re, dst[0].im), std::pair(level, 0.0)) << form;
+    EXPECT_EQ(std::pair(dst[1].re, dst[1].im), std::pair(1e200, 0.0)) << form;
   }
 }
 
