@@ -12,7 +12,8 @@ namespace {
 
 // Reached by a jump, so that the caller calls nothing else: g++ 12 aligns the stack to 32 bytes, and restores it, on
 // every call of a function that works in 32-byte vectors and calls out, even when nothing goes to the stack. Its code
-// is pinned, and so is MapSum's: clang 16 would otherwise call them, and then return the constant itself from a frame.
+// is pinned: clang 16 would otherwise call it, and then return the constant itself from a frame. (Pinned in MapSum
+// too, the same made clang's AddC_64u_Sfs take 1.8 times as long at 64 elements.)
 template <class T>
 [[gnu::noinline]] VekResult ZeroAll(T* dst, int64_t len) {
   Zero(dst, len);
@@ -24,7 +25,7 @@ template <class T>
 template <class Op, class Left, class Right, class T>
 [[gnu::noinline]] VekResult MapSum(Op op, Left left, Right right, T* dst, int64_t len) {
   simd::MapEach(dst, len, op, left, right);
-  return simd::Pin(vekResultOk);
+  return vekResultOk;
 }
 
 // dst = (left Op right)·2^-scaleFactor. Either operand may be a constant.
