@@ -38,6 +38,17 @@ VEK_INLINE V Pin(V v) {
   }
   return v;
 }
+// A product that is subtracted, pinned under clang alone: clang moves the negation into a factor, which rounds the
+// other way in the directed modes, where g++ keeps the order written and a pin would cost some of its loops a tenth
+// of their time.
+template <class V>
+VEK_INLINE V SubtractedProduct(V product) {
+#ifdef __clang__
+  return Pin(product);
+#else
+  return product;
+#endif
+}
 template <class V>
 VEK_INLINE V LoadPinned(const void* src) {
   return Pin(Load<V>(src));

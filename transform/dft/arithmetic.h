@@ -95,19 +95,8 @@ VEK_INLINE Z Turn(Z z) {
   }
 }
 
-// The inverse's product by w.im, rounded before the fused sum subtracts it. clang negates a broadcast w.im first and
-// then adds, which rounds the other way in the directed modes; g++ keeps the order written, and a pin there costs its
-// real passes of five points a tenth of their time.
-template <class V>
-VEK_INLINE V SubtractedProduct(V product) {
-#ifdef __clang__
-  return simd::Pin(product);
-#else
-  return product;
-#endif
-}
-
-// x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused.
+// x·w forward, x·conj(w) inverse. The products by w.im are rounded and those by w.re are fused. clang negates a
+// broadcast w.im of the inverse first and then adds.
 template <Direction kDir, class Z>
 VEK_INLINE Z Twiddled(Z x, Z w) {
   if constexpr (kDir == kForward) {
@@ -115,7 +104,7 @@ VEK_INLINE Z Twiddled(Z x, Z w) {
   } else if constexpr (kIsSplit<Z>) {
     return {simd::MulAdd(w.re, x.re, w.im * x.im), simd::MulSub(w.re, x.im, w.im * x.re)};
   } else {
-    return simd::MulAddSub(simd::RealTwice(w), x, SubtractedProduct(simd::ImagTwice(w) * SwapParts(x)));
+    return simd::MulAddSub(simd::RealTwice(w), x, simd::SubtractedProduct(simd::ImagTwice(w) * SwapParts(x)));
   }
 }
 

@@ -373,7 +373,8 @@ VekResult ChirpInverse(const Record<T>& record, const T* y, T* x, T* w) {
     InBlocks<T>(1, points, [&]<class V>(ptrdiff_t k, V) VEK_INLINE_LAMBDA {
       const V low = Ahead<V>(y + k), high = Behind<V>(y + len - k);
       const Parts<V> d = ComplexAhead<V>(twiddles + 2 * k);
-      StoreComplexAhead<V>(w + 2 * k, {MulAdd(d.re, low, high * d.im), MulSub(d.im, low, high * d.re)});
+      StoreComplexAhead<V>(w + 2 * k,
+                           {MulAdd(d.re, low, high * d.im), MulSub(d.im, low, simd::SubtractedProduct(high * d.re))});
     });
   }
   w[0] = a0 + b0, w[1] = a0 - b0;
