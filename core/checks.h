@@ -31,11 +31,16 @@ template <class... Operands>
   return vekResultOk;
 }
 
-// The usual order: the pointers, then the length, which must be kShortest or more.
+// The usual order: the pointers, then the length, which must be kShortest or more. Both are tested as one condition,
+// and its code is chosen only behind the branch: tested in turn, clang 16 formed the code of every call with selects,
+// and then branched on the pointers again, a nanosecond on a short call (Copy_16s of 23 elements, 5.55 ns against 4.63;
+// 3.4 % over every export at 23 and 64 elements). g++ 12 branches either way.
 template <int kShortest = 1, class... Operands>
 [[nodiscard]] constexpr VekResult CheckVectors(int64_t len, Operands... operands) {
-  if (VekResult error = CheckPointers(operands...)) return error;
-  return CheckLength(len, kShortest);
+  const bool null = (IsNull(operands) || ...);
+  if (null | (len < kShortest)) [[unlikely]]
+    return null ? vekResultNullPointer : vekResultBadLength;
+  return vekResultOk;
 }
 
 // The magnitude of a floating-point argument as an integer, which orders as the magnitude does and puts NaNs above
