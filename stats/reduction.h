@@ -44,12 +44,18 @@ VEK_INLINE simd::Vec<double, 2> LoadWidenedPair(const float* src) {
 // Elements i to len - 1 of src, fewer than 16, in the lanes from 0 (or for len >= 16 in the last lanes of the register
 // that ends at len), zeros elsewhere: one load, where a scalar tail would take them one by one behind the checks that
 // each compiler puts before it.
+// The masks of the rest are loaded: the last k lanes are all ones at kRestMasks16[0] + k, the first k at
+// kRestMasks16[1] + 16 - k, and neither load crosses a 64-byte line. Made by comparing k with the lane numbers, the
+// mask took three instructions, which is where clang 16 spent a fifth of a call of 23 elements.
+alignas(64) inline constexpr int16_t kRestMasks16[2][32] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+
 VEK_INLINE __m256i LoadRest16(const int16_t* src, ptrdiff_t i, ptrdiff_t len) {
   using V = simd::Vec<int16_t>;
-  const auto count = static_cast<int16_t>(len - i);
-  if (len >= 16)
-    return simd::Raw(simd::Load<V>(src + len - 16) & (simd::Iota<V>() >= static_cast<int16_t>(16 - count)));
-  return simd::Raw(simd::LoadPartial<V>(src + i, count) & (simd::Iota<V>() < count));
+  const ptrdiff_t count = len - i;
+  if (len >= 16) return simd::Raw(simd::Load<V>(src + len - 16) & simd::Load<V>(kRestMasks16[0] + count));
+  return simd::Raw(simd::LoadPartial<V>(src + i, count) & simd::Load<V>(kRestMasks16[1] + 16 - count));
 }
 
 // (v0 + v1) + (v2 + v3): neighbours first.
