@@ -127,18 +127,17 @@ VEK_INLINE uint64_t LaneTotal(Bits sum) { return simd::SumOfHalves(simd::As<Vec<
 
 template <class Magnitudes>
 int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
-  // Two maxima, each a step on its own chain: an odd one first, then pairs. The bound is a multiple of 16, so that the
+  // Two maxima, each a step on its own chain, with steps in pairs, and a bound that is a multiple of 32, so that the
   // loop counts by one index alone: clang 16 kept i + 16 <= n as a second index, which took a fifth longer over a long
   // array.
   Bits best = _mm256_setzero_si256(), other = _mm256_setzero_si256();
-  const ptrdiff_t whole = n & -16;
-  ptrdiff_t i = n & 16;
-  if (i != 0) best = magnitudes(0);
+  const ptrdiff_t paired = n & -32, whole = n & -16;
 #pragma GCC unroll 1
-  for (; i < whole; i += 32) {
+  for (ptrdiff_t i = 0; i < paired; i += 32) {
     best = _mm256_max_epu16(best, magnitudes(i));
     other = _mm256_max_epu16(other, magnitudes(i + 16));
   }
+  if (paired < whole) best = _mm256_max_epu16(best, magnitudes(paired));
   if (whole < n) other = _mm256_max_epu16(other, magnitudes.Last(whole, n));
   best = _mm256_max_epu16(best, other);
   return simd::FoldHalves(simd::As<Vec<uint16_t>>(best),
