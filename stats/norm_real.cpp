@@ -147,31 +147,32 @@ int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
 // Inline in each export, as clang 16 makes it by itself: behind a call g++ 12 took 1.16 times as long for 100.
 template <class Magnitudes>
 VEK_INLINE int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
-  // The even and the odd magnitudes go to 32-bit lanes of their own, each sum a chain of one addition a step, and the
-  // steps go in pairs after an odd one, as the maxima do. A lane takes a magnitude below 2^16 a step, so in runs of
-  // 2^14 steps, and two more for the odd one and the rest, the two sums together stay below 2^32.
+  // Each 32-bit lane takes two magnitudes below 2^16 a step, so in runs of 2^14 steps, and two more for the odd one
+  // and the rest, it stays below 2^32. The steps go in pairs after an odd one, and a pair is summed before it joins the
+  // run, so that the run is a chain of one addition for two steps: clang 16 otherwise adds each part to the run in
+  // turn, four additions on the chain.
   constexpr ptrdiff_t kRun = 16 << 14;
   const Bits zero = _mm256_setzero_si256();
-  Bits total = zero, even = zero, odd = zero;
-  const auto add = [&](Bits u) VEK_INLINE_LAMBDA {
-    even = _mm256_add_epi32(even, _mm256_blend_epi16(u, zero, 0xaa));
-    odd = _mm256_add_epi32(odd, _mm256_srli_epi32(u, 16));
+  const auto pairs = [zero](Bits u) VEK_INLINE_LAMBDA {
+    return _mm256_add_epi32(_mm256_blend_epi16(u, zero, 0xaa), _mm256_srli_epi32(u, 16));
   };
+  Bits total = zero, run = zero;
   const ptrdiff_t whole = n & -16;
   ptrdiff_t i = n & 16;
-  if (i != 0) add(magnitudes(0));
-  const auto pairs = [&](ptrdiff_t end) VEK_INLINE_LAMBDA {
-    for (; i < end; i += 32) add(magnitudes(i)), add(magnitudes(i + 16));
+  if (i != 0) run = pairs(magnitudes(0));
+  const auto steps = [&](ptrdiff_t end) VEK_INLINE_LAMBDA {
+    for (; i < end; i += 32)
+      run = _mm256_add_epi32(run, simd::Pin(_mm256_add_epi32(pairs(magnitudes(i)), pairs(magnitudes(i + 16)))));
   };
   // Runs before the last are met only past 2^18 elements, where their branches cost nothing.
   while (whole - i > kRun) [[unlikely]] {
-    pairs(i + kRun);
-    total = AddWidened(total, _mm256_add_epi32(even, odd));
-    even = odd = zero;
+    steps(i + kRun);
+    total = AddWidened(total, run);
+    run = zero;
   }
-  pairs(whole);
-  if (whole < n) add(magnitudes.Last(whole, n));
-  return LaneTotal(AddWidened(total, _mm256_add_epi32(even, odd)));
+  steps(whole);
+  if (whole < n) run = _mm256_add_epi32(run, pairs(magnitudes.Last(whole, n)));
+  return LaneTotal(AddWidened(total, run));
 }
 
 int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
