@@ -108,8 +108,7 @@ struct DifferenceMagnitudes16 {
   const int16_t *src1, *src2;
   VEK_INLINE bool IsNull() const { return src1 == nullptr || src2 == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const {
-    // Pinned, as g++ 12 otherwise loads each operand again for the maximum and the minimum.
-    const Bits a = simd::LoadPinned<__m256i>(src1 + i), b = simd::LoadPinned<__m256i>(src2 + i);
+    const Bits a = simd::Load<__m256i>(src1 + i), b = simd::Load<__m256i>(src2 + i);
     return Of(a, b);
   }
   VEK_INLINE Bits Last(ptrdiff_t i, ptrdiff_t n) const { return Of(LoadRest16(src1, i, n), LoadRest16(src2, i, n)); }
