@@ -25,7 +25,6 @@ using simd::Vec;
 int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t n) {
   PairSums sums;
   const ptrdiff_t whole = n & -16;
-#pragma GCC unroll 1
   for (ptrdiff_t i = 0; i < whole; i += 16)
     sums.Add(_mm256_madd_epi16(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i)));
   // Then the rest in one register, padded with zeros, which add no products.

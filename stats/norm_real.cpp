@@ -128,7 +128,7 @@ template <class Magnitudes>
 int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
   // Two maxima, each a step on its own chain, with steps in pairs, and a bound that is a multiple of 32, so that the
   // loop counts by one index alone: clang 16 kept i + 16 <= n as a second index, which took a fifth longer over a long
-  // array.
+  // array. Unrolled again by clang, with a loop for the rest, the maxima of 1777 differences took an eighth longer.
   Bits best = _mm256_setzero_si256(), other = _mm256_setzero_si256();
   const ptrdiff_t paired = n & -32, whole = n & -16;
 #pragma GCC unroll 1
@@ -177,7 +177,6 @@ VEK_INLINE int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
 int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
   PairSums sums;
   const ptrdiff_t whole = n & -16;
-#pragma GCC unroll 1
   for (ptrdiff_t i = 0; i < whole; i += 16) {
     const Bits x = simd::Load<__m256i>(magnitudes.src + i);
     sums.Add(_mm256_madd_epi16(x, x));

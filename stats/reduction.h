@@ -41,16 +41,17 @@ VEK_INLINE simd::Vec<double, 2> LoadWidenedPair(const float* src) {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(src)))));
 }
 
-// Elements i to len - 1 of src, fewer than 16, in the lanes from 0 (or for len >= 16 in the last lanes of the register
-// that ends at len), zeros elsewhere: one load, where a scalar tail would take them one by one behind the checks that
-// each compiler puts before it.
-// The masks of the rest are loaded: the last k lanes are all ones at kRestMasks16[0] + k, the first k at
-// kRestMasks16[1] + 16 - k, and neither load crosses a 64-byte line. Made by comparing k with the lane numbers, the
-// mask took three instructions, which is where clang 16 spent a fifth of a call of 23 elements.
+// The masks of a rest of k lanes: the last k lanes are all ones at kRestMasks16[0] + k, the first k at
+// kRestMasks16[1] + 16 - k, and neither load crosses a 64-byte line. Made by comparing k with the lane numbers, a mask
+// took two or three instructions before the rest could be loaded, an eighth of the L2 norm of 23 elements under
+// clang 16.
 alignas(64) inline constexpr int16_t kRestMasks16[2][32] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
+// Elements i to len - 1 of src, fewer than 16, in the lanes from 0 (or for len >= 16 in the last lanes of the register
+// that ends at len), zeros elsewhere: one load, where a scalar tail would take them one by one behind the checks that
+// each compiler puts before it.
 VEK_INLINE __m256i LoadRest16(const int16_t* src, ptrdiff_t i, ptrdiff_t len) {
   using V = simd::Vec<int16_t>;
   const ptrdiff_t count = len - i;
