@@ -24,11 +24,11 @@ using simd::Vec;
 
 int64_t DotProdKernel_16s64s(const int16_t* src1, const int16_t* src2, ptrdiff_t n) {
   PairSums sums;
-  ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16)
+  const ptrdiff_t whole = n & -16;
+  for (ptrdiff_t i = 0; i < whole; i += 16)
     sums.Add(_mm256_madd_epi16(simd::Load<__m256i>(src1 + i), simd::Load<__m256i>(src2 + i)));
   // Then the rest in one register, padded with zeros, which add no products.
-  if (i < n) sums.Add(_mm256_madd_epi16(LoadRest16(src1, i, n), LoadRest16(src2, i, n)));
+  if (whole < n) sums.Add(_mm256_madd_epi16(LoadRest16(src1, whole, n), LoadRest16(src2, whole, n)));
   return sums.Total();
 }
 

@@ -126,10 +126,19 @@ VEK_INLINE uint64_t LaneTotal(Bits sum) { return simd::SumOfHalves(simd::As<Vec<
 
 template <class Magnitudes>
 int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
-  Bits best = _mm256_setzero_si256();
-  ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16) best = _mm256_max_epu16(best, magnitudes(i));
-  if (i < n) best = _mm256_max_epu16(best, magnitudes.Last(i, n));
+  // Two maxima, each a step on its own chain, with steps in pairs, and a bound that is a multiple of 32, so that the
+  // loop counts by one index alone: clang 16 kept i + 16 <= n as a second index, which took a fifth longer over a long
+  // array. Unrolled again by clang, with a loop for the rest, the maxima of 1777 differences took an eighth longer.
+  Bits best = _mm256_setzero_si256(), other = _mm256_setzero_si256();
+  const ptrdiff_t paired = n & -32, whole = n & -16;
+#pragma GCC unroll 1
+  for (ptrdiff_t i = 0; i < paired; i += 32) {
+    best = _mm256_max_epu16(best, magnitudes(i));
+    other = _mm256_max_epu16(other, magnitudes(i + 16));
+  }
+  if (paired < whole) best = _mm256_max_epu16(best, magnitudes(paired));
+  if (whole < n) other = _mm256_max_epu16(other, magnitudes.Last(whole, n));
+  best = _mm256_max_epu16(best, other);
   return simd::FoldHalves(simd::As<Vec<uint16_t>>(best),
                           [](auto a, auto b) VEK_INLINE_LAMBDA { return a > b ? a : b; });
 }
@@ -137,33 +146,44 @@ int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
 // Inline in each export, as clang 16 makes it by itself: behind a call g++ 12 took 1.16 times as long for 100.
 template <class Magnitudes>
 VEK_INLINE int64_t NormL1Kernel16(Magnitudes magnitudes, ptrdiff_t n) {
-  // Each 32-bit lane takes two magnitudes below 2^16 a step, so 2^14 steps stay below 2^31.
+  // Each 32-bit lane takes two magnitudes below 2^16 a step, so in runs of 2^14 steps, and two more for the odd one
+  // and the rest, it stays below 2^32. The steps go in pairs after an odd one, and a pair is summed before it joins the
+  // run, so that the run is a chain of one addition for two steps: clang 16 otherwise adds each part to the run in
+  // turn, four additions on the chain.
   constexpr ptrdiff_t kRun = 16 << 14;
-  const auto pairs = [](Bits u) VEK_INLINE_LAMBDA {
-    return _mm256_add_epi32(_mm256_blend_epi16(u, _mm256_setzero_si256(), 0xaa), _mm256_srli_epi32(u, 16));
+  const Bits zero = _mm256_setzero_si256();
+  const auto pairs = [zero](Bits u) VEK_INLINE_LAMBDA {
+    return _mm256_add_epi32(_mm256_blend_epi16(u, zero, 0xaa), _mm256_srli_epi32(u, 16));
   };
-  Bits total = _mm256_setzero_si256();
-  ptrdiff_t i = 0;
-  while (i + 16 <= n) {
-    Bits run = _mm256_setzero_si256();
-    for (const ptrdiff_t end = std::min(n - 15, i + kRun); i < end; i += 16)
-      run = _mm256_add_epi32(run, pairs(magnitudes(i)));
+  Bits total = zero, run = zero;
+  const ptrdiff_t whole = n & -16;
+  ptrdiff_t i = n & 16;
+  if (i != 0) run = pairs(magnitudes(0));
+  const auto steps = [&](ptrdiff_t end) VEK_INLINE_LAMBDA {
+    for (; i < end; i += 32)
+      run = _mm256_add_epi32(run, simd::Pin(_mm256_add_epi32(pairs(magnitudes(i)), pairs(magnitudes(i + 16)))));
+  };
+  // Runs before the last are met only past 2^18 elements, where their branches cost nothing.
+  while (whole - i > kRun) [[unlikely]] {
+    steps(i + kRun);
     total = AddWidened(total, run);
+    run = zero;
   }
-  if (i < n) total = AddWidened(total, pairs(magnitudes.Last(i, n)));
-  return LaneTotal(total);
+  steps(whole);
+  if (whole < n) run = _mm256_add_epi32(run, pairs(magnitudes.Last(whole, n)));
+  return LaneTotal(AddWidened(total, run));
 }
 
 int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
   PairSums sums;
-  ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  const ptrdiff_t whole = n & -16;
+  for (ptrdiff_t i = 0; i < whole; i += 16) {
     const Bits x = simd::Load<__m256i>(magnitudes.src + i);
     sums.Add(_mm256_madd_epi16(x, x));
   }
   // The square of the magnitude 32768, as the lane -32768 that it is, is that of the element.
-  if (i < n) {
-    const Bits x = magnitudes.Last(i, n);
+  if (whole < n) {
+    const Bits x = magnitudes.Last(whole, n);
     sums.Add(_mm256_madd_epi16(x, x));
   }
   return sums.Total();
@@ -176,9 +196,9 @@ int64_t NormL2SqrKernel16(DifferenceMagnitudes16 magnitudes, ptrdiff_t n) {
     total = AddWidened(total, _mm256_unpacklo_epi16(low, high));
     total = AddWidened(total, _mm256_unpackhi_epi16(low, high));
   };
-  ptrdiff_t i = 0;
-  for (; i + 16 <= n; i += 16) add(magnitudes(i));
-  if (i < n) add(magnitudes.Last(i, n));
+  const ptrdiff_t whole = n & -16;
+  for (ptrdiff_t i = 0; i < whole; i += 16) add(magnitudes(i));
+  if (whole < n) add(magnitudes.Last(whole, n));
   return LaneTotal(total);
 }
 

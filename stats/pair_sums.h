@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "simd/shuffle.h"
 #include "simd/vec.h"
 #include "veks/types.h"
 
@@ -19,10 +20,10 @@ class PairSums {
     ++count_;
   }
 
-  // The sum of all eight lanes.
+  // The sum of all eight lanes. Exact, so in any order: halves first, which keeps all but the last addition in vectors,
+  // where clang 16 took each lane to a general register.
   VEK_INLINE int64_t Total() const {
-    const Vek64sc parts = Alternating();
-    return parts.re + parts.im;
+    return simd::SumOfHalves(simd::As<simd::Vec<int64_t>>(_mm256_add_epi64(low_, high_))) + 8 * count_;
   }
 
   // The sums of the even lanes and of the odd ones.

@@ -41,15 +41,22 @@ VEK_INLINE simd::Vec<double, 2> LoadWidenedPair(const float* src) {
   return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(src)))));
 }
 
+// The masks of a rest of k lanes: the last k lanes are all ones at kRestMasks16[0] + k, the first k at
+// kRestMasks16[1] + 16 - k, and neither load crosses a 64-byte line. Made by comparing k with the lane numbers, a mask
+// took two or three instructions before the rest could be loaded, an eighth of the L2 norm of 23 elements under
+// clang 16.
+alignas(64) inline constexpr int16_t kRestMasks16[2][32] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+
 // Elements i to len - 1 of src, fewer than 16, in the lanes from 0 (or for len >= 16 in the last lanes of the register
 // that ends at len), zeros elsewhere: one load, where a scalar tail would take them one by one behind the checks that
 // each compiler puts before it.
 VEK_INLINE __m256i LoadRest16(const int16_t* src, ptrdiff_t i, ptrdiff_t len) {
   using V = simd::Vec<int16_t>;
-  const auto count = static_cast<int16_t>(len - i);
-  if (len >= 16)
-    return simd::Raw(simd::Load<V>(src + len - 16) & (simd::Iota<V>() >= static_cast<int16_t>(16 - count)));
-  return simd::Raw(simd::LoadPartial<V>(src + i, count) & (simd::Iota<V>() < count));
+  const ptrdiff_t count = len - i;
+  if (len >= 16) return simd::Raw(simd::Load<V>(src + len - 16) & simd::Load<V>(kRestMasks16[0] + count));
+  return simd::Raw(simd::LoadPartial<V>(src + i, count) & simd::Load<V>(kRestMasks16[1] + 16 - count));
 }
 
 // (v0 + v1) + (v2 + v3): neighbours first.
