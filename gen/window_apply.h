@@ -13,8 +13,7 @@ inline constexpr int kMinWindowLength = 3;
 constexpr int SampleOfPart(int part) { return part / 2; }
 
 [[nodiscard]] constexpr VekResult CheckWindow(const void* src, const void* dst, int len) {
-  if (VekResult error = CheckPointers(src, dst)) return error;
-  return len < kMinWindowLength ? vekResultBadLength : vekResultOk;
+  return CheckVectors<kMinWindowLength>(len, src, dst);
 }
 
 // A signal on its way from src to dst, which may be the same array. Pair k is sample k and sample len - 1 - k.
