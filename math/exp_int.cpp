@@ -22,10 +22,12 @@ constexpr T RoundHalfUp(Real value) {
   return static_cast<T>((value < kLimit ? value : kLimit) + Real{0.5});
 }
 
-// A row for each scale factor: the entries of a window of x that runs from one that gives 0 to one that saturates, so
-// that clamping x to the window is enough. e^x·2^-scaleFactor has at most ceil(ln(2·MAX)) values strictly between
-// those two, 12 for 16 bits and 23 for 32, so a window of 16 or 32 columns holds every row. The row is looked up
-// with shuffles that hold it in registers: a gather reads memory for each lane and took longer than loads one at a time.
+// A row for each scale factor: the entries of a window of x that ends in one that saturates, so that clamping x to the
+// window is enough. e^x·2^-scaleFactor has at most ceil(ln(2·MAX)) values strictly between 0 and MAX, 12 for 16 bits
+// and 23 for 32: a 16-bit window of 16 columns begins with an x that gives 0, and a 32-bit one of 24 with the first
+// x that does not, so that three permutes of eight find its entries, where a fourth for the 0 cost a long array a
+// quarter of its time. The row is looked up with shuffles that hold it in registers: a gather reads memory for each
+// lane and took longer than loads one at a time.
 template <class T>
 class ExpSfsTable {
  public:
@@ -41,9 +43,10 @@ class ExpSfsTable {
       for (int i = kReach; i >= 0; --i, down /= kE) walk[i] = RoundHalfUp<T>(down);
       int zero = 0;
       while (walk[zero + 1] == 0) ++zero;
+      const int start = sizeof(T) == 2 ? zero : zero + 1;
       Row& row = rows_[scaleFactor + kMaxScale];
-      row.first = zero - kReach;
-      for (int i = 0; i < kColumns; ++i) row.SetEntry(i, walk[zero + i]);
+      row.first = start - kReach;
+      for (int i = 0; i < kColumns; ++i) row.SetEntry(i, walk[start + i]);
     }
   }
 
@@ -74,9 +77,10 @@ class ExpSfsTable {
           },
           src);
     } else {
-      // Four tables of eight, chosen by the column's bits 3 and 4, moved to the sign bits of the blends.
-      std::array<V, 4> tables;
-      for (int k = 0; k < 4; ++k) tables[k] = Load<V>(row.entries + 8 * k);
+      // Three tables of eight, chosen by the column's bits 3 and 4, moved to the sign bits of the blends. They begin
+      // at the first x that does not give 0; x below it, at column -1, is cleared by the column's sign.
+      std::array<V, 3> tables;
+      for (int k = 0; k < 3; ++k) tables[k] = Load<V>(row.entries + 8 * k);
       const auto pick = [](__m256i ifClear, __m256i ifSet, V bit) VEK_INLINE_LAMBDA {
         return _mm256_castps_si256(
             _mm256_blendv_ps(_mm256_castsi256_ps(ifClear), _mm256_castsi256_ps(ifSet), As<Vec<float>>(bit)));
@@ -84,23 +88,21 @@ class ExpSfsTable {
       MapEach(
           dst, len,
           [=](V x) VEK_INLINE_LAMBDA {
-            const V column = Clamp(x, first, last) - first;
+            const V column = Clamp(x, first - 1, last) - first;
             const __m256i index = Raw(column);
-            const V bit3 = column << 28, bit4 = column << 27;
             const __m256i low = pick(_mm256_permutevar8x32_epi32(Raw(tables[0]), index),
-                                     _mm256_permutevar8x32_epi32(Raw(tables[1]), index), bit3);
-            const __m256i high = pick(_mm256_permutevar8x32_epi32(Raw(tables[2]), index),
-                                      _mm256_permutevar8x32_epi32(Raw(tables[3]), index), bit3);
-            return As<V>(pick(low, high, bit4));
+                                     _mm256_permutevar8x32_epi32(Raw(tables[1]), index), column << 28);
+            const __m256i entry = pick(low, _mm256_permutevar8x32_epi32(Raw(tables[2]), index), column << 27);
+            return As<V>(entry) & ~(column >> 31);
           },
           src);
     }
   }
 
  private:
-  static constexpr int kColumns = sizeof(T) == 2 ? 16 : 32;
+  static constexpr int kColumns = sizeof(T) == 2 ? 16 : 24;
   // The walks reach x = ±kReach, past the end of every window: the last x that gives 0 lies below
-  // (kMaxScale - 1)·ln 2, and the window runs kColumns - 1 further.
+  // (kMaxScale - 1)·ln 2, and the window runs at most kColumns further.
   static constexpr int kReach = sizeof(T) == 2 ? 26 : 52;
 
   struct Row16 {
@@ -113,7 +115,7 @@ class ExpSfsTable {
     }
   };
   struct Row32 {
-    int32_t entries[32];
+    int32_t entries[24];
     int first;
     constexpr int Entry(int i) const { return entries[i]; }
     constexpr void SetEntry(int i, int32_t entry) { entries[i] = entry; }
