@@ -61,11 +61,21 @@ VEK_INLINE auto SumAsTree(Term term) {
   }
 }
 
-// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches. The comparisons are summed as a tree,
-// so that none waits on the one before.
+// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches. For g++ the comparisons are summed as a
+// tree, so that none waits on the one before. clang keeps up to ten thresholds in registers by itself and makes the
+// first comparison a shift to 0 or 1, from which the others are subtracted: given the comparisons from memory, it read
+// every threshold again in each step of the loop, which cost a long array of 16-bit elements a twentieth of its time.
+// The 21 thresholds of 32 bits do not fit, and their chain of subtractions took as much longer.
 template <int kScaleFactor, Vector V>
 VEK_INLINE V RoundedLn(V x) {
   constexpr auto& kThresholds = kLnThresholds<kScaleFactor, V>;
+#ifdef __clang__
+  if constexpr (kThresholds.size() <= 10) {
+    V count{};
+    for (const V& threshold : kThresholds) count -= x > threshold;
+    return count;
+  }
+#endif
   if constexpr (kThresholds.empty()) {
     return V{};
   } else {

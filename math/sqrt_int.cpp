@@ -2,7 +2,6 @@
 #include "arith/saturate_nonzero.h"
 #include "core/checks.h"
 #include "math/integer_root.h"
-#include "simd/memory.h"
 #include "veks/powers.h"
 
 namespace vek {
@@ -53,17 +52,25 @@ void SqrtSfsKernel_8u(const uint8_t* src, uint8_t* dst, ptrdiff_t len, const Byt
   for (ptrdiff_t i = 0; i < len; ++i) dst[i] = table[src[i]];
 }
 
-// The number of half-way points that x has passed. It passes the one above q at a tie if q is odd.
+// flipped > threshold in each lane, spelled as the one instruction: g++ 12 makes most such comparisons with a
+// constant a minimum and a test for equality, two instructions.
+VEK_INLINE Vec<int8_t> GreaterThan(Vec<int8_t> flipped, Vec<int8_t> threshold) {
+  Vec<int8_t> greater;
+  asm("vpcmpgtb %2, %1, %0" : "=x"(greater) : "x"(flipped), VEK_LOADABLE(threshold));
+  return greater;
+}
+
+// The number of half-way points that x has passed. It passes the one above q at a tie if q is odd. Bytes have no
+// unsigned comparison: x comes with its top bit flipped, which orders bytes as signed ones, so that each point takes
+// one signed comparison.
 template <int kScaleFactor, int q = 0>
-VEK_INLINE Vec<uint8_t> RootByThresholds(Vec<uint8_t> x) {
+VEK_INLINE Vec<uint8_t> RootByThresholds(Vec<int8_t> flipped) {
   constexpr int kHalfway = (2 * q + 1) << (kScaleFactor - 1), kLast = kHalfway * kHalfway - q % 2;
   if constexpr (kLast >= 255) {
     return Vec<uint8_t>{};
   } else {
-    // x > kLast, as x is the larger of itself and kLast + 1. Bytes have no unsigned comparison, and g++ would take
-    // the maximum back to a subtraction with saturation and two comparisons with zero, unless it is pinned.
-    const Vec<uint8_t> larger = Pin(Max(x, Splat<Vec<uint8_t>>(kLast + 1)));
-    return RootByThresholds<kScaleFactor, q + 1>(x) - AsUnsigned(larger == x);
+    const Vec<int8_t> greater = GreaterThan(flipped, Splat<Vec<int8_t>>(static_cast<int8_t>(kLast ^ 0x80)));
+    return RootByThresholds<kScaleFactor, q + 1>(flipped) - AsUnsigned(greater);
   }
 }
 
@@ -73,7 +80,9 @@ void SqrtSfsDriver_8u(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scale
   if (scaleFactor < kMinScale) return SaturateNonzero(src, dst, len);
   if (scaleFactor <= 0) return SqrtSfsKernel_8u(src, dst, len, SqrtTables_8u[-scaleFactor]);
   Unroll<kMaxScale>([=]<int kIndex>(Index<kIndex>) {
-    const auto root = [](Vec<uint8_t> x) VEK_INLINE_LAMBDA { return RootByThresholds<kIndex + 1>(x); };
+    const auto root = [](Vec<uint8_t> x) VEK_INLINE_LAMBDA {
+      return RootByThresholds<kIndex + 1>(As<Vec<int8_t>>(x ^ 0x80));
+    };
     if (scaleFactor == kIndex + 1) MapEach<0, 2>(dst, len, root, src);
   });
 }
