@@ -248,6 +248,12 @@ class BranchlessQuicksort : InOrder<kOrder> {
     return kOrder == Order::kAscending ? simd::Max(a, b) : simd::Min(a, b);
   }
 
+  // 8-byte integers have no minimum instruction, so that Earlier and Later are each a compare and a blend. Within a
+  // vector one compare and one blend order the lanes instead: with the two and a blend of their results, which
+  // left clang 16 more vectors to keep on the stack, the sorts of 64 of them took 1.3 to 1.6 times as long in
+  // clang's build, and up to 1.2 times in g++'s.
+  static constexpr bool kSelectsByCompare = std::integral<Lane> && sizeof(Lane) == 8;
+
   template <int k, int j, size_t kVectors>
   VEK_INLINE static void Layer(std::array<V, kVectors>& v) {
     using S = simd::Signed<V>;
@@ -269,7 +275,13 @@ class BranchlessQuicksort : InOrder<kOrder> {
           return ((i & j) == 0) == ((i & k) == 0) ? -1 : 0;
         });
         const V partner = simd::Shuffle<kLanes, simd::pattern::Exchanged<j>>(v[p], v[p]);
-        v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+        if constexpr (kSelectsByCompare) {
+          // A lane takes its partner where the two stand against the order that the lane wants; equal partners are
+          // the same bits.
+          v[p] = (Before(partner, v[p]) ^ ~kTakesEarlier) ? partner : v[p];
+        } else {
+          v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+        }
       });
     }
   }
