@@ -248,6 +248,12 @@ class BranchlessQuicksort : InOrder<kOrder> {
     return kOrder == Order::kAscending ? simd::Max(a, b) : simd::Min(a, b);
   }
 
+  // 8-byte integers have no minimum instruction, so that Earlier and Later are each a compare and a blend. Within a
+  // vector one compare and one blend order the lanes instead: with the two and a blend of their results, which
+  // left clang 16 more vectors to keep on the stack, the sorts of 64 of them took 1.3 to 1.6 times as long in
+  // clang's build, and 1.2 to 1.4 times in g++'s.
+  static constexpr bool kSelectsByCompare = std::integral<Lane> && sizeof(Lane) == 8;
+
   template <int k, int j, size_t kVectors>
   VEK_INLINE static void Layer(std::array<V, kVectors>& v) {
     using S = simd::Signed<V>;
@@ -269,7 +275,24 @@ class BranchlessQuicksort : InOrder<kOrder> {
           return ((i & j) == 0) == ((i & k) == 0) ? -1 : 0;
         });
         const V partner = simd::Shuffle<kLanes, simd::pattern::Exchanged<j>>(v[p], v[p]);
-        v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+        if constexpr (kSelectsByCompare) {
+          // A lane takes its partner where the two stand against the order that the lane wants; equal partners are
+          // the same bits.
+#ifdef __clang__
+          v[p] = (Before(partner, v[p]) ^ ~kTakesEarlier) ? partner : v[p];
+#else
+          // g++ turns the flip of a compare by a constant into a blend of two constants, both then kept in registers,
+          // unless the flip is pinned; the blend then goes by the sign alone. Against the build before either form,
+          // g++'s sorts of 64 elements came out 0.98 to 1.24 times as fast unpinned, 1.23 to 1.38 pinned; pinned,
+          // clang's took up to 1.2 times as long as unpinned.
+          S flip = ~kTakesEarlier;
+          asm("" : "+x"(flip));
+          v[p] = simd::As<V>(_mm256_blendv_pd(simd::As<__m256d>(v[p]), simd::As<__m256d>(partner),
+                                              simd::As<__m256d>(Before(partner, v[p]) ^ flip)));
+#endif
+        } else {
+          v[p] = kTakesEarlier ? Earlier(v[p], partner) : Later(v[p], partner);
+        }
       });
     }
   }
