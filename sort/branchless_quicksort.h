@@ -285,8 +285,7 @@ class BranchlessQuicksort : InOrder<kOrder> {
           // unless the flip is pinned; the blend then goes by the sign alone. Against the build before either form,
           // g++'s sorts of 64 elements came out 0.98 to 1.24 times as fast unpinned, 1.23 to 1.38 pinned; pinned,
           // clang's took up to 1.2 times as long as unpinned.
-          S flip = ~kTakesEarlier;
-          asm("" : "+x"(flip));
+          const S flip = simd::Pin(~kTakesEarlier);
           v[p] = simd::As<V>(_mm256_blendv_pd(simd::As<__m256d>(v[p]), simd::As<__m256d>(partner),
                                               simd::As<__m256d>(Before(partner, v[p]) ^ flip)));
 #endif
