@@ -74,7 +74,9 @@ VEK_INLINE Vec<uint8_t> RootByThresholds(Vec<int8_t> flipped) {
   }
 }
 
-void SqrtSfsDriver_8u(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scaleFactor) {
+// Out of line: inlined in the exports, g++ 12 made the root of each scale factor a call of its own, which took 23
+// elements 1.2 times as long.
+[[gnu::noinline]] void SqrtSfsDriver_8u(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scaleFactor) {
   constexpr int kMinScale = -7, kMaxScale = 4;
   if (scaleFactor > kMaxScale) return Zero(dst, len);
   if (scaleFactor < kMinScale) return SaturateNonzero(src, dst, len);
