@@ -44,6 +44,15 @@ template <VekRelation kRelation>
 void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
     const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
+    // As for doubles below, where clang 16 builds it: it laid the rescaling in the way of the blocks that a floor
+    // leaves as they are, which took Threshold_16sc a fifth longer from 64 elements on. g++ 12 lays it out of their
+    // way by itself, and with the hint took 2 % longer at 64.
+#ifdef __clang__
+    if constexpr (kRelation == vekRelationLess) {
+      if (!Any(selected)) [[likely]]
+        return z;
+    }
+#endif
     return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
 }
