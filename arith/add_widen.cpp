@@ -69,6 +69,15 @@ VekResult AddSubToFloat(const int16_t* left, const int16_t* right, float* dst, i
 template <class Left, class Right, class T>
 VekResult AddAs(const Left* left, const Right* right, T* dst, int len) {
   if (VekResult error = CheckVectors(len, left, right, dst)) return error;
+  // Unsigned sources of half the width of the sum or less never reach its limit: they add plainly, as clang 16 found
+  // by itself until the pin below hid a's range from it, and gave a saturating add that took 5 % longer over a long
+  // array.
+  if constexpr (std::is_unsigned_v<Left> && std::is_unsigned_v<Right> &&
+                2 * std::max(sizeof(Left), sizeof(Right)) <= sizeof(T)) {
+    simd::MapEach(
+        dst, len, [](auto a, auto b) { return Convert<T>(a) + Convert<T>(b); }, left, right);
+    return vekResultOk;
+  }
   // a is widened in a register that the compiler cannot see through. The unsigned sum a + min(b, ~a) reads a twice,
   // and g++ 12 loaded it from memory for each; the signed sum takes its limit from a's sign, which clang 16 found
   // again in the narrow lanes with a compare and a second widening.

@@ -59,9 +59,16 @@ struct Refinement {
 
 // The quotients of a vector with a lane that AllSafe does not take: the lanes that the series can refine are refined as
 // they would be, any other refines 0 by 0 meanwhile, and where a lane is left unrefined or its quotient is infinite,
-// the whole vector is divided.
+// the whole vector is divided. A call of its own in g++'s build; in clang's, it lies in blocks of its caller that the
+// loops jump over: a call there makes clang save six registers on entry to DivCRev's walk and keep the loops'
+// constants on the stack, which took DivCRev_32f a sixth longer at 23 elements.
 template <class Refined, bool kZeroDividends, Vector V>
-[[gnu::cold, gnu::noinline]] V QuotientOfSomeLanes(V a, V b, V r) {
+#ifdef __clang__
+VEK_INLINE
+#else
+[[gnu::cold, gnu::noinline]]
+#endif
+V QuotientOfSomeLanes(V a, V b, V r) {
   const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
   const V q = Refined{}(refinable ? a : V{}, (refinable & (r != 0)) ? b : V{}, refinable ? r : V{});
   const auto usable = refinable & (r != 0) & IsFinite(q);

@@ -44,6 +44,15 @@ template <VekRelation kRelation>
 void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
     const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
+    // As for doubles below, where clang 16 builds it: it laid the rescaling in the way of the blocks that a floor
+    // leaves as they are, which took Threshold_16sc a fifth longer from 64 elements on. g++ 12 lays it out of their
+    // way by itself, and with the hint took 2 % longer at 64.
+#ifdef __clang__
+    if constexpr (kRelation == vekRelationLess) {
+      if (!Any(selected)) [[likely]]
+        return z;
+    }
+#endif
     return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
 }
@@ -55,7 +64,15 @@ void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) 
   MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
     const auto selected = Beyond<kRelation>(m, square), scaled = selected & (m != 0);
-    if (!Any(selected)) return z;
+    // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
+    // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
+    // build. A ceiling below most magnitudes scales nearly every block, and with the hint g++'s build took 3 % longer.
+    if constexpr (kRelation == vekRelationLess) {
+      if (!Any(selected)) [[likely]]
+        return z;
+    } else if (!Any(selected)) {
+      return z;
+    }
     // Only the scaled lanes take the factor: an infinite one, of a level whose square overflows, would meet a zero
     // part in a lane that is not scaled and raise invalid there.
     const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));

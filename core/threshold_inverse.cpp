@@ -20,12 +20,12 @@ VEK_INLINE Doubles SwapHalves(Doubles v) { return ExchangeLanes<2>(v); }
 
 // 1/a = b·(1/ab), for a and b in the same lane of the two halves. Where ab is not normal, divide(v) serves instead.
 template <class Divide>
-VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
+VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide, Doubles one = Splat<Doubles>(1)) {
   const Doubles product = v * SwapHalves(v);
   const auto sound = IsNormal(product);
   // The divisions go through AfterChecks, since clang otherwise divides by a product that the test refuses.
   if (All(sound)) [[likely]]
-    return SwapHalves(v) * (1 / AfterChecks(product));
+    return SwapHalves(v) * (one / AfterChecks(product));
   return sound ? SwapHalves(v) * (1 / AfterChecks(sound ? product : 1)) : divide(v);
 }
 
@@ -207,9 +207,18 @@ template <bool kClamped>
 bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if constexpr (!kClamped) return InvertPlain(src, dst, len);
   const double square = level * level, inverseLevel = 1 / level;
+  // The dividend 1 of the pairs' reciprocals, held in a register under clang, which otherwise loaded it again in each
+  // turn of the loop, as part of the tested division: Threshold_LTInv_64fc took 4 % longer from 64 elements on. g++
+  // keeps it in a register by itself, and pinned took 3 % longer at 23 elements in place.
+#ifdef __clang__
+  const Doubles one = simd::Pin(Splat<Doubles>(1));
+#else
+  const Doubles one = Splat<Doubles>(1);
+#endif
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
-    const Doubles inverse = Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero) : kDivideUnlessZero(m));
+    const Doubles inverse =
+        Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero, one) : kDivideUnlessZero(m));
     const auto zero = m == 0, below = ~(square <= m);
     if (!Any(below | zero)) return group.Store(dst, inverse);
     // The factor is chosen before the product, so that a lane that is not below, such as an infinite square against

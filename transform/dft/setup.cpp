@@ -150,9 +150,15 @@ VekResult DftGetSize(FftKind kind, int len, int flag, PlanSizes* sizes) {
   if (VekResult error = CheckVectors(len, sizes)) return error;
   *sizes = {.plan = kDftPlanHeaderBytes};
   // Cleared by the library's fill: as a value-initialised record, g++ 12 clears it with a string instruction, whose
-  // start-up took most of a short query's time.
+  // start-up took most of a short query's time. clang 16 clears such a record with memset from past the fields that
+  // WriteHeader sets; cleared whole first, by memset or by the fill, HilbertGetSize_32f32fc at 23 points, two queries,
+  // took a tenth longer.
+#ifdef __clang__
+  DftPlan<T> header{};
+#else
   DftPlan<T> header;
   ZeroBytes(&header, sizeof header);
+#endif
   VekResult result = WriteHeader(header, kind, len, flag, vekHintDefault);
   if (result == vekResultOk) {
     const Choice choice = Choose(header, kind);
