@@ -59,16 +59,11 @@ struct Refinement {
 
 // The quotients of a vector with a lane that AllSafe does not take: the lanes that the series can refine are refined as
 // they would be, any other refines 0 by 0 meanwhile, and where a lane is left unrefined or its quotient is infinite,
-// the whole vector is divided. A call of its own in g++'s build; in clang's, it lies in blocks of its caller that the
-// loops jump over: a call there makes clang save six registers on entry to DivCRev's walk and keep the loops'
-// constants on the stack, which took DivCRev_32f a sixth longer at 23 elements.
+// the whole vector is divided. Inline, in blocks of its caller that the loops jump over: as a call of its own, it
+// made clang 16 save six registers on entry to DivCRev's walk and keep the loops' constants on the stack, which took
+// DivCRev_32f a sixth longer at 23 elements; g++ 12 runs it as fast inline.
 template <class Refined, bool kZeroDividends, Vector V>
-#ifdef __clang__
-VEK_INLINE
-#else
-[[gnu::cold, gnu::noinline]]
-#endif
-V QuotientOfSomeLanes(V a, V b, V r) {
+VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
   const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
   const V q = Refined{}(refinable ? a : V{}, (refinable & (r != 0)) ? b : V{}, refinable ? r : V{});
   const auto usable = refinable & (r != 0) & IsFinite(q);
@@ -261,7 +256,7 @@ VekResult Div(const float* divisors, const float* dividends, float* dst, int len
 class ReversedDivision {
  public:
   ReversedDivision(const float* src, float val, float* dst, ptrdiff_t len)
-      : src_(src), dst_(dst), left_(len), val_(val) {}
+      : src_(src), left_(len), dst_(dst), val_(val) {}
 
   VekResult Run() {
     if (IsAligned(src_, sizeof(float)) && IsAligned(dst_, sizeof(float))) {
@@ -309,9 +304,11 @@ class ReversedDivision {
 
   void Skip(ptrdiff_t count) { src_ += count, dst_ += count, left_ -= count; }
 
+  // The two pointers lie apart: side by side, g++ 12 moved both by one addition of a pair, whose load of the two
+  // waited for the stores that had set them to retire, which took DivCRev_32f of 23 elements half as long again.
   const float* src_;
-  float* dst_;
   ptrdiff_t left_;
+  float* dst_;
   float val_;
   bool met_ = false;
 };
