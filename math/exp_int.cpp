@@ -72,8 +72,7 @@ class ExpSfsTable {
           dst, len,
           [=](V x) VEK_INLINE_LAMBDA {
             const V column = Clamp(x, first, last) - first;
-            return As<V>(_mm256_shuffle_epi8(Raw(low), Raw(column)) |
-                         _mm256_shuffle_epi8(Raw(high), Raw(column << 8)));
+            return As<V>(_mm256_shuffle_epi8(Raw(low), Raw(column)) | _mm256_shuffle_epi8(Raw(high), Raw(column << 8)));
           },
           src);
     } else {

@@ -82,9 +82,8 @@ VEK_INLINE Vec<uint8_t> RootByThresholds(Vec<int8_t> flipped) {
   if (scaleFactor < kMinScale) return SaturateNonzero(src, dst, len);
   if (scaleFactor <= 0) return SqrtSfsKernel_8u(src, dst, len, SqrtTables_8u[-scaleFactor]);
   Unroll<kMaxScale>([=]<int kIndex>(Index<kIndex>) {
-    const auto root = [](Vec<uint8_t> x) VEK_INLINE_LAMBDA {
-      return RootByThresholds<kIndex + 1>(As<Vec<int8_t>>(x ^ 0x80));
-    };
+    const auto root = [](Vec<uint8_t> x)
+                          VEK_INLINE_LAMBDA { return RootByThresholds<kIndex + 1>(As<Vec<int8_t>>(x ^ 0x80)); };
     if (scaleFactor == kIndex + 1) MapEach<0, 2>(dst, len, root, src);
   });
 }
