@@ -126,18 +126,10 @@ class Comparer {
   Comparer(const Options& options, Apart& apart) : options_(options), apart_(apart) {}
 
   void Compare(const Export& e, Call oldCall, Call newCall, Tally& tally) {
-    std::vector<std::vector<Scalar>> scalars;
     const Parameter* firstArray = FirstArray(e);
-    std::vector<size_t> counts;
-    for (const Parameter& p : e.parameters) {
-      const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
-      scalars.push_back(scalar ? Values(p, firstArray) : std::vector<Scalar>{{0}});
-      counts.push_back(scalars.back().size());
-    }
-    const size_t combinations = CountCombinations(counts);
-    const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
-      return p.kind == Kind::kLength && p.type->kind == 'u';
-    });
+    const Choices choices = ChoicesOf(e, [firstArray](const Parameter& p) { return Values(p, firstArray); });
+    const std::vector<std::vector<Scalar>>& scalars = choices.values;
+    const bool unsignedLength = HasUnsignedLength(e);
     int reported = 0;
     const std::span<const Mode> modes = Modes(options_.allModes);
     for (const Mode& mode : modes)
@@ -145,9 +137,8 @@ class Comparer {
         if (len < 0 && unsignedLength) continue;
         for (int offset = 0; offset < 8; ++offset)
           for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-            for (size_t c = 0; c < combinations; ++c)
-              Try({e, len, offset, inPlace != 0, mode, PickCombination(counts, c)}, scalars, oldCall, newCall, tally,
-                  reported);
+            for (size_t c = 0; c < choices.combinations; ++c)
+              Try({e, len, offset, inPlace != 0, mode, choices.Pick(c)}, scalars, oldCall, newCall, tally, reported);
       }
     // Arrays that end at a page which may not be read, with the first value of each scalar.
     for (const int64_t len : options_.lengths)
@@ -172,7 +163,10 @@ class Comparer {
     ++tally.calls;
     const Difference d = exports::Compare({oldCall, old_, oldArena_.arrays}, {newCall, new_, newArena_.arrays}, arrays_,
                                           call.e, call.mode.mxcsr, apart_);
-    if (d.stage == Stage::kNone) return;
+    if (d.what.empty()) {
+      apart_.payloads += d.nans;
+      return;
+    }
     ++tally.differences;
     if (++reported <= options_.show) std::printf("%s%s\n", Describe(call).c_str(), d.what.c_str());
   }
@@ -248,7 +242,7 @@ class Comparer {
     if (call.atEnd) description += ", arrays ending at a page";
     for (size_t p = 0; p < call.e.parameters.size(); ++p) {
       const Parameter& parameter = call.e.parameters[p];
-      if (parameter.kind == Kind::kValue || parameter.kind == Kind::kChoice || parameter.kind == Kind::kStride) {
+      if (IsScalar(parameter)) {
         std::snprintf(text, sizeof text, ", %s 0x%llx", parameter.name.c_str(), (unsigned long long)scalarText_.at(p));
         description += text;
       }

@@ -57,6 +57,17 @@ struct Export {
   bool laid = false;       // every parameter is understood and has its place in the registers
 };
 
+// A parameter that a call gives one of a few values: a number, a choice or a stride.
+inline bool IsScalar(const Parameter& p) {
+  return p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
+}
+
+// Whether the length of `e` is unsigned, and so never negative.
+inline bool HasUnsignedLength(const Export& e) {
+  return std::any_of(e.parameters.begin(), e.parameters.end(),
+                     [](const Parameter& p) { return p.kind == Kind::kLength && p.type->kind == 'u'; });
+}
+
 // Elements that each array of a call holds beyond those that the call may touch, so that a write past its end lands in
 // memory that is compared.
 constexpr int64_t kSpareElements = 72;

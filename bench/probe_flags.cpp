@@ -5,7 +5,9 @@
 // subnormal, the least and greatest normals, ±1); integers take random bits and their extremes; a floating-point scalar
 // takes finite values from the whole range; a choice such as scaleFactor takes every value of its class, as
 // compare_libraries gives them. With --overflow it also reports a call that raised overflow while no floating-point
-// output is infinite.
+// output is infinite or a NaN (such as an infinity less another), where the call rounds to nearest: rounded toward zero
+// or toward an infinity, by the mode or by a rounding argument, an overflow may give the greatest finite number, which
+// the data hold anyway.
 //
 //   probe_flags [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so
 //
@@ -35,8 +37,6 @@
 namespace {
 
 using namespace exports;
-
-constexpr uint32_t kInvalid = 0x01, kOverflow = 0x08, kFlags = 0x3f;
 
 struct Options {
   std::filesystem::path include;
@@ -80,11 +80,11 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// Whether a floating-point part of `type` is infinite.
-bool IsInfinitePart(const Type& type, uint64_t bits) {
-  const int size = type.PartSize();
-  const uint64_t exponent = size == 8 ? 0x7ff0000000000000 : size == 4 ? 0x7f800000 : 0x7c00;
-  return (bits & (size == 8 ? ~(1ull << 63) : (1ull << (8 * size - 1)) - 1)) == exponent;
+// Whether a value of a VekRoundingMode argument rounds to nearest, and so overflows to an infinity.
+bool RoundsToNearest(int64_t rounding) {
+  int64_t even = -1, away = -1;
+  EnumValue("vekRoundingNearestEven", even), EnumValue("vekRoundingHalfAwayFromZero", away);
+  return rounding == even || rounding == away;
 }
 
 class Prober {
@@ -98,28 +98,22 @@ class Prober {
   long Probe(const Export& e, Call call, long& calls) {
     Random random{Hash(e.name, 54)};
     const Parameter* firstArray = FirstArray(e);
-    std::vector<std::vector<Scalar>> scalars;
-    std::vector<size_t> counts;
-    for (const Parameter& p : e.parameters) {
-      const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
-      scalars.push_back(scalar ? FiniteValues(p, firstArray, random) : std::vector<Scalar>{{0}});
-      counts.push_back(scalars.back().size());
-    }
-    const size_t combinations = CountCombinations(counts);
-    const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
-      return p.kind == Kind::kLength && p.type->kind == 'u';
-    });
+    const Choices choices =
+        ChoicesOf(e, [firstArray, &random](const Parameter& p) { return FiniteValues(p, firstArray, random); });
+    const bool unsignedLength = HasUnsignedLength(e);
     long reported = 0;
     for (const Mode& mode : Modes(options_.allModes))
       for (const int64_t len : options_.lengths)
         for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-          for (size_t c = 0; c < combinations; ++c) {
+          for (size_t c = 0; c < choices.combinations; ++c) {
             if (len < 0 && unsignedLength) continue;
-            if (!Prepare(e, len, inPlace != 0, scalars, PickCombination(counts, c), random)) continue;
+            if (!Prepare(e, len, inPlace != 0, choices.values, choices.Pick(c), random)) continue;
             ++calls;
             uint32_t after;
-            const std::string what =
-                Run(call, registers_, mode.mxcsr, after) == kCrashed ? ": faults" : Fault(e, after & kFlags);
+            const bool nearest = (mode.mxcsr & mx::kRounding) == mx::kNearest && !directed_;
+            const std::string what = Run(call, registers_, mode.mxcsr, after) == kCrashed
+                                         ? ": faults"
+                                         : Fault(e, after & mx::kFlags, nearest);
             if (what.empty()) continue;
             if (++reported <= options_.show) std::printf("%s\n", Describe(e, len, inPlace, mode, what).c_str());
           }
@@ -147,6 +141,7 @@ class Prober {
     placed_.clear();
     registers_.Clear();
     text_.clear();
+    directed_ = false;
     int index = 0;
     for (size_t p = 0; p < e.parameters.size(); ++p) {
       const Parameter& parameter = e.parameters[p];
@@ -176,6 +171,7 @@ class Prober {
       } else {
         const Scalar value = parameter.kind == Kind::kLength ? Scalar{uint64_t(len)} : scalars[p][pick[p]];
         registers_.Put(parameter, value);
+        if (parameter.name == "rndMode") directed_ |= !RoundsToNearest(int64_t(value.low));
         if (parameter.kind != Kind::kLength) {
           char text[96];
           std::snprintf(text, sizeof text, ", %s 0x%llx", parameter.name.c_str(), (unsigned long long)value.low);
@@ -190,8 +186,9 @@ class Prober {
   }
 
   // What is wrong with the flags of a call that left `after`, or "".
-  std::string Fault(const Export& e, uint32_t after) const {
-    if (!(after & (kInvalid | (options_.overflow ? kOverflow : 0)))) return "";
+  std::string Fault(const Export& e, uint32_t after, bool nearest) const {
+    const bool overflow = options_.overflow && nearest;
+    if (!(after & (mx::kInvalidFlag | (overflow ? mx::kOverflowFlag : 0)))) return "";
     bool nan = false, infinite = false, floating = false;
     for (const Array& a : placed_) {
       const Type& type = *e.parameters[a.parameter].type;
@@ -200,12 +197,14 @@ class Prober {
       for (size_t k = 0; k < a.elements; ++k) {
         uint64_t bits = 0;
         std::memcpy(&bits, a.data + k * type.PartSize(), type.PartSize());
-        nan |= IsNan(bits, type.kind, type.PartSize()), infinite |= IsInfinitePart(type, bits);
+        const Special special = SpecialOf(bits, type.kind, type.PartSize());
+        nan |= special == Special::kNan, infinite |= special == Special::kInfinite;
       }
     }
     std::string what;
-    if ((after & kInvalid) && !nan) what += ": invalid with no NaN output";
-    if (options_.overflow && (after & kOverflow) && floating && !infinite) what += ": overflow with no infinite output";
+    if ((after & mx::kInvalidFlag) && !nan) what += ": invalid with no NaN output";
+    if (overflow && (after & mx::kOverflowFlag) && floating && !infinite && !nan)
+      what += ": overflow with no infinite or NaN output";
     if (!what.empty()) {
       char text[32];
       std::snprintf(text, sizeof text, " (flags 0x%02x)", after);
@@ -226,6 +225,7 @@ class Prober {
   std::vector<Array> placed_;
   Registers registers_;
   std::string text_;
+  bool directed_ = false;  // a rounding argument of the call rounds toward zero or toward an infinity
 };
 
 }  // namespace
