@@ -1,16 +1,11 @@
 // Loads two builds of the library side by side and calls every export that both have with the same arguments: each
-// length from 1 to 300, 1000 and 1023, each start from 0 to 7 elements past a page, in place where the header allows
-// it, on data full of NaN payloads, zeros of both signs, subnormals and infinities, under the default floating-point
-// mode and under DAZ and FTZ; then once at each length with every array ending where an unreadable page begins, and
-// once with each pointer null. It reports every call whose result code, outputs (the whole of each array, so that a
-// write past the end shows too), floating-point flags or fault differ, and every fault, and exits with 1 if there was
+// length from -1 to 300, 1000 and 1023 (a negative length and zero among them), each start from 0 to 7 elements past a
+// page, in place where the header allows it, on data full of NaN payloads, zeros of both signs, subnormals and
+// infinities, under the default floating-point mode and under DAZ with FTZ (all seven modes with --modes all); then
+// once at each length with every array ending where an unreadable page begins, and once with each pointer null. It
+// reports every call whose result code, outputs (the whole of each array, so that a write past the end shows too),
+// floating-point flags or fault differ, with each of these that differs, and every fault, and exits with 1 if there was
 // any.
-//
-// The families that keep a record in the caller's memory (transforms, filters, resamplers, generators) are driven
-// through it, one table row to a family (record_families.cpp): the size query, Init into memory of exactly the size
-// asked for, full of junk and ending at an unreadable page, then each call on the record over a stream cut into
-// uneven blocks, with each pointer null, and every Get of the family to read the state back; in each mode, comparing
-// also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
 //
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags]
 //                     [--nan-payloads] OLD.so NEW.so
@@ -44,6 +39,7 @@
 
 #include "bench/comparing.h"
 #include "bench/exports.h"
+#include "bench/options.h"
 #include "bench/record_families.h"
 
 namespace {
@@ -66,51 +62,22 @@ struct Arena {
   }
 };
 
-struct Options {
-  std::filesystem::path include;
-  std::regex only{""};
-  std::vector<int64_t> lengths;
-  bool allModes = false, fewerFlags = false, nanPayloads = false;
-  int show = 5;
+struct Options : CallOptions {
+  bool fewerFlags = false, nanPayloads = false;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
 
 Options Parse(int argc, char** argv) {
   Options o;
-  o.lengths = ParseLengths("-1-300,1000,1023", kMaxLength);
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--include" && i + 1 < argc) {
-      o.include = argv[++i];
-    } else if (arg == "--only" && i + 1 < argc) {
-      o.only = std::regex(argv[++i]);
-    } else if (arg == "--lengths" && i + 1 < argc) {
-      o.lengths = ParseLengths(argv[++i], kMaxLength);
-    } else if (arg == "--show" && i + 1 < argc) {
-      o.show = std::atoi(argv[++i]);
-    } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
-      o.allModes = true, ++i;
-    } else if (arg == "--fewer-flags") {
-      o.fewerFlags = true;
-    } else if (arg == "--nan-payloads") {
-      o.nanPayloads = true;
-    } else if (!o.oldPath) {
-      o.oldPath = argv[i];
-    } else if (!o.newPath) {
-      o.newPath = argv[i];
-    } else {
-      o.oldPath = nullptr;
-      break;
-    }
-  }
-  if (!o.oldPath || !o.newPath) {
-    std::fprintf(
-        stderr,
-        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] [--fewer-flags] "
-        "[--nan-payloads] OLD.so NEW.so\n",
-        argv[0]);
-    std::exit(2);
-  }
+  o.lengths = ParseLengths("-1-300,1000,1023", kMaxLength), o.show = 5;
+  CommandLine line(
+      "[--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags] [--nan-payloads] "
+      "OLD.so NEW.so");
+  o.AddTo(line, kMaxLength);
+  line.Switch("--fewer-flags", [&] { o.fewerFlags = true; });
+  line.Switch("--nan-payloads", [&] { o.nanPayloads = true; });
+  const std::vector<const char*> libraries = line.Parse(argc, argv, 2);
+  o.oldPath = libraries[0], o.newPath = libraries[1];
   o.include = IncludeOrExit(o.include, o.oldPath);
   return o;
 }

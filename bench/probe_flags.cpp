@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -33,17 +32,14 @@
 
 #include "bench/comparing.h"
 #include "bench/exports.h"
+#include "bench/options.h"
 
 namespace {
 
 using namespace exports;
 
-struct Options {
-  std::filesystem::path include;
-  std::regex only{""};
-  std::vector<int64_t> lengths;
-  bool allModes = false, overflow = false;
-  int show = 3;
+struct Options : CallOptions {
+  bool overflow = false;
   const char* library = nullptr;
 };
 
@@ -51,31 +47,11 @@ constexpr int kMaxLength = 1000;
 
 Options Parse(int argc, char** argv) {
   Options o;
-  o.lengths = ParseLengths("1-40,64,100,257,1000", kMaxLength);
-  const std::map<std::string, std::function<void(const char*)>> valued = {
-      {"--include", [&](const char* v) { o.include = v; }},
-      {"--only", [&](const char* v) { o.only = std::regex(v); }},
-      {"--lengths", [&](const char* v) { o.lengths = ParseLengths(v, kMaxLength); }},
-      {"--show", [&](const char* v) { o.show = std::atoi(v); }},
-      {"--modes", [&](const char* v) { o.allModes = std::string(v) == "all"; }},
-  };
-  bool extra = false;
-  for (int i = 1; i < argc; ++i) {
-    const auto option = valued.find(argv[i]);
-    if (option != valued.end() && i + 1 < argc)
-      option->second(argv[++i]);
-    else if (std::string(argv[i]) == "--overflow")
-      o.overflow = true;
-    else
-      extra |= o.library != nullptr, o.library = argv[i];
-  }
-  if (!o.library || extra) {
-    std::fprintf(stderr,
-                 "usage: %s [--include DIR] [--only REGEX] [--lengths 1-40,64,100,257,1000] [--modes all] [--show N] "
-                 "[--overflow] LIB.so\n",
-                 argv[0]);
-    std::exit(2);
-  }
+  o.lengths = ParseLengths("1-40,64,100,257,1000", kMaxLength), o.show = 3;
+  CommandLine line("[--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so");
+  o.AddTo(line, kMaxLength);
+  line.Switch("--overflow", [&] { o.overflow = true; });
+  o.library = line.Parse(argc, argv, 1)[0];
   o.include = IncludeOrExit(o.include, o.library);
   return o;
 }
