@@ -229,6 +229,23 @@ Special SpecialOf(uint64_t bits, char kind, size_t size) {
   return magnitude > infinity ? Special::kNan : magnitude == infinity ? Special::kInfinite : Special::kNone;
 }
 
+std::string FalseFlags(uint32_t flags, const Outputs& outputs, bool overflowToInfinity) {
+  std::string what;
+  if ((flags & mx::kInvalidFlag) && !outputs.nan) what += ": invalid with no NaN output";
+  if (overflowToInfinity && (flags & mx::kOverflowFlag) && outputs.floating && !outputs.infinite && !outputs.nan)
+    what += ": overflow with no infinite or NaN output";
+  if (what.empty()) return what;
+  char text[32];
+  std::snprintf(text, sizeof text, " (flags 0x%02x)", flags & mx::kFlags);
+  return what + text;
+}
+
+bool OverflowsToInfinity(uint32_t mxcsr, int64_t rounding) {
+  int64_t even = -1, away = -1;
+  EnumValue("vekRoundingNearestEven", even), EnumValue("vekRoundingHalfAwayFromZero", away);
+  return (mxcsr & mx::kRounding) == mx::kNearest && (rounding < 0 || rounding == even || rounding == away);
+}
+
 namespace {
 
 std::string ResultDifference(int oldResult, int newResult) {

@@ -57,6 +57,18 @@ Choices ChoicesOf(const Export& e, const std::function<std::vector<Scalar>(const
 enum class Special { kNone, kInfinite, kNan };
 Special SpecialOf(uint64_t bits, char kind, size_t size);
 
+// What the floating-point outputs of a call hold: whether it has any, and whether a NaN or an infinity is among them.
+struct Outputs {
+  bool floating = false, nan = false, infinite = false;
+};
+// Flags that a right result should not have come with, as ": what (flags 0x..)", or "": invalid with no NaN output,
+// and where `overflowToInfinity`, overflow with no infinite or NaN output.
+std::string FalseFlags(uint32_t flags, const Outputs& outputs, bool overflowToInfinity);
+// Whether a call overflows to an infinity: it rounds to nearest under `mxcsr` and by its VekRoundingMode argument
+// `rounding`, if it takes one (-1 if not). Rounded toward zero or toward an infinity, an overflow may give the greatest
+// finite number instead.
+bool OverflowsToInfinity(uint32_t mxcsr, int64_t rounding);
+
 struct Mode {
   const char* name;
   uint32_t mxcsr;

@@ -56,13 +56,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// Whether a value of a VekRoundingMode argument rounds to nearest, and so overflows to an infinity.
-bool RoundsToNearest(int64_t rounding) {
-  int64_t even = -1, away = -1;
-  EnumValue("vekRoundingNearestEven", even), EnumValue("vekRoundingHalfAwayFromZero", away);
-  return rounding == even || rounding == away;
-}
-
 class Prober {
  public:
   explicit Prober(const Options& options) : options_(options) {
@@ -86,10 +79,9 @@ class Prober {
             if (!Prepare(e, len, inPlace != 0, choices.values, choices.Pick(c), random)) continue;
             ++calls;
             uint32_t after;
-            const bool nearest = (mode.mxcsr & mx::kRounding) == mx::kNearest && !directed_;
             const std::string what = Run(call, registers_, mode.mxcsr, after) == kCrashed
                                          ? ": faults"
-                                         : Fault(e, after & mx::kFlags, nearest);
+                                         : Fault(e, after & mx::kFlags, OverflowsToInfinity(mode.mxcsr, rounding_));
             if (what.empty()) continue;
             if (++reported <= options_.show) std::printf("%s\n", Describe(e, len, inPlace, mode, what).c_str());
           }
@@ -117,7 +109,7 @@ class Prober {
     placed_.clear();
     registers_.Clear();
     text_.clear();
-    directed_ = false;
+    rounding_ = -1;
     int index = 0;
     for (size_t p = 0; p < e.parameters.size(); ++p) {
       const Parameter& parameter = e.parameters[p];
@@ -147,7 +139,7 @@ class Prober {
       } else {
         const Scalar value = parameter.kind == Kind::kLength ? Scalar{uint64_t(len)} : scalars[p][pick[p]];
         registers_.Put(parameter, value);
-        if (parameter.name == "rndMode") directed_ |= !RoundsToNearest(int64_t(value.low));
+        if (parameter.name == "rndMode") rounding_ = int64_t(value.low);
         if (parameter.kind != Kind::kLength) {
           char text[96];
           std::snprintf(text, sizeof text, ", %s 0x%llx", parameter.name.c_str(), (unsigned long long)value.low);
@@ -162,31 +154,22 @@ class Prober {
   }
 
   // What is wrong with the flags of a call that left `after`, or "".
-  std::string Fault(const Export& e, uint32_t after, bool nearest) const {
-    const bool overflow = options_.overflow && nearest;
-    if (!(after & (mx::kInvalidFlag | (overflow ? mx::kOverflowFlag : 0)))) return "";
-    bool nan = false, infinite = false, floating = false;
+  std::string Fault(const Export& e, uint32_t after, bool overflowToInfinity) const {
+    const bool overflow = options_.overflow && overflowToInfinity;
+    if (!(after & (mx::kInvalidFlag | (overflow ? mx::kOverflowFlag : 0)))) return "";  // the outputs need no look
+    Outputs outputs;
     for (const Array& a : placed_) {
       const Type& type = *e.parameters[a.parameter].type;
       if (type.kind != 'f' && type.kind != 'h') continue;
-      floating |= a.elements > 0;
+      outputs.floating |= a.elements > 0;
       for (size_t k = 0; k < a.elements; ++k) {
         uint64_t bits = 0;
         std::memcpy(&bits, a.data + k * type.PartSize(), type.PartSize());
         const Special special = SpecialOf(bits, type.kind, type.PartSize());
-        nan |= special == Special::kNan, infinite |= special == Special::kInfinite;
+        outputs.nan |= special == Special::kNan, outputs.infinite |= special == Special::kInfinite;
       }
     }
-    std::string what;
-    if ((after & mx::kInvalidFlag) && !nan) what += ": invalid with no NaN output";
-    if (overflow && (after & mx::kOverflowFlag) && floating && !infinite && !nan)
-      what += ": overflow with no infinite or NaN output";
-    if (!what.empty()) {
-      char text[32];
-      std::snprintf(text, sizeof text, " (flags 0x%02x)", after);
-      what += text;
-    }
-    return what;
+    return FalseFlags(after, outputs, overflow);
   }
 
   std::string Describe(const Export& e, int64_t len, int inPlace, const Mode& mode, const std::string& what) const {
@@ -201,7 +184,7 @@ class Prober {
   std::vector<Array> placed_;
   Registers registers_;
   std::string text_;
-  bool directed_ = false;  // a rounding argument of the call rounds toward zero or toward an infinity
+  int64_t rounding_ = -1;  // the call's VekRoundingMode argument, if it takes one
 };
 
 }  // namespace

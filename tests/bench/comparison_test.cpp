@@ -1,4 +1,5 @@
-// How the tools compare two runs of a call: everything that differs is told, not only the first stage.
+// How the tools judge a call: a comparison of two runs tells everything that differs, not only the first stage, and
+// the probe tells the flags that the outputs do not show.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -67,6 +68,43 @@ TEST(Compare, TellsEachStageThatDiffers) {
     EXPECT_EQ(d.resultDiffers, c.resultDiffers) << c.what;
     EXPECT_EQ(d.nans, c.nans) << c.what;
   }
+}
+
+// What probe_flags reports of the flags that a call left: invalid without a NaN, and overflow without an infinity or a
+// NaN where the call rounds to nearest.
+TEST(FalseFlags, TellsAFlagThatTheOutputsDoNotShow) {
+  ReadExports(VEKS_HEADERS);  // for the values of VekRoundingMode
+  int64_t towardZero = -1, nearestEven = -1;
+  ASSERT_TRUE(EnumValue("vekRoundingTowardZero", towardZero) && EnumValue("vekRoundingNearestEven", nearestEven));
+  const uint32_t flushing = kAllModes[1].mxcsr;
+  for (const Mode& mode : kAllModes) {
+    const bool directed = (mode.mxcsr & mx::kRounding) != mx::kNearest;
+    EXPECT_EQ(OverflowsToInfinity(mode.mxcsr, -1), !directed) << mode.name;
+    EXPECT_EQ(OverflowsToInfinity(mode.mxcsr, nearestEven), !directed) << mode.name;
+    EXPECT_FALSE(OverflowsToInfinity(mode.mxcsr, towardZero)) << mode.name;
+  }
+  EXPECT_TRUE(OverflowsToInfinity(flushing, -1));
+
+  const struct {
+    uint32_t flags;
+    Outputs outputs;
+    bool overflowToInfinity;
+    std::string what;
+  } cases[] = {
+      {0x21, {true, false, false}, true, ": invalid with no NaN output (flags 0x21)"},
+      {0x21, {true, true, false}, true, ""},
+      {0x01, {false, false, false}, true, ": invalid with no NaN output (flags 0x01)"},  // integer outputs
+      {0x28, {true, false, false}, true, ": overflow with no infinite or NaN output (flags 0x28)"},
+      {0x28, {true, false, true}, true, ""},
+      {0x29, {true, true, false}, true, ""},  // an infinity less another
+      {0x28, {true, false, false}, false, ""},
+      {0x28, {false, false, false}, true, ""},
+      {0x29,
+       {true, false, false},
+       true,
+       ": invalid with no NaN output: overflow with no infinite or NaN output (flags 0x29)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FalseFlags(c.flags, c.outputs, c.overflowToInfinity), c.what) << c.flags;
 }
 
 }  // namespace
