@@ -47,9 +47,7 @@ namespace {
 using namespace exports;
 
 constexpr int kMaxLength = 1023;
-// 4·len + kSpareElements elements of 16 bytes and 7 to spare, in whole pages.
-constexpr size_t kArrayBytes = ((4 * kMaxLength + kSpareElements + 8) * 16 + 4095) / 4096 * 4096;
-constexpr size_t kScratchBytes = 1 << 21;
+constexpr size_t kArrayBytes = ArrayBytes(kMaxLength);
 
 // The memory of one library's calls: an array per pointer parameter, each followed by a page that may not be touched,
 // and one work buffer.
@@ -152,7 +150,7 @@ class Comparer {
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
   bool Prepare(const Trial& call, const std::vector<std::vector<Scalar>>& scalars) {
     const Export& e = call.e;
-    const size_t room = 4 * std::max<int64_t>(call.len, 0) + kSpareElements;
+    const size_t room = Room(call.len);
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));

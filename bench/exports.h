@@ -72,6 +72,14 @@ inline bool HasUnsignedLength(const Export& e) {
 // memory that is compared.
 constexpr int64_t kSpareElements = 72;
 
+// Elements that each array of a call at length `len` holds: 4·len, more than any export touches, and the spare ones.
+constexpr size_t Room(int64_t len) { return size_t(4 * std::max<int64_t>(len, 0) + kSpareElements); }
+// Bytes that hold an array of a call at any length up to `longest`, starting up to 7 elements in: Room and 8 more
+// elements of 16 bytes, in whole pages.
+constexpr size_t ArrayBytes(int64_t longest) { return ((Room(longest) + 8) * 16 + 4095) / 4096 * 4096; }
+// Bytes of the work buffer of a call.
+constexpr size_t kScratchBytes = 1 << 21;
+
 // The first array of `e`, whose elements a stride counts in; null if it has none.
 inline const Parameter* FirstArray(const Export& e) {
   for (const Parameter& p : e.parameters)

@@ -12,7 +12,7 @@
 //   probe_flags [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so
 //
 // Each export is called at every length of LIST (1-40,64,100,257,1000 unless given), each array starting at a random
-// one of the first eight elements of a heap block (unguarded: this looks for flags, not overruns), in place too where
+// one of the first eight elements of a page (unguarded: this looks for flags, not overruns), in place too where
 // the header allows it, with every combination of its scalars (or each value once where that makes more than 16),
 // under the default mode and DAZ with FTZ (--modes all for all seven), each call on data of its own from a fixed seed.
 // --show sets how many calls of each export are printed (3); all are counted. It exits with 1 if any call was
@@ -56,11 +56,17 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
+// The first page that begins in `block`, which has a page to spare: where the results of a call depend on the
+// alignment of its arrays, as some do, every run then gives the same.
+uint8_t* PageOf(std::vector<uint8_t>& block) {
+  return reinterpret_cast<uint8_t*>((uintptr_t(block.data()) + 4095) / 4096 * 4096);
+}
+
 class Prober {
  public:
   explicit Prober(const Options& options) : options_(options) {
     for (auto& a : arrays_) a.resize(kArrayBytes + 4096);
-    scratch_.resize(kScratchBytes);
+    scratch_.resize(kScratchBytes + 4096);
   }
 
   // Returns the number of calls reported.
@@ -90,9 +96,7 @@ class Prober {
   }
 
  private:
-  // 4·len + kSpareElements elements of 16 bytes and 7 to spare, in whole pages.
-  static constexpr size_t kArrayBytes = ((4 * kMaxLength + kSpareElements + 8) * 16 + 4095) / 4096 * 4096;
-  static constexpr size_t kScratchBytes = 1 << 21;
+  static constexpr size_t kArrayBytes = ArrayBytes(kMaxLength);
 
   // An array of a call: where it lies, and how many of its parts are outputs (none of a source).
   struct Array {
@@ -103,7 +107,7 @@ class Prober {
 
   bool Prepare(const Export& e, int64_t len, bool inPlace, const std::vector<std::vector<Scalar>>& scalars,
                const std::vector<size_t>& pick, Random& random) {
-    const size_t room = 4 * std::max<int64_t>(len, 0) + kSpareElements;
+    const size_t room = Room(len);
     int alias = -1, aliased = -1;
     if (inPlace && !InPlacePair(e, alias, aliased)) return false;
     placed_.clear();
@@ -115,8 +119,8 @@ class Prober {
       const Parameter& parameter = e.parameters[p];
       const Type& type = *parameter.type;
       if (parameter.kind == Kind::kScratch) {
-        std::memset(scratch_.data(), 0xa5, std::min(kScratchBytes, 65536 + 32 * room));
-        registers_.Put(parameter.slots[0], uint64_t(scratch_.data()));
+        std::memset(PageOf(scratch_), 0xa5, std::min(kScratchBytes, 65536 + 32 * room));
+        registers_.Put(parameter.slots[0], uint64_t(PageOf(scratch_)));
       } else if (parameter.kind == Kind::kArray) {
         uint8_t* data = nullptr;
         if (int(p) == alias) {
@@ -124,7 +128,7 @@ class Prober {
             if (a.parameter == aliased) data = a.data;
         } else {
           if (index == kMaxArrays) return false;
-          data = arrays_[index++].data() + random.Below(8) * type.size;
+          data = PageOf(arrays_[index++]) + random.Below(8) * type.size;
           const size_t parts = room * type.parts;
           for (size_t k = 0; k < parts; ++k) {
             const uint64_t bits = FiniteNumber(random, type.kind, type.PartSize());

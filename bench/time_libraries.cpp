@@ -149,7 +149,7 @@ class Setup {
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
     // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
     const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
-    const size_t room = 4 * size_t(len) + kSpareElements;  // as compare_libraries gives
+    const size_t room = Room(len);  // as compare_libraries gives
     Random random{Hash(e.name, uint64_t(len))};
     const Parameter* firstArray = FirstArray(e);
     a.registers.Clear(), b.registers.Clear();
@@ -162,7 +162,7 @@ class Setup {
         // offset.
         const bool scratch = p.kind == Kind::kScratch;
         const size_t lead = size_t(index++) * 1088 % 4096 + (scratch ? 0 : size_t(offset) * type.size);
-        const size_t bytes = scratch ? std::max<size_t>(1 << 21, 16 * room) : room * type.size;
+        const size_t bytes = scratch ? std::max<size_t>(kScratchBytes, 16 * room) : room * type.size;
         data_.emplace_back(bytes);
         if (!scratch)
           for (size_t i = 0; i < bytes; i += type.PartSize()) {
