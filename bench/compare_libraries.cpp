@@ -1,16 +1,11 @@
 // Loads two builds of the library side by side and calls every export that both have with the same arguments: each
-// length from 1 to 300, 1000 and 1023, each start from 0 to 7 elements past a page, in place where the header allows
-// it, on data full of NaN payloads, zeros of both signs, subnormals and infinities, under the default floating-point
-// mode and under DAZ and FTZ; then once at each length with every array ending where an unreadable page begins, and
-// once with each pointer null. It reports every call whose result code, outputs (the whole of each array, so that a
-// write past the end shows too), floating-point flags or fault differ, and every fault, and exits with 1 if there was
+// length from -1 to 300, 1000 and 1023 (a negative length and zero among them), each start from 0 to 7 elements past a
+// page, in place where the header allows it, on data full of NaN payloads, zeros of both signs, subnormals and
+// infinities, under the default floating-point mode and under DAZ with FTZ (all seven modes with --modes all); then
+// once at each length with every array ending where an unreadable page begins, and once with each pointer null. It
+// reports every call whose result code, outputs (the whole of each array, so that a write past the end shows too),
+// floating-point flags or fault differ, with each of these that differs, and every fault, and exits with 1 if there was
 // any.
-//
-// The families that keep a record in the caller's memory (transforms, filters, resamplers, generators) are driven
-// through it, one table row to a family (record_families.cpp): the size query, Init into memory of exactly the size
-// asked for, full of junk and ending at an unreadable page, then each call on the record over a stream cut into
-// uneven blocks, with each pointer null, and every Get of the family to read the state back; in each mode, comparing
-// also the record's bytes, where a pointer in it counts by where it points (record_driver.cpp says how).
 //
 //   compare_libraries [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags]
 //                     [--nan-payloads] OLD.so NEW.so
@@ -44,6 +39,7 @@
 
 #include "bench/comparing.h"
 #include "bench/exports.h"
+#include "bench/options.h"
 #include "bench/record_families.h"
 
 namespace {
@@ -51,9 +47,7 @@ namespace {
 using namespace exports;
 
 constexpr int kMaxLength = 1023;
-// 4·len + kSpareElements elements of 16 bytes and 7 to spare, in whole pages.
-constexpr size_t kArrayBytes = ((4 * kMaxLength + kSpareElements + 8) * 16 + 4095) / 4096 * 4096;
-constexpr size_t kScratchBytes = 1 << 21;
+constexpr size_t kArrayBytes = ArrayBytes(kMaxLength);
 
 // The memory of one library's calls: an array per pointer parameter, each followed by a page that may not be touched,
 // and one work buffer.
@@ -66,51 +60,22 @@ struct Arena {
   }
 };
 
-struct Options {
-  std::filesystem::path include;
-  std::regex only{""};
-  std::vector<int64_t> lengths;
-  bool allModes = false, fewerFlags = false, nanPayloads = false;
-  int show = 5;
+struct Options : CallOptions {
+  bool fewerFlags = false, nanPayloads = false;
   const char *oldPath = nullptr, *newPath = nullptr;
 };
 
 Options Parse(int argc, char** argv) {
   Options o;
-  o.lengths = ParseLengths("-1-300,1000,1023", kMaxLength);
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--include" && i + 1 < argc) {
-      o.include = argv[++i];
-    } else if (arg == "--only" && i + 1 < argc) {
-      o.only = std::regex(argv[++i]);
-    } else if (arg == "--lengths" && i + 1 < argc) {
-      o.lengths = ParseLengths(argv[++i], kMaxLength);
-    } else if (arg == "--show" && i + 1 < argc) {
-      o.show = std::atoi(argv[++i]);
-    } else if (arg == "--modes" && i + 1 < argc && std::string(argv[i + 1]) == "all") {
-      o.allModes = true, ++i;
-    } else if (arg == "--fewer-flags") {
-      o.fewerFlags = true;
-    } else if (arg == "--nan-payloads") {
-      o.nanPayloads = true;
-    } else if (!o.oldPath) {
-      o.oldPath = argv[i];
-    } else if (!o.newPath) {
-      o.newPath = argv[i];
-    } else {
-      o.oldPath = nullptr;
-      break;
-    }
-  }
-  if (!o.oldPath || !o.newPath) {
-    std::fprintf(
-        stderr,
-        "usage: %s [--include DIR] [--only REGEX] [--lengths 1-300,1000] [--modes all] [--show N] [--fewer-flags] "
-        "[--nan-payloads] OLD.so NEW.so\n",
-        argv[0]);
-    std::exit(2);
-  }
+  o.lengths = ParseLengths("-1-300,1000,1023", kMaxLength), o.show = 5;
+  CommandLine line(
+      "[--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--fewer-flags] [--nan-payloads] "
+      "OLD.so NEW.so");
+  o.AddTo(line, kMaxLength);
+  line.Switch("--fewer-flags", [&] { o.fewerFlags = true; });
+  line.Switch("--nan-payloads", [&] { o.nanPayloads = true; });
+  const std::vector<const char*> libraries = line.Parse(argc, argv, 2);
+  o.oldPath = libraries[0], o.newPath = libraries[1];
   o.include = IncludeOrExit(o.include, o.oldPath);
   return o;
 }
@@ -126,18 +91,10 @@ class Comparer {
   Comparer(const Options& options, Apart& apart) : options_(options), apart_(apart) {}
 
   void Compare(const Export& e, Call oldCall, Call newCall, Tally& tally) {
-    std::vector<std::vector<Scalar>> scalars;
     const Parameter* firstArray = FirstArray(e);
-    std::vector<size_t> counts;
-    for (const Parameter& p : e.parameters) {
-      const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
-      scalars.push_back(scalar ? Values(p, firstArray) : std::vector<Scalar>{{0}});
-      counts.push_back(scalars.back().size());
-    }
-    const size_t combinations = CountCombinations(counts);
-    const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
-      return p.kind == Kind::kLength && p.type->kind == 'u';
-    });
+    const Choices choices = ChoicesOf(e, [firstArray](const Parameter& p) { return Values(p, firstArray); });
+    const std::vector<std::vector<Scalar>>& scalars = choices.values;
+    const bool unsignedLength = HasUnsignedLength(e);
     int reported = 0;
     const std::span<const Mode> modes = Modes(options_.allModes);
     for (const Mode& mode : modes)
@@ -145,9 +102,8 @@ class Comparer {
         if (len < 0 && unsignedLength) continue;
         for (int offset = 0; offset < 8; ++offset)
           for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-            for (size_t c = 0; c < combinations; ++c)
-              Try({e, len, offset, inPlace != 0, mode, PickCombination(counts, c)}, scalars, oldCall, newCall, tally,
-                  reported);
+            for (size_t c = 0; c < choices.combinations; ++c)
+              Try({e, len, offset, inPlace != 0, mode, choices.Pick(c)}, scalars, oldCall, newCall, tally, reported);
       }
     // Arrays that end at a page which may not be read, with the first value of each scalar.
     for (const int64_t len : options_.lengths)
@@ -172,7 +128,10 @@ class Comparer {
     ++tally.calls;
     const Difference d = exports::Compare({oldCall, old_, oldArena_.arrays}, {newCall, new_, newArena_.arrays}, arrays_,
                                           call.e, call.mode.mxcsr, apart_);
-    if (d.stage == Stage::kNone) return;
+    if (d.what.empty()) {
+      apart_.payloads += d.nans;
+      return;
+    }
     ++tally.differences;
     if (++reported <= options_.show) std::printf("%s%s\n", Describe(call).c_str(), d.what.c_str());
   }
@@ -191,7 +150,7 @@ class Comparer {
   // The registers of a call in each arena, and the data of its arrays in both; false if it has no in-place form.
   bool Prepare(const Trial& call, const std::vector<std::vector<Scalar>>& scalars) {
     const Export& e = call.e;
-    const size_t room = 4 * std::max<int64_t>(call.len, 0) + kSpareElements;
+    const size_t room = Room(call.len);
     Random random{Hash(e.name, call.len * 131 + call.offset * 7 + call.inPlace + call.pick.size())};
     for (const size_t p : call.pick) random.state = random.state * 31 + p;
     const int rarity = int(random.Below(std::size(Pools::kRarities)));
@@ -248,7 +207,7 @@ class Comparer {
     if (call.atEnd) description += ", arrays ending at a page";
     for (size_t p = 0; p < call.e.parameters.size(); ++p) {
       const Parameter& parameter = call.e.parameters[p];
-      if (parameter.kind == Kind::kValue || parameter.kind == Kind::kChoice || parameter.kind == Kind::kStride) {
+      if (IsScalar(parameter)) {
         std::snprintf(text, sizeof text, ", %s 0x%llx", parameter.name.c_str(), (unsigned long long)scalarText_.at(p));
         description += text;
       }

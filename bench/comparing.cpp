@@ -14,6 +14,9 @@
 namespace exports {
 namespace {
 
+// The bits of the fraction of a floating-point number of `size` bytes.
+constexpr int MantissaBits(int size) { return size == 8 ? 52 : size == 4 ? 23 : 10; }
+
 // The bits of one number of `kind` and `size` bytes. One in `rarity` is a special value; of the rest one in four is a
 // small multiple of one half, where rounding ties live.
 uint64_t Number(Random& random, char kind, int size, uint64_t rarity) {
@@ -80,7 +83,7 @@ const uint8_t* Pools::Stretch(Random& random, char kind, int size, int rarity, s
 
 uint64_t FiniteNumber(Random& random, char kind, int size) {
   if (kind == 'f' || kind == 'h') {
-    const int bits = 8 * size, mantissa = size == 8 ? 52 : size == 4 ? 23 : 10, top = bits - 1 - mantissa;
+    const int bits = 8 * size, mantissa = MantissaBits(size), top = bits - 1 - mantissa;
     const uint64_t sign = random.Below(2) << (bits - 1), maxExponent = (1ull << top) - 1;
     const uint64_t fraction = random.Next() & ((1ull << mantissa) - 1), bias = maxExponent >> 1;
     switch (random.Below(16)) {
@@ -169,6 +172,16 @@ std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray
   return Paired(type, numbers);
 }
 
+Choices ChoicesOf(const Export& e, const std::function<std::vector<Scalar>(const Parameter&)>& valuesOf) {
+  Choices choices;
+  for (const Parameter& p : e.parameters) {
+    choices.values.push_back(IsScalar(p) ? valuesOf(p) : std::vector<Scalar>{{0}});
+    choices.counts.push_back(choices.values.back().size());
+  }
+  choices.combinations = CountCombinations(choices.counts);
+  return choices;
+}
+
 namespace {
 
 sigjmp_buf crash;
@@ -209,10 +222,28 @@ uint8_t* Guarded(size_t bytes) {
   return base;
 }
 
-bool IsNan(uint64_t bits, char kind, size_t size) {
-  if (kind == 'h') return (bits & 0x7fff) > 0x7c00;
-  if (kind != 'f') return false;
-  return size == 4 ? (bits & 0x7fffffff) > 0x7f800000 : (bits & ~(1ull << 63)) > 0x7ff0000000000000;
+Special SpecialOf(uint64_t bits, char kind, size_t size) {
+  if (kind != 'f' && kind != 'h') return Special::kNone;
+  const int sign = 8 * int(size) - 1, mantissa = MantissaBits(int(size));
+  const uint64_t magnitude = bits & ((1ull << sign) - 1), infinity = ((1ull << (sign - mantissa)) - 1) << mantissa;
+  return magnitude > infinity ? Special::kNan : magnitude == infinity ? Special::kInfinite : Special::kNone;
+}
+
+std::string FalseFlags(uint32_t flags, const Outputs& outputs, bool overflowToInfinity) {
+  std::string what;
+  if ((flags & mx::kInvalidFlag) && !outputs.nan) what += ": invalid with no NaN output";
+  if (overflowToInfinity && (flags & mx::kOverflowFlag) && outputs.floating && !outputs.infinite && !outputs.nan)
+    what += ": overflow with no infinite or NaN output";
+  if (what.empty()) return what;
+  char text[32];
+  std::snprintf(text, sizeof text, " (flags 0x%02x)", flags & mx::kFlags);
+  return what + text;
+}
+
+bool OverflowsToInfinity(uint32_t mxcsr, int64_t rounding) {
+  int64_t even = -1, away = -1;
+  EnumValue("vekRoundingNearestEven", even), EnumValue("vekRoundingHalfAwayFromZero", away);
+  return (mxcsr & mx::kRounding) == mx::kNearest && (rounding < 0 || rounding == even || rounding == away);
 }
 
 namespace {
@@ -245,7 +276,8 @@ std::string ArrayDifference(const uint8_t* o, const uint8_t* n, size_t bytes, co
     if (!std::memcmp(o + at, n + at, size)) continue;
     uint64_t was = 0, is = 0;
     std::memcpy(&was, o + at, size), std::memcpy(&is, n + at, size);
-    if (skipNans && IsNan(was, type.kind, size) && IsNan(is, type.kind, size)) {
+    if (skipNans && SpecialOf(was, type.kind, size) == Special::kNan &&
+        SpecialOf(is, type.kind, size) == Special::kNan) {
       nans = true;
       continue;
     }
@@ -265,16 +297,16 @@ Difference Compare(const Build& old, const Build& now, const std::vector<Placed>
   Difference d;
   d.result = Run(old.call, old.registers, mxcsr, oldAfter);
   const int newResult = Run(now.call, now.registers, mxcsr, newAfter);
-  if ((d.what = ResultDifference(d.result, newResult)) != "") return d.stage = Stage::kResult, d;
-  if ((d.what = FlagDifference(oldAfter, newAfter, apart)) != "") return d.stage = Stage::kFlags, d;
-  bool nans = false;
+  d.what = ResultDifference(d.result, newResult);
+  d.resultDiffers = !d.what.empty();
+  d.faulted = d.result == kCrashed || newResult == kCrashed;
+  if (d.faulted) return d;
+  d.what += FlagDifference(oldAfter, newAfter, apart);
   for (const Placed& a : arrays) {
     const Parameter& parameter = e.parameters[a.parameter];
-    d.what = ArrayDifference(old.regions[a.slot] + a.start, now.regions[a.slot] + a.start, a.bytes, *parameter.type,
-                             parameter.name, apart.nanPayloads, nans);
-    if (!d.what.empty()) return d.stage = Stage::kArrays, d;
+    d.what += ArrayDifference(old.regions[a.slot] + a.start, now.regions[a.slot] + a.start, a.bytes, *parameter.type,
+                              parameter.name, apart.nanPayloads, d.nans);
   }
-  apart.payloads += nans;
   return d;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/exports.h"
+#include "core/fp_env.h"
 
 namespace exports {
 
@@ -37,18 +40,49 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray);
 // a choice takes the values that Values gives it.
 std::vector<Scalar> FiniteValues(const Parameter& p, const Parameter* firstArray, Random& random);
 
-// Whether the bits of a part of `kind` and `size` bytes are a NaN.
-bool IsNan(uint64_t bits, char kind, size_t size);
+// The values that each parameter of an export takes in its calls: those that a tool gives a scalar, and one
+// placeholder for any other parameter; their counts, and the number of calls that take them (CountCombinations).
+struct Choices {
+  std::vector<std::vector<Scalar>> values;
+  std::vector<size_t> counts;
+  size_t combinations;
+
+  // The values of call c: one index into `values` for each parameter.
+  std::vector<size_t> Pick(size_t c) const { return PickCombination(counts, c); }
+};
+Choices ChoicesOf(const Export& e, const std::function<std::vector<Scalar>(const Parameter&)>& valuesOf);
+
+// What the bits of a part of `kind` and `size` bytes hold: a NaN, an infinity, or anything else, as an integer's bits
+// always do.
+enum class Special { kNone, kInfinite, kNan };
+Special SpecialOf(uint64_t bits, char kind, size_t size);
+
+// What the floating-point outputs of a call hold: whether it has any, and whether a NaN or an infinity is among them.
+struct Outputs {
+  bool floating = false, nan = false, infinite = false;
+};
+// Flags that a right result should not have come with, as ": what (flags 0x..)", or "": invalid with no NaN output,
+// and where `overflowToInfinity`, overflow with no infinite or NaN output.
+std::string FalseFlags(uint32_t flags, const Outputs& outputs, bool overflowToInfinity);
+// Whether a call overflows to an infinity: it rounds to nearest under `mxcsr` and by its VekRoundingMode argument
+// `rounding`, if it takes one (-1 if not). Rounded toward zero or toward an infinity, an overflow may give the greatest
+// finite number instead.
+bool OverflowsToInfinity(uint32_t mxcsr, int64_t rounding);
 
 struct Mode {
   const char* name;
   uint32_t mxcsr;
 };
-constexpr Mode kDefaultModes[] = {{"default", 0x1f80}, {"DAZ+FTZ", 0x9fc0}};
-constexpr Mode kAllModes[] = {{"default", 0x1f80},  {"DAZ+FTZ", 0x9fc0}, {"DAZ", 0x1fc0},        {"FTZ", 0x9f80},
-                              {"downward", 0x3f80}, {"upward", 0x5f80},  {"toward zero", 0x7f80}};
+namespace mx = vek::mxcsr;
+constexpr Mode kAllModes[] = {{"default", mx::kDefault},
+                              {"DAZ+FTZ", mx::kDefault | mx::kDenormalsAreZero | mx::kFlushToZero},
+                              {"DAZ", mx::kDefault | mx::kDenormalsAreZero},
+                              {"FTZ", mx::kDefault | mx::kFlushToZero},
+                              {"downward", mx::kMasks | mx::kDownward},
+                              {"upward", mx::kMasks | mx::kUpward},
+                              {"toward zero", mx::kMasks | mx::kTowardZero}};
 // The modes of a comparison: the first two, or all seven.
-inline std::span<const Mode> Modes(bool all) { return all ? std::span<const Mode>(kAllModes) : kDefaultModes; }
+inline std::span<const Mode> Modes(bool all) { return std::span(kAllModes).first(all ? std::size(kAllModes) : 2); }
 
 // `bytes` that end where a page begins that may not be touched. Exits if they cannot be mapped.
 uint8_t* Guarded(size_t bytes);
@@ -72,8 +106,7 @@ int Run(Call call, const Registers& registers, uint32_t mxcsr, uint32_t& after);
 // The new build left fewer of the exception flags raised than the old one, and no other bit of the MXCSR differs:
 // what a mend that stops a false flag leaves.
 constexpr bool FewerFlagsOnly(uint32_t oldAfter, uint32_t newAfter) {
-  constexpr uint32_t kFlags = 0x3f;
-  return oldAfter != newAfter && ((oldAfter ^ newAfter) & ~kFlags) == 0 && (newAfter & ~oldAfter & kFlags) == 0;
+  return oldAfter != newAfter && ((oldAfter ^ newAfter) & ~mx::kFlags) == 0 && (newAfter & ~oldAfter & mx::kFlags) == 0;
 }
 
 // The calls that a comparison counts apart instead of reporting, where it is asked to. With `fewerFlags`: those whose
@@ -93,14 +126,15 @@ struct Build {
   uint8_t* const* regions;
 };
 
-// Runs a call in the old build and then in the new one under `mxcsr`, and tells the first thing that sets the two
-// apart, in this order, as ": what": a fault in either or a different result code (kResult); the MXCSR after the call
-// (kFlags); each array in turn, compared whole, by its first part that differs (kArrays). kNone where they agree, or
-// where all that differs is counted in `apart`.
-enum class Stage { kNone, kResult, kFlags, kArrays };
+// Runs a call in the old build and then in the new one under `mxcsr`, and tells everything that sets the two apart, in
+// this order, each as ": what": a fault in either or a different result code; the MXCSR after the call; each array in
+// turn, compared whole, by its first part that differs. After a fault nothing more is compared. `what` is empty where
+// they agree, or where all that differs is counted in `apart`; `nans` then tells that an output differed only in NaNs,
+// for the caller to count once it has compared what else the call left.
 struct Difference {
-  Stage stage = Stage::kNone;
   std::string what;
+  bool faulted = false, resultDiffers = false;  // resultDiffers: a fault in either, or different result codes
+  bool nans = false;
   int result = 0;  // the old build's result code
 };
 Difference Compare(const Build& old, const Build& now, const std::vector<Placed>& arrays, const Export& e,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <regex>
 #include <sstream>
 
@@ -257,8 +258,18 @@ std::vector<size_t> PickCombination(const std::vector<size_t>& counts, size_t c)
   size_t product = 1;
   for (const size_t n : counts) product *= n;
   std::vector<size_t> pick(counts.size());
-  for (size_t k = 0, stride = 1; k < counts.size(); stride *= counts[k++])
-    pick[k] = product <= 16 ? c / stride % counts[k] : (c * (2 * k + 1) + k) % counts[k];
+  for (size_t k = 0, stride = 1; k < counts.size(); stride *= counts[k++]) {
+    if (product <= 16) {
+      pick[k] = c / stride % counts[k];
+      continue;
+    }
+    // Parameter k steps through its values by a stride of its own, so that they do not all move together; the
+    // stride is prime to their count, so that the first calls, as many as the widest parameter has values, take
+    // each of them.
+    size_t step = 2 * k + 1;
+    while (std::gcd(step, counts[k]) != 1) step += 2;
+    pick[k] = (c * step + k) % counts[k];
+  }
   return pick;
 }
 

@@ -57,9 +57,28 @@ struct Export {
   bool laid = false;       // every parameter is understood and has its place in the registers
 };
 
+// A parameter that a call gives one of a few values: a number, a choice or a stride.
+inline bool IsScalar(const Parameter& p) {
+  return p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
+}
+
+// Whether the length of `e` is unsigned, and so never negative.
+inline bool HasUnsignedLength(const Export& e) {
+  return std::any_of(e.parameters.begin(), e.parameters.end(),
+                     [](const Parameter& p) { return p.kind == Kind::kLength && p.type->kind == 'u'; });
+}
+
 // Elements that each array of a call holds beyond those that the call may touch, so that a write past its end lands in
 // memory that is compared.
 constexpr int64_t kSpareElements = 72;
+
+// Elements that each array of a call at length `len` holds: 4·len, more than any export touches, and the spare ones.
+constexpr size_t Room(int64_t len) { return size_t(4 * std::max<int64_t>(len, 0) + kSpareElements); }
+// Bytes that hold an array of a call at any length up to `longest`, starting up to 7 elements in: Room and 8 more
+// elements of 16 bytes, in whole pages.
+constexpr size_t ArrayBytes(int64_t longest) { return ((Room(longest) + 8) * 16 + 4095) / 4096 * 4096; }
+// Bytes of the work buffer of a call.
+constexpr size_t kScratchBytes = 1 << 21;
 
 // The first array of `e`, whose elements a stride counts in; null if it has none.
 inline const Parameter* FirstArray(const Export& e) {

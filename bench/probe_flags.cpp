@@ -5,12 +5,14 @@
 // subnormal, the least and greatest normals, ±1); integers take random bits and their extremes; a floating-point scalar
 // takes finite values from the whole range; a choice such as scaleFactor takes every value of its class, as
 // compare_libraries gives them. With --overflow it also reports a call that raised overflow while no floating-point
-// output is infinite.
+// output is infinite or a NaN (such as an infinity less another), where the call rounds to nearest: rounded toward zero
+// or toward an infinity, by the mode or by a rounding argument, an overflow may give the greatest finite number, which
+// the data hold anyway.
 //
 //   probe_flags [--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so
 //
 // Each export is called at every length of LIST (1-40,64,100,257,1000 unless given), each array starting at a random
-// one of the first eight elements of a heap block (unguarded: this looks for flags, not overruns), in place too where
+// one of the first eight elements of a page (unguarded: this looks for flags, not overruns), in place too where
 // the header allows it, with every combination of its scalars (or each value once where that makes more than 16),
 // under the default mode and DAZ with FTZ (--modes all for all seven), each call on data of its own from a fixed seed.
 // --show sets how many calls of each export are printed (3); all are counted. It exits with 1 if any call was
@@ -23,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -31,19 +32,14 @@
 
 #include "bench/comparing.h"
 #include "bench/exports.h"
+#include "bench/options.h"
 
 namespace {
 
 using namespace exports;
 
-constexpr uint32_t kInvalid = 0x01, kOverflow = 0x08, kFlags = 0x3f;
-
-struct Options {
-  std::filesystem::path include;
-  std::regex only{""};
-  std::vector<int64_t> lengths;
-  bool allModes = false, overflow = false;
-  int show = 3;
+struct Options : CallOptions {
+  bool overflow = false;
   const char* library = nullptr;
 };
 
@@ -51,75 +47,47 @@ constexpr int kMaxLength = 1000;
 
 Options Parse(int argc, char** argv) {
   Options o;
-  o.lengths = ParseLengths("1-40,64,100,257,1000", kMaxLength);
-  const std::map<std::string, std::function<void(const char*)>> valued = {
-      {"--include", [&](const char* v) { o.include = v; }},
-      {"--only", [&](const char* v) { o.only = std::regex(v); }},
-      {"--lengths", [&](const char* v) { o.lengths = ParseLengths(v, kMaxLength); }},
-      {"--show", [&](const char* v) { o.show = std::atoi(v); }},
-      {"--modes", [&](const char* v) { o.allModes = std::string(v) == "all"; }},
-  };
-  bool extra = false;
-  for (int i = 1; i < argc; ++i) {
-    const auto option = valued.find(argv[i]);
-    if (option != valued.end() && i + 1 < argc)
-      option->second(argv[++i]);
-    else if (std::string(argv[i]) == "--overflow")
-      o.overflow = true;
-    else
-      extra |= o.library != nullptr, o.library = argv[i];
-  }
-  if (!o.library || extra) {
-    std::fprintf(stderr,
-                 "usage: %s [--include DIR] [--only REGEX] [--lengths 1-40,64,100,257,1000] [--modes all] [--show N] "
-                 "[--overflow] LIB.so\n",
-                 argv[0]);
-    std::exit(2);
-  }
+  o.lengths = ParseLengths("1-40,64,100,257,1000", kMaxLength), o.show = 3;
+  CommandLine line("[--include DIR] [--only REGEX] [--lengths LIST] [--modes all] [--show N] [--overflow] LIB.so");
+  o.AddTo(line, kMaxLength);
+  line.Switch("--overflow", [&] { o.overflow = true; });
+  o.library = line.Parse(argc, argv, 1)[0];
   o.include = IncludeOrExit(o.include, o.library);
   return o;
 }
 
-// Whether a floating-point part of `type` is infinite.
-bool IsInfinitePart(const Type& type, uint64_t bits) {
-  const int size = type.PartSize();
-  const uint64_t exponent = size == 8 ? 0x7ff0000000000000 : size == 4 ? 0x7f800000 : 0x7c00;
-  return (bits & (size == 8 ? ~(1ull << 63) : (1ull << (8 * size - 1)) - 1)) == exponent;
+// The first page that begins in `block`, which has a page to spare: where the results of a call depend on the
+// alignment of its arrays, as some do, every run then gives the same.
+uint8_t* PageOf(std::vector<uint8_t>& block) {
+  return reinterpret_cast<uint8_t*>((uintptr_t(block.data()) + 4095) / 4096 * 4096);
 }
 
 class Prober {
  public:
   explicit Prober(const Options& options) : options_(options) {
     for (auto& a : arrays_) a.resize(kArrayBytes + 4096);
-    scratch_.resize(kScratchBytes);
+    scratch_.resize(kScratchBytes + 4096);
   }
 
   // Returns the number of calls reported.
   long Probe(const Export& e, Call call, long& calls) {
     Random random{Hash(e.name, 54)};
     const Parameter* firstArray = FirstArray(e);
-    std::vector<std::vector<Scalar>> scalars;
-    std::vector<size_t> counts;
-    for (const Parameter& p : e.parameters) {
-      const bool scalar = p.kind == Kind::kValue || p.kind == Kind::kChoice || p.kind == Kind::kStride;
-      scalars.push_back(scalar ? FiniteValues(p, firstArray, random) : std::vector<Scalar>{{0}});
-      counts.push_back(scalars.back().size());
-    }
-    const size_t combinations = CountCombinations(counts);
-    const bool unsignedLength = std::any_of(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) {
-      return p.kind == Kind::kLength && p.type->kind == 'u';
-    });
+    const Choices choices =
+        ChoicesOf(e, [firstArray, &random](const Parameter& p) { return FiniteValues(p, firstArray, random); });
+    const bool unsignedLength = HasUnsignedLength(e);
     long reported = 0;
     for (const Mode& mode : Modes(options_.allModes))
       for (const int64_t len : options_.lengths)
         for (int inPlace = 0; inPlace <= (e.aliasable ? 1 : 0); ++inPlace)
-          for (size_t c = 0; c < combinations; ++c) {
+          for (size_t c = 0; c < choices.combinations; ++c) {
             if (len < 0 && unsignedLength) continue;
-            if (!Prepare(e, len, inPlace != 0, scalars, PickCombination(counts, c), random)) continue;
+            if (!Prepare(e, len, inPlace != 0, choices.values, choices.Pick(c), random)) continue;
             ++calls;
             uint32_t after;
-            const std::string what =
-                Run(call, registers_, mode.mxcsr, after) == kCrashed ? ": faults" : Fault(e, after & kFlags);
+            const std::string what = Run(call, registers_, mode.mxcsr, after) == kCrashed
+                                         ? ": faults"
+                                         : Fault(e, after & mx::kFlags, OverflowsToInfinity(mode.mxcsr, rounding_));
             if (what.empty()) continue;
             if (++reported <= options_.show) std::printf("%s\n", Describe(e, len, inPlace, mode, what).c_str());
           }
@@ -128,9 +96,7 @@ class Prober {
   }
 
  private:
-  // 4·len + kSpareElements elements of 16 bytes and 7 to spare, in whole pages.
-  static constexpr size_t kArrayBytes = ((4 * kMaxLength + kSpareElements + 8) * 16 + 4095) / 4096 * 4096;
-  static constexpr size_t kScratchBytes = 1 << 21;
+  static constexpr size_t kArrayBytes = ArrayBytes(kMaxLength);
 
   // An array of a call: where it lies, and how many of its parts are outputs (none of a source).
   struct Array {
@@ -141,19 +107,20 @@ class Prober {
 
   bool Prepare(const Export& e, int64_t len, bool inPlace, const std::vector<std::vector<Scalar>>& scalars,
                const std::vector<size_t>& pick, Random& random) {
-    const size_t room = 4 * std::max<int64_t>(len, 0) + kSpareElements;
+    const size_t room = Room(len);
     int alias = -1, aliased = -1;
     if (inPlace && !InPlacePair(e, alias, aliased)) return false;
     placed_.clear();
     registers_.Clear();
     text_.clear();
+    rounding_ = -1;
     int index = 0;
     for (size_t p = 0; p < e.parameters.size(); ++p) {
       const Parameter& parameter = e.parameters[p];
       const Type& type = *parameter.type;
       if (parameter.kind == Kind::kScratch) {
-        std::memset(scratch_.data(), 0xa5, std::min(kScratchBytes, 65536 + 32 * room));
-        registers_.Put(parameter.slots[0], uint64_t(scratch_.data()));
+        std::memset(PageOf(scratch_), 0xa5, std::min(kScratchBytes, 65536 + 32 * room));
+        registers_.Put(parameter.slots[0], uint64_t(PageOf(scratch_)));
       } else if (parameter.kind == Kind::kArray) {
         uint8_t* data = nullptr;
         if (int(p) == alias) {
@@ -161,7 +128,7 @@ class Prober {
             if (a.parameter == aliased) data = a.data;
         } else {
           if (index == kMaxArrays) return false;
-          data = arrays_[index++].data() + random.Below(8) * type.size;
+          data = PageOf(arrays_[index++]) + random.Below(8) * type.size;
           const size_t parts = room * type.parts;
           for (size_t k = 0; k < parts; ++k) {
             const uint64_t bits = FiniteNumber(random, type.kind, type.PartSize());
@@ -176,6 +143,7 @@ class Prober {
       } else {
         const Scalar value = parameter.kind == Kind::kLength ? Scalar{uint64_t(len)} : scalars[p][pick[p]];
         registers_.Put(parameter, value);
+        if (parameter.name == "rndMode") rounding_ = int64_t(value.low);
         if (parameter.kind != Kind::kLength) {
           char text[96];
           std::snprintf(text, sizeof text, ", %s 0x%llx", parameter.name.c_str(), (unsigned long long)value.low);
@@ -190,28 +158,22 @@ class Prober {
   }
 
   // What is wrong with the flags of a call that left `after`, or "".
-  std::string Fault(const Export& e, uint32_t after) const {
-    if (!(after & (kInvalid | (options_.overflow ? kOverflow : 0)))) return "";
-    bool nan = false, infinite = false, floating = false;
+  std::string Fault(const Export& e, uint32_t after, bool overflowToInfinity) const {
+    const bool overflow = options_.overflow && overflowToInfinity;
+    if (!(after & (mx::kInvalidFlag | (overflow ? mx::kOverflowFlag : 0)))) return "";  // the outputs need no look
+    Outputs outputs;
     for (const Array& a : placed_) {
       const Type& type = *e.parameters[a.parameter].type;
       if (type.kind != 'f' && type.kind != 'h') continue;
-      floating |= a.elements > 0;
+      outputs.floating |= a.elements > 0;
       for (size_t k = 0; k < a.elements; ++k) {
         uint64_t bits = 0;
         std::memcpy(&bits, a.data + k * type.PartSize(), type.PartSize());
-        nan |= IsNan(bits, type.kind, type.PartSize()), infinite |= IsInfinitePart(type, bits);
+        const Special special = SpecialOf(bits, type.kind, type.PartSize());
+        outputs.nan |= special == Special::kNan, outputs.infinite |= special == Special::kInfinite;
       }
     }
-    std::string what;
-    if ((after & kInvalid) && !nan) what += ": invalid with no NaN output";
-    if (options_.overflow && (after & kOverflow) && floating && !infinite) what += ": overflow with no infinite output";
-    if (!what.empty()) {
-      char text[32];
-      std::snprintf(text, sizeof text, " (flags 0x%02x)", after);
-      what += text;
-    }
-    return what;
+    return FalseFlags(after, outputs, overflow);
   }
 
   std::string Describe(const Export& e, int64_t len, int inPlace, const Mode& mode, const std::string& what) const {
@@ -226,6 +188,7 @@ class Prober {
   std::vector<Array> placed_;
   Registers registers_;
   std::string text_;
+  int64_t rounding_ = -1;  // the call's VekRoundingMode argument, if it takes one
 };
 
 }  // namespace

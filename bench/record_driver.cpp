@@ -11,7 +11,7 @@
 // After each step the two builds must agree on the result code, the MXCSR (the flags that the step raised), every
 // array whole, and the record's bytes. A record may hold pointers, into itself or into the library: a word that
 // points at the same offset of the same area in both, or into a loaded object in both, counts as equal. Each step
-// reports its first difference; a sequence stops at a fault or a different result code, and after its records have
+// reports all that differs; a sequence stops at a fault or a different result code, and after its records have
 // differed once (or their sizes), it compares only what the calls give back. A row without an Init drives each of its
 // calls as a sequence of its own, from its query if it has one.
 #include <dlfcn.h>
@@ -381,16 +381,23 @@ class Driver {
     const auto oldCall = reinterpret_cast<Call>(dlsym(old_.library, e.name.c_str()));
     const auto newCall = reinterpret_cast<Call>(dlsym(new_.library, e.name.c_str()));
     if (!oldCall || !newCall) return Report(e, where, std::string(": missing from the ") + (oldCall ? "new" : "old"));
-    const long payloads = apart_.payloads;
     const Difference d = exports::Compare({oldCall, old_.registers, old_.arrays},
                                           {newCall, new_.registers, new_.arrays}, placed_, e, mode_->mxcsr, apart_);
-    const int oldResult = d.result;
     ++tally_.calls, ++tally_.families[family_->name].calls;
-    if (d.stage == Stage::kResult) return Report(e, where, d.what);
+    const std::string what = d.faulted ? d.what : d.what + RecordDifferences();
+    if (d.resultDiffers) return Report(e, where, what);
     // From here on a difference is reported, and the sequence goes on, to show what follows from it.
-    if (d.stage != Stage::kNone) return Report(e, where, d.what), oldResult;
+    if (!what.empty()) return Report(e, where, what), d.result;
+    if (d.nans || recordNans_) ++apart_.payloads;
+    if (d.result == 0) ++tally_.families[family_->name].succeeded, tally_.succeeded.insert(e.name);
+    return d.result;
+  }
+
+  // What sets the records apart, as ": what", or "": their first byte that differs, and where Init put them. Records
+  // that have differed once are not compared again in the sequence.
+  std::string RecordDifferences() {
+    std::string what;
     char text[256];
-    // Records that have differed once are not compared again in the sequence.
     recordNans_ = false;
     const int64_t at = recordsAgree_ ? RecordDifference() : -1;
     if (at >= 0) {
@@ -398,18 +405,16 @@ class Driver {
       std::snprintf(text, sizeof text, ": record byte %lld of %zu 0x%02x, now 0x%02x", (long long)at,
                     old_.size[int(Area::kRecord)], old_.area[int(Area::kRecord)][at],
                     new_.area[int(Area::kRecord)][at]);
-      return Report(e, where, text), oldResult;
+      what += text;
     }
     if ((*old_.out || *new_.out) &&
         *old_.out - uint64_t(old_.area[int(Area::kRecord)]) != *new_.out - uint64_t(new_.area[int(Area::kRecord)])) {
       std::snprintf(text, sizeof text, ": the record's address is %lld bytes into its memory, now %lld",
                     (long long)(*old_.out - uint64_t(old_.area[int(Area::kRecord)])),
                     (long long)(*new_.out - uint64_t(new_.area[int(Area::kRecord)])));
-      return Report(e, where, text), oldResult;
+      what += text;
     }
-    if (recordNans_ && apart_.payloads == payloads) ++apart_.payloads;
-    if (oldResult == 0) ++tally_.families[family_->name].succeeded, tally_.succeeded.insert(e.name);
-    return oldResult;
+    return what;
   }
 
   int Report(const Export& e, const std::string& where, const std::string& what) {

@@ -25,16 +25,17 @@ double ElementType(const std::string& code) {
   return EnumValue("vekElementType" + code, value) ? double(value) : -1;
 }
 
-// Stores `value` as element n of an array of floating-point parts (both parts of a complex element take it).
+// Stores `value` as element n of an array of floating-point parts; the imaginary part of a complex element takes half
+// of it.
 void Put(const Type& type, uint8_t* data, size_t n, double value) {
   for (int part = 0; part < type.parts; ++part) {
     uint8_t* at = data + n * type.size + part * type.PartSize();
-    const float single = float(part ? value / 2 : value);
-    const double twice = part ? value / 2 : value;
+    const double number = part ? value / 2 : value;
+    const float single = float(number);
     if (type.PartSize() == 4)
       std::memcpy(at, &single, 4);
     else
-      std::memcpy(at, &twice, 8);
+      std::memcpy(at, &number, 8);
   }
 }
 
@@ -150,8 +151,8 @@ std::vector<RecordFamily> Table() {
   auto iirRoom = [](const Setting& s, int64_t block) {
     return block + 8 * int64_t(At(s, "order") + At(s, "numBq")) + kSpareElements;
   };
+  // The families whose state lies in the memory that the default names a work buffer.
   const std::map<std::string, Area> stateInBuffer = {{"bufferSize", kRecord}, {"buffer", kRecord}};
-  const std::map<std::string, Area> stateInSize = {{"size", kRecord}, {"buffer", kRecord}};
   std::vector<RecordFamily> table = {
       {.name = "FFT",
        .init = "veksFFTInit_(C|R)_(\\w+)",
@@ -176,8 +177,7 @@ std::vector<RecordFamily> Table() {
        .query = "veksHilbertGetSize_$1",
        .calls = "veksHilbert_$1",
        .settings = {{"len", shortAndLong}},
-       .room = whole("len"),
-       .areas = {{"bufferSize", Area::kWork}, {"buffer", Area::kWork}}},
+       .room = whole("len")},
       {.name = "WT",
        .init = "veksWT(Fwd|Inv)Init_(\\w+)",
        .query = "veksWT$1GetSize",
@@ -214,7 +214,7 @@ std::vector<RecordFamily> Table() {
            .room = [](const Setting& s,
                       int64_t block) { return block + 2 * int64_t(At(s, "tapsLen")) + kSpareElements; },
            .block = "len",
-           .areas = stateInSize},
+           .areas = stateInBuffer},
           {.name = "FIRSparse",
            .init = "veksFIRSparseInit_(\\w+)",
            .query = "veksFIRSparseGetStateSize_$1",
@@ -222,7 +222,7 @@ std::vector<RecordFamily> Table() {
            .settings = {{"nzTapsLen", {1, 2, 5, 17}}},
            .room = [](const Setting& s, int64_t block) { return block + int64_t(At(s, "order")) + kSpareElements; },
            .block = "len",
-           .areas = stateInSize,
+           .areas = stateInBuffer,
            // Positions 2, 5, 8, ...: the order is the last.
            .derive = [](const std::smatch&, Setting& s) { s["order"] = 2 + 3 * (At(s, "nzTapsLen") - 1); },
            .fill =

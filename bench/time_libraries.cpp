@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/exports.h"
+#include "bench/options.h"
 
 // Where no include/ lies beside A.so: the headers of the tree that this tool was built from, if the build names them.
 #ifndef VEKS_HEADERS
@@ -52,49 +53,26 @@ struct Options {
   const char *a = nullptr, *b = nullptr;
 };
 
-void Usage(const char* program, FILE* to) {
-  std::fprintf(
-      to,
-      "usage: %s [--include DIR] --only REGEX [--lengths 23,64,100,1777] [--runs 3] [--rounds N] "
-      "[--offset K] [--each-run] A.so B.so\n"
-      "Prints, for each export and length, ns per call of A and of B and the ratio A/B (above 1: B is\n"
-      "faster), from the run of the median ratio. Data: floats in [0.5, 1), integers over their range, scalars 0.75\n"
-      "or 3, choices such as scaleFactor 1, in-place arrays restored before each call. --each-run prints\n"
-      "every run above the line of its export and length.\n",
-      program);
-}
-
 Options Parse(int argc, char** argv) {
   Options o;
   o.lengths = ParseLengths("23,64,100,1777", INT32_MAX);
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      Usage(argv[0], stdout), std::exit(0);
-    } else if (arg == "--include" && i + 1 < argc) {
-      o.include = argv[++i];
-    } else if (arg == "--only" && i + 1 < argc) {
-      o.only = std::regex(argv[++i]), o.hasOnly = true;
-    } else if (arg == "--lengths" && i + 1 < argc) {
-      o.lengths = ParseLengths(argv[++i], INT32_MAX);
-    } else if (arg == "--runs" && i + 1 < argc) {
-      o.runs = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--rounds" && i + 1 < argc) {
-      o.rounds = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--each-run") {
-      o.eachRun = true;
-    } else if (arg == "--offset" && i + 1 < argc) {
-      o.offset = std::max(0, std::atoi(argv[++i]));
-    } else if (!o.a) {
-      o.a = argv[i];
-    } else if (!o.b) {
-      o.b = argv[i];
-    } else {
-      o.a = nullptr;
-      break;
-    }
-  }
-  if (!o.a || !o.b || !o.hasOnly) Usage(argv[0], stderr), std::exit(2);
+  CommandLine line(
+      "[--include DIR] --only REGEX [--lengths 23,64,100,1777] [--runs 3] [--rounds N] [--offset K] [--each-run] "
+      "A.so B.so",
+      "Prints, for each export and length, ns per call of A and of B and the ratio A/B (above 1: B is\n"
+      "faster), from the run of the median ratio. Data: floats in [0.5, 1), integers over their range, scalars 0.75\n"
+      "or 3, choices such as scaleFactor 1, in-place arrays restored before each call. --each-run prints\n"
+      "every run above the line of its export and length.\n");
+  line.Valued("--include", [&](const std::string& v) { o.include = v; });
+  line.Valued("--only", [&](const std::string& v) { o.only = std::regex(v), o.hasOnly = true; });
+  line.Valued("--lengths", [&](const std::string& v) { o.lengths = ParseLengths(v, INT32_MAX); });
+  line.Valued("--runs", [&](const std::string& v) { o.runs = std::max(1, std::atoi(v.c_str())); });
+  line.Valued("--rounds", [&](const std::string& v) { o.rounds = std::max(1, std::atoi(v.c_str())); });
+  line.Valued("--offset", [&](const std::string& v) { o.offset = std::max(0, std::atoi(v.c_str())); });
+  line.Switch("--each-run", [&] { o.eachRun = true; });
+  const std::vector<const char*> libraries = line.Parse(argc, argv, 2);
+  if (!o.hasOnly) line.Fail();
+  o.a = libraries[0], o.b = libraries[1];
   o.lengths.erase(std::remove_if(o.lengths.begin(), o.lengths.end(), [](int64_t n) { return n < 1; }), o.lengths.end());
   o.include = IncludeOrExit(o.include, o.a, VEKS_HEADERS);
   return o;
@@ -171,7 +149,7 @@ class Setup {
   Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
     // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
     const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
-    const size_t room = 4 * size_t(len) + kSpareElements;  // as compare_libraries gives
+    const size_t room = Room(len);  // as compare_libraries gives
     Random random{Hash(e.name, uint64_t(len))};
     const Parameter* firstArray = FirstArray(e);
     a.registers.Clear(), b.registers.Clear();
@@ -184,7 +162,7 @@ class Setup {
         // offset.
         const bool scratch = p.kind == Kind::kScratch;
         const size_t lead = size_t(index++) * 1088 % 4096 + (scratch ? 0 : size_t(offset) * type.size);
-        const size_t bytes = scratch ? std::max<size_t>(1 << 21, 16 * room) : room * type.size;
+        const size_t bytes = scratch ? std::max<size_t>(kScratchBytes, 16 * room) : room * type.size;
         data_.emplace_back(bytes);
         if (!scratch)
           for (size_t i = 0; i < bytes; i += type.PartSize()) {
