@@ -18,12 +18,7 @@ template <class T>
 constexpr int kFusedFrom = sizeof(Part<T>) == 8 ? 0 : 64 * kParts<T>;
 
 template <class T>
-VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
-  if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
-  // NaN, which is taken.
-  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<Part<T>>::min())) return vekResultZeroDivisor;
-
+VEK_INLINE void NormalizeByFormula(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using V = Vec<Part<T>>;
   const Part<T> reciprocal = 1 / vDiv;
   if (len < kFusedFrom<T>) {
@@ -35,6 +30,113 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
       return nan_order::MulAdd(r, x, minusQ);
     };
     MapEach(dst, len, fused, src);
+  }
+}
+
+// Where a formula's constants or steps leave the range, found by their bits, so that nothing overflows on the way.
+template <class F>
+struct Range {
+  using Bits = decltype(MagnitudeBits(F{}));
+  static constexpr int kExponentShift = std::numeric_limits<F>::digits - 1;
+  static constexpr Bits kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
+
+  // Above this |vDiv|, 1/vDiv is subnormal, which flush-to-zero makes 0 and denormals-are-zero reads as 0.
+  static constexpr bool TinyReciprocal(F vDiv) {
+    return MagnitudeBits(vDiv) > MagnitudeBits(1 / std::numeric_limits<F>::min()) && MagnitudeBits(vDiv) < kInfinity;
+  }
+  // Whether vSub/vDiv may overflow, by the exponents alone: it stays below 2^(e(vSub) - e(vDiv) + 1).
+  static constexpr bool QuotientOverflows(F vSub, F vDiv) {
+    const auto exponent = [](F v) { return static_cast<int>(MagnitudeBits(v) >> kExponentShift); };
+    return MagnitudeBits(vSub) < kInfinity && exponent(vSub) - exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
+  }
+  // From this |vSub| on, src - vSub may round beyond the largest finite value.
+  static constexpr bool DifferenceOverflows(F vSub) {
+    return MagnitudeBits(vSub) >= MagnitudeBits(std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min()) &&
+           MagnitudeBits(vSub) < kInfinity;
+  }
+};
+
+template <class T, class Test>
+VEK_INLINE bool AnyPart(T value, Test test) {
+  bool any = false;
+  for (int i = 0; i < kParts<T>; ++i) any |= test(AsParts(&value)[i]);
+  return any;
+}
+
+template <class T>
+VEK_INLINE bool OutOfRange(T vSub, Part<T> vDiv, ptrdiff_t len) {
+  using R = Range<Part<T>>;
+  if (len < kFusedFrom<T>) return R::TinyReciprocal(vDiv) || AnyPart(vSub, R::DifferenceOverflows);
+  return R::TinyReciprocal(vDiv) || AnyPart(vSub, [vDiv](Part<T> part) { return R::QuotientOverflows(part, vDiv); });
+}
+
+// The formulas kept in range, with every result that they give in range as they give it:
+// - Under flush-to-zero or denormals-are-zero a subnormal 1/vDiv would be read as 0. It is rounded as in the default
+//   mode and held 2^digits times its size, the quotients too, and the results are scaled back: the default mode's
+//   results, but for those that the caller's mode flushes.
+// - A part whose quotient vSub/vDiv overflows divides by vDiv·2^emax instead, and its fused result is scaled back:
+//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there.
+// - Where src - vSub may overflow, an element x of at least twice the least normal value takes (x/2 - vSub/2)·(2r):
+//   the halves are exact, and each step rounds as the whole would, without overflowing.
+template <class T>
+[[gnu::cold, gnu::noinline]] void NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
+  using F = Part<T>;
+  using R = Range<F>;
+  using V = Vec<F>;
+  using S = Signed<V>;
+  constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  const bool fused = len >= kFusedFrom<T>;
+  const F* offset = AsParts(&vSub);
+  const auto widens = [=](int i) {
+    return fused ? R::QuotientOverflows(offset[i], vDiv) : R::DifferenceOverflows(offset[i]);
+  };
+  const bool tiny = R::TinyReciprocal(vDiv) && (GetMxcsr() & kFlushing);
+  if (!tiny && !widens(0) && !widens(kParts<T> - 1)) return NormalizeByFormula(src, dst, len, vSub, vDiv);
+
+  constexpr F kSmall = std::numeric_limits<F>::epsilon() / 2, kLarge = 1 / std::numeric_limits<F>::min();
+  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushing, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
+  const auto lanes = [](auto partOf) { return MakeVec<V>([&](int i) { return partOf(i % kParts<T>); }); };
+  const auto select = [](S mask, V a, V b) { return As<V>(mask ? AsSigned(a) : AsSigned(b)); };
+  const S widened = AsSigned(lanes([&](int i) { return widens(i) ? F{1} : F{0}; })) != 0;
+  // Each part's divisor is vDiv·scale, and its results come out 1/scale times their size. Every value is selected
+  // before it meets arithmetic, since clang computes both sides of a selection, and a side that is not taken could
+  // overflow or underflow.
+  const auto scaleOf = [=](int i) { return tiny ? kSmall : widens(i) && fused ? kLarge : F{1}; };
+  const S scaled = AsSigned(lanes([&](int i) { return scaleOf(i) != 1 ? F{1} : F{0}; })) != 0;
+  const V back = lanes(scaleOf), one = Splat<V>(1);
+  // A lane that is not scaled multiplies 1 instead, so that a subnormal y raises nothing there.
+  const auto scaledBack = [=](V y) { return select(scaled, select(scaled, y, one) * back, y); };
+
+  if (!fused) {
+    const V sub = lanes([&](int i) { return offset[i]; }), half = Splat<V>(0.5);
+    const V halfSub = lanes([&](int i) { return offset[i] * (widens(i) ? F{0.5} : F{1}); });
+    const V factor = Splat<V>(reciprocal), twice = Splat<V>(reciprocal + reciprocal);
+    const S least = Splat<S>(static_cast<Lane<S>>(MagnitudeBits(2 * std::numeric_limits<F>::min())));
+    const auto formula = [=](V x) {
+      const S halved = (AsSigned(Abs(x)) >= least) & widened;
+      return scaledBack(
+          nan_order::Mul(x * select(halved, half, one) - select(halved, halfSub, sub), select(halved, twice, factor)));
+    };
+    MapEach(dst, len, formula, src);
+    return;
+  }
+
+  const V r = lanes([&](int i) { return tiny ? reciprocal : 1 / (vDiv * scaleOf(i)); });
+  const V minusQ = -Pin(lanes([&](int i) { return offset[i] / (vDiv * scaleOf(i)); }));
+  const auto formula = [=](V x) { return scaledBack(nan_order::MulAdd(r, x, minusQ)); };
+  MapEach(dst, len, formula, src);
+}
+
+template <class T>
+VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
+  // NaN, which is taken.
+  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<Part<T>>::min())) return vekResultZeroDivisor;
+  if (OutOfRange(vSub, vDiv, len)) [[unlikely]] {
+    NormalizeInRange(src, dst, len, vSub, vDiv);
+  } else {
+    NormalizeByFormula(src, dst, len, vSub, vDiv);
   }
   return vekResultOk;
 }
