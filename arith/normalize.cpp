@@ -1,6 +1,8 @@
 // (x - vSub)/vDiv, by a reciprocal that is formed once.
 #include "arith/normalize.h"
 
+#include <bit>
+
 #include "core/checks.h"
 #include "core/fill.h"
 #include "core/fp_env.h"
@@ -36,38 +38,69 @@ VEK_INLINE void NormalizeByFormula(const T* src, T* dst, ptrdiff_t len, T vSub, 
 // Where a formula's constants or steps leave the range, found by their bits, so that nothing overflows on the way.
 template <class F>
 struct Range {
-  using Bits = decltype(MagnitudeBits(F{}));
-  static constexpr int kExponentShift = std::numeric_limits<F>::digits - 1;
-  static constexpr Bits kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
+  static constexpr auto kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
+
+  // The biased exponent.
+  static constexpr int Exponent(F v) {
+    return static_cast<int>(MagnitudeBits(v) >> (std::numeric_limits<F>::digits - 1));
+  }
 
   // Above this |vDiv|, 1/vDiv is subnormal, which flush-to-zero makes 0 and denormals-are-zero reads as 0.
+  static constexpr F kLargestNormalInverse = 1 / std::numeric_limits<F>::min();
   static constexpr bool TinyReciprocal(F vDiv) {
-    return MagnitudeBits(vDiv) > MagnitudeBits(1 / std::numeric_limits<F>::min()) && MagnitudeBits(vDiv) < kInfinity;
+    return MagnitudeBits(vDiv) > MagnitudeBits(kLargestNormalInverse) && MagnitudeBits(vDiv) < kInfinity;
   }
   // Whether vSub/vDiv may overflow, by the exponents alone: it stays below 2^(e(vSub) - e(vDiv) + 1).
   static constexpr bool QuotientOverflows(F vSub, F vDiv) {
-    const auto exponent = [](F v) { return static_cast<int>(MagnitudeBits(v) >> kExponentShift); };
-    return MagnitudeBits(vSub) < kInfinity && exponent(vSub) - exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
+    return MagnitudeBits(vSub) < kInfinity && Exponent(vSub) - Exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
   }
   // From this |vSub| on, src - vSub may round beyond the largest finite value.
+  static constexpr F kLeastHugeOffset = std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min();
   static constexpr bool DifferenceOverflows(F vSub) {
-    return MagnitudeBits(vSub) >= MagnitudeBits(std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min()) &&
-           MagnitudeBits(vSub) < kInfinity;
+    return MagnitudeBits(vSub) >= MagnitudeBits(kLeastHugeOffset) && MagnitudeBits(vSub) < kInfinity;
   }
 };
 
-template <class T, class Test>
-VEK_INLINE bool AnyPart(T value, Test test) {
-  bool any = false;
-  for (int i = 0; i < kParts<T>; ++i) any |= test(AsParts(&value)[i]);
-  return any;
+// The top 32 bits of a magnitude, which hold the exponent: every bound of the common path's test is a power of two or
+// a number of octaves, and is told by them, with no 64-bit constants.
+constexpr uint32_t Head(float value) { return MagnitudeBits(value); }
+constexpr uint32_t Head(double value) { return static_cast<uint32_t>(MagnitudeBits(value) >> 32); }
+
+// The largest head among the parts of a value, read where the parts arrive: a single-precision complex value in one
+// register, a double-precision one in two, which are joined as the formula joins them. Read apart, or as a bit_cast,
+// the parts of a double-precision vSub were stored by g++ and read back, in a frame that it aligned for every call.
+template <class T>
+VEK_INLINE uint32_t LargestHead(T value) {
+  const auto larger = [](uint32_t a, uint32_t b) { return a > b ? a : b; };
+  constexpr uint32_t kMagnitude = ~0u >> 1;
+  if constexpr (std::same_as<T, float>) {
+    return Head(value);
+  } else if constexpr (std::same_as<T, Vek32fc>) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return larger(static_cast<uint32_t>(bits) & kMagnitude, static_cast<uint32_t>(bits >> 32) & kMagnitude);
+  } else if constexpr (std::same_as<T, double>) {
+    return static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32) & kMagnitude;
+  } else {
+    const __m128i pair = _mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(value.re), _mm_set_sd(value.im)));
+    return larger(static_cast<uint32_t>(_mm_extract_epi32(pair, 1)) & kMagnitude,
+                  static_cast<uint32_t>(_mm_extract_epi32(pair, 3)) & kMagnitude);
+  }
 }
 
+// Every call that may meet one of them, and a few more that the cold path sorts out, which the common path can afford:
+// a divisor that is not a normal number below 1/min (the refused ones with them), a part of vSub more than emax - 1
+// octaves above vDiv, or one from which the short formula's difference may overflow.
 template <class T>
-VEK_INLINE bool OutOfRange(T vSub, Part<T> vDiv, ptrdiff_t len) {
-  using R = Range<Part<T>>;
-  if (len < kFusedFrom<T>) return R::TinyReciprocal(vDiv) || AnyPart(vSub, R::DifferenceOverflows);
-  return R::TinyReciprocal(vDiv) || AnyPart(vSub, [vDiv](Part<T> part) { return R::QuotientOverflows(part, vDiv); });
+VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
+  using F = Part<T>;
+  using R = Range<F>;
+  constexpr uint32_t kLeast = Head(std::numeric_limits<F>::min()), kTiny = Head(R::kLargestNormalInverse);
+  constexpr uint32_t kOctaves = Head(2 / std::numeric_limits<F>::min()) - Head(F{1});
+  const uint32_t offset = LargestHead(vSub), divisor = LargestHead(vDiv);
+  const bool unusualDivisor = divisor - kLeast >= kTiny - kLeast;
+  const bool hugeQuotient = offset > divisor + kOctaves;
+  const bool hugeOffset = kFusedFrom<T> > 0 && offset >= Head(R::kLeastHugeOffset);
+  return unusualDivisor | hugeQuotient | hugeOffset;
 }
 
 // The formulas kept in range, with every result that they give in range as they give it:
@@ -79,11 +112,14 @@ VEK_INLINE bool OutOfRange(T vSub, Part<T> vDiv, ptrdiff_t len) {
 // - Where src - vSub may overflow, an element x of at least twice the least normal value takes (x/2 - vSub/2)·(2r):
 //   the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
-[[gnu::cold, gnu::noinline]] void NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
+[[gnu::cold, gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
   using V = Vec<F>;
   using S = Signed<V>;
+  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
+  // NaN, which is taken.
+  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<F>::min())) return vekResultZeroDivisor;
   constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
   const bool fused = len >= kFusedFrom<T>;
   const F* offset = AsParts(&vSub);
@@ -91,7 +127,10 @@ template <class T>
     return fused ? R::QuotientOverflows(offset[i], vDiv) : R::DifferenceOverflows(offset[i]);
   };
   const bool tiny = R::TinyReciprocal(vDiv) && (GetMxcsr() & kFlushing);
-  if (!tiny && !widens(0) && !widens(kParts<T> - 1)) return NormalizeByFormula(src, dst, len, vSub, vDiv);
+  if (!tiny && !widens(0) && !widens(kParts<T> - 1)) {
+    NormalizeByFormula(src, dst, len, vSub, vDiv);
+    return vekResultOk;
+  }
 
   constexpr F kSmall = std::numeric_limits<F>::epsilon() / 2, kLarge = 1 / std::numeric_limits<F>::min();
   const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushing, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
@@ -118,26 +157,24 @@ template <class T>
           nan_order::Mul(x * select(halved, half, one) - select(halved, halfSub, sub), select(halved, twice, factor)));
     };
     MapEach(dst, len, formula, src);
-    return;
+    return vekResultOk;
   }
 
   const V r = lanes([&](int i) { return tiny ? reciprocal : 1 / (vDiv * scaleOf(i)); });
   const V minusQ = -Pin(lanes([&](int i) { return offset[i] / (vDiv * scaleOf(i)); }));
   const auto formula = [=](V x) { return scaledBack(nan_order::MulAdd(r, x, minusQ)); };
   MapEach(dst, len, formula, src);
+  return vekResultOk;
 }
 
 template <class T>
 VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
-  // NaN, which is taken.
-  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<Part<T>>::min())) return vekResultZeroDivisor;
-  if (OutOfRange(vSub, vDiv, len)) [[unlikely]] {
-    NormalizeInRange(src, dst, len, vSub, vDiv);
-  } else {
-    NormalizeByFormula(src, dst, len, vSub, vDiv);
-  }
+  // A jump, which needs no frame: a call made g++ align the stack for the common path too. The divisor is refused
+  // there.
+  if (MayLeaveRange(vSub, vDiv)) [[unlikely]]
+    return NormalizeInRange(src, dst, len, vSub, vDiv);
+  NormalizeByFormula(src, dst, len, vSub, vDiv);
   return vekResultOk;
 }
 
