@@ -109,8 +109,8 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
 //   results, but for those that the caller's mode flushes.
 // - A part whose quotient vSub/vDiv overflows divides by vDiv·2^emax instead, and its fused result is scaled back:
 //   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there.
-// - Where src - vSub may overflow, an element x of at least twice the least normal value takes (x/2 - vSub/2)·(2r):
-//   the halves are exact, and each step rounds as the whole would, without overflowing.
+// - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
+//   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
 [[gnu::cold, gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using F = Part<T>;
@@ -143,18 +143,24 @@ template <class T>
   const auto scaleOf = [=](int i) { return tiny ? kSmall : widens(i) && fused ? kLarge : F{1}; };
   const S scaled = AsSigned(lanes([&](int i) { return scaleOf(i) != 1 ? F{1} : F{0}; })) != 0;
   const V back = lanes(scaleOf), one = Splat<V>(1);
-  // A lane that is not scaled multiplies 1 instead, so that a subnormal y raises nothing there.
-  const auto scaledBack = [=](V y) { return select(scaled, select(scaled, y, one) * back, y); };
+  // A lane that is not scaled multiplies 1 instead, so that a subnormal y raises nothing there; pinned, since clang
+  // would fold the selections into a product of every lane.
+  const auto scaledBack = [=](V y) { return select(scaled, Pin(select(scaled, y, one)) * back, y); };
 
   if (!fused) {
-    const V sub = lanes([&](int i) { return offset[i]; }), half = Splat<V>(0.5);
-    const V halfSub = lanes([&](int i) { return offset[i] * (widens(i) ? F{0.5} : F{1}); });
-    const V factor = Splat<V>(reciprocal), twice = Splat<V>(reciprocal + reciprocal);
+    // Halved by their exponents, which raises nothing: a product by 1 in the other lanes would flush a subnormal
+    // element under flush-to-zero, and raise underflow.
+    const S exponentOne = Splat<S>(Lane<S>{1} << (std::numeric_limits<F>::digits - 1));
+    const auto halve = [=](V v, S mask) { return As<V>(AsSigned(v) - (mask & exponentOne)); };
+    const V sub = lanes([&](int i) { return offset[i]; }), halfSub = halve(sub, widened);
+    const V factor = Splat<V>(reciprocal), two = Splat<V>(2);
     const S least = Splat<S>(static_cast<Lane<S>>(MagnitudeBits(2 * std::numeric_limits<F>::min())));
+    const S infinity = Splat<S>(static_cast<Lane<S>>(R::kInfinity));
     const auto formula = [=](V x) {
-      const S halved = (AsSigned(Abs(x)) >= least) & widened;
-      return scaledBack(
-          nan_order::Mul(x * select(halved, half, one) - select(halved, halfSub, sub), select(halved, twice, factor)));
+      const S magnitude = AsSigned(Abs(x)), halved = (magnitude >= least) & (magnitude < infinity) & widened;
+      const V y = nan_order::Mul(halve(x, halved) - select(halved, halfSub, sub), factor);
+      // The half of a normal result, doubled only where it was halved: the other lanes double 1.
+      return scaledBack(select(halved, Pin(select(halved, y, one)) * two, y));
     };
     MapEach(dst, len, formula, src);
     return vekResultOk;
