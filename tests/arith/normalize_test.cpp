@@ -128,6 +128,7 @@ TEST(Normalize, KeepsTheRange) {
       {1e38f, 0.1f, {1e38f, 1.00001e38f, 0.99999e38f}},
       {-3e38f, 4, {3e38f, -3e38f, 1, 0x1p-130f}},
       {kMax, -8, {-kMax, kMax, 0}},
+      {0x1p127f, 0.75f, {0, 0x1p-140f, 3, 0x1p127f}},
   };
   constexpr double kMaxDouble = DBL_MAX;
   const std::vector<RangeCase<double>> doubles = {
