@@ -1,6 +1,8 @@
 // (x - vSub)/vDiv, by a reciprocal that is formed once.
 #include "arith/normalize.h"
 
+#include <bit>
+
 #include "core/checks.h"
 #include "core/fill.h"
 #include "core/fp_env.h"
@@ -18,12 +20,7 @@ template <class T>
 constexpr int kFusedFrom = sizeof(Part<T>) == 8 ? 0 : 64 * kParts<T>;
 
 template <class T>
-VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
-  if (VekResult error = CheckVectors(len, src, dst)) return error;
-  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
-  // NaN, which is taken.
-  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<Part<T>>::min())) return vekResultZeroDivisor;
-
+VEK_INLINE void NormalizeByFormula(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using V = Vec<Part<T>>;
   const Part<T> reciprocal = 1 / vDiv;
   if (len < kFusedFrom<T>) {
@@ -36,6 +33,154 @@ VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
     };
     MapEach(dst, len, fused, src);
   }
+}
+
+// Where a formula's constants or steps leave the range, found by their bits, so that nothing overflows on the way.
+template <class F>
+struct Range {
+  static constexpr auto kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
+
+  // The biased exponent.
+  static constexpr int Exponent(F v) {
+    return static_cast<int>(MagnitudeBits(v) >> (std::numeric_limits<F>::digits - 1));
+  }
+
+  // Above this |vDiv|, 1/vDiv is subnormal, which flush-to-zero makes 0 and denormals-are-zero reads as 0.
+  static constexpr F kLargestNormalInverse = 1 / std::numeric_limits<F>::min();
+  static constexpr bool TinyReciprocal(F vDiv) {
+    return MagnitudeBits(vDiv) > MagnitudeBits(kLargestNormalInverse) && MagnitudeBits(vDiv) < kInfinity;
+  }
+  // Whether vSub/vDiv may overflow, by the exponents alone: it stays below 2^(e(vSub) - e(vDiv) + 1).
+  static constexpr bool QuotientOverflows(F vSub, F vDiv) {
+    return MagnitudeBits(vSub) < kInfinity && Exponent(vSub) - Exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
+  }
+  // From this |vSub| on, src - vSub may round beyond the largest finite value.
+  static constexpr F kLeastHugeOffset = std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min();
+  static constexpr bool DifferenceOverflows(F vSub) {
+    return MagnitudeBits(vSub) >= MagnitudeBits(kLeastHugeOffset) && MagnitudeBits(vSub) < kInfinity;
+  }
+};
+
+// The top 32 bits of a magnitude, which hold the exponent: every bound of the common path's test is a power of two or
+// a number of octaves, and is told by them, with no 64-bit constants.
+constexpr uint32_t Head(float value) { return MagnitudeBits(value); }
+constexpr uint32_t Head(double value) { return static_cast<uint32_t>(MagnitudeBits(value) >> 32); }
+
+// The largest head among the parts of a value, read where the parts arrive: a single-precision complex value in one
+// register, a double-precision one in two, which are joined as the formula joins them. Read apart, or as a bit_cast,
+// the parts of a double-precision vSub were stored by g++ and read back, in a frame that it aligned for every call.
+template <class T>
+VEK_INLINE uint32_t LargestHead(T value) {
+  const auto larger = [](uint32_t a, uint32_t b) { return a > b ? a : b; };
+  constexpr uint32_t kMagnitude = ~0u >> 1;
+  if constexpr (std::same_as<T, float>) {
+    return Head(value);
+  } else if constexpr (std::same_as<T, Vek32fc>) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return larger(static_cast<uint32_t>(bits) & kMagnitude, static_cast<uint32_t>(bits >> 32) & kMagnitude);
+  } else if constexpr (std::same_as<T, double>) {
+    return static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32) & kMagnitude;
+  } else {
+    const __m128i pair = _mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(value.re), _mm_set_sd(value.im)));
+    return larger(static_cast<uint32_t>(_mm_extract_epi32(pair, 1)) & kMagnitude,
+                  static_cast<uint32_t>(_mm_extract_epi32(pair, 3)) & kMagnitude);
+  }
+}
+
+// Every call that may meet one of them, and a few more that the cold path sorts out, which the common path can afford:
+// a divisor that is not a normal number below 1/min (the refused ones with them), a part of vSub more than emax - 1
+// octaves above vDiv, or one from which the short formula's difference may overflow.
+template <class T>
+VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
+  using F = Part<T>;
+  using R = Range<F>;
+  constexpr uint32_t kLeast = Head(std::numeric_limits<F>::min()), kTiny = Head(R::kLargestNormalInverse);
+  constexpr uint32_t kOctaves = Head(2 / std::numeric_limits<F>::min()) - Head(F{1});
+  const uint32_t offset = LargestHead(vSub), divisor = LargestHead(vDiv);
+  const bool unusualDivisor = divisor - kLeast >= kTiny - kLeast;
+  const bool hugeQuotient = offset > divisor + kOctaves;
+  const bool hugeOffset = kFusedFrom<T> > 0 && offset >= Head(R::kLeastHugeOffset);
+  return unusualDivisor | hugeQuotient | hugeOffset;
+}
+
+// The formulas kept in range, with every result that they give in range as they give it:
+// - Under flush-to-zero or denormals-are-zero a subnormal 1/vDiv would be read as 0. It is rounded as in the default
+//   mode and held 2^digits times its size, the quotients too, and the results are scaled back: the default mode's
+//   results, but for those that the caller's mode flushes.
+// - A part whose quotient vSub/vDiv overflows divides by vDiv·2^emax instead, and its fused result is scaled back:
+//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there.
+// - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
+//   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
+template <class T>
+[[gnu::cold, gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
+  using F = Part<T>;
+  using R = Range<F>;
+  using V = Vec<F>;
+  using S = Signed<V>;
+  // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
+  // NaN, which is taken.
+  if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<F>::min())) return vekResultZeroDivisor;
+  constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  const bool fused = len >= kFusedFrom<T>;
+  const F* offset = AsParts(&vSub);
+  const auto widens = [=](int i) {
+    return fused ? R::QuotientOverflows(offset[i], vDiv) : R::DifferenceOverflows(offset[i]);
+  };
+  const bool tiny = R::TinyReciprocal(vDiv) && (GetMxcsr() & kFlushing);
+  if (!tiny && !widens(0) && !widens(kParts<T> - 1)) {
+    NormalizeByFormula(src, dst, len, vSub, vDiv);
+    return vekResultOk;
+  }
+
+  constexpr F kSmall = std::numeric_limits<F>::epsilon() / 2, kLarge = 1 / std::numeric_limits<F>::min();
+  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushing, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
+  const auto lanes = [](auto partOf) { return MakeVec<V>([&](int i) { return partOf(i % kParts<T>); }); };
+  const auto select = [](S mask, V a, V b) { return As<V>(mask ? AsSigned(a) : AsSigned(b)); };
+  const S widened = AsSigned(lanes([&](int i) { return widens(i) ? F{1} : F{0}; })) != 0;
+  // Each part's divisor is vDiv·scale, and its results come out 1/scale times their size. Every value is selected
+  // before it meets arithmetic, since clang computes both sides of a selection, and a side that is not taken could
+  // overflow or underflow.
+  const auto scaleOf = [=](int i) { return tiny ? kSmall : widens(i) && fused ? kLarge : F{1}; };
+  const S scaled = AsSigned(lanes([&](int i) { return scaleOf(i) != 1 ? F{1} : F{0}; })) != 0;
+  const V back = lanes(scaleOf), one = Splat<V>(1);
+  // A lane that is not scaled multiplies 1 instead, so that a subnormal y raises nothing there; pinned, since clang
+  // would fold the selections into a product of every lane.
+  const auto scaledBack = [=](V y) { return select(scaled, Pin(select(scaled, y, one)) * back, y); };
+
+  if (!fused) {
+    // Halved by their exponents, which raises nothing: a product by 1 in the other lanes would flush a subnormal
+    // element under flush-to-zero, and raise underflow.
+    const S exponentOne = Splat<S>(Lane<S>{1} << (std::numeric_limits<F>::digits - 1));
+    const auto halve = [=](V v, S mask) { return As<V>(AsSigned(v) - (mask & exponentOne)); };
+    const V sub = lanes([&](int i) { return offset[i]; }), halfSub = halve(sub, widened);
+    const V factor = Splat<V>(reciprocal), two = Splat<V>(2);
+    const S least = Splat<S>(static_cast<Lane<S>>(MagnitudeBits(2 * std::numeric_limits<F>::min())));
+    const S infinity = Splat<S>(static_cast<Lane<S>>(R::kInfinity));
+    const auto formula = [=](V x) {
+      const S magnitude = AsSigned(Abs(x)), halved = (magnitude >= least) & (magnitude < infinity) & widened;
+      const V y = nan_order::Mul(halve(x, halved) - select(halved, halfSub, sub), factor);
+      // The half of a normal result, doubled only where it was halved: the other lanes double 1.
+      return scaledBack(select(halved, Pin(select(halved, y, one)) * two, y));
+    };
+    MapEach(dst, len, formula, src);
+    return vekResultOk;
+  }
+
+  const V r = lanes([&](int i) { return tiny ? reciprocal : 1 / (vDiv * scaleOf(i)); });
+  const V minusQ = -Pin(lanes([&](int i) { return offset[i] / (vDiv * scaleOf(i)); }));
+  const auto formula = [=](V x) { return scaledBack(nan_order::MulAdd(r, x, minusQ)); };
+  MapEach(dst, len, formula, src);
+  return vekResultOk;
+}
+
+template <class T>
+VekResult Normalize(const T* src, T* dst, int len, T vSub, Part<T> vDiv) {
+  if (VekResult error = CheckVectors(len, src, dst)) return error;
+  // A jump, which needs no frame: a call made g++ align the stack for the common path too. The divisor is refused
+  // there.
+  if (MayLeaveRange(vSub, vDiv)) [[unlikely]]
+    return NormalizeInRange(src, dst, len, vSub, vDiv);
+  NormalizeByFormula(src, dst, len, vSub, vDiv);
   return vekResultOk;
 }
 

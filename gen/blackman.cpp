@@ -16,20 +16,31 @@ using simd::Splat;
 constexpr double kStandardAlpha = -0.16;
 constexpr int kMinOptimalLength = 4;
 
-template <class T>
+// The largest |alpha| for which b = -4·alpha is finite. Above it the weights of a finite alpha are formed at a quarter
+// of their size, (alpha/4 + 1/8) - x/4 - alpha·x², which rounds as the weight itself would, and multiplied by 4.
+template <class F>
+constexpr F kLargestFourfoldAlpha = std::numeric_limits<F>::max() / 4;
+
+template <class T, bool kQuarter = false>
 void WinBlackmanKernel_64f(Windowed<T> signal, double alpha) {
   double cosines[] = {WindowAngle(signal.len), 2 * WindowAngle(signal.len)};
   VecMathDispatchCosHi_64f(cosines, cosines, 2);
   const double c = cosines[0];
   const Pair first = {0.5, 0.5 * c}, second = {MulAdd(c, c, -0.5), MulAdd(c, c + c, -1.5) * c};
-  const Pair factor = Splat<Pair>(2 * cosines[1]), a = Splat<Pair>(alpha + 0.5), b = Splat<Pair>(alpha * -4);
+  const Pair factor = Splat<Pair>(2 * cosines[1]);
+  const Pair a = Splat<Pair>(kQuarter ? alpha * 0.25 + 0.125 : alpha + 0.5),
+             b = Splat<Pair>(kQuarter ? -alpha : alpha * -4);
+  const Pair minusOne = Splat<Pair>(kQuarter ? -0.25 : -1);
   const auto advance = [=](Pair next, Pair now) { return simd::MulSub(next, factor, now); };
-  const auto weightOf = [=](Pair x) { return MulAdd(x, MulAdd(b, x, Splat<Pair>(-1)), a); };
+  const auto weightOf = [=](Pair x) {
+    const Pair weight = MulAdd(x, MulAdd(b, x, minusOne), a);
+    return kQuarter ? weight * 4 : weight;
+  };
   WalkInward(signal, first, second, advance, weightOf);
 }
 
 // Out of place the walk goes on through the centre to the far end, and the later of a sample's two weights stands.
-template <class T>
+template <class T, bool kQuarter = false>
 void WinBlackmanKernel_32f(Windowed<T> signal, float alpha) {
   double cosine = WindowAngle(signal.len);
   VecMathDispatchCosStd_64f(&cosine, &cosine, 1);
@@ -38,18 +49,26 @@ void WinBlackmanKernel_32f(Windowed<T> signal, float alpha) {
     return static_cast<float>(previous);
   };
 
-  const float a = alpha + 0.5f, b = alpha * -4;
+  const float a = kQuarter ? alpha * 0.25f + 0.125f : alpha + 0.5f, b = kQuarter ? -alpha : alpha * -4;
+  const auto scaled = [](auto weight) { return kQuarter ? weight * 4 : weight; };
+  const auto quarter = [](auto x) { return kQuarter ? x * 0.25f : x; };
   const ptrdiff_t count = signal.InPlace() ? signal.PairCount() : signal.len;
   ptrdiff_t k = 0;
   for (; k + 4 <= count; k += 4) {
     FourFloats x{};
     simd::Unroll<4>([&](int j) { x[j] = nextX(); });
-    signal.Pairs(k, (a - x) + (x * x) * b);
+    signal.Pairs(k, scaled((a - quarter(x)) + (x * x) * b));
   }
   for (; k < count; ++k) {
     const float x = nextX();
-    signal.Pairs(k, (a - x) + (b * x) * x);
+    signal.Pairs(k, scaled((a - quarter(x)) + (b * x) * x));
   }
+}
+
+template <class T>
+[[gnu::cold, gnu::noinline]] void WinBlackmanKernelQuarter(Windowed<T> signal, Real<T> alpha) {
+  if constexpr (std::same_as<Part<T>, double>) WinBlackmanKernel_64f<T, true>(signal, alpha);
+  if constexpr (std::same_as<Part<T>, float>) WinBlackmanKernel_32f<T, true>(signal, alpha);
 }
 
 template <class T, bool kLoud = false>
@@ -90,10 +109,14 @@ VekResult WinBlackman(const T* src, T* dst, int len, Real<T> alpha) {
   if (len == kMinWindowLength) {
     signal.ZeroEnds();
     signal.CopyCentre();
-  } else if constexpr (std::same_as<Part<T>, double>) {
-    WinBlackmanKernel_64f(signal, alpha);
-  } else if constexpr (std::same_as<Part<T>, float>) {
-    WinBlackmanKernel_32f(signal, alpha);
+  } else if constexpr (std::floating_point<Part<T>>) {
+    if (MagnitudeBits(alpha) > MagnitudeBits(kLargestFourfoldAlpha<Real<T>>) && IsFiniteArgument(alpha)) [[unlikely]] {
+      WinBlackmanKernelQuarter(signal, alpha);
+    } else if constexpr (std::same_as<Part<T>, double>) {
+      WinBlackmanKernel_64f(signal, alpha);
+    } else {
+      WinBlackmanKernel_32f(signal, alpha);
+    }
   } else if (std::abs(alpha) < 0x1p15f || std::isinf(alpha)) {
     WinBlackmanKernel_16s(signal, alpha);
   } else {

@@ -1,5 +1,8 @@
 #include "arith/normalize.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "arith/abs.h"
@@ -59,6 +62,85 @@ TEST(Normalize, SubtractThenMultiplyInDouble) {
   SubtractThenMultiply(&z, &z, 1, {1, 2}, 0.5);
   SubtractThenMultiply(&z.re, &z.re, 1, -1.0, 3.0);
   EXPECT_TRUE(SameBits(z, {9, 2.5}));
+}
+
+// A divisor whose reciprocal is subnormal, a quotient vSub/vDiv beyond the range and a difference src - vSub beyond
+// it, where every exact result is finite: in every mode each result is near it, with neither invalid nor overflow
+// raised, and under flush-to-zero or denormals-are-zero a normal result is the default mode's. The elements repeat
+// over the array, so that each formula meets each of them. The imaginary parts, small and with a small offset, must
+// come out as they would beside any real part.
+template <class F>
+struct RangeCase {
+  F vSub, vDiv;
+  std::vector<F> elements;
+};
+
+template <class T>
+void ExpectInRange(VekResult (*normalize)(const T*, T*, int, T, Part<T>),
+                   VekResult (*normalizeInPlace)(T*, int, T, Part<T>), const std::vector<RangeCase<Part<T>>>& cases,
+                   std::initializer_list<int> lengths) {
+  using F = Part<T>;
+  constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  for (const auto& [vSubPart, vDiv, elements] : cases) {
+    T vSub{};
+    AsParts(&vSub)[0] = vSubPart;
+    if constexpr (kParts<T> == 2) AsParts(&vSub)[1] = F{0.001};
+    for (const int len : lengths) {
+      std::vector<T> src(len);
+      for (int n = 0; n < len; ++n) {
+        AsParts(src.data() + n)[0] = elements[n % elements.size()];
+        if constexpr (kParts<T> == 2) src[n].im = static_cast<F>(n % 3) - 1;
+      }
+      std::vector<T> usual(len);
+      ASSERT_EQ(normalize(src.data(), usual.data(), len, vSub, vDiv), vekResultOk);
+      for (const uint32_t word : kCallerModes) {
+        SCOPED_TRACE(testing::Message() << "vSub " << vSubPart << ", vDiv " << vDiv << ", length " << len << std::hex
+                                        << ", mode " << word);
+        std::vector<T> dst(len), inPlace = src;
+        const uint32_t after = MxcsrAfter(word, [&] {
+          EXPECT_EQ(normalize(src.data(), dst.data(), len, vSub, vDiv), vekResultOk);
+          EXPECT_EQ(normalizeInPlace(inPlace.data(), len, vSub, vDiv), vekResultOk);
+        });
+        EXPECT_EQ(after & (mxcsr::kInvalidFlag | mxcsr::kOverflowFlag), 0u);
+        EXPECT_TRUE(IdenticalBits(dst, inPlace));
+        for (int i = 0; i < len * kParts<T>; ++i) {
+          const F x = AsParts(src.data())[i], sub = AsParts(&vSub)[i % kParts<T>], y = AsParts(dst.data())[i];
+          const long double want = (static_cast<long double>(x) - sub) / vDiv;
+          const long double scale = std::abs(static_cast<long double>(x) / vDiv) + std::abs(sub / vDiv);
+          const long double tolerance = 8 * std::numeric_limits<F>::epsilon() * scale + std::numeric_limits<F>::min();
+          ASSERT_LE(std::abs(y - want), tolerance) << "element " << i << ": " << x << " gives " << y;
+          const F unflushed = AsParts(usual.data())[i];
+          if ((word & kFlushing) && (word & mxcsr::kRounding) == mxcsr::kNearest && std::isnormal(x) &&
+              std::isnormal(unflushed)) {
+            ASSERT_TRUE(SameBits(y, unflushed)) << "element " << i << ": " << y << " against " << unflushed;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Normalize, KeepsTheRange) {
+  constexpr float kMax = FLT_MAX;
+  const std::vector<RangeCase<float>> singles = {
+      {0, 0x1p127f, {1e38f, -3, kMax, 0x1p-140f}},
+      {-0x1.3c3e8cp+122f, 0x1.17e454p+127f, {kMax, -kMax, 0, 1}},
+      {1e38f, 0.1f, {1e38f, 1.00001e38f, 0.99999e38f}},
+      {-3e38f, 4, {3e38f, -3e38f, 1, 0x1p-130f}},
+      {kMax, -8, {-kMax, kMax, 0}},
+      {0x1p127f, 0.75f, {0, 0x1p-140f, 3, 0x1p127f}},
+  };
+  constexpr double kMaxDouble = DBL_MAX;
+  const std::vector<RangeCase<double>> doubles = {
+      {0, 0x1p1023, {1e308, -3, kMaxDouble, 0x1p-1060}},
+      {-0x1.3c3e8cp+1018, 0x1.17e454p+1023, {kMaxDouble, -kMaxDouble, 0, 1}},
+      {1e308, 0.1, {1e308, 1.00001e308, 0.99999e308}},
+      {kMaxDouble, -8, {-kMaxDouble, kMaxDouble, 0}},
+  };
+  ExpectInRange(veksNormalize_32f, veksNormalize_32f_I, singles, {1, 7, 63, 64, 100});
+  ExpectInRange(veksNormalize_32fc, veksNormalize_32fc_I, singles, {1, 7, 127, 128, 130});
+  ExpectInRange(veksNormalize_64f, veksNormalize_64f_I, doubles, {1, 7, 40});
+  ExpectInRange(veksNormalize_64fc, veksNormalize_64fc_I, doubles, {1, 7, 40});
 }
 
 // Rounded down, 1/3 lies below a third and -1/3 beyond minus a third, so 2r - q with r = q is r itself, and r minus a

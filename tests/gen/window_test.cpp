@@ -339,26 +339,68 @@ TEST(Window, SixteenBitProductsSaturateQuietly) {
   }
 }
 
-// An alpha near the largest float makes the weights infinite, and nonzero samples then infinite without a NaN. The
-// samples that take a weight one at a time are multiplied alone, so that no lane beside them meets ∞·0 and raises
-// invalid.
-TEST(Window, BlackmanInfiniteWeightsRaiseNoInvalid) {
-  for (const float alpha : {-FLT_MAX, FLT_MAX}) {
-    for (int len = 4; len <= 20; ++len) {
-      const std::vector<Vek32fc> signal(len, {1, -2});
-      std::vector<Vek32fc> dst(len), inPlace = signal;
-      const auto [result, flags] = ResultAndFlags(
-          [&] {
-            EXPECT_EQ(veksWinBlackman_32fc_I(inPlace.data(), len, alpha), vekResultOk);
-            return veksWinBlackman_32fc(signal.data(), dst.data(), len, alpha);
-          },
-          mxcsr::kInvalidFlag);
-      EXPECT_EQ(result, vekResultOk);
-      EXPECT_EQ(flags, 0u) << "alpha " << alpha << ", length " << len;
-      for (const auto* out : {&dst, &inPlace}) {
-        EXPECT_TRUE(std::isinf((*out)[0].re) && std::isinf((*out)[0].im)) << len;
-        for (const Vek32fc z : *out) EXPECT_FALSE(std::isnan(z.re) || std::isnan(z.im)) << len;
+// From the alpha whose -4·alpha overflows up to the largest finite one, the weights are finite: in every mode each is
+// near the formula's, with neither invalid nor overflow raised, and in the default mode the ends are 0. Each of
+// these alphas keeps every weight, and so each product, below the largest finite value, whatever the rounding.
+template <class T, class Alpha>
+void ExpectHugeAlphasFinite(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
+                            double tolerance) {
+  constexpr Alpha kMax = std::numeric_limits<Alpha>::max();
+  const Alpha fourfold = kMax / 4, quarterFrom = std::nextafter(fourfold, kMax);
+  T sample{};
+  for (int i = 0; i < kParts<T>; ++i) AsParts(&sample)[i] = i ? -0.25 : 0.5;
+  for (const Alpha alpha :
+       {fourfold, -fourfold, quarterFrom, -quarterFrom, Alpha{1.5} * quarterFrom, Alpha{-0.75} * kMax}) {
+    for (const int len : {4, 5, 6, 7, 8, 9, 12, 13, 20, 101, 1000}) {
+      const std::vector<T> signal(len, sample);
+      for (const uint32_t word : kCallerModes) {
+        SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", length " << len << std::hex << ", mode " << word);
+        std::vector<T> dst(len), inPlace = signal;
+        const uint32_t after = MxcsrAfter(word, [&] {
+          EXPECT_EQ(apply(signal.data(), dst.data(), len, alpha), vekResultOk);
+          EXPECT_EQ(applyInPlace(inPlace.data(), len, alpha), vekResultOk);
+        });
+        EXPECT_EQ(after & (mxcsr::kInvalidFlag | mxcsr::kOverflowFlag), 0u);
+        for (const auto* out : {&dst, &inPlace}) {
+          for (int n = 0; n < len; ++n) {
+            const long double weight = Blackman(n, len, alpha);
+            for (int i = 0; i < kParts<T>; ++i) {
+              const Part<T> x = AsParts(&sample)[i], y = AsParts(out->data() + n)[i];
+              ASSERT_LE(std::abs(y - weight * x), tolerance * std::abs(alpha * x)) << "sample " << n << ": " << y;
+              if ((n == 0 || n == len - 1) && word == mxcsr::kDefault) {
+                ASSERT_EQ(y, 0) << "sample " << n;
+              }
+            }
+          }
+        }
       }
+    }
+  }
+}
+
+TEST(Window, BlackmanHugeAlphas) {
+  ExpectHugeAlphasFinite(FORMS(veksWinBlackman, 32f), 4e-5);
+  ExpectHugeAlphasFinite(FORMS(veksWinBlackman, 32fc), 4e-5);
+  ExpectHugeAlphasFinite(FORMS(veksWinBlackman, 64f), 1e-10);
+  ExpectHugeAlphasFinite(FORMS(veksWinBlackman, 64fc), 1e-10);
+}
+
+// Rounded upward, alpha + 1/2 of the largest alpha is infinite, and so are the weights where cos(nθ) is 0, a quarter
+// of the way in at lengths of 4k + 1; nonzero samples there become infinite, without a NaN. The samples that take a
+// weight one at a time are multiplied alone, so that no lane beside them meets ∞·0 and raises invalid.
+TEST(Window, BlackmanInfiniteWeightsRaiseNoInvalid) {
+  for (int len = 5; len <= 21; len += 4) {
+    const std::vector<Vek32fc> signal(len, {1, -2});
+    std::vector<Vek32fc> dst(len), inPlace = signal;
+    const uint32_t after = MxcsrAfter(mxcsr::kDefault | mxcsr::kUpward, [&] {
+      EXPECT_EQ(veksWinBlackman_32fc(signal.data(), dst.data(), len, FLT_MAX), vekResultOk);
+      EXPECT_EQ(veksWinBlackman_32fc_I(inPlace.data(), len, FLT_MAX), vekResultOk);
+    });
+    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
+    for (const auto* out : {&dst, &inPlace}) {
+      for (const int n : {len / 4, len - 1 - len / 4})
+        EXPECT_TRUE(std::isinf((*out)[n].re) && std::isinf((*out)[n].im)) << len << ", sample " << n;
+      for (const Vek32fc z : *out) EXPECT_FALSE(std::isnan(z.re) || std::isnan(z.im)) << len;
     }
   }
 }
