@@ -69,11 +69,15 @@ VEK_INLINE Vec<int64_t> InSafeRange(Doubles v) {
 }
 VEK_INLINE bool AllInSafeRange(Doubles v) { return All(InSafeRange(v)); }
 
-// The lanes where neither divisor is subnormal, compared as integers, which raise no flag. A pair in the safe range can
-// still hold a subnormal divisor beside one of 2^511 or more, and the reciprocal of that divisor overflows.
+// The lanes where neither divisor is subnormal or zero, tested as integers, which raise no flag. A pair in the safe
+// range can still hold a subnormal divisor beside one of 2^511 or more, and the reciprocal of that divisor overflows.
+// Each exponent field fills the upper half of its lane, and the smaller of the two is zero exactly then. Two compares
+// of the magnitudes made clang 16 repack the mask, and the common path took a tenth longer.
 VEK_INLINE Vec<int64_t> NeitherSubnormal(Block8 b) {
-  const auto smallest = AsSigned(Splat<Doubles>(std::numeric_limits<double>::min()));
-  return (AsSigned(Abs(b[0])) >= smallest) & (AsSigned(Abs(b[1])) >= smallest);
+  const auto exponent = [](Doubles v) VEK_INLINE_LAMBDA {
+    return As<Vec<uint32_t>>(AsSigned(v) & AsSigned(Splat<Doubles>(kInfinity)));
+  };
+  return As<Vec<int64_t>>(Min(exponent(b[0]), exponent(b[1]))) != 0;
 }
 
 // A block that the common path below does not finish: a pair outside the safe range, a subnormal divisor, or a
