@@ -25,6 +25,15 @@ VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors&
 
 constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
 
+// The lanes where q rounds to a finite multiple of four units, by a quiet compare: a NaN dividend's quotient is a quiet
+// NaN, which the division would not flag, and `<` raises invalid for one. The instruction is written out, since clang
+// gives the intrinsic's quiet predicate the signalling encoding.
+VEK_INLINE Vec<int64_t> RoundsToFinite(Doubles q) {
+  Doubles finite;
+  asm("vcmppd $0x11, %2, %1, %0" : "=x"(finite) : "x"(Abs(q)), "x"(Splat<Doubles>(kRoundsToInfinity)));
+  return AsSigned(finite);
+}
+
 // q rounded to 51 bits, which hides most of the error of the shared division.
 VEK_INLINE Doubles RoundTo51(Doubles q) {
   constexpr uint64_t kDropped = 3, kHalf = 2;
@@ -36,7 +45,7 @@ VEK_INLINE Doubles RoundTo51(Doubles q) {
 VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
   constexpr uint64_t kDropped = 3;
   const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
-  const auto finite = Abs(q) < kRoundsToInfinity;
+  const auto finite = RoundsToFinite(q);
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
@@ -50,19 +59,31 @@ VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
   return zero & infinite ? Splat<Doubles>(1) : a;
 }
 
-// Whether every magnitude lies in [2^-511, 2^511), where any two make a normal product in every rounding mode. It takes
-// one compare of the bits, moved so that the range begins at the lowest signed value and every magnitude outside it
-// lands above the range's end; being integer, it raises no flag.
-VEK_INLINE bool AllInSafeRange(Doubles v) {
+// The lanes whose magnitudes lie in [2^-511, 2^511), where any two make a normal product in every rounding mode. It
+// takes one compare of the bits, moved so that the range begins at the lowest signed value and every magnitude outside
+// it lands above the range's end; being integer, it raises no flag.
+VEK_INLINE Vec<int64_t> InSafeRange(Doubles v) {
   constexpr uint64_t kLow = As<uint64_t>(0x1p-511), kHigh = As<uint64_t>(0x1p511), kSign = uint64_t{1} << 63;
   const Vec<int64_t> moved = AsSigned(AsUnsigned(Abs(v)) + (kSign - kLow));
-  return All(moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow))));
+  return moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow)));
+}
+VEK_INLINE bool AllInSafeRange(Doubles v) { return All(InSafeRange(v)); }
+
+// The lanes where neither divisor is subnormal or zero, tested as integers, which raise no flag. A pair in the safe
+// range can still hold a subnormal divisor beside one of 2^511 or more, and the reciprocal of that divisor overflows.
+// Each exponent field fills the upper half of its lane, and the smaller of the two is zero exactly then. Two compares
+// of the magnitudes made clang 16 repack the mask, and the common path took a tenth longer.
+VEK_INLINE Vec<int64_t> NeitherSubnormal(Block8 b) {
+  const auto exponent = [](Doubles v) VEK_INLINE_LAMBDA {
+    return As<Vec<uint32_t>>(AsSigned(v) & AsSigned(Splat<Doubles>(kInfinity)));
+  };
+  return As<Vec<int64_t>>(Min(exponent(b[0]), exponent(b[1]))) != 0;
 }
 
-// A block that the common path below does not finish: a pair outside the safe range, or a quotient that is not finite.
-// It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
-// that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
-// operands and quotients on a realigned stack, on every pass.
+// A block that the common path below does not finish: a pair outside the safe range, a subnormal divisor, or a
+// quotient that is not finite. It is computed again from the start, in the same operations, so that its flags are
+// those of one pass. Apart, so that the common path keeps its vectors in registers: with these branches among its own,
+// clang 16 kept the block's operands and quotients on a realigned stack, on every pass.
 VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   if (!AllInSafeRange(pairs)) {
@@ -74,23 +95,22 @@ VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
       const Doubles quiet = Splat<Doubles>(kQuietNan);
       return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
     }
-    // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
-    const Doubles overPairs = otherPairs * (1 / (pairs * otherPairs)), r0 = b[1] * overPairs, r1 = b[0] * overPairs;
-    return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
-            RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
   }
-  const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
-  return {RoundedQuotient(a[0], b[0], b[1] * overPairs, a[0]), RoundedQuotient(a[1], b[1], b[0] * overPairs, a[1])};
+  // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
+  const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs)), r0 = b[1] * overPairs,
+                r1 = b[0] * overPairs;
+  return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
+          RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
 }
 
-// Ordinary divisors pass the one test of their pairs, and their quotients the one that they are finite.
+// Ordinary divisors pass the one test of their pairs and themselves, and their quotients the one that they are finite.
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  if (!AllInSafeRange(pairs)) [[unlikely]]
+  if (!All(InSafeRange(pairs) & NeitherSubnormal(b))) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
   const Doubles q0 = a[0] * (b[1] * overPairs), q1 = a[1] * (b[0] * overPairs);
-  if (!All((Abs(q0) < kRoundsToInfinity) & (Abs(q1) < kRoundsToInfinity))) [[unlikely]]
+  if (!All(RoundsToFinite(q0) & RoundsToFinite(q1))) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
   return {RoundTo51(q0), RoundTo51(q1)};
 }

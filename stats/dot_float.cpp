@@ -146,13 +146,6 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
   return vekResultOk;
 }
 
-// a·b, the products by a.im rounded and those by a.re fused. The product that is subtracted is rounded before it is
-// negated: clang would otherwise negate a factor, which rounds the other way in the directed modes.
-template <class T>
-VEK_INLINE Complex<T> Product(Complex<T> a, Complex<T> b) {
-  return {simd::MulAdd(a.re, b.re, -simd::Pin(a.im * b.im)), simd::MulAdd(a.re, b.im, a.im * b.re)};
-}
-
 // Complex by complex: blocks of 8 elements, the first half into one set of sums and the second into the other.
 template <class T>
 VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, ptrdiff_t n, Complex<T>* dst) {
@@ -174,11 +167,15 @@ VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, p
       s = FoldPairs(r[0] + r[2], r[1] + r[3]);
     }
   }
-  for (ptrdiff_t i = end; i < n; ++i) {
-    const Complex<T> p = Product<T>(At(src1, i), At(src2, i));
-    s = {s.re + p.re, s.im + p.im};
-  }
-  *dst = s;
+  // The last n mod 8 products, an element to a vector: its parts in the low lanes and, for floats, zeros above, whose
+  // products raise no flag. Written on the parts, g++ passed each element of src2 through the stack, and clang formed
+  // a.re·b.re beside a.im·b.im in one multiplication, which underflowed where the fused product does not.
+  using Element = Vec<T, 16 / sizeof(T)>;
+  const auto load = [](const T* parts)
+                        VEK_INLINE_LAMBDA { return simd::LoadPartial<Element>(parts, 2, simd::spare::Zero{}); };
+  Element sum{s.re, s.im};
+  for (ptrdiff_t i = end; i < n; ++i) sum = sum + simd::ComplexProduct(load(x + 2 * i), load(y + 2 * i));
+  *dst = {sum[0], sum[1]};
   return vekResultOk;
 }
 

@@ -188,9 +188,11 @@ TEST(DivFloat, OneExtremeElementAmongOrdinaryOnes) {
   }
 }
 
-// Blocks whose shared product of divisors would leave the range: pairs b0·b4 that underflow and b2·b6 that overflow,
-// beside a dividend of DBL_MAX in one. Each is divided singly, to the model's bits, without meeting 0·∞ and raising
-// invalid.
+// Blocks that the shared division does not finish alone: pairs b0·b4 that underflow and b2·b6 that overflow, beside a
+// dividend of DBL_MAX in one; subnormal divisors whose huge partners keep every pair in range, one of them under a zero
+// dividend, so that their reciprocals overflow; quiet NaN dividends, over ordinary divisors and over those; and a quiet
+// NaN divisor. Each gives the model's bits without raising invalid: not at 0·∞, nor in the test that a quotient is
+// finite.
 TEST(DivFloat, SharedDivisionOutOfRange) {
   struct Block {
     double dividends[8], divisors[8];
@@ -198,15 +200,28 @@ TEST(DivFloat, SharedDivisionOutOfRange) {
   const Block blocks[] = {
       {{1, DBL_MAX, 1, 1, 0, 1, 1, 1}, {1e-160, 1, 1e100, 1, 1e-160, 1, 1e100, 1}},
       {{1, 2, 3, 4, 5, 6, 7, 8}, {1e-200, 1, 1e300, 3, 1e-200, 5, 1e100, 7}},
+      {{1, 1, 1, 1, 1, 0, 1, 1},
+       {1, -0x1.eafdd2f26859ap+927, 0x0.000005c04a27bp-1022, 0x0.000399130ec6ep-1022, 1, 0x0.0000000874e5dp-1022,
+        0x1.cb09ae85454d1p+977, -0x1.286717c120a14p+981}},
+      {{1, 2, NAN, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, NAN, 5, 6, 7, 8}},
+      {{NAN, 1, 1, 1, 1, 0, 1, 1},
+       {1, -0x1.eafdd2f26859ap+927, 0x0.000005c04a27bp-1022, 0x0.000399130ec6ep-1022, 1, 0x0.0000000874e5dp-1022,
+        0x1.cb09ae85454d1p+977, -0x1.286717c120a14p+981}},
   };
   for (const auto& [a, b] : blocks) {
-    alignas(32) double dst[8], want[8];
+    alignas(32) double dst[8], inPlace[8], want[8];
+    std::copy(a, a + 8, inPlace);
     const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f(b, a, dst, 8), vekResultOk); });
+    const uint32_t afterInPlace =
+        MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksDiv_64f_I(b, inPlace, 8), vekResultOk); });
     EXPECT_FALSE(after & mxcsr::kInvalidFlag) << b[0];
+    EXPECT_FALSE(afterInPlace & mxcsr::kInvalidFlag) << b[0];
     Model64f(b, a, want, 8);
     for (int n = 0; n < 8; ++n) {
       EXPECT_TRUE(Close(dst[n], a[n] / b[n])) << n;
       EXPECT_EQ(std::bit_cast<uint64_t>(dst[n]), std::bit_cast<uint64_t>(want[n])) << n;
+      EXPECT_EQ(std::bit_cast<uint64_t>(inPlace[n]), std::bit_cast<uint64_t>(want[n])) << n;
     }
   }
 }

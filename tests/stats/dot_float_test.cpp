@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,22 @@ TEST(DotProdFloat, ComplexProductSubtractsTheRoundedProduct) {
   Vek32fc dot = {};
   RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDownward, [&] { EXPECT_EQ(veksDotProd_32fc(&z, &z, 1, &dot), vekResultOk); });
   EXPECT_TRUE(SameBits(dot.re, -0x1p-11f));
+}
+
+// a.re·b.re is 2^-135, below the normal floats, but it is only ever fused into the real part, which is near -2^-4: the
+// mathematics raises inexact alone, for the last product alone and for one after a block.
+TEST(DotProdFloat, ComplexProductRaisesNoUnderflowOfItsFusedPart) {
+  const Vek32fc a = {0x1.138p-96f, 0x1.38p-7f}, b = {-0x1.1c878ap-39f, -0x1.cp+2f};
+  for (const int len : {1, 9}) {
+    std::vector<Vek32fc> x(len, Vek32fc{1, 0}), y(len, Vek32fc{0, 0});
+    x[len - 1] = a, y[len - 1] = b;
+    Vek32fc dot = {};
+    EXPECT_EQ(ResultAndFlags([&] { return veksDotProd_32fc(x.data(), y.data(), len, &dot); }),
+              std::pair(vekResultOk, mxcsr::kPrecisionFlag))
+        << "length " << len;
+    EXPECT_TRUE(SameBits(dot.re, std::fma(a.re, b.re, -(a.im * b.im)))) << "length " << len;
+    EXPECT_TRUE(SameBits(dot.im, std::fma(a.re, b.im, a.im * b.re))) << "length " << len;
+  }
 }
 
 TEST(DotProdFloat, OrderOfChecks) {
