@@ -1,0 +1,255 @@
+// Judging the values of element-wise calls over the whole finite range of their types, in every mode a caller runs
+// in: each output against its formula in long double, within the error that its header states.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fp_state.h"
+#include "tests/support/values.h"
+
+namespace vek::test {
+
+struct CallerMode {
+  uint32_t word;
+  const char* name;
+
+  bool Flushes() const { return word & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero); }
+  bool ReadsAsZero() const { return word & mxcsr::kDenormalsAreZero; }
+  bool Directed() const { return (word & mxcsr::kRounding) != mxcsr::kNearest; }
+};
+
+inline constexpr CallerMode kModes[] = {
+    {kCallerModes[0], "default"},     {kCallerModes[1], "FTZ"},      {kCallerModes[2], "DAZ"},
+    {kCallerModes[3], "FTZ+DAZ"},     {kCallerModes[4], "downward"}, {kCallerModes[5], "upward"},
+    {kCallerModes[6], "toward zero"},
+};
+
+// Every length up to some that the unrolled loops pass, and a few longer ones.
+inline std::vector<int> RangeLengths() {
+  std::vector<int> lengths;
+  for (int len = 1; len <= 40; ++len) lengths.push_back(len);
+  lengths.insert(lengths.end(), {64, 100, 257});
+  return lengths;
+}
+
+// A finite value from anywhere in the range of T: every exponent with equal odds, and one time in three a value of
+// note: a zero of either sign, the least subnormal, the least and greatest normals, ±1. Integers take random bits,
+// and one time in four an extreme.
+template <class T>
+T Anywhere(Random& random) {
+  if constexpr (ComplexElement<T>) {
+    return {Anywhere<Part<T>>(random), Anywhere<Part<T>>(random)};
+  } else if constexpr (std::integral<T>) {
+    using Limits = std::numeric_limits<T>;
+    const T extremes[] = {0, 1, static_cast<T>(-1), Limits::min(), Limits::max()};
+    if (random() % 4 == 0) return extremes[random() % std::size(extremes)];
+    return static_cast<T>(random());
+  } else {
+    using Limits = std::numeric_limits<T>;
+    using Bits = BitsOfType<T>;
+    constexpr int kFraction = Limits::digits - 1;
+    constexpr Bits kExponents = (Bits{1} << (8 * sizeof(T) - 1 - kFraction)) - 1;
+    const Bits sign = static_cast<Bits>(random() % 2) << (8 * sizeof(T) - 1);
+    const T noted[] = {0, Limits::denorm_min(), Limits::min(), Limits::max(), 1};
+    if (random() % 3 == 0) return std::bit_cast<T>(BitsOf(noted[random() % std::size(noted)]) | sign);
+    const Bits fraction = static_cast<Bits>(random()) & ((Bits{1} << kFraction) - 1);
+    return std::bit_cast<T>(sign | static_cast<Bits>(random() % kExponents) << kFraction | fraction);
+  }
+}
+
+// An array of len values at a random offset of up to 7 elements into its own block, which ends where it does.
+template <class T>
+class Placed {
+ public:
+  Placed(Random& random, int len, const Generator<T>& make = Anywhere<T>)
+      : block_(random() % 8 + len), data_(block_.data() + (block_.size() - len)), len_(len) {
+    for (int n = 0; n < len; ++n) data_[n] = make(random);
+  }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](int n) { return data_[n]; }
+  const T& operator[](int n) const { return data_[n]; }
+  int size() const { return len_; }
+
+ private:
+  std::vector<T> block_;
+  T* data_;
+  int len_;
+};
+
+// How the processor reads an operand in a mode: as itself, or under denormals-are-zero a subnormal as a zero of its
+// sign. A call may read an input as data (copying its bits) or as a number, so a formula is judged both ways there.
+struct Reading {
+  bool asZero = false;
+  // Whether a step of the formula that lies below the normal range of T is a zero, as a flush takes it.
+  bool flushesSteps = false;
+
+  template <std::floating_point T>
+  long double Step(long double x) const {
+    return flushesSteps && std::abs(x) < std::numeric_limits<T>::min() ? std::copysign(0.0L, x) : x;
+  }
+
+  template <class T>
+  long double operator()(T x) const {
+    if (asZero && std::fpclassify(x) == FP_SUBNORMAL) return std::copysign(0.0L, static_cast<long double>(x));
+    return x;
+  }
+  template <class T>
+    requires std::floating_point<T>
+  T Value(T x) const {
+    return asZero && std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(T{0}, x) : x;
+  }
+};
+
+// What a formula gives for one output: the value, and the magnitude that its error is relative to (the value itself
+// unless the header says otherwise, or that of the whole complex element). unjudged marks a stated limit of the
+// header: anything may come out there.
+struct Expected {
+  long double value = 0, scale = -1;
+  bool unjudged = false;
+};
+struct ExpectedComplex {
+  Expected re, im;
+};
+
+inline Expected Unjudged() { return {.unjudged = true}; }
+
+inline ExpectedComplex AsComplex(long double re, long double im) {
+  const long double scale = std::hypot(re, im);
+  return {{re, scale}, {im, scale}};
+}
+
+// The error that a header allows.
+struct Bound {
+  double ulps = 0;  // Units in the last place of the scale; 0 is exact.
+  // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
+  // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
+  bool flushes = true;
+  bool exactInEveryMode = false;  // The bound holds as it is in the directed roundings too (a selection).
+};
+
+inline constexpr Bound kExact{.ulps = 0, .flushes = false, .exactInEveryMode = true};
+
+template <std::floating_point T>
+long double UlpOf(long double scale) {
+  using Limits = std::numeric_limits<T>;
+  if (!(scale >= Limits::min())) return Limits::denorm_min();
+  return std::ldexp(1.0L, std::ilogb(scale) - Limits::digits + 1);
+}
+
+// Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
+// the nearest rounds by half, so a bound stated for the default mode doubles there.
+template <std::floating_point T>
+bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
+  using Limits = std::numeric_limits<T>;
+  if (want.unjudged) return true;
+  if (std::isnan(want.value)) return std::isnan(got);
+  if (std::isnan(got)) return false;
+  if (std::isinf(want.value)) return got == want.value;
+  const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
+  const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
+  // A result is rounded once at least, unless it is exact.
+  const long double tolerance = ulps == 0 ? 0 : ulps * UlpOf<T>(scale);
+  const long double magnitude = std::abs(want.value);
+  if (std::isinf(got)) return std::signbit(got) == std::signbit(want.value) && magnitude + tolerance >= Limits::max();
+  if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
+  if (ulps == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0 && !mode.Directed());
+  if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
+  return std::abs(got - want.value) <= tolerance;
+}
+
+inline std::string Hex(long double x) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%La", x);
+  return text;
+}
+template <class T>
+std::string Hex(T x) {
+  if constexpr (ComplexElement<T>) {
+    return "(" + Hex(x.re) + ", " + Hex(x.im) + ")";
+  } else if constexpr (std::floating_point<T>) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(x));
+    return text;
+  } else {
+    return std::to_string(+x);
+  }
+}
+
+// Names its inputs for a report: Inputs("src", x, "val", v).
+inline std::string Inputs() { return ""; }
+template <class T, class... Rest>
+std::string Inputs(const char* name, T value, Rest... rest) {
+  std::string text = std::string(name) + " " + Hex(value);
+  if constexpr (sizeof...(rest) > 0) text += ", " + Inputs(rest...);
+  return text;
+}
+
+// Judges the outputs of one export, and reports the first few that are off at the end, with the count of them all.
+class Judge {
+ public:
+  Judge(std::string name, Bound bound) : name_(std::move(name)), bound_(bound) {}
+  Judge(const Judge&) = delete;
+  ~Judge() {
+    if (failures_ > 0)
+      ADD_FAILURE() << name_ << ": " << failures_ << " of " << judged_ << " outputs off their formula" << shown_;
+  }
+
+  // Judges got against formula(reading), read as the mode reads inputs. describe() names the inputs.
+  template <class T, class Formula, class Describe>
+  void Check(const CallerMode& mode, int len, int n, T got, const Formula& formula, const Describe& describe) {
+    ++judged_;
+    const auto fits = [&](const Reading& reading) {
+      if constexpr (ComplexElement<T>) {
+        const ExpectedComplex want = formula(reading);
+        return Within(got.re, want.re, bound_, mode) && Within(got.im, want.im, bound_, mode);
+      } else {
+        return Within(got, formula(reading), bound_, mode);
+      }
+    };
+    if (fits(Reading{}) || (mode.Flushes() && fits(Reading{.asZero = mode.ReadsAsZero(), .flushesSteps = true})))
+      return;
+    if (++failures_ > kShown) return;
+    std::string want;
+    if constexpr (ComplexElement<T>) {
+      const ExpectedComplex w = formula(Reading{});
+      want = "(" + Hex(w.re.value) + ", " + Hex(w.im.value) + ")";
+    } else {
+      want = Hex(formula(Reading{}).value);
+    }
+    shown_ += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ", element " + std::to_string(n) +
+              ": " + describe() + " gives " + Hex(got) + ", not " + want;
+  }
+
+ private:
+  static constexpr int kShown = 4;
+  std::string name_;
+  Bound bound_;
+  long judged_ = 0, failures_ = 0;
+  std::string shown_;
+};
+
+// A seed of an export's own, the same on every run and with every compiler.
+inline uint64_t SeedOf(const std::string& name) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+  return hash;
+}
+
+// Runs call(mode, len, random) for every mode and length, `rounds` times each.
+template <class Call>
+void ForEveryCase(const std::string& name, int rounds, const Call& call) {
+  Random random(SeedOf(name));
+  for (const CallerMode& mode : kModes)
+    for (const int len : RangeLengths())
+      for (int round = 0; round < rounds; ++round) call(mode, len, random);
+}
+
+}  // namespace vek::test

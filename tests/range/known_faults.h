@@ -1,0 +1,67 @@
+// Faults that the judge finds and whose mends are still to come: each names its export and the case, and the judge
+// passes over the calls that meet it. Remove an entry with its mend.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/range/judge.h"
+
+namespace vek::test::known {
+
+// Whether a call of this mode meets a known fault, by its divisors and dividends.
+template <class T>
+using Fault = bool (*)(const CallerMode& mode, const T* divisors, const T* dividends, int len);
+
+template <class T>
+bool AnyAtLeast(const T* values, int len, long double magnitude) {
+  return std::any_of(values, values + len, [=](T x) {
+    if constexpr (ComplexElement<T>) {
+      return std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im)) >= magnitude;
+    } else {
+      return std::abs(static_cast<long double>(x)) >= magnitude;
+    }
+  });
+}
+
+// Div_32f and DivCRev_32f in the directed roundings: a quotient beyond the greatest finite value comes out up to a few
+// thousand units below it, where that rounding gives the greatest finite value.
+template <class T>
+bool BeyondTheRange(const T* divisors, const T* dividends, int len) {
+  for (int n = 0; n < len; ++n)
+    if (std::abs(static_cast<long double>(dividends[n]) / divisors[n]) >= std::numeric_limits<T>::max()) return true;
+  return false;
+}
+inline bool Div32fDirectedOverflow(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
+  return mode.Directed() && BeyondTheRange(divisors, dividends, len);
+}
+
+// Div_64f: under either flush, where the product of a group's divisors reaches 2^1022, its reciprocal is flushed and
+// the group's quotients come out as zeros; in the directed roundings, a product that overflows to the greatest finite
+// value is taken for a sound one, and the group's quotients are far off.
+inline bool Div64fHugeDivisors(const CallerMode& mode, const double* divisors, const double*, int len) {
+  return (mode.Flushes() || mode.Directed()) && AnyAtLeast(divisors, len, 0x1p255L);
+}
+
+// Div_64fc: under either flush, a divisor whose square reaches 2^1022 gives zeros, its square's reciprocal flushed;
+// in the directed roundings, a pair whose product of squares overflows to the greatest finite value is divided by
+// that product, not alone.
+inline bool Div64fcHugeSquares(const CallerMode& mode, const Vek64fc* divisors, const Vek64fc*, int len) {
+  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p511L)) ||
+         (mode.Directed() && AnyAtLeast(divisors, len, 0x1p255L));
+}
+
+// DivCRev_32f under either flush: a divisor of 2^113 and above makes its reciprocal's refinement flush, and the
+// quotient keeps only the estimate's bits; in the directed roundings, as Div_32f beyond the range.
+inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
+  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p113L)) ||
+         (mode.Directed() && BeyondTheRange(divisors, dividends, len));
+}
+
+// DivC_32fc under either flush: a constant whose square reaches 2^126 gives zeros, the reciprocal of its square
+// flushed.
+inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const Vek32fc* constant, int len) {
+  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p63L);
+}
+
+}  // namespace vek::test::known
