@@ -18,115 +18,110 @@ Expected Quotient(long double b, long double a) {
   return {b / a};
 }
 
-template <class T>
-using Binary = std::function<VekResult(const T* src1, const T* src2, T* dst, int len)>;
-
-// Judges formula(read, src1[n], src2[n]) for every output of run.
-template <class T, class Formula>
-void JudgeBinary(const std::string& name, const Binary<T>& run, Bound bound, const Formula& formula,
-                 known::Fault<T> fault = nullptr) {
-  Judge judge(name, bound);
-  ForEveryCase(name, 2, [&](const CallerMode& mode, int len, Random& random) {
-    const Placed<T> src1(random, len), src2(random, len);
-    Placed<T> dst(random, len);
-    VekResult result = vekResultOk;
-    RunUnderMxcsr(mode.word, [&] { result = run(src1.data(), src2.data(), dst.data(), len); });
-    ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
-    if (fault && fault(mode, src1.data(), src2.data(), len)) return;
-    for (int n = 0; n < len; ++n)
-      judge.Check(
-          mode, len, n, dst[n], [&](const Reading& read) { return formula(read, src1[n], src2[n]); },
-          [&] { return Inputs("src1", src1[n], "src2", src2[n]); });
-  });
-}
-
-// The same form in place, with srcDst holding src2.
-template <class T>
-Binary<T> InPlace(VekResult (*function)(const T*, T*, int)) {
-  return [=](const T* src1, const T* src2, T* dst, int len) {
-    std::copy(src2, src2 + len, dst);
-    return function(src1, dst, len);
-  };
-}
-
-TEST(RangeDivision, RealQuotients) {
-  const auto quotient = [](const Reading& read, auto divisor, auto dividend) {
-    return Quotient(read(dividend), read(divisor));
-  };
-  JudgeBinary<float>("veksDiv_32f", veksDiv_32f, kFewUlps, quotient, known::Div32fDirectedOverflow);
-  JudgeBinary<float>("veksDiv_32f_I", InPlace(veksDiv_32f_I), kFewUlps, quotient, known::Div32fDirectedOverflow);
-  JudgeBinary<double>("veksDiv_64f", veksDiv_64f, kFewUlps, quotient, known::Div64fHugeDivisors);
-  JudgeBinary<double>("veksDiv_64f_I", InPlace(veksDiv_64f_I), kFewUlps, quotient, known::Div64fHugeDivisors);
-}
-
 // src2·conj(src1)/|src1|², whose squares are not scaled: a divisor whose square, in the elements' precision, lies
 // below the normal range or overflows (for 32fc, reaches 2^126), and a product that does so, are the header's limits.
 template <class T>
 ExpectedComplex ComplexQuotient(const Reading& read, Complex<T> divisor, Complex<T> dividend) {
   using Limits = std::numeric_limits<T>;
   const long double ar = read(divisor.re), ai = read(divisor.im), br = read(dividend.re), bi = read(dividend.im);
-  const long double square = read.Step<T>(ar * ar) + read.Step<T>(ai * ai);
+  const auto step = [&](long double x) { return read.Step<T>(x); };
+  const long double square = step(ar * ar) + step(ai * ai);
   const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max();
   const long double product = std::sqrt(square * (br * br + bi * bi));
   if (!(square >= Limits::min() && square < ceiling) || product >= Limits::max() ||
       (product < Limits::min() && product != 0))
     return {Unjudged(), Unjudged()};
-  const auto step = [&](long double x) { return read.Step<T>(x); };
   return AsComplex((step(br * ar) + step(bi * ai)) / square, (step(bi * ar) - step(br * ai)) / square);
 }
 
-TEST(RangeDivision, ComplexQuotients) {
-  JudgeBinary<Vek32fc>("veksDiv_32fc", veksDiv_32fc, kFewUlps, ComplexQuotient<float>);
-  JudgeBinary<Vek32fc>("veksDiv_32fc_I", InPlace(veksDiv_32fc_I), kFewUlps, ComplexQuotient<float>);
-  JudgeBinary<Vek64fc>("veksDiv_64fc", veksDiv_64fc, kFewUlps, ComplexQuotient<double>, known::Div64fcHugeSquares);
-  JudgeBinary<Vek64fc>("veksDiv_64fc_I", InPlace(veksDiv_64fc_I), kFewUlps, ComplexQuotient<double>,
-                       known::Div64fcHugeSquares);
+template <class T>
+using Divisions = Family<T, TwoArrays<T>>;
+
+// A division of two arrays, src2[n] by src1[n].
+template <class T>
+Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int),
+                      known::Fault<T> fault = nullptr) {
+  Divisions<T> family;
+  family.draw = [](Random& random, int len) { return TwoArrays<T>{{random, len}, {random, len}}; };
+  if (divide) {
+    family.run = [=](const TwoArrays<T>& in, T* dst, int len) {
+      return divide(in.src1.data(), in.src2.data(), dst, len);
+    };
+  } else {
+    family.run = [=](const TwoArrays<T>& in, T* dst, int len) {
+      std::copy(in.src2.data(), in.src2.data() + len, dst);
+      return inPlace(in.src1.data(), dst, len);
+    };
+  }
+  family.formula = [](const Reading& read, const TwoArrays<T>& in, int n, int, const CallerMode&) {
+    if constexpr (ComplexElement<T>) {
+      return ComplexQuotient<Part<T>>(read, in.src1[n], in.src2[n]);
+    } else {
+      return Quotient(read(in.src2[n]), read(in.src1[n]));
+    }
+  };
+  family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
+  if (fault)
+    family.knownFault = [=](const TwoArrays<T>& in, const CallerMode& mode, int len) {
+      return fault(mode, in.src1.data(), in.src2.data(), len);
+    };
+  return family;
 }
 
-// Values of the constant: some of note, and the rest from anywhere.
+TEST(RangeDivision, RealQuotients) {
+  JudgeExport("veksDiv_32f", kFewUlps, OfArrays<float>(veksDiv_32f, nullptr, known::Div32fDirectedOverflow));
+  JudgeExport("veksDiv_32f_I", kFewUlps, OfArrays<float>(nullptr, veksDiv_32f_I, known::Div32fDirectedOverflow));
+  JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr, known::Div64fHugeDivisors));
+  JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I, known::Div64fHugeDivisors));
+}
+
+TEST(RangeDivision, ComplexQuotients) {
+  JudgeExport("veksDiv_32fc", kFewUlps, OfArrays<Vek32fc>(veksDiv_32fc, nullptr));
+  JudgeExport("veksDiv_32fc_I", kFewUlps, OfArrays<Vek32fc>(nullptr, veksDiv_32fc_I));
+  JudgeExport("veksDiv_64fc", kFewUlps, OfArrays<Vek64fc>(veksDiv_64fc, nullptr, known::Div64fcHugeSquares));
+  JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I, known::Div64fcHugeSquares));
+}
+
+// Values of a constant: some of note, and the rest from anywhere.
 template <class T>
 T Constant(Random& random) {
-  using Limits = std::numeric_limits<T>;
-  const T noted[] = {0.75, -2.5, Limits::max(), -Limits::max(), Limits::min(), Limits::denorm_min(), 1};
-  return random() % 3 == 0 ? noted[random() % std::size(noted)] : Anywhere<T>(random);
+  if constexpr (ComplexElement<T>) {
+    return {Constant<Part<T>>(random), Constant<Part<T>>(random)};
+  } else {
+    using Limits = std::numeric_limits<T>;
+    const T noted[] = {0.75, -2.5, Limits::max(), -Limits::max(), Limits::min(), Limits::denorm_min(), 1};
+    return random() % 3 == 0 ? noted[random() % std::size(noted)] : Anywhere<T>(random);
+  }
 }
 
 template <class T>
-using WithConstant = std::function<VekResult(const T* src, T val, T* dst, int len)>;
+using ByConstants = Family<T, ArrayAndConstant<T>>;
 
-template <class T, class Val>
-WithConstant<T> InPlace(VekResult (*function)(Val, T*, int)) {
-  return [=](const T* src, T val, T* dst, int len) {
-    std::copy(src, src + len, dst);
-    return function(val, dst, len);
+// A division of an array and a constant, which the mode may read as the zero that it refuses.
+template <class T>
+ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
+                            known::Fault<T> fault = nullptr) {
+  ByConstants<T> family;
+  family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Constant<T>(random)}; };
+  if (divide) {
+    family.run = [=](const ArrayAndConstant<T>& in, T* dst, int len) {
+      return divide(in.src.data(), in.val, dst, len);
+    };
+  } else {
+    family.run = [=](const ArrayAndConstant<T>& in, T* dst, int len) {
+      std::copy(in.src.data(), in.src.data() + len, dst);
+      return inPlace(in.val, dst, len);
+    };
+  }
+  family.describe = [](const ArrayAndConstant<T>& in, int n) { return Inputs("src", in.src[n], "val", in.val); };
+  family.refusable = [](const ArrayAndConstant<T>&, const CallerMode&, VekResult result) {
+    return result == vekResultZeroDivisor;
   };
-}
-
-// Judges formula(read, src[n], val, mode) for every output of run, with a constant from anywhere. A constant that
-// the mode reads as zero may be refused as one.
-template <class T, class Formula>
-void JudgeWithConstant(const std::string& name, const WithConstant<T>& run, Bound bound, const Formula& formula,
-                       known::Fault<T> fault = nullptr) {
-  Judge judge(name, bound);
-  ForEveryCase(name, 2, [&](const CallerMode& mode, int len, Random& random) {
-    const Placed<T> src(random, len);
-    Placed<T> dst(random, len);
-    T val;
-    if constexpr (ComplexElement<T>) {
-      val = {Constant<Part<T>>(random), Constant<Part<T>>(random)};
-    } else {
-      val = Constant<T>(random);
-    }
-    VekResult result = vekResultOk;
-    RunUnderMxcsr(mode.word, [&] { result = run(src.data(), val, dst.data(), len); });
-    if (result == vekResultZeroDivisor) return;
-    ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
-    if (fault && fault(mode, src.data(), std::vector<T>(len, val).data(), len)) return;
-    for (int n = 0; n < len; ++n)
-      judge.Check(
-          mode, len, n, dst[n], [&](const Reading& read) { return formula(read, src[n], val, mode); },
-          [&] { return Inputs("src", src[n], "val", val); });
-  });
+  if (fault)
+    family.knownFault = [=](const ArrayAndConstant<T>& in, const CallerMode& mode, int len) {
+      return fault(mode, in.src.data(), std::vector<T>(len, in.val).data(), len);
+    };
+  return family;
 }
 
 // 1/val, rounded as the caller's mode rounds it.
@@ -137,48 +132,65 @@ T Reciprocal(T val, const CallerMode& mode) {
   return reciprocal;
 }
 
-TEST(RangeDivision, ByRealConstants) {
-  // src·(1/val), the reciprocal rounded; a val too small to have one divides.
-  const auto byReciprocal = [](const Reading& read, auto x, auto val, const CallerMode& mode) -> Expected {
-    const auto reciprocal = Reciprocal(read.Value(val), mode);
-    if (std::abs(1 / read(val)) > std::numeric_limits<decltype(val)>::max()) return Quotient(read(x), read(val));
-    return {read(x) * read(reciprocal)};
+// src·(1/val), the reciprocal rounded; a val too small to have one divides.
+template <class T>
+ByConstants<T> ByReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
+  ByConstants<T> family = WithConstant(divide, inPlace);
+  family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode& mode) {
+    const T val = read.Value(in.val);
+    if (std::abs(1 / static_cast<long double>(val)) > std::numeric_limits<T>::max())
+      return Quotient(read(in.src[n]), val);
+    return Expected{read(in.src[n]) * read(Reciprocal(val, mode))};
   };
-  JudgeWithConstant<float>("veksDivC_32f", veksDivC_32f, kOneProduct, byReciprocal);
-  JudgeWithConstant<float>("veksDivC_32f_I", InPlace(veksDivC_32f_I), kOneProduct, byReciprocal);
-  JudgeWithConstant<double>("veksDivC_64f", veksDivC_64f, kOneProduct, byReciprocal);
-  JudgeWithConstant<double>("veksDivC_64f_I", InPlace(veksDivC_64f_I), kOneProduct, byReciprocal);
+  return family;
+}
 
-  const auto reversed = [](const Reading& read, auto x, auto val, const CallerMode&) {
-    return Quotient(read(val), read(x));
+// val/src.
+ByConstants<float> Reversed(VekResult (*divide)(const float*, float, float*, int),
+                            VekResult (*inPlace)(float, float*, int)) {
+  ByConstants<float> family = WithConstant(divide, inPlace, known::DivCRev32fHugeDivisor);
+  family.formula = [](const Reading& read, const ArrayAndConstant<float>& in, int n, int, const CallerMode&) {
+    return Quotient(read(in.val), read(in.src[n]));
   };
-  JudgeWithConstant<float>("veksDivCRev_32f", veksDivCRev_32f, kFewUlps, reversed, known::DivCRev32fHugeDivisor);
-  JudgeWithConstant<float>("veksDivCRev_32f_I", InPlace(veksDivCRev_32f_I), kFewUlps, reversed,
-                           known::DivCRev32fHugeDivisor);
+  return family;
+}
+
+TEST(RangeDivision, ByRealConstants) {
+  JudgeExport("veksDivC_32f", kOneProduct, ByReciprocal<float>(veksDivC_32f, nullptr));
+  JudgeExport("veksDivC_32f_I", kOneProduct, ByReciprocal<float>(nullptr, veksDivC_32f_I));
+  JudgeExport("veksDivC_64f", kOneProduct, ByReciprocal<double>(veksDivC_64f, nullptr));
+  JudgeExport("veksDivC_64f_I", kOneProduct, ByReciprocal<double>(nullptr, veksDivC_64f_I));
+  JudgeExport("veksDivCRev_32f", kFewUlps, Reversed(veksDivCRev_32f, nullptr));
+  JudgeExport("veksDivCRev_32f_I", kFewUlps, Reversed(nullptr, veksDivCRev_32f_I));
 }
 
 // src·r with r = conj(val)/|val|², a val whose square underflows counting as zero. A product that overflows makes the
 // formula itself overflow.
 template <class T>
-ExpectedComplex ByComplexConstant(const Reading& read, Complex<T> x, Complex<T> val, const CallerMode&) {
-  using Limits = std::numeric_limits<T>;
-  const long double vr = read(val.re), vi = read(val.im), xr = read(x.re), xi = read(x.im);
-  const long double square = read.Step<T>(vr * vr) + read.Step<T>(vi * vi);
-  if (!(square >= Limits::min() && square < Limits::max())) return {Unjudged(), Unjudged()};
-  const long double rr = vr / square, ri = -vi / square;
-  if (std::hypot(rr, ri) >= Limits::max() || std::hypot(rr, ri) * std::hypot(xr, xi) >= Limits::max())
-    return {Unjudged(), Unjudged()};
-  const auto step = [&](long double p) { return read.Step<T>(p); };
-  return AsComplex(step(xr * rr) - step(xi * ri), step(xr * ri) + step(xi * rr));
+ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
+                                   known::Fault<T> fault = nullptr) {
+  using Limits = std::numeric_limits<Part<T>>;
+  ByConstants<T> family = WithConstant(divide, inPlace, fault);
+  family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode&) {
+    const auto step = [&](long double p) { return read.Step<Part<T>>(p); };
+    const long double vr = read(in.val.re), vi = read(in.val.im), xr = read(in.src[n].re), xi = read(in.src[n].im);
+    const long double square = step(vr * vr) + step(vi * vi);
+    if (!(square >= Limits::min() && square < Limits::max())) return ExpectedComplex{Unjudged(), Unjudged()};
+    const long double rr = vr / square, ri = -vi / square;
+    if (std::hypot(rr, ri) >= Limits::max() || std::hypot(rr, ri) * std::hypot(xr, xi) >= Limits::max())
+      return ExpectedComplex{Unjudged(), Unjudged()};
+    return AsComplex(step(xr * rr) - step(xi * ri), step(xr * ri) + step(xi * rr));
+  };
+  return family;
 }
 
 TEST(RangeDivision, ByComplexConstants) {
-  JudgeWithConstant<Vek32fc>("veksDivC_32fc", veksDivC_32fc, kFewUlps, ByComplexConstant<float>,
-                             known::DivC32fcHugeConstant);
-  JudgeWithConstant<Vek32fc>("veksDivC_32fc_I", InPlace(veksDivC_32fc_I), kFewUlps, ByComplexConstant<float>,
-                             known::DivC32fcHugeConstant);
-  JudgeWithConstant<Vek64fc>("veksDivC_64fc", veksDivC_64fc, kFewUlps, ByComplexConstant<double>);
-  JudgeWithConstant<Vek64fc>("veksDivC_64fc_I", InPlace(veksDivC_64fc_I), kFewUlps, ByComplexConstant<double>);
+  JudgeExport("veksDivC_32fc", kFewUlps,
+              ByComplexReciprocal<Vek32fc>(veksDivC_32fc, nullptr, known::DivC32fcHugeConstant));
+  JudgeExport("veksDivC_32fc_I", kFewUlps,
+              ByComplexReciprocal<Vek32fc>(nullptr, veksDivC_32fc_I, known::DivC32fcHugeConstant));
+  JudgeExport("veksDivC_64fc", kFewUlps, ByComplexReciprocal<Vek64fc>(veksDivC_64fc, nullptr));
+  JudgeExport("veksDivC_64fc_I", kFewUlps, ByComplexReciprocal<Vek64fc>(nullptr, veksDivC_64fc_I));
 }
 
 }  // namespace

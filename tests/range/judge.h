@@ -69,19 +69,29 @@ template <class T>
 class Placed {
  public:
   Placed(Random& random, int len, const Generator<T>& make = Anywhere<T>)
-      : block_(random() % 8 + len), data_(block_.data() + (block_.size() - len)), len_(len) {
-    for (int n = 0; n < len; ++n) data_[n] = make(random);
+      : block_(random() % 8 + len), offset_(block_.size() - len) {
+    for (int n = 0; n < len; ++n) data()[n] = make(random);
   }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T& operator[](int n) { return data_[n]; }
-  const T& operator[](int n) const { return data_[n]; }
-  int size() const { return len_; }
+  T* data() { return block_.data() + offset_; }
+  const T* data() const { return block_.data() + offset_; }
+  T& operator[](int n) { return data()[n]; }
+  const T& operator[](int n) const { return data()[n]; }
+  int size() const { return static_cast<int>(block_.size() - offset_); }
 
  private:
   std::vector<T> block_;
-  T* data_;
-  int len_;
+  size_t offset_;
+};
+
+// The inputs of the commonest calls: one array and a constant, or two arrays.
+template <class T, class Val = T>
+struct ArrayAndConstant {
+  Placed<T> src;
+  Val val;
+};
+template <class T>
+struct TwoArrays {
+  Placed<T> src1, src2;
 };
 
 // How the processor reads an operand in a mode: as itself, or under denormals-are-zero a subnormal as a zero of its
@@ -128,7 +138,8 @@ inline ExpectedComplex AsComplex(long double re, long double im) {
 
 // The error that a header allows.
 struct Bound {
-  double ulps = 0;  // Units in the last place of the scale; 0 is exact.
+  double ulps = 0;      // Units in the last place of the scale; 0 is exact.
+  double relative = 0;  // Or a part of the scale, whichever is the larger.
   // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
   // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
   bool flushes = true;
@@ -156,11 +167,13 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
   // A result is rounded once at least, unless it is exact.
-  const long double tolerance = ulps == 0 ? 0 : ulps * UlpOf<T>(scale);
+  const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
+  const long double tolerance = std::max(ulps == 0 ? 0 : ulps * UlpOf<T>(scale), relative * scale);
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got)) return std::signbit(got) == std::signbit(want.value) && magnitude + tolerance >= Limits::max();
   if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
-  if (ulps == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0 && !mode.Directed());
+  if (tolerance == 0)
+    return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0 && !mode.Directed());
   if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
   return std::abs(got - want.value) <= tolerance;
 }
@@ -243,13 +256,60 @@ inline uint64_t SeedOf(const std::string& name) {
   return hash;
 }
 
-// Runs call(mode, len, random) for every mode and length, `rounds` times each.
-template <class Call>
-void ForEveryCase(const std::string& name, int rounds, const Call& call) {
+// An element-wise export as the judge calls it: draw(random, len) makes the inputs of a call, run(inputs, dst, len)
+// makes it, formula(read, inputs, n, len, mode) gives output n and describe(inputs, n) names its inputs. A call may be
+// refused where refusable(inputs, mode, result) says so, and one that meets a known fault is passed over.
+template <class Out, class Inputs>
+struct Family {
+  using Want = std::conditional_t<ComplexElement<Out>, ExpectedComplex, Expected>;
+  std::function<Inputs(Random& random, int len)> draw;
+  std::function<VekResult(const Inputs& inputs, Out* dst, int len)> run;
+  std::function<Want(const Reading& read, const Inputs& inputs, int n, int len, const CallerMode& mode)> formula;
+  std::function<std::string(const Inputs& inputs, int n)> describe;
+  std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
+  std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
+  std::vector<int> lengths = RangeLengths();
+  int rounds = 2;
+};
+
+// Judges every output of an export, `rounds` calls at each length in each mode, from a seed of its own.
+template <class Out, class Inputs>
+void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>& family) {
+  Judge judge(name, bound);
   Random random(SeedOf(name));
   for (const CallerMode& mode : kModes)
-    for (const int len : RangeLengths())
-      for (int round = 0; round < rounds; ++round) call(mode, len, random);
+    for (const int len : family.lengths)
+      for (int round = 0; round < family.rounds; ++round) {
+        const Inputs inputs = family.draw(random, len);
+        Placed<Out> dst(random, len);
+        VekResult result = vekResultOk;
+        RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
+        if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
+        ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
+        if (family.knownFault && family.knownFault(inputs, mode, len)) continue;
+        for (int n = 0; n < len; ++n)
+          judge.Check(
+              mode, len, n, dst[n], [&](const Reading& read) { return family.formula(read, inputs, n, len, mode); },
+              [&] { return family.describe(inputs, n); });
+      }
+}
+
+// A family of one source array, from fn(src, dst, len) or its in-place form: draw is Anywhere unless given.
+template <class Out, class T = Out, class... Args>
+Family<Out, Placed<T>> OneArray(VekResult (*fn)(const T*, Out*, int, Args...), VekResult (*inPlace)(Out*, int, Args...),
+                                Args... args) {
+  Family<Out, Placed<T>> family;
+  family.draw = [](Random& random, int len) { return Placed<T>(random, len); };
+  if (fn) {
+    family.run = [=](const Placed<T>& src, Out* dst, int len) { return fn(src.data(), dst, len, args...); };
+  } else {
+    family.run = [=](const Placed<T>& src, Out* dst, int len) {
+      std::copy(src.data(), src.data() + len, dst);
+      return inPlace(dst, len, args...);
+    };
+  }
+  family.describe = [](const Placed<T>& src, int n) { return Inputs("src", src[n]); };
+  return family;
 }
 
 }  // namespace vek::test

@@ -51,10 +51,10 @@ inline bool Div64fcHugeSquares(const CallerMode& mode, const Vek64fc* divisors, 
          (mode.Directed() && AnyAtLeast(divisors, len, 0x1p255L));
 }
 
-// DivCRev_32f under either flush: a divisor of 2^113 and above makes its reciprocal's refinement flush, and the
-// quotient keeps only the estimate's bits; in the directed roundings, as Div_32f beyond the range.
+// DivCRev_32f under either flush: a divisor from about 2^105 up makes a step of its reciprocal's refinement flush, and
+// the quotient keeps only the estimate's bits; in the directed roundings, as Div_32f beyond the range.
 inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
-  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p113L)) ||
+  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p104L)) ||
          (mode.Directed() && BeyondTheRange(divisors, dividends, len));
 }
 
