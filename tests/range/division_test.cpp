@@ -7,8 +7,6 @@
 namespace vek::test {
 namespace {
 
-// "Within a few units in the last place": of 2^20 random pairs, 64f was up to 6 off.
-constexpr Bound kFewUlps{.ulps = 8};
 // One rounding of a product by a rounded reciprocal.
 constexpr Bound kOneProduct{.ulps = 1};
 

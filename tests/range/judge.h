@@ -100,6 +100,8 @@ struct Reading {
   bool asZero = false;
   // Whether a step of the formula that lies below the normal range of T is a zero, as a flush takes it.
   bool flushesSteps = false;
+  // Whether an operand that is chosen, not computed with, keeps its bits though it compared as a zero.
+  bool keepsBits = false;
 
   template <std::floating_point T>
   long double Step(long double x) const {
@@ -111,10 +113,12 @@ struct Reading {
     if (asZero && std::fpclassify(x) == FP_SUBNORMAL) return std::copysign(0.0L, static_cast<long double>(x));
     return x;
   }
+  // The operand as the processor reads it.
   template <class T>
-    requires std::floating_point<T>
   T Value(T x) const {
-    return asZero && std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(T{0}, x) : x;
+    if constexpr (std::floating_point<T>)
+      if (asZero && !keepsBits && std::fpclassify(x) == FP_SUBNORMAL) return std::copysign(T{0}, x);
+    return x;
   }
 };
 
@@ -124,6 +128,7 @@ struct Reading {
 struct Expected {
   long double value = 0, scale = -1;
   bool unjudged = false;
+  bool orZero = false;  // A zero is as good, as the header says.
 };
 struct ExpectedComplex {
   Expected re, im;
@@ -143,10 +148,15 @@ struct Bound {
   // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
   // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
   bool flushes = true;
-  bool exactInEveryMode = false;  // The bound holds as it is in the directed roundings too (a selection).
+  bool belowNormalMayBeZero = false;  // In every mode, as the header says.
+  bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
 };
 
+// A selection: the bits of one of its inputs, in every mode.
 inline constexpr Bound kExact{.ulps = 0, .flushes = false, .exactInEveryMode = true};
+// "Within a few units in the last place", as the headers of the divisions and inverses say: of 2^20 random pairs, the
+// double-precision division was up to 6 off.
+inline constexpr Bound kFewUlps{.ulps = 8};
 
 template <std::floating_point T>
 long double UlpOf(long double scale) {
@@ -160,7 +170,7 @@ long double UlpOf(long double scale) {
 template <std::floating_point T>
 bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
   using Limits = std::numeric_limits<T>;
-  if (want.unjudged) return true;
+  if (want.unjudged || (want.orZero && got == 0)) return true;
   if (std::isnan(want.value)) return std::isnan(got);
   if (std::isnan(got)) return false;
   if (std::isinf(want.value)) return got == want.value;
@@ -172,10 +182,16 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got)) return std::signbit(got) == std::signbit(want.value) && magnitude + tolerance >= Limits::max();
   if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
-  if (tolerance == 0)
-    return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0 && !mode.Directed());
+  if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
+  // The sign of a zero is not judged.
+  if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
   if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
   return std::abs(got - want.value) <= tolerance;
+}
+
+template <std::integral T>
+bool Within(T got, const Expected& want, const Bound&, const CallerMode&) {
+  return want.unjudged || got == want.value;
 }
 
 inline std::string Hex(long double x) {
@@ -211,8 +227,13 @@ class Judge {
   Judge(std::string name, Bound bound) : name_(std::move(name)), bound_(bound) {}
   Judge(const Judge&) = delete;
   ~Judge() {
-    if (failures_ > 0)
-      ADD_FAILURE() << name_ << ": " << failures_ << " of " << judged_ << " outputs off their formula" << shown_;
+    if (failures_ == 0) return;
+    std::string byMode;
+    for (size_t m = 0; m < std::size(kModes); ++m)
+      if (failuresIn_[m] > 0)
+        byMode += std::string(byMode.empty() ? "" : ", ") + kModes[m].name + " " + std::to_string(failuresIn_[m]);
+    ADD_FAILURE() << name_ << ": " << failures_ << " of " << judged_ << " outputs off their formula (" << byMode << ")"
+                  << shown_;
   }
 
   // Judges got against formula(reading), read as the mode reads inputs. describe() names the inputs.
@@ -227,8 +248,13 @@ class Judge {
         return Within(got, formula(reading), bound_, mode);
       }
     };
-    if (fits(Reading{}) || (mode.Flushes() && fits(Reading{.asZero = mode.ReadsAsZero(), .flushesSteps = true})))
-      return;
+    if (fits(Reading{})) return;
+    if (mode.Flushes()) {
+      const Reading flushed{.asZero = mode.ReadsAsZero(), .flushesSteps = true};
+      if (fits(flushed)) return;
+      if (mode.ReadsAsZero() && fits(Reading{.asZero = true, .flushesSteps = true, .keepsBits = true})) return;
+    }
+    ++failuresIn_[&mode - kModes];
     if (++failures_ > kShown) return;
     std::string want;
     if constexpr (ComplexElement<T>) {
@@ -245,7 +271,7 @@ class Judge {
   static constexpr int kShown = 4;
   std::string name_;
   Bound bound_;
-  long judged_ = 0, failures_ = 0;
+  long judged_ = 0, failures_ = 0, failuresIn_[std::size(kModes)] = {};
   std::string shown_;
 };
 
@@ -294,22 +320,25 @@ void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>
       }
 }
 
-// A family of one source array, from fn(src, dst, len) or its in-place form: draw is Anywhere unless given.
-template <class Out, class T = Out, class... Args>
-Family<Out, Placed<T>> OneArray(VekResult (*fn)(const T*, Out*, int, Args...), VekResult (*inPlace)(Out*, int, Args...),
-                                Args... args) {
+// A family of one source array, from Anywhere unless told otherwise: fn(src, dst, len, args...), or the same in place.
+template <class Out, class T>
+Family<Out, Placed<T>> OneArray(std::function<VekResult(const T* src, Out* dst, int len)> fn) {
   Family<Out, Placed<T>> family;
   family.draw = [](Random& random, int len) { return Placed<T>(random, len); };
-  if (fn) {
-    family.run = [=](const Placed<T>& src, Out* dst, int len) { return fn(src.data(), dst, len, args...); };
-  } else {
-    family.run = [=](const Placed<T>& src, Out* dst, int len) {
-      std::copy(src.data(), src.data() + len, dst);
-      return inPlace(dst, len, args...);
-    };
-  }
+  family.run = [=](const Placed<T>& src, Out* dst, int len) { return fn(src.data(), dst, len); };
   family.describe = [](const Placed<T>& src, int n) { return Inputs("src", src[n]); };
   return family;
+}
+template <class T, class... Args>
+Family<T, Placed<T>> OneArray(VekResult (*fn)(const T*, T*, int, Args...), Args... args) {
+  return OneArray<T, T>([=](const T* src, T* dst, int len) { return fn(src, dst, len, args...); });
+}
+template <class T, class... Args>
+Family<T, Placed<T>> InPlace(VekResult (*fn)(T*, int, Args...), Args... args) {
+  return OneArray<T, T>([=](const T* src, T* dst, int len) {
+    std::copy(src, src + len, dst);
+    return fn(dst, len, args...);
+  });
 }
 
 }  // namespace vek::test

@@ -64,4 +64,20 @@ inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const V
   return mode.Flushes() && AnyAtLeast(constant, len, 0x1p63L);
 }
 
+// Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
+// their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
+// product that overflows to the greatest finite value is taken for a sound one.
+inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
+  return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
+}
+
+// Sqrt_32fc under either flush: an element whose half has a square just above the normal range, with one part's
+// square below it, loses that part's square, and its root some of its bits.
+inline bool Sqrt32fcFlushedSquare(const CallerMode& mode, const Vek32fc* src, int len) {
+  return mode.Flushes() && std::any_of(src, src + len, [](Vek32fc z) {
+           const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
+           return q >= 0x1p-127L && q < 0x1p-100L;
+         });
+}
+
 }  // namespace vek::test::known

@@ -1,0 +1,240 @@
+#include <complex>
+
+#include "tests/range/judge.h"
+#include "tests/range/known_faults.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+// The inputs of any threshold: the levels and the values that replace, from anywhere in the range.
+template <class T>
+struct Levels {
+  Placed<T> src;
+  Part<T> level, levelGT;
+  T value, valueGT;
+};
+
+template <class T>
+using Rule = std::function<Expected(const Reading& read, T x, const Levels<T>& in)>;
+template <class T>
+using Call = std::function<VekResult(const T* src, T* dst, int len, const Levels<T>& in)>;
+
+// A threshold of real elements: a selection, compared as the mode reads its operands and giving their bits.
+template <class T>
+struct RealRow {
+  const char* name;
+  Call<T> run;
+  Rule<T> rule;
+  bool inPlace = false;
+  bool positiveLevel = false;
+  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
+};
+
+template <class T>
+Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel) {
+  Family<T, Levels<T>> family;
+  family.draw = [=](Random& random, int len) {
+    Levels<T> in{
+        {random, len}, Anywhere<Part<T>>(random), Anywhere<Part<T>>(random), Anywhere<T>(random), Anywhere<T>(random)};
+    if (in.level > in.levelGT) std::swap(in.level, in.levelGT);
+    if (positiveLevel) {
+      if constexpr (std::integral<Part<T>>)
+        in.level = std::max<Part<T>>(in.level, -std::numeric_limits<Part<T>>::max());
+      in.level = in.level < 0 ? -in.level : in.level;
+    }
+    return in;
+  };
+  family.run = [=](const Levels<T>& in, T* dst, int len) {
+    if (!inPlace) return run(in.src.data(), dst, len, in);
+    std::copy(in.src.data(), in.src.data() + len, dst);
+    return run(dst, dst, len, in);
+  };
+  family.describe = [](const Levels<T>& in, int n) {
+    return Inputs("src", in.src[n], "level", in.level, "levelGT", in.levelGT, "value", in.value, "valueGT", in.valueGT);
+  };
+  return family;
+}
+
+template <class T>
+void JudgeRows(const std::vector<RealRow<T>>& rows, Bound bound = kExact) {
+  for (const RealRow<T>& row : rows) {
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, row.positiveLevel);
+    family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
+      return rule(read, in.src[n], in);
+    };
+    if (row.knownFault)
+      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
+        return fault(mode, in.src.data(), len, in.level);
+      };
+    JudgeExport(row.name, bound, family);
+  }
+}
+
+// The bits of the operand chosen, as the mode reads it: under denormals-are-zero a subnormal may come out as a zero.
+template <class T>
+Expected Bits(T x) {
+  return {static_cast<long double>(x)};
+}
+
+// The rules of the real thresholds, as the header writes them.
+template <class T>
+const Rule<T> kLess =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) > r(in.level) ? x : in.level)); };
+template <class T>
+const Rule<T> kGreater =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) < r(in.level) ? x : in.level)); };
+template <class T>
+const Rule<T> kLessVal =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(in.level) <= r(x) ? x : in.value)); };
+template <class T>
+const Rule<T> kGreaterVal =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) > r(in.level) ? in.value : x)); };
+template <class T>
+const Rule<T> kBetweenVals = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(r(in.level) <= r(x) ? (r(x) > r(in.levelGT) ? in.valueGT : x) : in.value));
+};
+template <class T>
+const Rule<T> kClampAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(r(x) > r(in.level) ? in.level : r(x) < -r(in.level) ? static_cast<T>(-in.level) : x));
+};
+template <class T>
+const Rule<T> kRaiseAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  const T raised = std::signbit(static_cast<long double>(x)) ? static_cast<T>(-in.level) : in.level;
+  return Bits(r.Value(std::abs(r(x)) < r(in.level) ? raised : x));
+};
+template <class T>
+const Rule<T> kReplaceAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(std::abs(r(x)) < r(in.level) ? in.value : x));
+};
+
+// Calls of each shape of argument list, out of place and in place.
+template <class T>
+Call<T> WithLevel(VekResult (*fn)(const T*, T*, int, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level); };
+}
+template <class T>
+Call<T> WithLevel(VekResult (*fn)(T*, int, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level); };
+}
+template <class T>
+Call<T> WithRelation(VekResult (*fn)(const T*, T*, int, T, VekRelation), VekRelation relation) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithRelation(VekResult (*fn)(T*, int, T, VekRelation), VekRelation relation) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithValue(VekResult (*fn)(const T*, T*, int, T, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithValue(VekResult (*fn)(T*, int, T, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithTwoValues(VekResult (*fn)(const T*, T*, int, T, T, T, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) {
+    return fn(src, dst, len, in.level, in.value, in.levelGT, in.valueGT);
+  };
+}
+template <class T>
+Call<T> WithTwoValues(VekResult (*fn)(T*, int, T, T, T, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) {
+    return fn(dst, len, in.level, in.value, in.levelGT, in.valueGT);
+  };
+}
+
+TEST(RangeThreshold, RealSelections) {
+  JudgeRows<float>({
+      {"veksThreshold_32f LT", WithRelation(veksThreshold_32f, vekRelationLess), kLess<float>},
+      {"veksThreshold_32f GT", WithRelation(veksThreshold_32f, vekRelationGreater), kGreater<float>},
+      {"veksThreshold_32f_I LT", WithRelation(veksThreshold_32f_I, vekRelationLess), kLess<float>, true},
+      {"veksThreshold_32f_I GT", WithRelation(veksThreshold_32f_I, vekRelationGreater), kGreater<float>, true},
+      {"veksThreshold_LT_32f", WithLevel(veksThreshold_LT_32f), kLess<float>},
+      {"veksThreshold_LT_32f_I", WithLevel(veksThreshold_LT_32f_I), kLess<float>, true},
+      {"veksThreshold_GT_32f", WithLevel(veksThreshold_GT_32f), kGreater<float>},
+      {"veksThreshold_GT_32f_I", WithLevel(veksThreshold_GT_32f_I), kGreater<float>, true},
+      {"veksThreshold_LTVal_32f", WithValue(veksThreshold_LTVal_32f), kLessVal<float>},
+      {"veksThreshold_LTVal_32f_I", WithValue(veksThreshold_LTVal_32f_I), kLessVal<float>, true},
+      {"veksThreshold_GTVal_32f", WithValue(veksThreshold_GTVal_32f), kGreaterVal<float>},
+      {"veksThreshold_GTVal_32f_I", WithValue(veksThreshold_GTVal_32f_I), kGreaterVal<float>, true},
+      {"veksThreshold_LTValGTVal_32f", WithTwoValues(veksThreshold_LTValGTVal_32f), kBetweenVals<float>},
+      {"veksThreshold_LTValGTVal_32f_I", WithTwoValues(veksThreshold_LTValGTVal_32f_I), kBetweenVals<float>, true},
+      {"veksThreshold_GTAbs_32f", WithLevel(veksThreshold_GTAbs_32f), kClampAbs<float>, false, true},
+      {"veksThreshold_GTAbs_32f_I", WithLevel(veksThreshold_GTAbs_32f_I), kClampAbs<float>, true, true},
+      {"veksThreshold_LTAbs_32f", WithLevel(veksThreshold_LTAbs_32f), kRaiseAbs<float>, false, true},
+      {"veksThreshold_LTAbs_32f_I", WithLevel(veksThreshold_LTAbs_32f_I), kRaiseAbs<float>, true, true},
+      {"veksThreshold_LTAbsVal_32f", WithValue(veksThreshold_LTAbsVal_32f), kReplaceAbs<float>, false, true},
+      {"veksThreshold_LTAbsVal_32f_I", WithValue(veksThreshold_LTAbsVal_32f_I), kReplaceAbs<float>, true, true},
+  });
+  JudgeRows<double>({
+      {"veksThreshold_64f LT", WithRelation(veksThreshold_64f, vekRelationLess), kLess<double>},
+      {"veksThreshold_64f GT", WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<double>},
+      {"veksThreshold_64f_I LT", WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<double>, true},
+      {"veksThreshold_64f_I GT", WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<double>, true},
+      {"veksThreshold_LT_64f", WithLevel(veksThreshold_LT_64f), kLess<double>},
+      {"veksThreshold_LT_64f_I", WithLevel(veksThreshold_LT_64f_I), kLess<double>, true},
+      {"veksThreshold_GT_64f", WithLevel(veksThreshold_GT_64f), kGreater<double>},
+      {"veksThreshold_GT_64f_I", WithLevel(veksThreshold_GT_64f_I), kGreater<double>, true},
+      {"veksThreshold_LTVal_64f", WithValue(veksThreshold_LTVal_64f), kLessVal<double>},
+      {"veksThreshold_LTVal_64f_I", WithValue(veksThreshold_LTVal_64f_I), kLessVal<double>, true},
+      {"veksThreshold_GTVal_64f", WithValue(veksThreshold_GTVal_64f), kGreaterVal<double>},
+      {"veksThreshold_GTVal_64f_I", WithValue(veksThreshold_GTVal_64f_I), kGreaterVal<double>, true},
+      {"veksThreshold_LTValGTVal_64f", WithTwoValues(veksThreshold_LTValGTVal_64f), kBetweenVals<double>},
+      {"veksThreshold_LTValGTVal_64f_I", WithTwoValues(veksThreshold_LTValGTVal_64f_I), kBetweenVals<double>, true},
+      {"veksThreshold_GTAbs_64f", WithLevel(veksThreshold_GTAbs_64f), kClampAbs<double>, false, true},
+      {"veksThreshold_GTAbs_64f_I", WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<double>, true, true},
+      {"veksThreshold_LTAbs_64f", WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<double>, false, true},
+      {"veksThreshold_LTAbs_64f_I", WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<double>, true, true},
+      {"veksThreshold_LTAbsVal_64f", WithValue(veksThreshold_LTAbsVal_64f), kReplaceAbs<double>, false, true},
+      {"veksThreshold_LTAbsVal_64f_I", WithValue(veksThreshold_LTAbsVal_64f_I), kReplaceAbs<double>, true, true},
+  });
+}
+
+TEST(RangeThreshold, IntegerSelections) {
+  JudgeRows<int16_t>({
+      {"veksThreshold_16s LT", WithRelation(veksThreshold_16s, vekRelationLess), kLess<int16_t>},
+      {"veksThreshold_16s_I GT", WithRelation(veksThreshold_16s_I, vekRelationGreater), kGreater<int16_t>, true},
+      {"veksThreshold_LT_16s", WithLevel(veksThreshold_LT_16s), kLess<int16_t>},
+      {"veksThreshold_GT_16s_I", WithLevel(veksThreshold_GT_16s_I), kGreater<int16_t>, true},
+      {"veksThreshold_LTVal_16s", WithValue(veksThreshold_LTVal_16s), kLessVal<int16_t>},
+      {"veksThreshold_GTVal_16s_I", WithValue(veksThreshold_GTVal_16s_I), kGreaterVal<int16_t>, true},
+      {"veksThreshold_LTValGTVal_16s", WithTwoValues(veksThreshold_LTValGTVal_16s), kBetweenVals<int16_t>},
+      {"veksThreshold_GTAbs_16s", WithLevel(veksThreshold_GTAbs_16s), kClampAbs<int16_t>, false, true},
+      {"veksThreshold_LTAbs_16s_I", WithLevel(veksThreshold_LTAbs_16s_I), kRaiseAbs<int16_t>, true, true},
+      {"veksThreshold_LTAbsVal_16s", WithValue(veksThreshold_LTAbsVal_16s), kReplaceAbs<int16_t>, false, true},
+  });
+  JudgeRows<int32_t>({
+      {"veksThreshold_LT_32s", WithLevel(veksThreshold_LT_32s), kLess<int32_t>},
+      {"veksThreshold_GT_32s_I", WithLevel(veksThreshold_GT_32s_I), kGreater<int32_t>, true},
+      {"veksThreshold_LTValGTVal_32s_I", WithTwoValues(veksThreshold_LTValGTVal_32s_I), kBetweenVals<int32_t>, true},
+      {"veksThreshold_GTAbs_32s_I", WithLevel(veksThreshold_GTAbs_32s_I), kClampAbs<int32_t>, true, true},
+      {"veksThreshold_LTAbs_32s", WithLevel(veksThreshold_LTAbs_32s), kRaiseAbs<int32_t>, false, true},
+      {"veksThreshold_LTAbsVal_32s_I", WithValue(veksThreshold_LTAbsVal_32s_I), kReplaceAbs<int32_t>, true, true},
+  });
+}
+
+// 1/x, after |x| has been raised to the level; with a level of 0, a zero gives an infinity of its sign.
+template <class T>
+const Rule<T> kInverse = [](const Reading& r, T x, const Levels<T>& in) {
+  const long double level = r(in.level), raised = std::abs(r(x)) < level ? std::copysign(level, x) : r(x);
+  return Expected{raised == 0 ? std::copysign(INFINITY, raised) : 1 / raised};
+};
+
+TEST(RangeThreshold, RealInverses) {
+  // "In 32f, a result below the normal range may be flushed to zero."
+  constexpr Bound kFewOrFlushed{.ulps = kFewUlps.ulps, .belowNormalMayBeZero = true};
+  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true},
+                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true}},
+                   kFewOrFlushed);
+  JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true,
+                      known::LTInv64fHugeMagnitudes},
+                     {"veksThreshold_LTInv_64f_I", WithLevel(veksThreshold_LTInv_64f_I), kInverse<double>, true, true,
+                      known::LTInv64fHugeMagnitudes}},
+                    kFewUlps);
+}
+
+}  // namespace
+}  // namespace vek::test
