@@ -80,18 +80,6 @@ TEST(RangeDivision, ComplexQuotients) {
   JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I, known::Div64fcHugeSquares));
 }
 
-// Values of a constant: some of note, and the rest from anywhere.
-template <class T>
-T Constant(Random& random) {
-  if constexpr (ComplexElement<T>) {
-    return {Constant<Part<T>>(random), Constant<Part<T>>(random)};
-  } else {
-    using Limits = std::numeric_limits<T>;
-    const T noted[] = {0.75, -2.5, Limits::max(), -Limits::max(), Limits::min(), Limits::denorm_min(), 1};
-    return random() % 3 == 0 ? noted[random() % std::size(noted)] : Anywhere<T>(random);
-  }
-}
-
 template <class T>
 using ByConstants = Family<T, ArrayAndConstant<T>>;
 
@@ -100,7 +88,7 @@ template <class T>
 ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
                             known::Fault<T> fault = nullptr) {
   ByConstants<T> family;
-  family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Constant<T>(random)}; };
+  family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Scalar<T>(random)}; };
   if (divide) {
     family.run = [=](const ArrayAndConstant<T>& in, T* dst, int len) {
       return divide(in.src.data(), in.val, dst, len);
@@ -187,8 +175,10 @@ TEST(RangeDivision, ByComplexConstants) {
               ByComplexReciprocal<Vek32fc>(veksDivC_32fc, nullptr, known::DivC32fcHugeConstant));
   JudgeExport("veksDivC_32fc_I", kFewUlps,
               ByComplexReciprocal<Vek32fc>(nullptr, veksDivC_32fc_I, known::DivC32fcHugeConstant));
-  JudgeExport("veksDivC_64fc", kFewUlps, ByComplexReciprocal<Vek64fc>(veksDivC_64fc, nullptr));
-  JudgeExport("veksDivC_64fc_I", kFewUlps, ByComplexReciprocal<Vek64fc>(nullptr, veksDivC_64fc_I));
+  JudgeExport("veksDivC_64fc", kFewUlps,
+              ByComplexReciprocal<Vek64fc>(veksDivC_64fc, nullptr, known::DivC64fcHugeConstant));
+  JudgeExport("veksDivC_64fc_I", kFewUlps,
+              ByComplexReciprocal<Vek64fc>(nullptr, veksDivC_64fc_I, known::DivC64fcHugeConstant));
 }
 
 }  // namespace

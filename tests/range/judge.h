@@ -64,6 +64,23 @@ T Anywhere(Random& random) {
   }
 }
 
+// A scalar from anywhere in the range, and one time in three a value of note: besides those of Anywhere, a subnormal
+// whose reciprocal is finite, and ±0.75 and -2.5.
+template <class T>
+T Scalar(Random& random) {
+  if constexpr (ComplexElement<T>) {
+    return {Scalar<Part<T>>(random), Scalar<Part<T>>(random)};
+  } else if constexpr (std::floating_point<T>) {
+    using Limits = std::numeric_limits<T>;
+    const T noted[] = {0, Limits::denorm_min(), Limits::min() * T{0.75}, Limits::min(), Limits::max(), 1, 0.75, -2.5};
+    if (random() % 3) return Anywhere<T>(random);
+    const T value = noted[random() % std::size(noted)];
+    return random() % 2 ? -value : value;
+  } else {
+    return Anywhere<T>(random);
+  }
+}
+
 // An array of len values at a random offset of up to 7 elements into its own block, which ends where it does.
 template <class T>
 class Placed {
@@ -102,6 +119,22 @@ struct Reading {
   bool flushesSteps = false;
   // Whether an operand that is chosen, not computed with, keeps its bits though it compared as a zero.
   bool keepsBits = false;
+  // Which of two treatments that a header allows, where it allows two: an element near a limit may be taken as the
+  // header says of the limit, or as the formula is.
+  bool alternative = false;
+  // The caller's rounding, for a step that the formula rounds to the elements' precision.
+  uint32_t rounding = mxcsr::kNearest;
+
+  // x rounded to T as the caller's mode rounds it, a result below the normal range flushed where steps are.
+  template <std::floating_point T>
+  long double Rounded(long double x) const {
+    T y = static_cast<T>(x);
+    const long double back = y;
+    if (rounding == mxcsr::kDownward && back > x) y = std::nextafter(y, -std::numeric_limits<T>::infinity());
+    if (rounding == mxcsr::kUpward && back < x) y = std::nextafter(y, std::numeric_limits<T>::infinity());
+    if (rounding == mxcsr::kTowardZero && std::abs(back) > std::abs(x)) y = std::nextafter(y, T{0});
+    return Step<T>(y);
+  }
 
   template <std::floating_point T>
   long double Step(long double x) const {
@@ -178,7 +211,12 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
   // A result is rounded once at least, unless it is exact.
   const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
-  const long double tolerance = std::max(ulps == 0 ? 0 : ulps * UlpOf<T>(scale), relative * scale);
+  // A result that is not exact is rounded to a multiple of the least subnormal at least.
+  const long double tolerance =
+      ulps == 0 && relative == 0
+          ? 0
+          : std::max({ulps * UlpOf<T>(scale), relative * scale,
+                      (mode.Directed() ? 2 : 1) * static_cast<long double>(Limits::denorm_min())});
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got)) return std::signbit(got) == std::signbit(want.value) && magnitude + tolerance >= Limits::max();
   if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
@@ -240,7 +278,7 @@ class Judge {
   template <class T, class Formula, class Describe>
   void Check(const CallerMode& mode, int len, int n, T got, const Formula& formula, const Describe& describe) {
     ++judged_;
-    const auto fits = [&](const Reading& reading) {
+    const auto fitsOne = [&](const Reading& reading) {
       if constexpr (ComplexElement<T>) {
         const ExpectedComplex want = formula(reading);
         return Within(got.re, want.re, bound_, mode) && Within(got.im, want.im, bound_, mode);
@@ -248,11 +286,18 @@ class Judge {
         return Within(got, formula(reading), bound_, mode);
       }
     };
-    if (fits(Reading{})) return;
+    const auto fits = [&](Reading reading) {
+      if (fitsOne(reading)) return true;
+      reading.alternative = true;
+      return fitsOne(reading);
+    };
+    const uint32_t rounding = mode.word & mxcsr::kRounding;
+    if (fits(Reading{.rounding = rounding})) return;
     if (mode.Flushes()) {
-      const Reading flushed{.asZero = mode.ReadsAsZero(), .flushesSteps = true};
-      if (fits(flushed)) return;
-      if (mode.ReadsAsZero() && fits(Reading{.asZero = true, .flushesSteps = true, .keepsBits = true})) return;
+      if (fits(Reading{.asZero = mode.ReadsAsZero(), .flushesSteps = true, .rounding = rounding})) return;
+      if (mode.ReadsAsZero() &&
+          fits(Reading{.asZero = true, .flushesSteps = true, .keepsBits = true, .rounding = rounding}))
+        return;
     }
     ++failuresIn_[&mode - kModes];
     if (++failures_ > kShown) return;

@@ -58,6 +58,11 @@ inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors,
          (mode.Directed() && BeyondTheRange(divisors, dividends, len));
 }
 
+// DivC_64fc under either flush: a constant whose square reaches 2^1022 gives zeros, as DivC_32fc at 2^126.
+inline bool DivC64fcHugeConstant(const CallerMode& mode, const Vek64fc*, const Vek64fc* constant, int len) {
+  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p511L);
+}
+
 // DivC_32fc under either flush: a constant whose square reaches 2^126 gives zeros, the reciprocal of its square
 // flushed.
 inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const Vek32fc* constant, int len) {
@@ -78,6 +83,52 @@ inline bool Sqrt32fcFlushedSquare(const CallerMode& mode, const Vek32fc* src, in
            const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
            return q >= 0x1p-127L && q < 0x1p-100L;
          });
+}
+
+template <class T>
+bool AnyBelow(const T* values, int len, long double magnitude) {
+  return std::any_of(values, values + len, [=](T x) {
+    const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
+    return m != 0 && m < magnitude;
+  });
+}
+
+inline bool RoundsOverflowToFinite(const CallerMode& mode) {
+  const uint32_t rounding = mode.word & mxcsr::kRounding;
+  return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
+}
+
+// Threshold_32fc, LT and GT, in the directed roundings that round an overflow to the greatest finite value: an element
+// of 2^63 or more, whose squares overflow, or a level as large, is scaled by the wrong power of two. And LT: an element
+// whose squares underflow, below a level that is tiny too, takes the level for its real part and keeps its imaginary
+// part, though its magnitude may be above the level.
+inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L))) ||
+         (level < 0x1p-40f && AnyBelow(src, len, 0x1p-62L));
+}
+
+// To be mended on another branch: Threshold_LT_64fc and _GT_64fc, where an element's square, the level's or their
+// ratio leaves the normal range, give NaNs, infinities or zeros.
+inline bool Threshold64fcHugeOrTinySquares(const CallerMode&, const Vek64fc* src, int len, double level) {
+  return level < 0x1p-500 || level >= 0x1p500 || AnyAtLeast(src, len, 0x1p500L) || AnyBelow(src, len, 0x1p-500L) ||
+         std::any_of(src, src + len, [=](Vek64fc x) {
+           const long double ratio = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im)) / level;
+           return ratio != 0 && (ratio >= 0x1p500L || ratio < 0x1p-500L);
+         });
+}
+
+// Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
+// element of 2^63 or more, whose square overflows, gives inverses far off.
+inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
+  return RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L));
+}
+
+// Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
+// greatest finite value is taken for a sound one; under either flush, an element whose square reaches 2^1020 has the
+// reciprocal of its square flushed, and gives zeros.
+inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int len, double level) {
+  return (mode.Directed() && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
+         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
 }
 
 }  // namespace vek::test::known

@@ -35,8 +35,7 @@ template <class T>
 Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel) {
   Family<T, Levels<T>> family;
   family.draw = [=](Random& random, int len) {
-    Levels<T> in{
-        {random, len}, Anywhere<Part<T>>(random), Anywhere<Part<T>>(random), Anywhere<T>(random), Anywhere<T>(random)};
+    Levels<T> in{{random, len}, Scalar<Part<T>>(random), Scalar<Part<T>>(random), Scalar<T>(random), Scalar<T>(random)};
     if (in.level > in.levelGT) std::swap(in.level, in.levelGT);
     if (positiveLevel) {
       if constexpr (std::integral<Part<T>>)
@@ -234,6 +233,212 @@ TEST(RangeThreshold, RealInverses) {
                      {"veksThreshold_LTInv_64f_I", WithLevel(veksThreshold_LTInv_64f_I), kInverse<double>, true, true,
                       known::LTInv64fHugeMagnitudes}},
                     kFewUlps);
+}
+
+// Thresholds of complex elements, each judged against its element's magnitude, as the header states the error.
+template <class T>
+using ComplexRule = std::function<ExpectedComplex(const Reading& read, T x, const Levels<T>& in)>;
+
+template <class T>
+struct ComplexRow {
+  const char* name;
+  Call<T> run;
+  ComplexRule<T> rule;
+  bool inPlace = false;
+  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
+};
+
+template <class T>
+void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
+  for (const ComplexRow<T>& row : rows) {
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true);
+    family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
+      return rule(read, in.src[n], in);
+    };
+    if (row.knownFault)
+      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
+        return fault(mode, in.src.data(), len, in.level);
+      };
+    JudgeExport(row.name, bound, family);
+  }
+}
+
+inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
+
+// |x|² in the precision of T, from its parts' squares; and whether it lies so near level² that either side of a
+// comparison may be taken.
+template <class T>
+long double SquaredMagnitude(const Reading& read, T x) {
+  using P = Part<T>;
+  const long double re = read(x.re), im = read(x.im);
+  return read.Rounded<P>(read.Rounded<P>(re * re) + read.Rounded<P>(im * im));
+}
+inline bool NearTie(long double square, long double levelSquare) {
+  return std::abs(square - levelSquare) <= 0x1p-18L * std::max(square, levelSquare);
+}
+
+// Whether an element's squares underflow, so that it counts as zero: its alternative reading.
+template <class T>
+bool CountsAsZero(const Reading& read, T x) {
+  return read.alternative && SquaredMagnitude(read, x) < std::numeric_limits<Part<T>>::min();
+}
+
+// x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0),
+// and an element whose squares underflow counts as zero. 64fc compares squares, which overflow from 2^512 up.
+template <class T, bool kRaise>
+ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
+  const long double level = read(in.level), re = read(x.re), im = read(x.im);
+  // Under a flush, a part's square below the normal range is a zero.
+  const long double magnitude = CountsAsZero(read, x) ? 0
+                                : read.flushesSteps   ? std::sqrt(SquaredMagnitude(read, x))
+                                                      : std::hypot(re, im);
+  if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
+  if (NearTie(magnitude, level)) return kUnjudged;
+  if (kRaise ? magnitude < level : magnitude > level) {
+    if (magnitude == 0) return AsComplex(level, 0);
+    return AsComplex(re * level / magnitude, im * level / magnitude);
+  }
+  return AsComplex(re, im);
+}
+
+// m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
+template <class T, bool kBelow>
+ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in) {
+  const long double level = read(in.level);
+  const long double square = SquaredMagnitude(read, x), levelSquare = read.Rounded<Part<T>>(level * level);
+  if (NearTie(square, levelSquare) || (std::isinf(square) && std::isinf(levelSquare))) return kUnjudged;
+  const T chosen = (kBelow ? square < levelSquare : square > levelSquare) ? in.value : x;
+  return {Expected{static_cast<long double>(read.Value(chosen.re))},
+          Expected{static_cast<long double>(read.Value(chosen.im))}};
+}
+
+// 1/x after |x| has been raised to the level, zero along the real axis with the sign of its real part; an element whose
+// squares underflow counts as zero. With a level of 0 a zero gives an infinity of its real part's sign. 64fc needs
+// |x|² and level² in the normal range.
+template <class T>
+ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
+  using Limits = std::numeric_limits<Part<T>>;
+  const long double level = read(in.level), re = read(x.re), im = read(x.im);
+  const long double exactSquare = re * re + im * im;
+  if (sizeof(Part<T>) == 8 && !(exactSquare >= Limits::min() && exactSquare < Limits::max() &&
+                                level * level >= Limits::min() && level * level < Limits::max()))
+    return kUnjudged;
+  // The squares are those of the elements' precision.
+  const long double square = read.flushesSteps ? SquaredMagnitude(read, x) : exactSquare;
+  const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
+  if (NearTie(magnitude, level)) return kUnjudged;
+  if (magnitude == 0) {
+    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Unjudged()};
+    return AsComplex(std::copysign(1 / level, re), 0);
+  }
+  const long double raised = std::max(magnitude, level);
+  return AsComplex(re / (magnitude * raised), -im / (magnitude * raised));
+}
+
+template <class T>
+Call<T> WithComplexValue(VekResult (*fn)(const T*, T*, int, Part<T>, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithComplexValue(VekResult (*fn)(T*, int, Part<T>, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithPartLevel(VekResult (*fn)(const T*, T*, int, Part<T>)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level); };
+}
+template <class T>
+Call<T> WithPartLevel(VekResult (*fn)(T*, int, Part<T>)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level); };
+}
+template <class T>
+Call<T> WithPartRelation(VekResult (*fn)(const T*, T*, int, Part<T>, VekRelation), VekRelation relation) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithPartRelation(VekResult (*fn)(T*, int, Part<T>, VekRelation), VekRelation relation) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
+}
+
+TEST(RangeThreshold, ComplexMagnitudes) {
+  // "32fc is within 2^-20, relative"; 64fc is held to a few units.
+  constexpr Bound kSingle{.relative = 0x1p-20};
+  JudgeComplexRows<Vek32fc>(
+      {
+          {"veksThreshold_32fc LT", WithPartRelation(veksThreshold_32fc, vekRelationLess),
+           ClampMagnitude<Vek32fc, true>, false, known::Threshold32fcExtremeSquares},
+          {"veksThreshold_32fc GT", WithPartRelation(veksThreshold_32fc, vekRelationGreater),
+           ClampMagnitude<Vek32fc, false>, false, known::Threshold32fcExtremeSquares},
+          {"veksThreshold_32fc_I LT", WithPartRelation(veksThreshold_32fc_I, vekRelationLess),
+           ClampMagnitude<Vek32fc, true>, true, known::Threshold32fcExtremeSquares},
+          {"veksThreshold_LT_32fc", WithPartLevel(veksThreshold_LT_32fc), ClampMagnitude<Vek32fc, true>, false,
+           known::Threshold32fcExtremeSquares},
+          {"veksThreshold_GT_32fc", WithPartLevel(veksThreshold_GT_32fc), ClampMagnitude<Vek32fc, false>, false,
+           known::Threshold32fcExtremeSquares},
+          {"veksThreshold_LT_32fc_I", WithPartLevel(veksThreshold_LT_32fc_I), ClampMagnitude<Vek32fc, true>, true,
+           known::Threshold32fcExtremeSquares},
+          {"veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), ClampMagnitude<Vek32fc, false>, true,
+           known::Threshold32fcExtremeSquares},
+      },
+      kSingle);
+  JudgeComplexRows<Vek64fc>(
+      {
+          {"veksThreshold_64fc LT", WithPartRelation(veksThreshold_64fc, vekRelationLess),
+           ClampMagnitude<Vek64fc, true>, false, known::Threshold64fcHugeOrTinySquares},
+          {"veksThreshold_64fc_I GT", WithPartRelation(veksThreshold_64fc_I, vekRelationGreater),
+           ClampMagnitude<Vek64fc, false>, true, known::Threshold64fcHugeOrTinySquares},
+          {"veksThreshold_LT_64fc", WithPartLevel(veksThreshold_LT_64fc), ClampMagnitude<Vek64fc, true>, false,
+           known::Threshold64fcHugeOrTinySquares},
+          {"veksThreshold_GT_64fc", WithPartLevel(veksThreshold_GT_64fc), ClampMagnitude<Vek64fc, false>, false,
+           known::Threshold64fcHugeOrTinySquares},
+          {"veksThreshold_LT_64fc_I", WithPartLevel(veksThreshold_LT_64fc_I), ClampMagnitude<Vek64fc, true>, true,
+           known::Threshold64fcHugeOrTinySquares},
+          {"veksThreshold_GT_64fc_I", WithPartLevel(veksThreshold_GT_64fc_I), ClampMagnitude<Vek64fc, false>, true,
+           known::Threshold64fcHugeOrTinySquares},
+      },
+      kFewUlps);
+}
+
+TEST(RangeThreshold, ComplexReplacements) {
+  JudgeComplexRows<Vek32fc>(
+      {
+          {"veksThreshold_LTVal_32fc", WithComplexValue(veksThreshold_LTVal_32fc), ReplaceByMagnitude<Vek32fc, true>},
+          {"veksThreshold_LTVal_32fc_I", WithComplexValue(veksThreshold_LTVal_32fc_I),
+           ReplaceByMagnitude<Vek32fc, true>, true},
+          {"veksThreshold_GTVal_32fc", WithComplexValue(veksThreshold_GTVal_32fc), ReplaceByMagnitude<Vek32fc, false>},
+          {"veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
+           ReplaceByMagnitude<Vek32fc, false>, true},
+      },
+      kExact);
+  JudgeComplexRows<Vek64fc>(
+      {
+          {"veksThreshold_LTVal_64fc", WithComplexValue(veksThreshold_LTVal_64fc), ReplaceByMagnitude<Vek64fc, true>},
+          {"veksThreshold_LTVal_64fc_I", WithComplexValue(veksThreshold_LTVal_64fc_I),
+           ReplaceByMagnitude<Vek64fc, true>, true},
+          {"veksThreshold_GTVal_64fc", WithComplexValue(veksThreshold_GTVal_64fc), ReplaceByMagnitude<Vek64fc, false>},
+          {"veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I),
+           ReplaceByMagnitude<Vek64fc, false>, true},
+      },
+      kExact);
+}
+
+TEST(RangeThreshold, ComplexInverses) {
+  JudgeComplexRows<Vek32fc>(
+      {
+          {"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
+           known::LTInv32fcDirectedHugeSquares},
+          {"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
+           known::LTInv32fcDirectedHugeSquares},
+      },
+      kFewUlps);
+  JudgeComplexRows<Vek64fc>(
+      {
+          {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
+           known::LTInv64fcHugeSquares},
+          {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
+           known::LTInv64fcHugeSquares},
+      },
+      kFewUlps);
 }
 
 }  // namespace
