@@ -24,6 +24,14 @@ bool AnyAtLeast(const T* values, int len, long double magnitude) {
   });
 }
 
+// Threshold_LTInv under denormals-are-zero with a subnormal level, which counts as a level above 0: an element raised
+// to it gives an infinity (and in 32fc a NaN part) where 1/level is finite. To be mended on another branch for 32fc;
+// 32f and 64f do the same.
+template <class T>
+bool LTInvSubnormalLevel(const CallerMode& mode, const T*, int, Part<T> level) {
+  return mode.ReadsAsZero() && std::fpclassify(level) == FP_SUBNORMAL;
+}
+
 // Div_32f and DivCRev_32f in the directed roundings: a quotient beyond the greatest finite value comes out up to a few
 // thousand units below it, where that rounding gives the greatest finite value.
 template <class T>
@@ -73,7 +81,8 @@ inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const V
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
 inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
-  return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
+  return ((mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
+         LTInvSubnormalLevel<double>(mode, src, len, level);
 }
 
 // Sqrt_32fc under either flush: an element whose half has a square just above the normal range, with one part's
@@ -120,7 +129,8 @@ inline bool Threshold64fcHugeOrTinySquares(const CallerMode&, const Vek64fc* src
 // Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
 // element of 2^63 or more, whose square overflows, gives inverses far off.
 inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L));
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L))) ||
+         LTInvSubnormalLevel<Vek32fc>(mode, src, len, level);
 }
 
 // Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
@@ -128,7 +138,8 @@ inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* 
 // reciprocal of its square flushed, and gives zeros.
 inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int len, double level) {
   return (mode.Directed() && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
-         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
+         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L))) ||
+         LTInvSubnormalLevel<Vek64fc>(mode, src, len, level);
 }
 
 }  // namespace vek::test::known

@@ -215,18 +215,21 @@ TEST(RangeThreshold, IntegerSelections) {
   });
 }
 
-// 1/x, after |x| has been raised to the level; with a level of 0, a zero gives an infinity of its sign.
+// 1/x, after |x| has been raised to the level; with a level of 0, a zero gives an infinity of its sign. A subnormal
+// level is a level above 0 under denormals-are-zero too.
 template <class T>
 const Rule<T> kInverse = [](const Reading& r, T x, const Levels<T>& in) {
-  const long double level = r(in.level), raised = std::abs(r(x)) < level ? std::copysign(level, x) : r(x);
+  const long double level = in.level, raised = std::abs(r(x)) < level ? std::copysign(level, x) : r(x);
   return Expected{raised == 0 ? std::copysign(INFINITY, raised) : 1 / raised};
 };
 
 TEST(RangeThreshold, RealInverses) {
   // "In 32f, a result below the normal range may be flushed to zero."
   constexpr Bound kFewOrFlushed{.ulps = kFewUlps.ulps, .belowNormalMayBeZero = true};
-  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true},
-                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true}},
+  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true,
+                     known::LTInvSubnormalLevel<float>},
+                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true,
+                     known::LTInvSubnormalLevel<float>}},
                    kFewOrFlushed);
   JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true,
                       known::LTInv64fHugeMagnitudes},
@@ -314,11 +317,11 @@ ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in
 
 // 1/x after |x| has been raised to the level, zero along the real axis with the sign of its real part; an element whose
 // squares underflow counts as zero. With a level of 0 a zero gives an infinity of its real part's sign. 64fc needs
-// |x|² and level² in the normal range.
+// |x|² and level² in the normal range. A subnormal level is a level above 0 under denormals-are-zero too.
 template <class T>
 ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
   using Limits = std::numeric_limits<Part<T>>;
-  const long double level = read(in.level), re = read(x.re), im = read(x.im);
+  const long double level = in.level, re = read(x.re), im = read(x.im);
   const long double exactSquare = re * re + im * im;
   if (sizeof(Part<T>) == 8 && !(exactSquare >= Limits::min() && exactSquare < Limits::max() &&
                                 level * level >= Limits::min() && level * level < Limits::max()))
