@@ -36,27 +36,26 @@ VEK_INLINE Split<V> RootParts(Split<V> z) {
   Split<V> half = z * Splat<V>(0.5);
   const V q = RoundedPower{}(half.re, half.im);
   const auto huge = q >= Limits::max(), small = q < Limits::min();
-  // A small element is scaled unless it is zero. In double precision q may underflow to zero where z is not zero, so
-  // z is tested then, as integer bits: the OR of two parts can have the bits of a signalling NaN, which a
-  // floating-point compare would meet with invalid. In single precision an element whose parts are both at most 2^-74
-  // counts as zero, as its q is in the default mode; its parts are tested as bits too, since a flush or a directed
-  // rounding can take q to zero above that, or away from it below.
+  // A q of zero needs no scaling. In double precision q may underflow to zero where z is not zero, so z is tested
+  // then, as integer bits: the OR of two parts can have the bits of a signalling NaN, which a floating-point compare
+  // would meet with invalid. In single precision an element whose parts are both at most 2^-74 has a q of zero in the
+  // default mode; a part above that is tested as bits too, since a flush or a rounding toward zero can take its q to
+  // zero.
   const auto nonzero = [&] {
     if constexpr (kSingle) {
       const Signed<V> zeroUpTo = Splat<Signed<V>>(As<int32_t>(0x1p-74f));
-      return (AsSigned(Abs(z.re)) > zeroUpTo) | (AsSigned(Abs(z.im)) > zeroUpTo);
+      return (q != 0) | (AsSigned(Abs(z.re)) > zeroUpTo) | (AsSigned(Abs(z.im)) > zeroUpTo);
     } else {
       return AsSigned(Abs(Or(z.re, z.im))) != 0;
     }
   };
-  if (!Any(huge | small) || !Any(huge | (small & (nonzero() | (q != 0))))) [[likely]]
+  if (!Any(huge | small) || !Any(huge | (small & nonzero()))) [[likely]]
     return RootParts(half.re, half.im, q);
-  const auto tiny = small & nonzero(), zero = small & ~tiny;
+  const auto tiny = small & nonzero();
 
   constexpr T kShrink = kSingle ? 0x1p-33 : 0x1p-257, kGrow = kSingle ? 0x1p33 : 0x1p300;
   const V factor = huge ? Splat<V>(kShrink) : tiny ? Splat<V>(kGrow) : Splat<V>(1);
   half = z * (factor * factor * T{0.5});
-  half = {zero ? V{} : half.re, zero ? V{} : half.im};
   return RootParts(half.re, half.im, RoundedPower{}(half.re, half.im)) * (1 / factor);
 }
 

@@ -44,6 +44,14 @@ inline bool Div32fDirectedOverflow(const CallerMode& mode, const float* divisors
   return mode.Directed() && BeyondTheRange(divisors, dividends, len);
 }
 
+template <class T>
+bool AnyBelow(const T* values, int len, long double magnitude) {
+  return std::any_of(values, values + len, [=](T x) {
+    const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
+    return m != 0 && m < magnitude;
+  });
+}
+
 // Div_64f: under either flush, where the product of a group's divisors reaches 2^1022, its reciprocal is flushed and
 // the group's quotients come out as zeros; in the directed roundings, a product that overflows to the greatest finite
 // value is taken for a sound one, and the group's quotients are far off.
@@ -86,20 +94,15 @@ inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, in
 }
 
 // Sqrt_32fc under either flush: an element whose half has a square just above the normal range, with one part's
-// square below it, loses that part's square, and its root some of its bits.
+// square below it, loses that part's square, and its root some of its bits. Rounding upward, an element whose parts
+// are both below 2^-128, not both zero, gives NaNs: its square, scaled up, is still subnormal.
 inline bool Sqrt32fcFlushedSquare(const CallerMode& mode, const Vek32fc* src, int len) {
-  return mode.Flushes() && std::any_of(src, src + len, [](Vek32fc z) {
-           const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
-           return q >= 0x1p-127L && q < 0x1p-100L;
-         });
-}
-
-template <class T>
-bool AnyBelow(const T* values, int len, long double magnitude) {
-  return std::any_of(values, values + len, [=](T x) {
-    const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
-    return m != 0 && m < magnitude;
-  });
+  const auto nearTheRange = [](Vek32fc z) {
+    const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
+    return q >= 0x1p-127L && q < 0x1p-100L;
+  };
+  return (mode.Flushes() && std::any_of(src, src + len, nearTheRange)) ||
+         ((mode.word & mxcsr::kRounding) == mxcsr::kUpward && AnyBelow(src, len, 0x1p-128L));
 }
 
 inline bool RoundsOverflowToFinite(const CallerMode& mode) {
