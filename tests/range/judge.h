@@ -218,7 +218,8 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
           : std::max({ulps * UlpOf<T>(scale), relative * scale,
                       (mode.Directed() ? 2 : 1) * static_cast<long double>(Limits::denorm_min())});
   const long double magnitude = std::abs(want.value);
-  if (std::isinf(got)) return std::signbit(got) == std::signbit(want.value) && magnitude + tolerance >= Limits::max();
+  if (std::isinf(got))
+    return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
   if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
   // The sign of a zero is not judged.

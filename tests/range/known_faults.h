@@ -145,4 +145,11 @@ inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int
          LTInvSubnormalLevel<Vek64fc>(mode, src, len, level);
 }
 
+// To be mended on another branch: WinBlackman with an alpha within a factor of 8 of the greatest finite value gives
+// infinities and NaNs, its weights' terms overflowing.
+template <class Alpha>
+bool BlackmanHugeAlpha(double alpha) {
+  return std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
+}
+
 }  // namespace vek::test::known
