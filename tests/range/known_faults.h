@@ -152,4 +152,11 @@ bool BlackmanHugeAlpha(double alpha) {
   return std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
 }
 
+// To be mended on another branch for 32f and 64f: Normalize under either flush, with a vDiv whose reciprocal lies
+// below the normal range, gives zeros. The complex forms do the same.
+template <class P>
+bool NormalizeHugeDivisor(const CallerMode& mode, P vDiv) {
+  return mode.Flushes() && std::abs(vDiv) > 1 / std::numeric_limits<P>::min();
+}
+
 }  // namespace vek::test::known
