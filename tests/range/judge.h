@@ -342,6 +342,8 @@ struct Family {
   std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
   std::vector<int> lengths = RangeLengths();
   int rounds = 2;
+  // How many outputs a call of len elements writes: len, unless it reduces them.
+  std::function<int(int len)> outputs = nullptr;
 };
 
 // Judges every output of an export, `rounds` calls at each length in each mode, from a seed of its own.
@@ -353,13 +355,14 @@ void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>
     for (const int len : family.lengths)
       for (int round = 0; round < family.rounds; ++round) {
         const Inputs inputs = family.draw(random, len);
-        Placed<Out> dst(random, len);
+        const int outputs = family.outputs ? family.outputs(len) : len;
+        Placed<Out> dst(random, outputs);
         VekResult result = vekResultOk;
         RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
         if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
         ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
         if (family.knownFault && family.knownFault(inputs, mode, len)) continue;
-        for (int n = 0; n < len; ++n)
+        for (int n = 0; n < outputs; ++n)
           judge.Check(
               mode, len, n, dst[n], [&](const Reading& read) { return family.formula(read, inputs, n, len, mode); },
               [&] { return family.describe(inputs, n); });
