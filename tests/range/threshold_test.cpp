@@ -145,50 +145,66 @@ Call<T> WithTwoValues(VekResult (*fn)(T*, int, T, T, T, T)) {
   };
 }
 
+// Each row names a threshold in single and in double precision, and its rule.
+struct RealPair {
+  const char *name32, *name64;
+  Call<float> run32;
+  Call<double> run64;
+  Rule<float> rule32;
+  Rule<double> rule64;
+  bool inPlace = false, positiveLevel = false;
+};
+
+void JudgePairs(const std::vector<RealPair>& rows) {
+  for (const RealPair& row : rows) {
+    JudgeRows<float>({{row.name32, row.run32, row.rule32, row.inPlace, row.positiveLevel}});
+    JudgeRows<double>({{row.name64, row.run64, row.rule64, row.inPlace, row.positiveLevel}});
+  }
+}
+
 TEST(RangeThreshold, RealSelections) {
-  JudgeRows<float>({
-      {"veksThreshold_32f LT", WithRelation(veksThreshold_32f, vekRelationLess), kLess<float>},
-      {"veksThreshold_32f GT", WithRelation(veksThreshold_32f, vekRelationGreater), kGreater<float>},
-      {"veksThreshold_32f_I LT", WithRelation(veksThreshold_32f_I, vekRelationLess), kLess<float>, true},
-      {"veksThreshold_32f_I GT", WithRelation(veksThreshold_32f_I, vekRelationGreater), kGreater<float>, true},
-      {"veksThreshold_LT_32f", WithLevel(veksThreshold_LT_32f), kLess<float>},
-      {"veksThreshold_LT_32f_I", WithLevel(veksThreshold_LT_32f_I), kLess<float>, true},
-      {"veksThreshold_GT_32f", WithLevel(veksThreshold_GT_32f), kGreater<float>},
-      {"veksThreshold_GT_32f_I", WithLevel(veksThreshold_GT_32f_I), kGreater<float>, true},
-      {"veksThreshold_LTVal_32f", WithValue(veksThreshold_LTVal_32f), kLessVal<float>},
-      {"veksThreshold_LTVal_32f_I", WithValue(veksThreshold_LTVal_32f_I), kLessVal<float>, true},
-      {"veksThreshold_GTVal_32f", WithValue(veksThreshold_GTVal_32f), kGreaterVal<float>},
-      {"veksThreshold_GTVal_32f_I", WithValue(veksThreshold_GTVal_32f_I), kGreaterVal<float>, true},
-      {"veksThreshold_LTValGTVal_32f", WithTwoValues(veksThreshold_LTValGTVal_32f), kBetweenVals<float>},
-      {"veksThreshold_LTValGTVal_32f_I", WithTwoValues(veksThreshold_LTValGTVal_32f_I), kBetweenVals<float>, true},
-      {"veksThreshold_GTAbs_32f", WithLevel(veksThreshold_GTAbs_32f), kClampAbs<float>, false, true},
-      {"veksThreshold_GTAbs_32f_I", WithLevel(veksThreshold_GTAbs_32f_I), kClampAbs<float>, true, true},
-      {"veksThreshold_LTAbs_32f", WithLevel(veksThreshold_LTAbs_32f), kRaiseAbs<float>, false, true},
-      {"veksThreshold_LTAbs_32f_I", WithLevel(veksThreshold_LTAbs_32f_I), kRaiseAbs<float>, true, true},
-      {"veksThreshold_LTAbsVal_32f", WithValue(veksThreshold_LTAbsVal_32f), kReplaceAbs<float>, false, true},
-      {"veksThreshold_LTAbsVal_32f_I", WithValue(veksThreshold_LTAbsVal_32f_I), kReplaceAbs<float>, true, true},
-  });
-  JudgeRows<double>({
-      {"veksThreshold_64f LT", WithRelation(veksThreshold_64f, vekRelationLess), kLess<double>},
-      {"veksThreshold_64f GT", WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<double>},
-      {"veksThreshold_64f_I LT", WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<double>, true},
-      {"veksThreshold_64f_I GT", WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<double>, true},
-      {"veksThreshold_LT_64f", WithLevel(veksThreshold_LT_64f), kLess<double>},
-      {"veksThreshold_LT_64f_I", WithLevel(veksThreshold_LT_64f_I), kLess<double>, true},
-      {"veksThreshold_GT_64f", WithLevel(veksThreshold_GT_64f), kGreater<double>},
-      {"veksThreshold_GT_64f_I", WithLevel(veksThreshold_GT_64f_I), kGreater<double>, true},
-      {"veksThreshold_LTVal_64f", WithValue(veksThreshold_LTVal_64f), kLessVal<double>},
-      {"veksThreshold_LTVal_64f_I", WithValue(veksThreshold_LTVal_64f_I), kLessVal<double>, true},
-      {"veksThreshold_GTVal_64f", WithValue(veksThreshold_GTVal_64f), kGreaterVal<double>},
-      {"veksThreshold_GTVal_64f_I", WithValue(veksThreshold_GTVal_64f_I), kGreaterVal<double>, true},
-      {"veksThreshold_LTValGTVal_64f", WithTwoValues(veksThreshold_LTValGTVal_64f), kBetweenVals<double>},
-      {"veksThreshold_LTValGTVal_64f_I", WithTwoValues(veksThreshold_LTValGTVal_64f_I), kBetweenVals<double>, true},
-      {"veksThreshold_GTAbs_64f", WithLevel(veksThreshold_GTAbs_64f), kClampAbs<double>, false, true},
-      {"veksThreshold_GTAbs_64f_I", WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<double>, true, true},
-      {"veksThreshold_LTAbs_64f", WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<double>, false, true},
-      {"veksThreshold_LTAbs_64f_I", WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<double>, true, true},
-      {"veksThreshold_LTAbsVal_64f", WithValue(veksThreshold_LTAbsVal_64f), kReplaceAbs<double>, false, true},
-      {"veksThreshold_LTAbsVal_64f_I", WithValue(veksThreshold_LTAbsVal_64f_I), kReplaceAbs<double>, true, true},
+  JudgePairs({
+      {"veksThreshold_32f LT", "veksThreshold_64f LT", WithRelation(veksThreshold_32f, vekRelationLess),
+       WithRelation(veksThreshold_64f, vekRelationLess), kLess<float>, kLess<double>, false, false},
+      {"veksThreshold_32f GT", "veksThreshold_64f GT", WithRelation(veksThreshold_32f, vekRelationGreater),
+       WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<float>, kGreater<double>, false, false},
+      {"veksThreshold_32f_I LT", "veksThreshold_64f_I LT", WithRelation(veksThreshold_32f_I, vekRelationLess),
+       WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<float>, kLess<double>, true, false},
+      {"veksThreshold_32f_I GT", "veksThreshold_64f_I GT", WithRelation(veksThreshold_32f_I, vekRelationGreater),
+       WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<float>, kGreater<double>, true, false},
+      {"veksThreshold_LT_32f", "veksThreshold_LT_64f", WithLevel(veksThreshold_LT_32f), WithLevel(veksThreshold_LT_64f),
+       kLess<float>, kLess<double>, false, false},
+      {"veksThreshold_LT_32f_I", "veksThreshold_LT_64f_I", WithLevel(veksThreshold_LT_32f_I),
+       WithLevel(veksThreshold_LT_64f_I), kLess<float>, kLess<double>, true, false},
+      {"veksThreshold_GT_32f", "veksThreshold_GT_64f", WithLevel(veksThreshold_GT_32f), WithLevel(veksThreshold_GT_64f),
+       kGreater<float>, kGreater<double>, false, false},
+      {"veksThreshold_GT_32f_I", "veksThreshold_GT_64f_I", WithLevel(veksThreshold_GT_32f_I),
+       WithLevel(veksThreshold_GT_64f_I), kGreater<float>, kGreater<double>, true, false},
+      {"veksThreshold_LTVal_32f", "veksThreshold_LTVal_64f", WithValue(veksThreshold_LTVal_32f),
+       WithValue(veksThreshold_LTVal_64f), kLessVal<float>, kLessVal<double>, false, false},
+      {"veksThreshold_LTVal_32f_I", "veksThreshold_LTVal_64f_I", WithValue(veksThreshold_LTVal_32f_I),
+       WithValue(veksThreshold_LTVal_64f_I), kLessVal<float>, kLessVal<double>, true, false},
+      {"veksThreshold_GTVal_32f", "veksThreshold_GTVal_64f", WithValue(veksThreshold_GTVal_32f),
+       WithValue(veksThreshold_GTVal_64f), kGreaterVal<float>, kGreaterVal<double>, false, false},
+      {"veksThreshold_GTVal_32f_I", "veksThreshold_GTVal_64f_I", WithValue(veksThreshold_GTVal_32f_I),
+       WithValue(veksThreshold_GTVal_64f_I), kGreaterVal<float>, kGreaterVal<double>, true, false},
+      {"veksThreshold_LTValGTVal_32f", "veksThreshold_LTValGTVal_64f", WithTwoValues(veksThreshold_LTValGTVal_32f),
+       WithTwoValues(veksThreshold_LTValGTVal_64f), kBetweenVals<float>, kBetweenVals<double>, false, false},
+      {"veksThreshold_LTValGTVal_32f_I", "veksThreshold_LTValGTVal_64f_I",
+       WithTwoValues(veksThreshold_LTValGTVal_32f_I), WithTwoValues(veksThreshold_LTValGTVal_64f_I),
+       kBetweenVals<float>, kBetweenVals<double>, true, false},
+      {"veksThreshold_GTAbs_32f", "veksThreshold_GTAbs_64f", WithLevel(veksThreshold_GTAbs_32f),
+       WithLevel(veksThreshold_GTAbs_64f), kClampAbs<float>, kClampAbs<double>, false, true},
+      {"veksThreshold_GTAbs_32f_I", "veksThreshold_GTAbs_64f_I", WithLevel(veksThreshold_GTAbs_32f_I),
+       WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<float>, kClampAbs<double>, true, true},
+      {"veksThreshold_LTAbs_32f", "veksThreshold_LTAbs_64f", WithLevel(veksThreshold_LTAbs_32f),
+       WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<float>, kRaiseAbs<double>, false, true},
+      {"veksThreshold_LTAbs_32f_I", "veksThreshold_LTAbs_64f_I", WithLevel(veksThreshold_LTAbs_32f_I),
+       WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<float>, kRaiseAbs<double>, true, true},
+      {"veksThreshold_LTAbsVal_32f", "veksThreshold_LTAbsVal_64f", WithValue(veksThreshold_LTAbsVal_32f),
+       WithValue(veksThreshold_LTAbsVal_64f), kReplaceAbs<float>, kReplaceAbs<double>, false, true},
+      {"veksThreshold_LTAbsVal_32f_I", "veksThreshold_LTAbsVal_64f_I", WithValue(veksThreshold_LTAbsVal_32f_I),
+       WithValue(veksThreshold_LTAbsVal_64f_I), kReplaceAbs<float>, kReplaceAbs<double>, true, true},
   });
 }
 
@@ -363,85 +379,83 @@ Call<T> WithPartRelation(VekResult (*fn)(T*, int, Part<T>, VekRelation), VekRela
   return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
 }
 
+// Each row names a complex threshold in single and in double precision, and its rule, bound and known fault of each.
+struct ComplexPair {
+  ComplexRow<Vek32fc> single;
+  ComplexRow<Vek64fc> wide;
+};
+
+void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide) {
+  for (const ComplexPair& row : rows) {
+    JudgeComplexRows<Vek32fc>({row.single}, single);
+    JudgeComplexRows<Vek64fc>({row.wide}, wide);
+  }
+}
+
+template <bool kRaise>
+ComplexPair Clamp(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
+  return {{name32, run32, ClampMagnitude<Vek32fc, kRaise>, inPlace, known::Threshold32fcExtremeSquares},
+          {name64, run64, ClampMagnitude<Vek64fc, kRaise>, inPlace, known::Threshold64fcHugeOrTinySquares}};
+}
+
 TEST(RangeThreshold, ComplexMagnitudes) {
   // "32fc is within 2^-20, relative"; 64fc is held to a few units.
-  constexpr Bound kSingle{.relative = 0x1p-20};
-  JudgeComplexRows<Vek32fc>(
+  JudgeComplexPairs(
       {
-          {"veksThreshold_32fc LT", WithPartRelation(veksThreshold_32fc, vekRelationLess),
-           ClampMagnitude<Vek32fc, true>, false, known::Threshold32fcExtremeSquares},
-          {"veksThreshold_32fc GT", WithPartRelation(veksThreshold_32fc, vekRelationGreater),
-           ClampMagnitude<Vek32fc, false>, false, known::Threshold32fcExtremeSquares},
-          {"veksThreshold_32fc_I LT", WithPartRelation(veksThreshold_32fc_I, vekRelationLess),
-           ClampMagnitude<Vek32fc, true>, true, known::Threshold32fcExtremeSquares},
-          {"veksThreshold_LT_32fc", WithPartLevel(veksThreshold_LT_32fc), ClampMagnitude<Vek32fc, true>, false,
-           known::Threshold32fcExtremeSquares},
-          {"veksThreshold_GT_32fc", WithPartLevel(veksThreshold_GT_32fc), ClampMagnitude<Vek32fc, false>, false,
-           known::Threshold32fcExtremeSquares},
-          {"veksThreshold_LT_32fc_I", WithPartLevel(veksThreshold_LT_32fc_I), ClampMagnitude<Vek32fc, true>, true,
-           known::Threshold32fcExtremeSquares},
-          {"veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), ClampMagnitude<Vek32fc, false>, true,
-           known::Threshold32fcExtremeSquares},
+          Clamp<true>("veksThreshold_32fc LT", WithPartRelation(veksThreshold_32fc, vekRelationLess),
+                      "veksThreshold_64fc LT", WithPartRelation(veksThreshold_64fc, vekRelationLess), false),
+          Clamp<false>("veksThreshold_32fc GT", WithPartRelation(veksThreshold_32fc, vekRelationGreater),
+                       "veksThreshold_64fc GT", WithPartRelation(veksThreshold_64fc, vekRelationGreater), false),
+          Clamp<true>("veksThreshold_32fc_I LT", WithPartRelation(veksThreshold_32fc_I, vekRelationLess),
+                      "veksThreshold_64fc_I LT", WithPartRelation(veksThreshold_64fc_I, vekRelationLess), true),
+          Clamp<false>("veksThreshold_32fc_I GT", WithPartRelation(veksThreshold_32fc_I, vekRelationGreater),
+                       "veksThreshold_64fc_I GT", WithPartRelation(veksThreshold_64fc_I, vekRelationGreater), true),
+          Clamp<true>("veksThreshold_LT_32fc", WithPartLevel(veksThreshold_LT_32fc), "veksThreshold_LT_64fc",
+                      WithPartLevel(veksThreshold_LT_64fc), false),
+          Clamp<false>("veksThreshold_GT_32fc", WithPartLevel(veksThreshold_GT_32fc), "veksThreshold_GT_64fc",
+                       WithPartLevel(veksThreshold_GT_64fc), false),
+          Clamp<true>("veksThreshold_LT_32fc_I", WithPartLevel(veksThreshold_LT_32fc_I), "veksThreshold_LT_64fc_I",
+                      WithPartLevel(veksThreshold_LT_64fc_I), true),
+          Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
+                       WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      kSingle);
-  JudgeComplexRows<Vek64fc>(
-      {
-          {"veksThreshold_64fc LT", WithPartRelation(veksThreshold_64fc, vekRelationLess),
-           ClampMagnitude<Vek64fc, true>, false, known::Threshold64fcHugeOrTinySquares},
-          {"veksThreshold_64fc_I GT", WithPartRelation(veksThreshold_64fc_I, vekRelationGreater),
-           ClampMagnitude<Vek64fc, false>, true, known::Threshold64fcHugeOrTinySquares},
-          {"veksThreshold_LT_64fc", WithPartLevel(veksThreshold_LT_64fc), ClampMagnitude<Vek64fc, true>, false,
-           known::Threshold64fcHugeOrTinySquares},
-          {"veksThreshold_GT_64fc", WithPartLevel(veksThreshold_GT_64fc), ClampMagnitude<Vek64fc, false>, false,
-           known::Threshold64fcHugeOrTinySquares},
-          {"veksThreshold_LT_64fc_I", WithPartLevel(veksThreshold_LT_64fc_I), ClampMagnitude<Vek64fc, true>, true,
-           known::Threshold64fcHugeOrTinySquares},
-          {"veksThreshold_GT_64fc_I", WithPartLevel(veksThreshold_GT_64fc_I), ClampMagnitude<Vek64fc, false>, true,
-           known::Threshold64fcHugeOrTinySquares},
-      },
-      kFewUlps);
+      Bound{.relative = 0x1p-20}, kFewUlps);
+}
+
+template <bool kBelow>
+ComplexPair Replace(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
+  return {{name32, run32, ReplaceByMagnitude<Vek32fc, kBelow>, inPlace},
+          {name64, run64, ReplaceByMagnitude<Vek64fc, kBelow>, inPlace}};
 }
 
 TEST(RangeThreshold, ComplexReplacements) {
-  JudgeComplexRows<Vek32fc>(
+  JudgeComplexPairs(
       {
-          {"veksThreshold_LTVal_32fc", WithComplexValue(veksThreshold_LTVal_32fc), ReplaceByMagnitude<Vek32fc, true>},
-          {"veksThreshold_LTVal_32fc_I", WithComplexValue(veksThreshold_LTVal_32fc_I),
-           ReplaceByMagnitude<Vek32fc, true>, true},
-          {"veksThreshold_GTVal_32fc", WithComplexValue(veksThreshold_GTVal_32fc), ReplaceByMagnitude<Vek32fc, false>},
-          {"veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
-           ReplaceByMagnitude<Vek32fc, false>, true},
+          Replace<true>("veksThreshold_LTVal_32fc", WithComplexValue(veksThreshold_LTVal_32fc),
+                        "veksThreshold_LTVal_64fc", WithComplexValue(veksThreshold_LTVal_64fc), false),
+          Replace<true>("veksThreshold_LTVal_32fc_I", WithComplexValue(veksThreshold_LTVal_32fc_I),
+                        "veksThreshold_LTVal_64fc_I", WithComplexValue(veksThreshold_LTVal_64fc_I), true),
+          Replace<false>("veksThreshold_GTVal_32fc", WithComplexValue(veksThreshold_GTVal_32fc),
+                         "veksThreshold_GTVal_64fc", WithComplexValue(veksThreshold_GTVal_64fc), false),
+          Replace<false>("veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
+                         "veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I), true),
       },
-      kExact);
-  JudgeComplexRows<Vek64fc>(
-      {
-          {"veksThreshold_LTVal_64fc", WithComplexValue(veksThreshold_LTVal_64fc), ReplaceByMagnitude<Vek64fc, true>},
-          {"veksThreshold_LTVal_64fc_I", WithComplexValue(veksThreshold_LTVal_64fc_I),
-           ReplaceByMagnitude<Vek64fc, true>, true},
-          {"veksThreshold_GTVal_64fc", WithComplexValue(veksThreshold_GTVal_64fc), ReplaceByMagnitude<Vek64fc, false>},
-          {"veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I),
-           ReplaceByMagnitude<Vek64fc, false>, true},
-      },
-      kExact);
+      kExact, kExact);
 }
 
 TEST(RangeThreshold, ComplexInverses) {
-  JudgeComplexRows<Vek32fc>(
+  JudgeComplexPairs(
       {
-          {"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
-           known::LTInv32fcDirectedHugeSquares},
-          {"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
-           known::LTInv32fcDirectedHugeSquares},
+          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
+            known::LTInv32fcDirectedHugeSquares},
+           {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
+            known::LTInv64fcHugeSquares}},
+          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
+            known::LTInv32fcDirectedHugeSquares},
+           {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
+            known::LTInv64fcHugeSquares}},
       },
-      kFewUlps);
-  JudgeComplexRows<Vek64fc>(
-      {
-          {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
-           known::LTInv64fcHugeSquares},
-          {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
-           known::LTInv64fcHugeSquares},
-      },
-      kFewUlps);
+      kFewUlps, kFewUlps);
 }
 
 }  // namespace
