@@ -76,7 +76,7 @@ void JudgeDot(const char* name, VekResult (*fn)(const A*, const B*, int, Out*)) 
     for (int n = 0; n < in.src2.size(); ++n) text += " " + Hex(in.src2[n]);
     return text;
   };
-  family.rounds = 6;
+  family.rounds = 36;
   JudgeExport(name, Bound{.relative = std::numeric_limits<P>::epsilon() / 2}, family);
 }
 

@@ -341,7 +341,7 @@ struct Family {
   std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
   std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
   std::vector<int> lengths = RangeLengths();
-  int rounds = 2;
+  int rounds = 12;
   // How many outputs a call of len elements writes: len, unless it reduces them.
   std::function<int(int len)> outputs = nullptr;
 };

@@ -93,16 +93,18 @@ inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, in
          LTInvSubnormalLevel<double>(mode, src, len, level);
 }
 
-// Sqrt_32fc under either flush: an element whose half has a square just above the normal range, with one part's
-// square below it, loses that part's square, and its root some of its bits. Rounding upward, an element whose parts
-// are both below 2^-128, not both zero, gives NaNs: its square, scaled up, is still subnormal.
-inline bool Sqrt32fcFlushedSquare(const CallerMode& mode, const Vek32fc* src, int len) {
-  const auto nearTheRange = [](Vek32fc z) {
+// Sqrt_32fc and Sqrt_64fc under either flush: an element whose half has a square just above the normal range, with
+// one part's square below it, loses that part's square, and its root some of its bits. Rounding upward, a 32fc element
+// whose parts are both below 2^-128, not both zero, gives NaNs: its square, scaled up, is still subnormal.
+template <class T>
+bool SqrtFlushedSquare(const CallerMode& mode, const T* src, int len) {
+  using Limits = std::numeric_limits<Part<T>>;
+  const auto nearTheRange = [](T z) {
     const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
-    return q >= 0x1p-127L && q < 0x1p-100L;
+    return q >= Limits::min() / 2 && q < Limits::min() / Limits::epsilon() * 16;
   };
   return (mode.Flushes() && std::any_of(src, src + len, nearTheRange)) ||
-         ((mode.word & mxcsr::kRounding) == mxcsr::kUpward && AnyBelow(src, len, 0x1p-128L));
+         (sizeof(Part<T>) == 4 && (mode.word & mxcsr::kRounding) == mxcsr::kUpward && AnyBelow(src, len, 0x1p-128L));
 }
 
 inline bool RoundsOverflowToFinite(const CallerMode& mode) {
@@ -130,9 +132,10 @@ inline bool Threshold64fcHugeOrTinySquares(const CallerMode&, const Vek64fc* src
 }
 
 // Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
-// element of 2^63 or more, whose square overflows, gives inverses far off.
+// element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
+// far off.
 inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L))) ||
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level))) ||
          LTInvSubnormalLevel<Vek32fc>(mode, src, len, level);
 }
 

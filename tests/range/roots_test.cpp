@@ -36,10 +36,9 @@ Family<T, Placed<T>> ComplexRoots(Family<T, Placed<T>> family) {
     want.re.orZero = want.im.orZero = sizeof(Part<T>) == 4 && std::max(std::abs(re), std::abs(im)) <= 0x1p-74L;
     return want;
   };
-  if constexpr (sizeof(Part<T>) == 4)
-    family.knownFault = [](const Placed<T>& src, const CallerMode& mode, int len) {
-      return known::Sqrt32fcFlushedSquare(mode, src.data(), len);
-    };
+  family.knownFault = [](const Placed<T>& src, const CallerMode& mode, int len) {
+    return known::SqrtFlushedSquare(mode, src.data(), len);
+  };
   return family;
 }
 
