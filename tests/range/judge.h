@@ -125,6 +125,15 @@ struct Reading {
   // The caller's rounding, for a step that the formula rounds to the elements' precision.
   uint32_t rounding = mxcsr::kNearest;
 
+  // a - b in T, rounded as the caller's mode rounds it (long double cannot hold every exact difference of doubles),
+  // a result below the normal range flushed where steps are.
+  template <std::floating_point T>
+  long double Difference(T a, T b) const {
+    volatile T x = Value(a), y = Value(b), difference = 0;
+    MxcsrAfter(mxcsr::kDefault | rounding, [&] { difference = x - y; });
+    return Step<T>(difference);
+  }
+
   // x rounded to T as the caller's mode rounds it, a result below the normal range flushed where steps are.
   template <std::floating_point T>
   long double Rounded(long double x) const {
@@ -304,10 +313,10 @@ class Judge {
     if (++failures_ > kShown) return;
     std::string want;
     if constexpr (ComplexElement<T>) {
-      const ExpectedComplex w = formula(Reading{});
+      const ExpectedComplex w = formula(Reading{.rounding = rounding});
       want = "(" + Hex(w.re.value) + ", " + Hex(w.im.value) + ")";
     } else {
-      want = Hex(formula(Reading{}).value);
+      want = Hex(formula(Reading{.rounding = rounding}).value);
     }
     shown_ += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ", element " + std::to_string(n) +
               ": " + describe() + " gives " + Hex(got) + ", not " + want;
