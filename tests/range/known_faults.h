@@ -156,10 +156,11 @@ bool BlackmanHugeAlpha(double alpha) {
 }
 
 // To be mended on another branch for 32f and 64f: Normalize under either flush, with a vDiv whose reciprocal lies
-// below the normal range, gives zeros. The complex forms do the same.
+// below the normal range, gives zeros. The complex forms do the same, and in the directed roundings that subnormal
+// reciprocal costs single precision up to 2^-22 of each result.
 template <class P>
 bool NormalizeHugeDivisor(const CallerMode& mode, P vDiv) {
-  return mode.Flushes() && std::abs(vDiv) > 1 / std::numeric_limits<P>::min();
+  return (mode.Flushes() || mode.Directed()) && std::abs(vDiv) > 1 / std::numeric_limits<P>::min();
 }
 
 // Conversions to integers with a scale factor from 127 to 149, whose factor 2^-scaleFactor is a subnormal float: from

@@ -13,8 +13,8 @@ struct Normalized {
 };
 
 // (x - vSub)/vDiv, as fma(1/vDiv, x, -vSub/vDiv), whose error is relative to x/vDiv (and to vSub/vDiv, which is
-// rounded); short single-precision arrays take (x - vSub)·(1/vDiv), the alternative reading, whose steps a flush may
-// take to zero. A step of either form that overflows makes the formula overflow.
+// rounded); short single-precision arrays take (x - vSub)·(1/vDiv), the alternative reading, whose difference a flush
+// may take to zero. A step of either form that overflows makes the formula overflow.
 template <class P>
 Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv) {
   using Limits = std::numeric_limits<P>;
@@ -22,8 +22,9 @@ Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv) {
   if (std::abs(a - s) >= Limits::max() || std::abs(s / d) >= Limits::max() || std::abs(1 / d) >= Limits::max())
     return Unjudged();
   const long double scale = std::abs(a / d) + std::abs(s / d);
-  if (read.alternative) return {read.Rounded<P>(a - s) * read.Rounded<P>(1 / d), scale};
-  return {a * read.Step<P>(1 / d) - read.Step<P>(s / d), scale};
+  // The reciprocal of a normal vDiv is no step that a flush may take: it carries every result.
+  if (read.alternative) return {read.Rounded<P>(a - s) / d, scale};
+  return {a / d - read.Step<P>(s / d), scale};
 }
 
 template <class T>
