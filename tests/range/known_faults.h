@@ -148,19 +148,11 @@ inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int
          LTInvSubnormalLevel<Vek64fc>(mode, src, len, level);
 }
 
-// To be mended on another branch: WinBlackman with an alpha within a factor of 8 of the greatest finite value gives
-// infinities and NaNs, its weights' terms overflowing.
+// WinBlackman in the directed roundings, with an alpha within a factor of 8 of the greatest finite value: some weights
+// are still infinities or NaNs, their terms overflowing.
 template <class Alpha>
-bool BlackmanHugeAlpha(double alpha) {
-  return std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
-}
-
-// To be mended on another branch for 32f and 64f: Normalize under either flush, with a vDiv whose reciprocal lies
-// below the normal range, gives zeros. The complex forms do the same, and in the directed roundings that subnormal
-// reciprocal costs single precision up to 2^-22 of each result.
-template <class P>
-bool NormalizeHugeDivisor(const CallerMode& mode, P vDiv) {
-  return (mode.Flushes() || mode.Directed()) && std::abs(vDiv) > 1 / std::numeric_limits<P>::min();
+bool BlackmanHugeAlpha(const CallerMode& mode, double alpha) {
+  return mode.Directed() && std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
 }
 
 // Conversions to integers with a scale factor from 127 to 149, whose factor 2^-scaleFactor is a subnormal float: from

@@ -1,5 +1,4 @@
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -22,9 +21,13 @@ Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv) {
   if (std::abs(a - s) >= Limits::max() || std::abs(s / d) >= Limits::max() || std::abs(1 / d) >= Limits::max())
     return Unjudged();
   const long double scale = std::abs(a / d) + std::abs(s / d);
-  // The reciprocal of a normal vDiv is no step that a flush may take: it carries every result.
-  if (read.alternative) return {read.Rounded<P>(a - s) / d, scale};
-  return {a / d - read.Step<P>(s / d), scale};
+  // 1/vDiv is rounded as the caller's mode rounds it, below the normal range too: no flush may take it, for it carries
+  // every result.
+  Reading unflushed = read;
+  unflushed.flushesSteps = false;
+  const long double reciprocal = unflushed.Rounded<P>(1 / d);
+  if (read.alternative) return {read.Rounded<P>(a - s) * reciprocal, scale};
+  return {a * reciprocal - read.Rounded<P>(s / d), scale};
 }
 
 template <class T>
@@ -50,9 +53,6 @@ void JudgeNormalize(const char* name, std::function<VekResult(const T*, T*, int,
   // "vekResultZeroDivisor if vDiv is zero or subnormal."
   family.refusable = [](const Normalized<T>& in, const CallerMode&, VekResult result) {
     return result == vekResultZeroDivisor && !(std::abs(in.vDiv) >= std::numeric_limits<Part<T>>::min());
-  };
-  family.knownFault = [](const Normalized<T>& in, const CallerMode& mode, int) {
-    return known::NormalizeHugeDivisor(mode, in.vDiv);
   };
   JudgeExport(name, Bound{.ulps = 4}, family);
 }

@@ -67,8 +67,8 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
       return kaiser && result == vekResultKaiserAlphaTooLarge;
     };
     if (row.alpha == Alpha::kBlackman)
-      family.knownFault = [](const WindowInputs<T>& in, const CallerMode&, int) {
-        return known::BlackmanHugeAlpha<std::conditional_t<sizeof(Part<T>) == 4, float, double>>(in.alpha);
+      family.knownFault = [](const WindowInputs<T>& in, const CallerMode& mode, int) {
+        return known::BlackmanHugeAlpha<std::conditional_t<sizeof(Part<T>) == 4, float, double>>(mode, in.alpha);
       };
     family.lengths.clear();
     for (const int len : RangeLengths())
