@@ -38,8 +38,17 @@ VEK_INLINE Split<V> RootParts(Split<V> z) {
   const auto huge = q >= Limits::max(), small = q < Limits::min();
   // A q of zero needs no scaling. In double precision q may underflow to zero where z is not zero, so z is tested
   // then, as integer bits: the OR of two parts can have the bits of a signalling NaN, which a floating-point compare
-  // would meet with invalid.
-  const auto nonzero = [&] { return kSingle ? q != 0 : AsSigned(Abs(Or(z.re, z.im))) != 0; };
+  // would meet with invalid. In single precision an element whose parts are both at most 2^-74 has a q of zero in the
+  // default mode; a part above that is tested as bits too, since a flush or a rounding toward zero can take its q to
+  // zero.
+  const auto nonzero = [&] {
+    if constexpr (kSingle) {
+      const Signed<V> zeroUpTo = Splat<Signed<V>>(As<int32_t>(0x1p-74f));
+      return (q != 0) | (AsSigned(Abs(z.re)) > zeroUpTo) | (AsSigned(Abs(z.im)) > zeroUpTo);
+    } else {
+      return AsSigned(Abs(Or(z.re, z.im))) != 0;
+    }
+  };
   if (!Any(huge | small) || !Any(huge | (small & nonzero()))) [[likely]]
     return RootParts(half.re, half.im, q);
   const auto tiny = small & nonzero();

@@ -9,6 +9,7 @@
 
 #include "gen/bessel.h"
 #include "tests/gen/parts.h"
+#include "tests/gen/window_oracles.h"
 #include "tests/support/fp_state.h"
 #include "tests/support/zero_pages.h"
 #include "vecmath/dispatch.h"
@@ -68,24 +69,9 @@ void CheckShape(VekResult (*apply)(const T*, T*, int, Alpha...), VekResult (*inP
   EXPECT_EQ(inPlace(nullptr, 0, Alpha{}...), shape.minLength == 4 ? vekResultBadLength : vekResultNullPointer);
 }
 
-long double Cosine(int n, int len) { return std::cos(2 * kPi * n / (len - 1)); }
-
-long double Blackman(int n, int len, long double alpha) {
-  return (alpha + 1 - Cosine(n, len) - alpha * Cosine(2 * n, len)) / 2;
-}
-
-long double SeriesI0(long double x) {
-  long double sum = 1, term = 1;
-  for (int k = 1; term > sum * 1e-20L; ++k) sum += term *= x * x / (4.0L * k * k);
-  return sum;
-}
-
 Shape KaiserShape(double beta) {
-  const auto weight = [](int n, int len, long double alpha) {
-    return SeriesI0(alpha * std::sqrt(n * (len - 1.0L - n))) / SeriesI0(alpha * (len - 1) / 2);
-  };
-  const double error = 2e-5 + 5e-7 * std::abs(beta);
-  return {weight, [=](int len) { return 2 * beta / std::max(len - 1, 1); }, {301}, 1, error, error};
+  const double error = KaiserError(beta);
+  return {KaiserWeight, [=](int len) { return 2 * beta / std::max(len - 1, 1); }, {301}, 1, error, error};
 }
 
 template <class T, class... Alpha>

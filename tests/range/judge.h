@@ -1,0 +1,402 @@
+// Judging the values of element-wise calls over the whole finite range of their types, in every mode a caller runs
+// in: each output against its formula in long double, within the error that its header states.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fp_state.h"
+#include "tests/support/values.h"
+
+namespace vek::test {
+
+struct CallerMode {
+  uint32_t word;
+  const char* name;
+
+  bool Flushes() const { return word & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero); }
+  bool ReadsAsZero() const { return word & mxcsr::kDenormalsAreZero; }
+  bool Directed() const { return (word & mxcsr::kRounding) != mxcsr::kNearest; }
+};
+
+inline constexpr CallerMode kModes[] = {
+    {kCallerModes[0], "default"},     {kCallerModes[1], "FTZ"},      {kCallerModes[2], "DAZ"},
+    {kCallerModes[3], "FTZ+DAZ"},     {kCallerModes[4], "downward"}, {kCallerModes[5], "upward"},
+    {kCallerModes[6], "toward zero"},
+};
+
+// Every length up to some that the unrolled loops pass, and a few longer ones.
+inline std::vector<int> RangeLengths() {
+  std::vector<int> lengths;
+  for (int len = 1; len <= 40; ++len) lengths.push_back(len);
+  lengths.insert(lengths.end(), {64, 100, 257});
+  return lengths;
+}
+
+// A finite value from anywhere in the range of T: every exponent with equal odds, and one time in three a value of
+// note: a zero of either sign, the least subnormal, the least and greatest normals, ±1. Integers take random bits,
+// and one time in four an extreme.
+template <class T>
+T Anywhere(Random& random) {
+  if constexpr (ComplexElement<T>) {
+    return {Anywhere<Part<T>>(random), Anywhere<Part<T>>(random)};
+  } else if constexpr (std::integral<T>) {
+    using Limits = std::numeric_limits<T>;
+    const T extremes[] = {0, 1, static_cast<T>(-1), Limits::min(), Limits::max()};
+    if (random() % 4 == 0) return extremes[random() % std::size(extremes)];
+    return static_cast<T>(random());
+  } else {
+    using Limits = std::numeric_limits<T>;
+    using Bits = BitsOfType<T>;
+    constexpr int kFraction = Limits::digits - 1;
+    constexpr Bits kExponents = (Bits{1} << (8 * sizeof(T) - 1 - kFraction)) - 1;
+    const Bits sign = static_cast<Bits>(random() % 2) << (8 * sizeof(T) - 1);
+    const T noted[] = {0, Limits::denorm_min(), Limits::min(), Limits::max(), 1};
+    if (random() % 3 == 0) return std::bit_cast<T>(BitsOf(noted[random() % std::size(noted)]) | sign);
+    const Bits fraction = static_cast<Bits>(random()) & ((Bits{1} << kFraction) - 1);
+    return std::bit_cast<T>(sign | static_cast<Bits>(random() % kExponents) << kFraction | fraction);
+  }
+}
+
+// A scalar from anywhere in the range, and one time in three a value of note: besides those of Anywhere, a subnormal
+// whose reciprocal is finite, and ±0.75 and -2.5.
+template <class T>
+T Scalar(Random& random) {
+  if constexpr (ComplexElement<T>) {
+    return {Scalar<Part<T>>(random), Scalar<Part<T>>(random)};
+  } else if constexpr (std::floating_point<T>) {
+    using Limits = std::numeric_limits<T>;
+    const T noted[] = {0, Limits::denorm_min(), Limits::min() * T{0.75}, Limits::min(), Limits::max(), 1, 0.75, -2.5};
+    if (random() % 3) return Anywhere<T>(random);
+    const T value = noted[random() % std::size(noted)];
+    return random() % 2 ? -value : value;
+  } else {
+    return Anywhere<T>(random);
+  }
+}
+
+// An array of len values at a random offset of up to 7 elements into its own block, which ends where it does.
+template <class T>
+class Placed {
+ public:
+  Placed(Random& random, int len, const Generator<T>& make = Anywhere<T>)
+      : block_(random() % 8 + len), offset_(block_.size() - len) {
+    for (int n = 0; n < len; ++n) data()[n] = make(random);
+  }
+  T* data() { return block_.data() + offset_; }
+  const T* data() const { return block_.data() + offset_; }
+  T& operator[](int n) { return data()[n]; }
+  const T& operator[](int n) const { return data()[n]; }
+  int size() const { return static_cast<int>(block_.size() - offset_); }
+
+ private:
+  std::vector<T> block_;
+  size_t offset_;
+};
+
+// The inputs of the commonest calls: one array and a constant, or two arrays.
+template <class T, class Val = T>
+struct ArrayAndConstant {
+  Placed<T> src;
+  Val val;
+};
+template <class T>
+struct TwoArrays {
+  Placed<T> src1, src2;
+};
+
+// How the processor reads an operand in a mode: as itself, or under denormals-are-zero a subnormal as a zero of its
+// sign. A call may read an input as data (copying its bits) or as a number, so a formula is judged both ways there.
+struct Reading {
+  bool asZero = false;
+  // Whether a step of the formula that lies below the normal range of T is a zero, as a flush takes it.
+  bool flushesSteps = false;
+  // Whether an operand that is chosen, not computed with, keeps its bits though it compared as a zero.
+  bool keepsBits = false;
+  // Which of two treatments that a header allows, where it allows two: an element near a limit may be taken as the
+  // header says of the limit, or as the formula is.
+  bool alternative = false;
+  // The caller's rounding, for a step that the formula rounds to the elements' precision.
+  uint32_t rounding = mxcsr::kNearest;
+
+  // a - b in T, rounded as the caller's mode rounds it (long double cannot hold every exact difference of doubles),
+  // a result below the normal range flushed where steps are.
+  template <std::floating_point T>
+  long double Difference(T a, T b) const {
+    volatile T x = Value(a), y = Value(b), difference = 0;
+    MxcsrAfter(mxcsr::kDefault | rounding, [&] { difference = x - y; });
+    return Step<T>(difference);
+  }
+
+  // x rounded to T as the caller's mode rounds it, a result below the normal range flushed where steps are.
+  template <std::floating_point T>
+  long double Rounded(long double x) const {
+    T y = static_cast<T>(x);
+    const long double back = y;
+    if (rounding == mxcsr::kDownward && back > x) y = std::nextafter(y, -std::numeric_limits<T>::infinity());
+    if (rounding == mxcsr::kUpward && back < x) y = std::nextafter(y, std::numeric_limits<T>::infinity());
+    if (rounding == mxcsr::kTowardZero && std::abs(back) > std::abs(x)) y = std::nextafter(y, T{0});
+    return Step<T>(y);
+  }
+
+  template <std::floating_point T>
+  long double Step(long double x) const {
+    return flushesSteps && std::abs(x) < std::numeric_limits<T>::min() ? std::copysign(0.0L, x) : x;
+  }
+
+  template <class T>
+  long double operator()(T x) const {
+    if (asZero && std::fpclassify(x) == FP_SUBNORMAL) return std::copysign(0.0L, static_cast<long double>(x));
+    return x;
+  }
+  // The operand as the processor reads it.
+  template <class T>
+  T Value(T x) const {
+    if constexpr (std::floating_point<T>)
+      if (asZero && !keepsBits && std::fpclassify(x) == FP_SUBNORMAL) return std::copysign(T{0}, x);
+    return x;
+  }
+};
+
+// What a formula gives for one output: the value, and the magnitude that its error is relative to (the value itself
+// unless the header says otherwise, or that of the whole complex element). unjudged marks a stated limit of the
+// header: anything may come out there.
+struct Expected {
+  long double value = 0, scale = -1;
+  bool unjudged = false;
+  bool orZero = false;  // A zero is as good, as the header says.
+};
+struct ExpectedComplex {
+  Expected re, im;
+};
+
+inline Expected Unjudged() { return {.unjudged = true}; }
+
+inline ExpectedComplex AsComplex(long double re, long double im) {
+  const long double scale = std::hypot(re, im);
+  return {{re, scale}, {im, scale}};
+}
+
+// The error that a header allows.
+struct Bound {
+  double ulps = 0;      // Units in the last place of the scale; 0 is exact.
+  double relative = 0;  // Or a part of the scale, whichever is the larger.
+  // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
+  // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
+  bool flushes = true;
+  bool belowNormalMayBeZero = false;  // In every mode, as the header says.
+  bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
+};
+
+// A selection: the bits of one of its inputs, in every mode.
+inline constexpr Bound kExact{.ulps = 0, .flushes = false, .exactInEveryMode = true};
+// "Within a few units in the last place", as the headers of the divisions and inverses say: of 2^20 random pairs, the
+// double-precision division was up to 6 off.
+inline constexpr Bound kFewUlps{.ulps = 8};
+
+template <std::floating_point T>
+long double UlpOf(long double scale) {
+  using Limits = std::numeric_limits<T>;
+  if (!(scale >= Limits::min())) return Limits::denorm_min();
+  return std::ldexp(1.0L, std::ilogb(scale) - Limits::digits + 1);
+}
+
+// Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
+// the nearest rounds by half, so a bound stated for the default mode doubles there.
+template <std::floating_point T>
+bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
+  using Limits = std::numeric_limits<T>;
+  if (want.unjudged || (want.orZero && got == 0)) return true;
+  if (std::isnan(want.value)) return std::isnan(got);
+  if (std::isnan(got)) return false;
+  if (std::isinf(want.value)) return got == want.value;
+  const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
+  const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
+  // A result is rounded once at least, unless it is exact.
+  const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
+  // A result that is not exact is rounded to a multiple of the least subnormal at least.
+  const long double tolerance =
+      ulps == 0 && relative == 0
+          ? 0
+          : std::max({ulps * UlpOf<T>(scale), relative * scale,
+                      (mode.Directed() ? 2 : 1) * static_cast<long double>(Limits::denorm_min())});
+  const long double magnitude = std::abs(want.value);
+  if (std::isinf(got))
+    return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
+  if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
+  if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
+  // The sign of a zero is not judged.
+  if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
+  if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
+  return std::abs(got - want.value) <= tolerance;
+}
+
+template <std::integral T>
+bool Within(T got, const Expected& want, const Bound&, const CallerMode&) {
+  return want.unjudged || got == want.value;
+}
+
+inline std::string Hex(long double x) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%La", x);
+  return text;
+}
+template <class T>
+std::string Hex(T x) {
+  if constexpr (ComplexElement<T>) {
+    return "(" + Hex(x.re) + ", " + Hex(x.im) + ")";
+  } else if constexpr (std::floating_point<T>) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(x));
+    return text;
+  } else {
+    return std::to_string(+x);
+  }
+}
+
+// Names its inputs for a report: Inputs("src", x, "val", v).
+inline std::string Inputs() { return ""; }
+template <class T, class... Rest>
+std::string Inputs(const char* name, T value, Rest... rest) {
+  std::string text = std::string(name) + " " + Hex(value);
+  if constexpr (sizeof...(rest) > 0) text += ", " + Inputs(rest...);
+  return text;
+}
+
+// Judges the outputs of one export, and reports the first few that are off at the end, with the count of them all.
+class Judge {
+ public:
+  Judge(std::string name, Bound bound) : name_(std::move(name)), bound_(bound) {}
+  Judge(const Judge&) = delete;
+  ~Judge() {
+    if (failures_ == 0) return;
+    std::string byMode;
+    for (size_t m = 0; m < std::size(kModes); ++m)
+      if (failuresIn_[m] > 0)
+        byMode += std::string(byMode.empty() ? "" : ", ") + kModes[m].name + " " + std::to_string(failuresIn_[m]);
+    ADD_FAILURE() << name_ << ": " << failures_ << " of " << judged_ << " outputs off their formula (" << byMode << ")"
+                  << shown_;
+  }
+
+  // Judges got against formula(reading), read as the mode reads inputs. describe() names the inputs.
+  template <class T, class Formula, class Describe>
+  void Check(const CallerMode& mode, int len, int n, T got, const Formula& formula, const Describe& describe) {
+    ++judged_;
+    const auto fitsOne = [&](const Reading& reading) {
+      if constexpr (ComplexElement<T>) {
+        const ExpectedComplex want = formula(reading);
+        return Within(got.re, want.re, bound_, mode) && Within(got.im, want.im, bound_, mode);
+      } else {
+        return Within(got, formula(reading), bound_, mode);
+      }
+    };
+    const auto fits = [&](Reading reading) {
+      if (fitsOne(reading)) return true;
+      reading.alternative = true;
+      return fitsOne(reading);
+    };
+    const uint32_t rounding = mode.word & mxcsr::kRounding;
+    if (fits(Reading{.rounding = rounding})) return;
+    if (mode.Flushes()) {
+      if (fits(Reading{.asZero = mode.ReadsAsZero(), .flushesSteps = true, .rounding = rounding})) return;
+      if (mode.ReadsAsZero() &&
+          fits(Reading{.asZero = true, .flushesSteps = true, .keepsBits = true, .rounding = rounding}))
+        return;
+    }
+    ++failuresIn_[&mode - kModes];
+    if (++failures_ > kShown) return;
+    std::string want;
+    if constexpr (ComplexElement<T>) {
+      const ExpectedComplex w = formula(Reading{.rounding = rounding});
+      want = "(" + Hex(w.re.value) + ", " + Hex(w.im.value) + ")";
+    } else {
+      want = Hex(formula(Reading{.rounding = rounding}).value);
+    }
+    shown_ += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ", element " + std::to_string(n) +
+              ": " + describe() + " gives " + Hex(got) + ", not " + want;
+  }
+
+ private:
+  static constexpr int kShown = 4;
+  std::string name_;
+  Bound bound_;
+  long judged_ = 0, failures_ = 0, failuresIn_[std::size(kModes)] = {};
+  std::string shown_;
+};
+
+// A seed of an export's own, the same on every run and with every compiler.
+inline uint64_t SeedOf(const std::string& name) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3;
+  return hash;
+}
+
+// An element-wise export as the judge calls it: draw(random, len) makes the inputs of a call, run(inputs, dst, len)
+// makes it, formula(read, inputs, n, len, mode) gives output n and describe(inputs, n) names its inputs. A call may be
+// refused where refusable(inputs, mode, result) says so, and one that meets a known fault is passed over.
+template <class Out, class Inputs>
+struct Family {
+  using Want = std::conditional_t<ComplexElement<Out>, ExpectedComplex, Expected>;
+  std::function<Inputs(Random& random, int len)> draw;
+  std::function<VekResult(const Inputs& inputs, Out* dst, int len)> run;
+  std::function<Want(const Reading& read, const Inputs& inputs, int n, int len, const CallerMode& mode)> formula;
+  std::function<std::string(const Inputs& inputs, int n)> describe;
+  std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
+  std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
+  std::vector<int> lengths = RangeLengths();
+  int rounds = 12;
+  // How many outputs a call of len elements writes: len, unless it reduces them.
+  std::function<int(int len)> outputs = nullptr;
+};
+
+// Judges every output of an export, `rounds` calls at each length in each mode, from a seed of its own.
+template <class Out, class Inputs>
+void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>& family) {
+  Judge judge(name, bound);
+  Random random(SeedOf(name));
+  for (const CallerMode& mode : kModes)
+    for (const int len : family.lengths)
+      for (int round = 0; round < family.rounds; ++round) {
+        const Inputs inputs = family.draw(random, len);
+        const int outputs = family.outputs ? family.outputs(len) : len;
+        Placed<Out> dst(random, outputs);
+        VekResult result = vekResultOk;
+        RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
+        if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
+        ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
+        if (family.knownFault && family.knownFault(inputs, mode, len)) continue;
+        for (int n = 0; n < outputs; ++n)
+          judge.Check(
+              mode, len, n, dst[n], [&](const Reading& read) { return family.formula(read, inputs, n, len, mode); },
+              [&] { return family.describe(inputs, n); });
+      }
+}
+
+// A family of one source array, from Anywhere unless told otherwise: fn(src, dst, len, args...), or the same in place.
+template <class Out, class T>
+Family<Out, Placed<T>> OneArray(std::function<VekResult(const T* src, Out* dst, int len)> fn) {
+  Family<Out, Placed<T>> family;
+  family.draw = [](Random& random, int len) { return Placed<T>(random, len); };
+  family.run = [=](const Placed<T>& src, Out* dst, int len) { return fn(src.data(), dst, len); };
+  family.describe = [](const Placed<T>& src, int n) { return Inputs("src", src[n]); };
+  return family;
+}
+template <class T, class... Args>
+Family<T, Placed<T>> OneArray(VekResult (*fn)(const T*, T*, int, Args...), Args... args) {
+  return OneArray<T, T>([=](const T* src, T* dst, int len) { return fn(src, dst, len, args...); });
+}
+template <class T, class... Args>
+Family<T, Placed<T>> InPlace(VekResult (*fn)(T*, int, Args...), Args... args) {
+  return OneArray<T, T>([=](const T* src, T* dst, int len) {
+    std::copy(src, src + len, dst);
+    return fn(dst, len, args...);
+  });
+}
+
+}  // namespace vek::test

@@ -1,0 +1,169 @@
+// Faults that the judge finds and whose mends are still to come: each names its export and the case, and the judge
+// passes over the calls that meet it. Remove an entry with its mend.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/range/judge.h"
+
+namespace vek::test::known {
+
+// Whether a call of this mode meets a known fault, by its divisors and dividends.
+template <class T>
+using Fault = bool (*)(const CallerMode& mode, const T* divisors, const T* dividends, int len);
+
+template <class T>
+bool AnyAtLeast(const T* values, int len, long double magnitude) {
+  return std::any_of(values, values + len, [=](T x) {
+    if constexpr (ComplexElement<T>) {
+      return std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im)) >= magnitude;
+    } else {
+      return std::abs(static_cast<long double>(x)) >= magnitude;
+    }
+  });
+}
+
+// Threshold_LTInv under denormals-are-zero with a subnormal level, which counts as a level above 0: an element raised
+// to it gives an infinity (and in 32fc a NaN part) where 1/level is finite. To be mended on another branch for 32fc;
+// 32f and 64f do the same.
+template <class T>
+bool LTInvSubnormalLevel(const CallerMode& mode, const T*, int, Part<T> level) {
+  return mode.ReadsAsZero() && std::fpclassify(level) == FP_SUBNORMAL;
+}
+
+// Div_32f and DivCRev_32f in the directed roundings: a quotient beyond the greatest finite value comes out up to a few
+// thousand units below it, where that rounding gives the greatest finite value.
+template <class T>
+bool BeyondTheRange(const T* divisors, const T* dividends, int len) {
+  for (int n = 0; n < len; ++n)
+    if (std::abs(static_cast<long double>(dividends[n]) / divisors[n]) >= std::numeric_limits<T>::max()) return true;
+  return false;
+}
+inline bool Div32fDirectedOverflow(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
+  return mode.Directed() && BeyondTheRange(divisors, dividends, len);
+}
+
+template <class T>
+bool AnyBelow(const T* values, int len, long double magnitude) {
+  return std::any_of(values, values + len, [=](T x) {
+    const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
+    return m != 0 && m < magnitude;
+  });
+}
+
+// Div_64f: under either flush, where the product of a group's divisors reaches 2^1022, its reciprocal is flushed and
+// the group's quotients come out as zeros; in the directed roundings, a product that overflows to the greatest finite
+// value is taken for a sound one, and the group's quotients are far off.
+inline bool Div64fHugeDivisors(const CallerMode& mode, const double* divisors, const double*, int len) {
+  return (mode.Flushes() || mode.Directed()) && AnyAtLeast(divisors, len, 0x1p255L);
+}
+
+// Div_64fc: under either flush, a divisor whose square reaches 2^1022 gives zeros, its square's reciprocal flushed;
+// in the directed roundings, a pair whose product of squares overflows to the greatest finite value is divided by
+// that product, not alone.
+inline bool Div64fcHugeSquares(const CallerMode& mode, const Vek64fc* divisors, const Vek64fc*, int len) {
+  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p511L)) ||
+         (mode.Directed() && AnyAtLeast(divisors, len, 0x1p255L));
+}
+
+// DivCRev_32f under either flush: a divisor from about 2^105 up makes a step of its reciprocal's refinement flush, and
+// the quotient keeps only the estimate's bits; in the directed roundings, as Div_32f beyond the range.
+inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
+  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p104L)) ||
+         (mode.Directed() && BeyondTheRange(divisors, dividends, len));
+}
+
+// DivC_64fc under either flush: a constant whose square reaches 2^1022 gives zeros, as DivC_32fc at 2^126.
+inline bool DivC64fcHugeConstant(const CallerMode& mode, const Vek64fc*, const Vek64fc* constant, int len) {
+  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p511L);
+}
+
+// DivC_32fc under either flush: a constant whose square reaches 2^126 gives zeros, the reciprocal of its square
+// flushed.
+inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const Vek32fc* constant, int len) {
+  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p63L);
+}
+
+// Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
+// their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
+// product that overflows to the greatest finite value is taken for a sound one.
+inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
+  return ((mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
+         LTInvSubnormalLevel<double>(mode, src, len, level);
+}
+
+// Sqrt_32fc and Sqrt_64fc under either flush: an element whose half has a square just above the normal range, with
+// one part's square below it, loses that part's square, and its root some of its bits. Rounding upward, a 32fc element
+// whose parts are both below 2^-128, not both zero, gives NaNs: its square, scaled up, is still subnormal.
+template <class T>
+bool SqrtFlushedSquare(const CallerMode& mode, const T* src, int len) {
+  using Limits = std::numeric_limits<Part<T>>;
+  const auto nearTheRange = [](T z) {
+    const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
+    return q >= Limits::min() / 2 && q < Limits::min() / Limits::epsilon() * 16;
+  };
+  return (mode.Flushes() && std::any_of(src, src + len, nearTheRange)) ||
+         (sizeof(Part<T>) == 4 && (mode.word & mxcsr::kRounding) == mxcsr::kUpward && AnyBelow(src, len, 0x1p-128L));
+}
+
+inline bool RoundsOverflowToFinite(const CallerMode& mode) {
+  const uint32_t rounding = mode.word & mxcsr::kRounding;
+  return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
+}
+
+// Threshold_32fc, LT and GT, in the directed roundings that round an overflow to the greatest finite value: an element
+// of 2^63 or more, whose squares overflow, or a level as large, is scaled by the wrong power of two. And LT: an element
+// whose squares underflow, below a level that is tiny too, takes the level for its real part and keeps its imaginary
+// part, though its magnitude may be above the level.
+inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L))) ||
+         (level < 0x1p-40f && AnyBelow(src, len, 0x1p-62L));
+}
+
+// To be mended on another branch: Threshold_LT_64fc and _GT_64fc, where an element's square, the level's or their
+// ratio leaves the normal range, give NaNs, infinities or zeros.
+inline bool Threshold64fcHugeOrTinySquares(const CallerMode&, const Vek64fc* src, int len, double level) {
+  return level < 0x1p-500 || level >= 0x1p500 || AnyAtLeast(src, len, 0x1p500L) || AnyBelow(src, len, 0x1p-500L) ||
+         std::any_of(src, src + len, [=](Vek64fc x) {
+           const long double ratio = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im)) / level;
+           return ratio != 0 && (ratio >= 0x1p500L || ratio < 0x1p-500L);
+         });
+}
+
+// Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
+// element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
+// far off.
+inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level))) ||
+         LTInvSubnormalLevel<Vek32fc>(mode, src, len, level);
+}
+
+// Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
+// greatest finite value is taken for a sound one; under either flush, an element whose square reaches 2^1020 has the
+// reciprocal of its square flushed, and gives zeros.
+inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int len, double level) {
+  return (mode.Directed() && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
+         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L))) ||
+         LTInvSubnormalLevel<Vek64fc>(mode, src, len, level);
+}
+
+// WinBlackman in the directed roundings, with an alpha within a factor of 8 of the greatest finite value: some weights
+// are still infinities or NaNs, their terms overflowing.
+template <class Alpha>
+bool BlackmanHugeAlpha(const CallerMode& mode, double alpha) {
+  return mode.Directed() && std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
+}
+
+// Conversions to integers with a scale factor from 127 to 149, whose factor 2^-scaleFactor is a subnormal float: from
+// 32f under denormals-are-zero, which reads the factor as zero, and from 64f to 32s under either flush, every result is
+// 0. And 64f64s in the directed roundings that round an overflow to the greatest finite value: from scaleFactor -1024
+// down the factor is that value, not an infinity, and small elements do not saturate.
+inline bool ConvertFlushedFactor(const CallerMode& mode, int sourceBytes, int resultBytes, int scaleFactor) {
+  const bool subnormalFactor = scaleFactor >= 127 && scaleFactor < 150;
+  if (sourceBytes == 4) return subnormalFactor && mode.ReadsAsZero();
+  if (resultBytes == 4) return subnormalFactor && mode.Flushes();
+  return resultBytes == 8 && scaleFactor <= -1024 && RoundsOverflowToFinite(mode);
+}
+
+}  // namespace vek::test::known

@@ -1,0 +1,462 @@
+#include <complex>
+
+#include "tests/range/judge.h"
+#include "tests/range/known_faults.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+// The inputs of any threshold: the levels and the values that replace, from anywhere in the range.
+template <class T>
+struct Levels {
+  Placed<T> src;
+  Part<T> level, levelGT;
+  T value, valueGT;
+};
+
+template <class T>
+using Rule = std::function<Expected(const Reading& read, T x, const Levels<T>& in)>;
+template <class T>
+using Call = std::function<VekResult(const T* src, T* dst, int len, const Levels<T>& in)>;
+
+// A threshold of real elements: a selection, compared as the mode reads its operands and giving their bits.
+template <class T>
+struct RealRow {
+  const char* name;
+  Call<T> run;
+  Rule<T> rule;
+  bool inPlace = false;
+  bool positiveLevel = false;
+  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
+};
+
+template <class T>
+Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel) {
+  Family<T, Levels<T>> family;
+  family.draw = [=](Random& random, int len) {
+    Levels<T> in{{random, len}, Scalar<Part<T>>(random), Scalar<Part<T>>(random), Scalar<T>(random), Scalar<T>(random)};
+    if (in.level > in.levelGT) std::swap(in.level, in.levelGT);
+    if (positiveLevel) {
+      if constexpr (std::integral<Part<T>>)
+        in.level = std::max<Part<T>>(in.level, -std::numeric_limits<Part<T>>::max());
+      in.level = in.level < 0 ? -in.level : in.level;
+    }
+    return in;
+  };
+  family.run = [=](const Levels<T>& in, T* dst, int len) {
+    if (!inPlace) return run(in.src.data(), dst, len, in);
+    std::copy(in.src.data(), in.src.data() + len, dst);
+    return run(dst, dst, len, in);
+  };
+  family.describe = [](const Levels<T>& in, int n) {
+    return Inputs("src", in.src[n], "level", in.level, "levelGT", in.levelGT, "value", in.value, "valueGT", in.valueGT);
+  };
+  return family;
+}
+
+template <class T>
+void JudgeRows(const std::vector<RealRow<T>>& rows, Bound bound = kExact) {
+  for (const RealRow<T>& row : rows) {
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, row.positiveLevel);
+    family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
+      return rule(read, in.src[n], in);
+    };
+    if (row.knownFault)
+      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
+        return fault(mode, in.src.data(), len, in.level);
+      };
+    JudgeExport(row.name, bound, family);
+  }
+}
+
+// The bits of the operand chosen, as the mode reads it: under denormals-are-zero a subnormal may come out as a zero.
+template <class T>
+Expected Bits(T x) {
+  return {static_cast<long double>(x)};
+}
+
+// The rules of the real thresholds, as the header writes them.
+template <class T>
+const Rule<T> kLess =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) > r(in.level) ? x : in.level)); };
+template <class T>
+const Rule<T> kGreater =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) < r(in.level) ? x : in.level)); };
+template <class T>
+const Rule<T> kLessVal =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(in.level) <= r(x) ? x : in.value)); };
+template <class T>
+const Rule<T> kGreaterVal =
+    [](const Reading& r, T x, const Levels<T>& in) { return Bits(r.Value(r(x) > r(in.level) ? in.value : x)); };
+template <class T>
+const Rule<T> kBetweenVals = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(r(in.level) <= r(x) ? (r(x) > r(in.levelGT) ? in.valueGT : x) : in.value));
+};
+template <class T>
+const Rule<T> kClampAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(r(x) > r(in.level) ? in.level : r(x) < -r(in.level) ? static_cast<T>(-in.level) : x));
+};
+template <class T>
+const Rule<T> kRaiseAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  const T raised = std::signbit(static_cast<long double>(x)) ? static_cast<T>(-in.level) : in.level;
+  return Bits(r.Value(std::abs(r(x)) < r(in.level) ? raised : x));
+};
+template <class T>
+const Rule<T> kReplaceAbs = [](const Reading& r, T x, const Levels<T>& in) {
+  return Bits(r.Value(std::abs(r(x)) < r(in.level) ? in.value : x));
+};
+
+// Calls of each shape of argument list, out of place and in place.
+template <class T>
+Call<T> WithLevel(VekResult (*fn)(const T*, T*, int, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level); };
+}
+template <class T>
+Call<T> WithLevel(VekResult (*fn)(T*, int, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level); };
+}
+template <class T>
+Call<T> WithRelation(VekResult (*fn)(const T*, T*, int, T, VekRelation), VekRelation relation) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithRelation(VekResult (*fn)(T*, int, T, VekRelation), VekRelation relation) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithValue(VekResult (*fn)(const T*, T*, int, T, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithValue(VekResult (*fn)(T*, int, T, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithTwoValues(VekResult (*fn)(const T*, T*, int, T, T, T, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) {
+    return fn(src, dst, len, in.level, in.value, in.levelGT, in.valueGT);
+  };
+}
+template <class T>
+Call<T> WithTwoValues(VekResult (*fn)(T*, int, T, T, T, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) {
+    return fn(dst, len, in.level, in.value, in.levelGT, in.valueGT);
+  };
+}
+
+// Each row names a threshold in single and in double precision, and its rule.
+struct RealPair {
+  const char *name32, *name64;
+  Call<float> run32;
+  Call<double> run64;
+  Rule<float> rule32;
+  Rule<double> rule64;
+  bool inPlace = false, positiveLevel = false;
+};
+
+void JudgePairs(const std::vector<RealPair>& rows) {
+  for (const RealPair& row : rows) {
+    JudgeRows<float>({{row.name32, row.run32, row.rule32, row.inPlace, row.positiveLevel}});
+    JudgeRows<double>({{row.name64, row.run64, row.rule64, row.inPlace, row.positiveLevel}});
+  }
+}
+
+TEST(RangeThreshold, RealSelections) {
+  JudgePairs({
+      {"veksThreshold_32f LT", "veksThreshold_64f LT", WithRelation(veksThreshold_32f, vekRelationLess),
+       WithRelation(veksThreshold_64f, vekRelationLess), kLess<float>, kLess<double>, false, false},
+      {"veksThreshold_32f GT", "veksThreshold_64f GT", WithRelation(veksThreshold_32f, vekRelationGreater),
+       WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<float>, kGreater<double>, false, false},
+      {"veksThreshold_32f_I LT", "veksThreshold_64f_I LT", WithRelation(veksThreshold_32f_I, vekRelationLess),
+       WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<float>, kLess<double>, true, false},
+      {"veksThreshold_32f_I GT", "veksThreshold_64f_I GT", WithRelation(veksThreshold_32f_I, vekRelationGreater),
+       WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<float>, kGreater<double>, true, false},
+      {"veksThreshold_LT_32f", "veksThreshold_LT_64f", WithLevel(veksThreshold_LT_32f), WithLevel(veksThreshold_LT_64f),
+       kLess<float>, kLess<double>, false, false},
+      {"veksThreshold_LT_32f_I", "veksThreshold_LT_64f_I", WithLevel(veksThreshold_LT_32f_I),
+       WithLevel(veksThreshold_LT_64f_I), kLess<float>, kLess<double>, true, false},
+      {"veksThreshold_GT_32f", "veksThreshold_GT_64f", WithLevel(veksThreshold_GT_32f), WithLevel(veksThreshold_GT_64f),
+       kGreater<float>, kGreater<double>, false, false},
+      {"veksThreshold_GT_32f_I", "veksThreshold_GT_64f_I", WithLevel(veksThreshold_GT_32f_I),
+       WithLevel(veksThreshold_GT_64f_I), kGreater<float>, kGreater<double>, true, false},
+      {"veksThreshold_LTVal_32f", "veksThreshold_LTVal_64f", WithValue(veksThreshold_LTVal_32f),
+       WithValue(veksThreshold_LTVal_64f), kLessVal<float>, kLessVal<double>, false, false},
+      {"veksThreshold_LTVal_32f_I", "veksThreshold_LTVal_64f_I", WithValue(veksThreshold_LTVal_32f_I),
+       WithValue(veksThreshold_LTVal_64f_I), kLessVal<float>, kLessVal<double>, true, false},
+      {"veksThreshold_GTVal_32f", "veksThreshold_GTVal_64f", WithValue(veksThreshold_GTVal_32f),
+       WithValue(veksThreshold_GTVal_64f), kGreaterVal<float>, kGreaterVal<double>, false, false},
+      {"veksThreshold_GTVal_32f_I", "veksThreshold_GTVal_64f_I", WithValue(veksThreshold_GTVal_32f_I),
+       WithValue(veksThreshold_GTVal_64f_I), kGreaterVal<float>, kGreaterVal<double>, true, false},
+      {"veksThreshold_LTValGTVal_32f", "veksThreshold_LTValGTVal_64f", WithTwoValues(veksThreshold_LTValGTVal_32f),
+       WithTwoValues(veksThreshold_LTValGTVal_64f), kBetweenVals<float>, kBetweenVals<double>, false, false},
+      {"veksThreshold_LTValGTVal_32f_I", "veksThreshold_LTValGTVal_64f_I",
+       WithTwoValues(veksThreshold_LTValGTVal_32f_I), WithTwoValues(veksThreshold_LTValGTVal_64f_I),
+       kBetweenVals<float>, kBetweenVals<double>, true, false},
+      {"veksThreshold_GTAbs_32f", "veksThreshold_GTAbs_64f", WithLevel(veksThreshold_GTAbs_32f),
+       WithLevel(veksThreshold_GTAbs_64f), kClampAbs<float>, kClampAbs<double>, false, true},
+      {"veksThreshold_GTAbs_32f_I", "veksThreshold_GTAbs_64f_I", WithLevel(veksThreshold_GTAbs_32f_I),
+       WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<float>, kClampAbs<double>, true, true},
+      {"veksThreshold_LTAbs_32f", "veksThreshold_LTAbs_64f", WithLevel(veksThreshold_LTAbs_32f),
+       WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<float>, kRaiseAbs<double>, false, true},
+      {"veksThreshold_LTAbs_32f_I", "veksThreshold_LTAbs_64f_I", WithLevel(veksThreshold_LTAbs_32f_I),
+       WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<float>, kRaiseAbs<double>, true, true},
+      {"veksThreshold_LTAbsVal_32f", "veksThreshold_LTAbsVal_64f", WithValue(veksThreshold_LTAbsVal_32f),
+       WithValue(veksThreshold_LTAbsVal_64f), kReplaceAbs<float>, kReplaceAbs<double>, false, true},
+      {"veksThreshold_LTAbsVal_32f_I", "veksThreshold_LTAbsVal_64f_I", WithValue(veksThreshold_LTAbsVal_32f_I),
+       WithValue(veksThreshold_LTAbsVal_64f_I), kReplaceAbs<float>, kReplaceAbs<double>, true, true},
+  });
+}
+
+TEST(RangeThreshold, IntegerSelections) {
+  JudgeRows<int16_t>({
+      {"veksThreshold_16s LT", WithRelation(veksThreshold_16s, vekRelationLess), kLess<int16_t>},
+      {"veksThreshold_16s_I GT", WithRelation(veksThreshold_16s_I, vekRelationGreater), kGreater<int16_t>, true},
+      {"veksThreshold_LT_16s", WithLevel(veksThreshold_LT_16s), kLess<int16_t>},
+      {"veksThreshold_GT_16s_I", WithLevel(veksThreshold_GT_16s_I), kGreater<int16_t>, true},
+      {"veksThreshold_LTVal_16s", WithValue(veksThreshold_LTVal_16s), kLessVal<int16_t>},
+      {"veksThreshold_GTVal_16s_I", WithValue(veksThreshold_GTVal_16s_I), kGreaterVal<int16_t>, true},
+      {"veksThreshold_LTValGTVal_16s", WithTwoValues(veksThreshold_LTValGTVal_16s), kBetweenVals<int16_t>},
+      {"veksThreshold_GTAbs_16s", WithLevel(veksThreshold_GTAbs_16s), kClampAbs<int16_t>, false, true},
+      {"veksThreshold_LTAbs_16s_I", WithLevel(veksThreshold_LTAbs_16s_I), kRaiseAbs<int16_t>, true, true},
+      {"veksThreshold_LTAbsVal_16s", WithValue(veksThreshold_LTAbsVal_16s), kReplaceAbs<int16_t>, false, true},
+  });
+  JudgeRows<int32_t>({
+      {"veksThreshold_LT_32s", WithLevel(veksThreshold_LT_32s), kLess<int32_t>},
+      {"veksThreshold_GT_32s_I", WithLevel(veksThreshold_GT_32s_I), kGreater<int32_t>, true},
+      {"veksThreshold_LTValGTVal_32s_I", WithTwoValues(veksThreshold_LTValGTVal_32s_I), kBetweenVals<int32_t>, true},
+      {"veksThreshold_GTAbs_32s_I", WithLevel(veksThreshold_GTAbs_32s_I), kClampAbs<int32_t>, true, true},
+      {"veksThreshold_LTAbs_32s", WithLevel(veksThreshold_LTAbs_32s), kRaiseAbs<int32_t>, false, true},
+      {"veksThreshold_LTAbsVal_32s_I", WithValue(veksThreshold_LTAbsVal_32s_I), kReplaceAbs<int32_t>, true, true},
+  });
+}
+
+// 1/x, after |x| has been raised to the level; with a level of 0, a zero gives an infinity of its sign. A subnormal
+// level is a level above 0 under denormals-are-zero too.
+template <class T>
+const Rule<T> kInverse = [](const Reading& r, T x, const Levels<T>& in) {
+  const long double level = in.level, raised = std::abs(r(x)) < level ? std::copysign(level, x) : r(x);
+  return Expected{raised == 0 ? std::copysign(INFINITY, raised) : 1 / raised};
+};
+
+TEST(RangeThreshold, RealInverses) {
+  // "In 32f, a result below the normal range may be flushed to zero."
+  constexpr Bound kFewOrFlushed{.ulps = kFewUlps.ulps, .belowNormalMayBeZero = true};
+  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true,
+                     known::LTInvSubnormalLevel<float>},
+                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true,
+                     known::LTInvSubnormalLevel<float>}},
+                   kFewOrFlushed);
+  JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true,
+                      known::LTInv64fHugeMagnitudes},
+                     {"veksThreshold_LTInv_64f_I", WithLevel(veksThreshold_LTInv_64f_I), kInverse<double>, true, true,
+                      known::LTInv64fHugeMagnitudes}},
+                    kFewUlps);
+}
+
+// Thresholds of complex elements, each judged against its element's magnitude, as the header states the error.
+template <class T>
+using ComplexRule = std::function<ExpectedComplex(const Reading& read, T x, const Levels<T>& in)>;
+
+template <class T>
+struct ComplexRow {
+  const char* name;
+  Call<T> run;
+  ComplexRule<T> rule;
+  bool inPlace = false;
+  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
+};
+
+template <class T>
+void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
+  for (const ComplexRow<T>& row : rows) {
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true);
+    family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
+      return rule(read, in.src[n], in);
+    };
+    if (row.knownFault)
+      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
+        return fault(mode, in.src.data(), len, in.level);
+      };
+    JudgeExport(row.name, bound, family);
+  }
+}
+
+inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
+
+// |x|² in the precision of T, from its parts' squares; and whether it lies so near level² that either side of a
+// comparison may be taken.
+template <class T>
+long double SquaredMagnitude(const Reading& read, T x) {
+  using P = Part<T>;
+  const long double re = read(x.re), im = read(x.im);
+  return read.Rounded<P>(read.Rounded<P>(re * re) + read.Rounded<P>(im * im));
+}
+inline bool NearTie(long double square, long double levelSquare) {
+  return std::abs(square - levelSquare) <= 0x1p-18L * std::max(square, levelSquare);
+}
+
+// Whether an element's squares underflow, so that it counts as zero: its alternative reading.
+template <class T>
+bool CountsAsZero(const Reading& read, T x) {
+  return read.alternative && SquaredMagnitude(read, x) < std::numeric_limits<Part<T>>::min();
+}
+
+// x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0),
+// and an element whose squares underflow counts as zero. 64fc compares squares, which overflow from 2^512 up.
+template <class T, bool kRaise>
+ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
+  const long double level = read(in.level), re = read(x.re), im = read(x.im);
+  // Under a flush, a part's square below the normal range is a zero.
+  const long double magnitude = CountsAsZero(read, x) ? 0
+                                : read.flushesSteps   ? std::sqrt(SquaredMagnitude(read, x))
+                                                      : std::hypot(re, im);
+  if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
+  if (NearTie(magnitude, level)) return kUnjudged;
+  if (kRaise ? magnitude < level : magnitude > level) {
+    if (magnitude == 0) return AsComplex(level, 0);
+    return AsComplex(re * level / magnitude, im * level / magnitude);
+  }
+  return AsComplex(re, im);
+}
+
+// m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
+template <class T, bool kBelow>
+ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in) {
+  const long double level = read(in.level);
+  const long double square = SquaredMagnitude(read, x), levelSquare = read.Rounded<Part<T>>(level * level);
+  if (NearTie(square, levelSquare) || (std::isinf(square) && std::isinf(levelSquare))) return kUnjudged;
+  const T chosen = (kBelow ? square < levelSquare : square > levelSquare) ? in.value : x;
+  return {Expected{static_cast<long double>(read.Value(chosen.re))},
+          Expected{static_cast<long double>(read.Value(chosen.im))}};
+}
+
+// 1/x after |x| has been raised to the level, zero along the real axis with the sign of its real part; an element whose
+// squares underflow counts as zero. With a level of 0 a zero gives an infinity of its real part's sign. 64fc needs
+// |x|² and level² in the normal range. A subnormal level is a level above 0 under denormals-are-zero too.
+template <class T>
+ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
+  using Limits = std::numeric_limits<Part<T>>;
+  const long double level = in.level, re = read(x.re), im = read(x.im);
+  const long double exactSquare = re * re + im * im;
+  if (sizeof(Part<T>) == 8 && !(exactSquare >= Limits::min() && exactSquare < Limits::max() &&
+                                level * level >= Limits::min() && level * level < Limits::max()))
+    return kUnjudged;
+  // The squares are those of the elements' precision.
+  const long double square = read.flushesSteps ? SquaredMagnitude(read, x) : exactSquare;
+  const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
+  if (NearTie(magnitude, level)) return kUnjudged;
+  if (magnitude == 0) {
+    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Unjudged()};
+    return AsComplex(std::copysign(1 / level, re), 0);
+  }
+  const long double raised = std::max(magnitude, level);
+  return AsComplex(re / (magnitude * raised), -im / (magnitude * raised));
+}
+
+template <class T>
+Call<T> WithComplexValue(VekResult (*fn)(const T*, T*, int, Part<T>, T)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithComplexValue(VekResult (*fn)(T*, int, Part<T>, T)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, in.value); };
+}
+template <class T>
+Call<T> WithPartLevel(VekResult (*fn)(const T*, T*, int, Part<T>)) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level); };
+}
+template <class T>
+Call<T> WithPartLevel(VekResult (*fn)(T*, int, Part<T>)) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level); };
+}
+template <class T>
+Call<T> WithPartRelation(VekResult (*fn)(const T*, T*, int, Part<T>, VekRelation), VekRelation relation) {
+  return [=](const T* src, T* dst, int len, const Levels<T>& in) { return fn(src, dst, len, in.level, relation); };
+}
+template <class T>
+Call<T> WithPartRelation(VekResult (*fn)(T*, int, Part<T>, VekRelation), VekRelation relation) {
+  return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
+}
+
+// Each row names a complex threshold in single and in double precision, and its rule, bound and known fault of each.
+struct ComplexPair {
+  ComplexRow<Vek32fc> single;
+  ComplexRow<Vek64fc> wide;
+};
+
+void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide) {
+  for (const ComplexPair& row : rows) {
+    JudgeComplexRows<Vek32fc>({row.single}, single);
+    JudgeComplexRows<Vek64fc>({row.wide}, wide);
+  }
+}
+
+template <bool kRaise>
+ComplexPair Clamp(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
+  return {{name32, run32, ClampMagnitude<Vek32fc, kRaise>, inPlace, known::Threshold32fcExtremeSquares},
+          {name64, run64, ClampMagnitude<Vek64fc, kRaise>, inPlace, known::Threshold64fcHugeOrTinySquares}};
+}
+
+TEST(RangeThreshold, ComplexMagnitudes) {
+  // "32fc is within 2^-20, relative"; 64fc is held to a few units.
+  JudgeComplexPairs(
+      {
+          Clamp<true>("veksThreshold_32fc LT", WithPartRelation(veksThreshold_32fc, vekRelationLess),
+                      "veksThreshold_64fc LT", WithPartRelation(veksThreshold_64fc, vekRelationLess), false),
+          Clamp<false>("veksThreshold_32fc GT", WithPartRelation(veksThreshold_32fc, vekRelationGreater),
+                       "veksThreshold_64fc GT", WithPartRelation(veksThreshold_64fc, vekRelationGreater), false),
+          Clamp<true>("veksThreshold_32fc_I LT", WithPartRelation(veksThreshold_32fc_I, vekRelationLess),
+                      "veksThreshold_64fc_I LT", WithPartRelation(veksThreshold_64fc_I, vekRelationLess), true),
+          Clamp<false>("veksThreshold_32fc_I GT", WithPartRelation(veksThreshold_32fc_I, vekRelationGreater),
+                       "veksThreshold_64fc_I GT", WithPartRelation(veksThreshold_64fc_I, vekRelationGreater), true),
+          Clamp<true>("veksThreshold_LT_32fc", WithPartLevel(veksThreshold_LT_32fc), "veksThreshold_LT_64fc",
+                      WithPartLevel(veksThreshold_LT_64fc), false),
+          Clamp<false>("veksThreshold_GT_32fc", WithPartLevel(veksThreshold_GT_32fc), "veksThreshold_GT_64fc",
+                       WithPartLevel(veksThreshold_GT_64fc), false),
+          Clamp<true>("veksThreshold_LT_32fc_I", WithPartLevel(veksThreshold_LT_32fc_I), "veksThreshold_LT_64fc_I",
+                      WithPartLevel(veksThreshold_LT_64fc_I), true),
+          Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
+                       WithPartLevel(veksThreshold_GT_64fc_I), true),
+      },
+      Bound{.relative = 0x1p-20}, kFewUlps);
+}
+
+template <bool kBelow>
+ComplexPair Replace(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
+  return {{name32, run32, ReplaceByMagnitude<Vek32fc, kBelow>, inPlace},
+          {name64, run64, ReplaceByMagnitude<Vek64fc, kBelow>, inPlace}};
+}
+
+TEST(RangeThreshold, ComplexReplacements) {
+  JudgeComplexPairs(
+      {
+          Replace<true>("veksThreshold_LTVal_32fc", WithComplexValue(veksThreshold_LTVal_32fc),
+                        "veksThreshold_LTVal_64fc", WithComplexValue(veksThreshold_LTVal_64fc), false),
+          Replace<true>("veksThreshold_LTVal_32fc_I", WithComplexValue(veksThreshold_LTVal_32fc_I),
+                        "veksThreshold_LTVal_64fc_I", WithComplexValue(veksThreshold_LTVal_64fc_I), true),
+          Replace<false>("veksThreshold_GTVal_32fc", WithComplexValue(veksThreshold_GTVal_32fc),
+                         "veksThreshold_GTVal_64fc", WithComplexValue(veksThreshold_GTVal_64fc), false),
+          Replace<false>("veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
+                         "veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I), true),
+      },
+      kExact, kExact);
+}
+
+TEST(RangeThreshold, ComplexInverses) {
+  JudgeComplexPairs(
+      {
+          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
+            known::LTInv32fcDirectedHugeSquares},
+           {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
+            known::LTInv64fcHugeSquares}},
+          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
+            known::LTInv32fcDirectedHugeSquares},
+           {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
+            known::LTInv64fcHugeSquares}},
+      },
+      kFewUlps, kFewUlps);
+}
+
+}  // namespace
+}  // namespace vek::test
