@@ -196,7 +196,7 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
 template <VekRelation kRelation>
 void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
   const float square = Square(level);
-  if (!(std::isnormal(square) && square < FLT_MAX) && !std::isnan(square)) {
+  if (!std::isnormal(square) && !std::isnan(square)) {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }

@@ -310,6 +310,24 @@ TEST(ThresholdInverse, ComplexSquaresOutOfRangeRaiseNoInvalid) {
   }
 }
 
+// Rounded down or toward zero, the square of this level, and of the second element, stop at the largest float instead
+// of overflowing; each element is inverted in every mode all the same.
+TEST(ThresholdInverse, ComplexSquaresThatStopAtTheLargestFloat) {
+  const float level = 1e30f;
+  const std::vector<Vek32fc> z = {{3, -4}, {1e35f, 2e34f}, {0, 0}, {-1e-3f, 1e29f}, {0.5f, 0.25f}};
+  for (const uint32_t mode : kCallerModes) {
+    std::vector<Vek32fc> dst(z.size()), inPlace = z;
+    MxcsrAfter(mode, [&] {
+      EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), z.size(), level), vekResultOk);
+      EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), z.size(), level), vekResultOk);
+    });
+    for (size_t n = 0; n < z.size(); ++n) {
+      EXPECT_PRED2(Within<Vek32fc>(16 * FLT_EPSILON), dst[n], Inverse(z[n], level)) << std::hex << mode << ", " << n;
+      EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << std::hex << mode << ", " << n;
+    }
+  }
+}
+
 // A level near the largest double has an infinite square; so has an element above it, which is not clamped and must
 // not meet that square's root in a product that the clamped lanes alone keep.
 TEST(ThresholdInverse, InfiniteSquaresOfLevelAndElementRaiseNoInvalid) {
