@@ -60,20 +60,27 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
 // The exponent of a positive normal double.
 inline int ExponentOf(double x) { return static_cast<int>(std::bit_cast<uint64_t>(x) >> 52) - 1023; }
 
-// The squared magnitudes m from `low` up to just below `high`, for which m and square/m are both normal numbers below
-// the largest double, where an overflow rounded down stops, so that sqrt(square/m) is the factor to the level. A
-// square of a finite level out of that range leaves none. No bound is a subnormal, which denormals-are-zero reads as 0.
-struct FactorRange {
-  double low, high;
-};
-inline FactorRange FactorRangeOf(double level, double square) {
-  if (!std::isfinite(level)) return {-INFINITY, INFINITY};
+// The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
+// normal numbers below the largest double, where an overflow rounded down stops, so that sqrt(square/m) is the
+// factor to the level: a ceiling takes m from square up to just below the bound, a floor from the bound up to square.
+// Where the square of a finite level is out of that range, it takes none. No bound is a subnormal, which
+// denormals-are-zero would read as 0.
+template <VekRelation kRelation>
+double FactorBound(double level, double square) {
+  constexpr bool kGreater = kRelation == vekRelationGreater;
+  if (!std::isfinite(level)) return kGreater ? INFINITY : -INFINITY;
   // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
-  if (!std::isnormal(square) || level >= 0x1p512) return {INFINITY, INFINITY};
+  if (!std::isnormal(square) || level >= 0x1p512) return kGreater ? 0 : INFINITY;
   // square/m lies between 2^(e - f - 1) and 2^(e - f + 1), for the exponents e of the square and f of m.
   const int exponent = ExponentOf(square);
-  return {NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022)),
-          exponent <= 1 ? NormalPowerOfTwo<double>(exponent + 1022) : DBL_MAX};
+  if constexpr (kGreater) return exponent <= 1 ? NormalPowerOfTwo<double>(exponent + 1022) : DBL_MAX;
+  return NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022));
+}
+
+// The selected elements whose m lies beyond the bound.
+template <VekRelation kRelation, class T>
+VEK_INLINE auto OutOfRange(T m, double bound) {
+  return kRelation == vekRelationGreater ? m >= bound : m < bound;
 }
 
 // z·level/|z| for a finite z whose squares or quotient leave the normal range: z is scaled to a largest part from 1
@@ -94,33 +101,53 @@ inline FactorRange FactorRangeOf(double level, double square) {
   return {clamp(z.re, re), clamp(z.im, im)};
 }
 
-// sqrt(square/m)·z, or level along the real axis, in the scaled lanes; `outside` marks those whose m leaves the range.
-// Only the scaled lanes in range take the factor: an infinite one, of a level whose square overflows, would meet a
-// zero part in a lane that is not scaled and raise invalid there.
+// sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
+// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
 template <Vector V>
 VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, double level, double square) {
   const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
   return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
 }
 
-template <Vector V>
-[[gnu::cold, gnu::noinline]] V ClampBlockScaled(V z, V m, Signed<V> selected, Signed<V> scaled, Signed<V> outside,
-                                                double level, double square) {
-  const auto apart = outside & (std::isfinite(level) ? HasFiniteParts(z) : Signed<V>{});
-  return ReplaceElements<Vek64fc>(ClampBlock(z, m, selected, scaled & ~apart, level, square), apart, z,
-                                  [=](Vek64fc x) { return ClampScaled(x, level); });
+// With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
+// A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as
+// that does; g++ built the complement as a blend of constants.
+template <VekRelation kRelation, bool kZerosToo, Vector V>
+VEK_INLINE auto Selected(V m, double square) {
+  Signed<V> beyond = Beyond<kRelation>(m, square);
+  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(Splat<V>(square), m, _CMP_NLE_US));
+  if constexpr (kZerosToo) return beyond | (m == 0);
+  if constexpr (!kZerosToo) return beyond;
+}
+template <VekRelation kRelation, bool kZerosToo>
+bool Selected(double m, double square) {
+  return (kRelation == vekRelationGreater ? square < m : !(square <= m)) || (kZerosToo && m == 0);
 }
 
-// With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
+// The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
+// range for them, decided again as the loop decided.
+template <VekRelation kRelation, bool kZerosToo>
+[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
+                                             double bound) {
+  const double square = Square(level);
+  for (ptrdiff_t n = 0; n < len; ++n) {
+    const Vek64fc z = src[n];
+    const double m = z.re * z.re + z.im * z.im;
+    if (Selected<kRelation, kZerosToo>(m, square) && m != 0 && OutOfRange<kRelation>(m, bound) && std::isfinite(z.re) &&
+        std::isfinite(z.im))
+      dst[n] = ClampScaled(z, level);
+  }
+}
+
 template <VekRelation kRelation, bool kZerosToo>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   using V = Vec<double>;
   const double square = Square(level);
-  const auto [low, high] = FactorRangeOf(level, square);
-  MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
+  const double bound = FactorBound<kRelation>(level, square);
+  bool anyApart = false;
+  MapSparingly(src, dst, len, [=, &anyApart](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    const auto selected = Beyond<kRelation>(m, square) | (kZerosToo ? m == 0 : Signed<V>{});
-    const auto scaled = selected & (m != 0);
+    const auto selected = Selected<kRelation, kZerosToo>(m, square), scaled = selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
     // build. A ceiling below most magnitudes scales nearly every block, and with the hint g++'s build took 3 % longer.
@@ -130,10 +157,15 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     } else if (!Any(selected)) {
       return z;
     }
-    if (const auto outside = scaled & ((m < low) | (m >= high)); Any(outside)) [[unlikely]]
-      return ClampBlockScaled(z, m, selected, scaled, outside, level, square);
+    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
+    if (const auto outside = scaled & OutOfRange<kRelation>(m, bound); Any(outside)) [[unlikely]] {
+      const auto apart = outside & HasFiniteParts(z);
+      anyApart |= Any(apart);
+      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, level, square);
+    }
     return ClampBlock(z, m, selected, scaled, level, square);
   });
+  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, bound);
 }
 
 template <VekRelation kRelation>
