@@ -63,17 +63,13 @@ inline int ExponentOf(double x) { return static_cast<int>(std::bit_cast<uint64_t
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
 // normal numbers below the largest double, where an overflow rounded down stops, so that sqrt(square/m) is the
 // factor to the level: a ceiling takes m from square up to just below the bound, a floor from the bound up to square.
-// Where the square of a finite level is out of that range, it takes none. No bound is a subnormal, which
-// denormals-are-zero would read as 0.
+// The square is a normal number. No bound is a subnormal, which denormals-are-zero would read as 0.
 template <VekRelation kRelation>
-double FactorBound(double level, double square) {
-  constexpr bool kGreater = kRelation == vekRelationGreater;
-  if (!std::isfinite(level)) return kGreater ? INFINITY : -INFINITY;
-  // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
-  if (!std::isnormal(square) || level >= 0x1p512) return kGreater ? 0 : INFINITY;
+double FactorBound(double square) {
   // square/m lies between 2^(e - f - 1) and 2^(e - f + 1), for the exponents e of the square and f of m.
   const int exponent = ExponentOf(square);
-  if constexpr (kGreater) return exponent <= 1 ? NormalPowerOfTwo<double>(exponent + 1022) : DBL_MAX;
+  if constexpr (kRelation == vekRelationGreater)
+    return exponent <= 1 ? NormalPowerOfTwo<double>(exponent + 1022) : DBL_MAX;
   return NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022));
 }
 
@@ -128,8 +124,7 @@ bool Selected(double m, double square) {
 // range for them, decided again as the loop decided.
 template <VekRelation kRelation, bool kZerosToo>
 [[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
-                                             double bound) {
-  const double square = Square(level);
+                                             double square, double bound) {
   for (ptrdiff_t n = 0; n < len; ++n) {
     const Vek64fc z = src[n];
     const double m = z.re * z.re + z.im * z.im;
@@ -140,14 +135,14 @@ template <VekRelation kRelation, bool kZerosToo>
 }
 
 template <VekRelation kRelation, bool kZerosToo>
-void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
-  const double square = Square(level);
-  const double bound = FactorBound<kRelation>(level, square);
   bool anyApart = false;
   MapSparingly(src, dst, len, [=, &anyApart](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    const auto selected = Selected<kRelation, kZerosToo>(m, square), scaled = selected & (m != 0);
+    // Above a square, m is not 0, as any compare reads it.
+    const auto selected = Selected<kRelation, kZerosToo>(m, square);
+    const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
     // build. A ceiling below most magnitudes scales nearly every block, and with the hint g++'s build took 3 % longer.
@@ -165,15 +160,23 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     }
     return ClampBlock(z, m, selected, scaled, level, square);
   });
-  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, bound);
+  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
 }
 
 template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
-  // The square of a level below 2^-537 underflows to 0, and denormals-are-zero reads a subnormal one as 0.
-  if (kRelation == vekRelationLess && !(Square(level) > 0) && std::isfinite(level) && level > 0)
-    return ClampDoubles<kRelation, true>(src, dst, len, level);
-  ClampDoubles<kRelation, false>(src, dst, len, level);
+  constexpr bool kGreater = kRelation == vekRelationGreater;
+  const double square = Square(level);
+  // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
+  if (std::isnormal(square) && level < 0x1p512) [[likely]]
+    return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
+  if (!std::isfinite(level))
+    return ClampDoubles<kRelation, false>(src, dst, len, level, square, kGreater ? INFINITY : -INFINITY);
+  // Every scaled element of a finite level is taken apart. The square of a level below 2^-537 underflows to 0, and
+  // denormals-are-zero reads a subnormal one as 0: the elements that count as zero are below it all the same.
+  const double all = kGreater ? 0 : INFINITY;
+  if (!kGreater && !(square > 0)) return ClampDoubles<kRelation, true>(src, dst, len, level, square, all);
+  ClampDoubles<kRelation, false>(src, dst, len, level, square, all);
 }
 
 // For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
