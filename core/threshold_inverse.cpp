@@ -8,6 +8,7 @@
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
+#include "simd/nan_order.h"
 #include "veks/threshold.h"
 
 namespace vek {
@@ -123,6 +124,8 @@ VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Sign
     if constexpr (kSomeUnrooted) p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
     s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
   }
+  // Each part passes on its own NaN first, in the order that the plain path's product has kept by itself.
+  if constexpr (kClamped) return nan_order::Mul(Reflect(z), s);
   return Reflect(z) * s;
 }
 
