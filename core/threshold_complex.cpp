@@ -110,8 +110,9 @@ VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, double l
 // that does; g++ built the complement as a blend of constants.
 template <VekRelation kRelation, bool kZerosToo, Vector V>
 VEK_INLINE auto Selected(V m, double square) {
-  Signed<V> beyond = Beyond<kRelation>(m, square);
+  Signed<V> beyond;
   if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(Splat<V>(square), m, _CMP_NLE_US));
+  if constexpr (kRelation != vekRelationLess) beyond = Beyond<kRelation>(m, square);
   if constexpr (kZerosToo) return beyond | (m == 0);
   if constexpr (!kZerosToo) return beyond;
 }
