@@ -1,6 +1,9 @@
 // Thresholds of complex magnitudes. No magnitude is formed: m = re² + im² is compared with the level's square.
+#include <bit>
+#include <cfloat>
 #include <cmath>
 
+#include "core/convert_scaling.h"
 #include "core/copy.h"
 #include "core/fill.h"
 #include "core/threshold_frame.h"
@@ -44,26 +47,103 @@ template <VekRelation kRelation>
 void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
     const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
-    // As for doubles below, where clang 16 builds it: it laid the rescaling in the way of the blocks that a floor
-    // leaves as they are, which took Threshold_16sc a fifth longer from 64 elements on. g++ 12 lays it out of their
-    // way by itself, and with the hint took 2 % longer at 64.
-#ifdef __clang__
+    // As for doubles below: without the hint clang 16 laid the rescaling in the way of the blocks that a floor leaves
+    // as they are, which took Threshold_16sc a fifth longer from 64 elements on.
     if constexpr (kRelation == vekRelationLess) {
       if (!Any(selected)) [[likely]]
         return z;
     }
-#endif
     return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
 }
 
+// The exponent of a positive normal double.
+inline int ExponentOf(double x) { return static_cast<int>(std::bit_cast<uint64_t>(x) >> 52) - 1023; }
+
+// The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
+// normal numbers below the largest double, where an overflow rounded down stops, so that sqrt(square/m) is the
+// factor to the level: a ceiling takes m from square up to just below the bound, a floor from the bound up to square.
+// The square is a normal number. No bound is a subnormal, which denormals-are-zero would read as 0.
 template <VekRelation kRelation>
-void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+double FactorBound(double square) {
+  // square/m lies between 2^(e - f - 1) and 2^(e - f + 1), for the exponents e of the square and f of m.
+  const int exponent = ExponentOf(square);
+  if constexpr (kRelation == vekRelationGreater)
+    return exponent <= 1 ? NormalPowerOfTwo<double>(exponent + 1022) : DBL_MAX;
+  return NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022));
+}
+
+// The selected elements whose m lies beyond the bound.
+template <VekRelation kRelation, class T>
+VEK_INLINE auto OutOfRange(T m, double bound) {
+  return kRelation == vekRelationGreater ? m >= bound : m < bound;
+}
+
+// z·level/|z| for a finite z whose squares or quotient leave the normal range: z is scaled to a largest part from 1
+// to 2 first. A part that the scaling would take below the normal range is multiplied by the factor before it.
+[[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
+  const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
+  const double down = NormalPowerOfTwo<double>(-exponent / 2),
+               downToo = NormalPowerOfTwo<double>(exponent / 2 - exponent);
+  const auto scale = [=](double part) { return part * down * downToo; };
+  // A part below 2^-511 of the largest adds less than its last place to the square, and its own square might
+  // underflow.
+  const auto square = [=](double part) { return std::abs(part) < 0x1p-511 ? 0 : part * part; };
+  const double re = scale(z.re), im = scale(z.im), factor = level / Sqrt(square(re) + square(im));
+  const double smallest = exponent > 0 ? NormalPowerOfTwo<double>(exponent - 1022) : 0;
+  const auto clamp = [=](double part, double scaled) {
+    return std::abs(part) < smallest ? scale(part * factor) : scaled * factor;
+  };
+  return {clamp(z.re, re), clamp(z.im, im)};
+}
+
+// sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
+// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
+template <Vector V>
+VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, double level, double square) {
+  const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
+  return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
+}
+
+// With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
+// A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as
+// that does; g++ built the complement as a blend of constants.
+template <VekRelation kRelation, bool kZerosToo, Vector V>
+VEK_INLINE auto Selected(V m, double square) {
+  Signed<V> beyond;
+  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(Splat<V>(square), m, _CMP_NLE_US));
+  if constexpr (kRelation != vekRelationLess) beyond = Beyond<kRelation>(m, square);
+  if constexpr (kZerosToo) return beyond | (m == 0);
+  if constexpr (!kZerosToo) return beyond;
+}
+template <VekRelation kRelation, bool kZerosToo>
+bool Selected(double m, double square) {
+  return (kRelation == vekRelationGreater ? square < m : !(square <= m)) || (kZerosToo && m == 0);
+}
+
+// The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
+// range for them, decided again as the loop decided.
+template <VekRelation kRelation, bool kZerosToo>
+[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
+                                             double square, double bound) {
+  for (ptrdiff_t n = 0; n < len; ++n) {
+    const Vek64fc z = src[n];
+    const double m = z.re * z.re + z.im * z.im;
+    if (Selected<kRelation, kZerosToo>(m, square) && m != 0 && OutOfRange<kRelation>(m, bound) && std::isfinite(z.re) &&
+        std::isfinite(z.im))
+      dst[n] = ClampScaled(z, level);
+  }
+}
+
+template <VekRelation kRelation, bool kZerosToo>
+void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
-  const double square = Square(level);
-  MapSparingly(src, dst, len, [=](V z) VEK_INLINE_LAMBDA {
+  bool anyApart = false;
+  MapSparingly(src, dst, len, [=, &anyApart](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    const auto selected = Beyond<kRelation>(m, square), scaled = selected & (m != 0);
+    // Above a square, m is not 0, as any compare reads it.
+    const auto selected = Selected<kRelation, kZerosToo>(m, square);
+    const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
     // build. A ceiling below most magnitudes scales nearly every block, and with the hint g++'s build took 3 % longer.
@@ -73,11 +153,31 @@ void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) 
     } else if (!Any(selected)) {
       return z;
     }
-    // Only the scaled lanes take the factor: an infinite one, of a level whose square overflows, would meet a zero
-    // part in a lane that is not scaled and raise invalid there.
-    const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
-    return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
+    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
+    if (const auto outside = scaled & OutOfRange<kRelation>(m, bound); Any(outside)) [[unlikely]] {
+      const auto apart = outside & HasFiniteParts(z);
+      anyApart |= Any(apart);
+      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, level, square);
+    }
+    return ClampBlock(z, m, selected, scaled, level, square);
   });
+  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
+}
+
+template <VekRelation kRelation>
+void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  constexpr bool kGreater = kRelation == vekRelationGreater;
+  const double square = Square(level);
+  // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
+  if (std::isnormal(square) && level < 0x1p512) [[likely]]
+    return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
+  if (!std::isfinite(level))
+    return ClampDoubles<kRelation, false>(src, dst, len, level, square, kGreater ? INFINITY : -INFINITY);
+  // Every scaled element of a finite level is taken apart. The square of a level below 2^-537 underflows to 0, and
+  // denormals-are-zero reads a subnormal one as 0: the elements that count as zero are below it all the same.
+  const double all = kGreater ? 0 : INFINITY;
+  if (!kGreater && !(square > 0)) return ClampDoubles<kRelation, true>(src, dst, len, level, square, all);
+  ClampDoubles<kRelation, false>(src, dst, len, level, square, all);
 }
 
 // For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
@@ -90,19 +190,20 @@ template <VekRelation kRelation>
   return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
 }
 
-// z·level/sqrt(square), the square's reciprocal root refined by one step.
+// level/sqrt(square), the square's reciprocal root refined by one step.
 template <Vector V>
-VEK_INLINE V ScaledTo(V z, V square, float level) {
+VEK_INLINE V FactorTo(V square, float level) {
   const V r = RsqrtEstimate(square);
-  return z * ((r * (level * 0.5f)) * (3 - (square * r) * r));
+  return (r * (level * 0.5f)) * (3 - (square * r) * r);
 }
 
-// A group with a square out of the normal range. Its finite elements are clamped in double, and scaled by 1 meanwhile:
-// an overflowed or subnormal square would meet its estimate as ∞·0 and raise invalid.
+// A group with a square out of the normal range, or `flushed`, whose factor was too small for the caller's
+// flush-to-zero or denormals-are-zero. Its finite elements are clamped in double, and scaled by 1 meanwhile: an
+// overflowed or subnormal square would meet its estimate as ∞·0 and raise invalid.
 template <VekRelation kRelation, Vector V>
-[[gnu::cold, gnu::noinline]] V ScaleGroupInDouble(V z, V squares, float level) {
-  const auto inDouble = ~IsNormal(squares) & HasFiniteParts(z);
-  return ReplaceElements<Vek32fc>(ScaledTo(z, inDouble ? Splat<V>(1) : squares, level), inDouble, z,
+[[gnu::cold, gnu::noinline]] V ScaleGroupInDouble(V z, V squares, float level, Signed<V> flushed = Signed<V>{}) {
+  const auto inDouble = (~IsNormalBelowLargest(squares) | flushed) & HasFiniteParts(z);
+  return ReplaceElements<Vek32fc>(z * FactorTo(inDouble ? Splat<V>(1) : squares, level), inDouble, z,
                                   [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
 }
 
@@ -116,9 +217,16 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
     }
   }
   const V operand = selected ? m : Square(level);
-  if (!All(IsNormal(operand))) [[unlikely]]
+  if (!All(IsNormalBelowLargest(operand))) [[unlikely]]
     return ScaleGroupInDouble<kRelation>(z, operand, level);
-  return ScaledTo(z, operand, level);
+  const V factor = FactorTo(operand, level);
+  // Lowering a magnitude below 2^63 to a level below 2^-60 can take the factor below 2^-126, where flushing it, or
+  // reading it as 0, loses the element. The factor cannot be 0 otherwise.
+  if constexpr (kRelation == vekRelationGreater) {
+    if (level < 0x1p-60f && Any(factor == 0)) [[unlikely]]
+      return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
+  }
+  return z * factor;
 }
 
 template <VekRelation kRelation>

@@ -2,11 +2,13 @@
 // estimates by a Newton step; double precision shares one division among several elements.
 //
 // kClamped is false for a level of 0. Each kernel returns whether it then inverted a zero.
+#include <bit>
 #include <cmath>
 
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
+#include "simd/nan_order.h"
 #include "veks/threshold.h"
 
 namespace vek {
@@ -103,6 +105,14 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return {static_cast<float>(z.re * s), static_cast<float>((0 - z.im) * s)};
 }
 
+// x/level for a subnormal level, which denormals-are-zero makes 0 in every operation that takes it: divided in double,
+// by the level built from its bits, and rounded once more, which gives what the division in single precision does
+// without that mode.
+[[gnu::cold]] Vek32fc DivideByTiny(Vek32fc x, float level) {
+  const double wide = std::bit_cast<uint32_t>(level) * 0x1p-149;
+  return {static_cast<float>(x.re / wide), static_cast<float>(x.im / wide)};
+}
+
 // 1/conj(z) from the estimates, with the root of p where below. With kSomeUnrooted, the lanes that are not `rooted`
 // take the root of 0 as 0.
 template <bool kClamped, bool kSomeUnrooted = false>
@@ -114,6 +124,8 @@ VEK_INLINE Floats InvertByEstimates(Floats z, Floats m, Floats r, Floats p, Sign
     if constexpr (kSomeUnrooted) p = rooted ? p : Floats{}, y = rooted ? y : Floats{};
     s = below ? (0.5f * y) * (3 - (p * y) * y) : s;
   }
+  // Each part passes on its own NaN first, in the order that the plain path's product has kept by itself.
+  if constexpr (kClamped) return nan_order::Mul(Reflect(z), s);
   return Reflect(z) * s;
 }
 
@@ -133,7 +145,8 @@ struct Estimates {
         anyBelow(Any(below)) {
     if (anyBelow) {
       p = (below ? m : 1) * square;
-      sound = below ? IsNormal(p) & IsNormal(m) & IsNormal(Splat<Floats>(square)) : sound;
+      sound = below ? IsNormalBelowLargest(p) & IsNormalBelowLargest(m) & IsNormalBelowLargest(Splat<Floats>(square))
+                    : sound;
     }
   }
 };
@@ -150,12 +163,16 @@ template <bool kClamped>
       InvertByEstimates<kClamped, true>(z, replaced ? 1 : m, replaced ? 1 : e.r, e.p, e.below, e.anyBelow, rooted);
   inverse = ReplaceElements<Vek32fc>(inverse, ~e.sound & ~zero & HasFiniteParts(z), z,
                                      [=](Vek32fc x) { return InvertInDouble(x, level); });
-  // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does: under
-  // denormals-are-zero a subnormal level is 0, and a zero part would raise invalid. The dividend comes through
-  // AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
+  // The other lanes are divided as 1, whose quotient raises what that of a real part of ±1 does. The dividend comes
+  // through AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
   const auto ofLevel = ~e.sound & zero;
-  if (kClamped && Any(ofLevel))
-    inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
+  if (kClamped && Any(ofLevel)) {
+    if (level != 0) [[likely]]
+      inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
+    else
+      inverse =
+          ReplaceElements<Vek32fc>(inverse, ofLevel, Reflect(z), [=](Vek32fc x) { return DivideByTiny(x, level); });
+  }
   return inverse;
 }
 
@@ -207,14 +224,9 @@ template <bool kClamped>
 bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if constexpr (!kClamped) return InvertPlain(src, dst, len);
   const double square = level * level, inverseLevel = 1 / level;
-  // The dividend 1 of the pairs' reciprocals, held in a register under clang, which otherwise loaded it again in each
-  // turn of the loop, as part of the tested division: Threshold_LTInv_64fc took 4 % longer from 64 elements on. g++
-  // keeps it in a register by itself, and pinned took 3 % longer at 23 elements in place.
-#ifdef __clang__
+  // The dividend 1 of the pairs' reciprocals, held in a register: clang otherwise loaded it again in each turn of the
+  // loop, as part of the tested division, and Threshold_LTInv_64fc took 4 % longer from 64 elements on.
   const Doubles one = simd::Pin(Splat<Doubles>(1));
-#else
-  const Doubles one = Splat<Doubles>(1);
-#endif
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
     const Doubles inverse =

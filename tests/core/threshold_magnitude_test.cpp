@@ -86,47 +86,85 @@ TEST(ThresholdMagnitude, ClampsFloats) {
     SweepClamp(veksThreshold_GT_32fc, veksThreshold_GT_32fc_I, level, true, make, 0x1p-20);
     SweepClamp(veksThreshold_32fc, veksThreshold_32fc_I, level, false, make, 0x1p-20, vekRelationLess);
   }
-  for (const double level : {0.0, 2.5}) {
-    const auto make = Spread<Vek64fc>(-5, 5);
+  // From 2^-400 on, among squares and quotients of squares that leave the normal range, short of squares that both
+  // overflow or underflow to zero: those are compared as they are.
+  for (const double level : {0.0, 2.5, 0x1p-400, 0x1p10, 0x1p200}) {
+    const auto make = level == 2.5 ? Spread<Vek64fc>(-5, 5) : Spread<Vek64fc>(-500, 500);
     SweepClamp(veksThreshold_LT_64fc, veksThreshold_LT_64fc_I, level, false, make, 4 * DBL_EPSILON);
     SweepClamp(veksThreshold_GT_64fc, veksThreshold_GT_64fc_I, level, true, make, 4 * DBL_EPSILON);
     SweepClamp(veksThreshold_64fc, veksThreshold_64fc_I, level, true, make, 4 * DBL_EPSILON, vekRelationGreater);
   }
 }
 
-// Finite elements whose squares overflow or are subnormal in single precision, among ordinary ones: each is clamped in
-// double, and its group raises no invalid on its way there.
-TEST(ThresholdMagnitude, SquaresOutOfRangeRaiseNoInvalid) {
-  std::vector<Vek32fc> z(16, {0.6f, 0.1f});
-  z[1] = {0.5f, 1e20f}, z[6] = {-1e-30f, 3e38f}, z[9] = {1e-20f, -1e-20f}, z[12] = {3e-23f, 0};
-  std::vector<Vek32fc> dst(z.size());
-  const int len = z.size();
-  for (const VekRelation relation : {vekRelationLess, vekRelationGreater}) {
-    const uint32_t after = MxcsrAfter(mxcsr::kDefault, [&] {
-      EXPECT_EQ(veksThreshold_32fc(z.data(), dst.data(), len, 0.75f, relation), vekResultOk);
-      EXPECT_EQ(relation == vekRelationLess ? veksThreshold_LT_32fc(z.data(), dst.data(), len, 0.75f)
-                                            : veksThreshold_GT_32fc(z.data(), dst.data(), len, 0.75f),
-                vekResultOk);
-    });
-    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << relation;
+// Each of these is clamped in every mode of the caller, in each form, beside an element whose factor is in range,
+// and raises no invalid: the squares, or the quotient of the level's square by the element's, leave the normal range.
+TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
+  const struct {
+    Vek64fc z;
+    double level;
+    bool greater, subnormalSquare;
+  } cases[] = {
+      {{0x1p-502, 0}, 0x1p10, false, false},          {{0x1p-400, 0}, 0x1p200, false, false},
+      {{0x1p400, 0}, 0x1p-400, true, false},          {{1e200, 0}, 1, true, false},
+      {{-0x1p300, 0x1p299}, 0x1p-300, true, false},   {{3, -4}, 1e300, false, false},
+      {{0x1p-500, -0x1p-560}, 0x1p500, false, false}, {{0x1.8p-537, 0}, 1, false, true},
+      {{0x1p600, -0x1p599}, 0x1p300, true, false},    {{-0x1p-100, 0x1p-90}, 0x1p520, false, false},
+      {{0, -0.0}, 0x1.8p-520, false, false},          {{0, 0}, 0x1p-540, false, false},
+  };
+  for (const auto& [z, level, greater, subnormalSquare] : cases) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
+    const Vek64fc src[3] = {z, {0.5, -0.25}, z};
+    const auto relation = greater ? vekRelationGreater : vekRelationLess;
+    const std::function<VekResult(Vek64fc*)> calls[] = {
+        [&](Vek64fc* dst) { return (greater ? veksThreshold_GT_64fc : veksThreshold_LT_64fc)(src, dst, 3, level); },
+        [&](Vek64fc* dst) { return veksThreshold_64fc(src, dst, 3, level, relation); },
+        [&](Vek64fc* dst) { return std::copy(src, src + 3, dst), veksThreshold_64fc_I(dst, 3, level, relation); },
+    };
+    for (const uint32_t mode : kCallerModes) {
+      // Under flush-to-zero or denormals-are-zero a subnormal square is 0, and its element counts as zero.
+      if (subnormalSquare && (mode & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero))) continue;
+      for (size_t form = 0; form < std::size(calls); ++form) {
+        Vek64fc dst[3];
+        EXPECT_FALSE(MxcsrAfter(mode, [&] { EXPECT_EQ(calls[form](dst), vekResultOk); }) & mxcsr::kInvalidFlag);
+        for (int n = 0; n < 3; ++n)
+          EXPECT_PRED2(Within<Vek64fc>(4 * DBL_EPSILON), dst[n], Clamped(src[n], level, greater))
+              << std::hex << mode << std::dec << ", form " << form << ", at " << n;
+      }
+    }
   }
 }
 
-// A level whose square overflows in double precision: a zero element goes to (level, 0) and one whose square
-// overflows too stays, and neither meets the infinite factor of the level in its lane.
-TEST(ThresholdMagnitude, DoubleLevelWhoseSquareOverflowsRaisesNoInvalid) {
-  const Vek64fc src[2] = {{0, 0}, {1e200, 0}};
-  const double level = 1e300;
-  Vek64fc dst[2];
-  const std::function<VekResult()> calls[] = {
-      [&] { return veksThreshold_LT_64fc(src, dst, 2, level); },
-      [&] { return veksThreshold_64fc(src, dst, 2, level, vekRelationLess); },
-      [&] { return std::copy(src, src + 2, dst), veksThreshold_64fc_I(dst, 2, level, vekRelationLess); },
+// Squares that round to the largest float, rounded down or toward zero, where they overflow; and the factor that
+// lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range, where flush-to-zero or
+// denormals-are-zero make it 0. Each element is clamped in every mode all the same, and so is its group.
+TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
+  const struct {
+    Vek32fc z;
+    float level;
+    bool greater;
+  } cases[] = {
+      {{0x1.8p63f, -0x1p40f}, 0x1p-63f, true},
+      {{0x1p70f, -0x1p68f}, 1, true},
+      {{3, -4}, 0x1p70f, false},
   };
-  for (size_t form = 0; form < std::size(calls); ++form) {
-    EXPECT_EQ(ResultAndFlags(calls[form], mxcsr::kInvalidFlag), std::pair(vekResultOk, 0u)) << form;
-    EXPECT_EQ(std::pair(dst[0].re, dst[0].im), std::pair(level, 0.0)) << form;
-    EXPECT_EQ(std::pair(dst[1].re, dst[1].im), std::pair(1e200, 0.0)) << form;
+  for (const auto& [z, level, greater] : cases) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
+    const auto relation = greater ? vekRelationGreater : vekRelationLess;
+    for (const int len : {1, 2, 3, 5, 8}) {
+      std::vector<Vek32fc> src(len, {0.5f, 0.75f});
+      src[len / 2] = z;
+      for (const uint32_t mode : kCallerModes) {
+        std::vector<Vek32fc> dst(len), inPlace = src;
+        MxcsrAfter(mode, [&] {
+          EXPECT_EQ(veksThreshold_32fc(src.data(), dst.data(), len, level, relation), vekResultOk);
+          EXPECT_EQ(veksThreshold_32fc_I(inPlace.data(), len, level, relation), vekResultOk);
+        });
+        for (int n = 0; n < len; ++n) {
+          EXPECT_PRED2(Within<Vek32fc>(0x1p-20), dst[n], Clamped(src[n], level, greater)) << std::hex << mode;
+          EXPECT_PRED2(Within<Vek32fc>(0x1p-20), inPlace[n], Clamped(src[n], level, greater)) << std::hex << mode;
+        }
+      }
+    }
   }
 }
 
@@ -272,6 +310,24 @@ TEST(ThresholdInverse, ComplexSquaresOutOfRangeRaiseNoInvalid) {
   }
 }
 
+// Rounded down or toward zero, the square of this level, and of the second element, stop at the largest float instead
+// of overflowing; each element is inverted in every mode all the same.
+TEST(ThresholdInverse, ComplexSquaresThatStopAtTheLargestFloat) {
+  const float level = 1e30f;
+  const std::vector<Vek32fc> z = {{3, -4}, {1e35f, 2e34f}, {0, 0}, {-1e-3f, 1e29f}, {0.5f, 0.25f}};
+  for (const uint32_t mode : kCallerModes) {
+    std::vector<Vek32fc> dst(z.size()), inPlace = z;
+    MxcsrAfter(mode, [&] {
+      EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), z.size(), level), vekResultOk);
+      EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), z.size(), level), vekResultOk);
+    });
+    for (size_t n = 0; n < z.size(); ++n) {
+      EXPECT_PRED2(Within<Vek32fc>(16 * FLT_EPSILON), dst[n], Inverse(z[n], level)) << std::hex << mode << ", " << n;
+      EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << std::hex << mode << ", " << n;
+    }
+  }
+}
+
 // A level near the largest double has an infinite square; so has an element above it, which is not clamped and must
 // not meet that square's root in a product that the clamped lanes alone keep.
 TEST(ThresholdInverse, InfiniteSquaresOfLevelAndElementRaiseNoInvalid) {
@@ -375,24 +431,39 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
   EXPECT_TRUE(SameBits(z[0], {0x1p-1060, -0x1p-500}));
 }
 
-// Under denormals-are-zero a subnormal level is 0. An element whose square underflows is then divided by it, as
-// (1, -im)/0, and so is its block, whose other lanes divide 1 by it: an element with a zero part, divided as itself,
-// would raise invalid for 0/0.
-TEST(ThresholdInverse, ComplexZeroPartBesideAnUnderflowedSquareUnderDenormalsAreZero) {
-  const float level = 1e-40f;  // Formed here, where denormals are not zero.
+// Under denormals-are-zero a subnormal level is 0 to every operation that takes it, yet it is a level: a zero element,
+// and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, -im/level),
+// and neither their block nor the other lanes raise invalid or divide-by-zero for it.
+TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
+  constexpr uint32_t kZeroDivide = 0x4;
   const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
-  for (const int len : {2, 3, 4, 5, 8, 11}) {
-    std::vector<Vek32fc> z(len, {0.5f, 0}), dst(len);
-    z[0] = {1e-30f, 1e-30f};
-    std::vector<Vek32fc> inPlace = z;
-    const uint32_t after = MxcsrAfter(mxcsr::kMasks | mxcsr::kDenormalsAreZero, [&] {
-      EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), len, level), vekResultOk);
-      EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), len, level), vekResultOk);
-    });
-    EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
-    EXPECT_TRUE(SameBits(dst[0], Vek32fc{INFINITY, -INFINITY})) << len;
-    for (int n = 1; n < len; ++n) EXPECT_PRED2(close, dst[n], Vek32fc(2, 0)) << n;
-    for (int n = 0; n < len; ++n) EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
+  // Formed here, where denormals are not zero.
+  for (const float level : {1e-40f, 0x1p-130f}) {
+    for (const uint32_t mode : {mxcsr::kDenormalsAreZero, mxcsr::kDenormalsAreZero | mxcsr::kFlushToZero}) {
+      for (const int len : {1, 2, 3, 4, 5, 8, 11}) {
+        SCOPED_TRACE(testing::Message() << level << ", mode " << std::hex << mode << std::dec << ", len " << len);
+        std::vector<Vek32fc> z(len, {0.5f, 0});
+        if (len > 1) z[len / 2] = {1e-30f, 1e-30f};
+        z[0] = {0, 0};
+        std::vector<Vek32fc> dst(len), inPlace = z;
+        const uint32_t after = MxcsrAfter(mxcsr::kMasks | mode, [&] {
+          EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), len, level), vekResultOk);
+          EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), len, level), vekResultOk);
+        });
+        EXPECT_FALSE(after & (mxcsr::kInvalidFlag | kZeroDivide));
+        for (int n = 0; n < len; ++n) {
+          if (n == 0) {
+            EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0}));
+          } else if (n == len / 2) {
+            EXPECT_EQ(dst[n].re, INFINITY);
+            EXPECT_PRED2(Within<float>(16 * FLT_EPSILON), dst[n].im, -1e-30f / level);
+          } else {
+            EXPECT_PRED2(close, dst[n], Vek32fc(2, 0)) << n;
+          }
+          EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
+        }
+      }
+    }
   }
 }
 
