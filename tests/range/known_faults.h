@@ -73,17 +73,6 @@ inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors,
          (mode.Directed() && BeyondTheRange(divisors, dividends, len));
 }
 
-// DivC_64fc under either flush: a constant whose square reaches 2^1022 gives zeros, as DivC_32fc at 2^126.
-inline bool DivC64fcHugeConstant(const CallerMode& mode, const Vek64fc*, const Vek64fc* constant, int len) {
-  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p511L);
-}
-
-// DivC_32fc under either flush: a constant whose square reaches 2^126 gives zeros, the reciprocal of its square
-// flushed.
-inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const Vek32fc* constant, int len) {
-  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p63L);
-}
-
 // Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
