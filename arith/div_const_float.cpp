@@ -36,7 +36,12 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
   const Part<T> r = 1 / squaredMagnitude;
   // The product is rounded before it is negated: clang would otherwise multiply -r, which rounds the other way in
   // the directed modes.
-  MulC(src, T{r * val.re, -simd::Pin(r * val.im)}, dst, len);
+  T reciprocal{r * val.re, -simd::Pin(r * val.im)};
+  // Where the square reaches the top of the range, r is subnormal, and a flush takes the whole reciprocal to zero
+  // though its parts are normal: they are divided then. No other mode meets this, for they are never both zero.
+  if (reciprocal.re == 0 && reciprocal.im == 0) [[unlikely]]
+    reciprocal = {val.re / squaredMagnitude, -simd::Pin(val.im / squaredMagnitude)};
+  MulC(src, reciprocal, dst, len);
   return vekResultOk;
 }
 

@@ -171,14 +171,10 @@ ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), Ve
 }
 
 TEST(RangeDivision, ByComplexConstants) {
-  JudgeExport("veksDivC_32fc", kFewUlps,
-              ByComplexReciprocal<Vek32fc>(veksDivC_32fc, nullptr, known::DivC32fcHugeConstant));
-  JudgeExport("veksDivC_32fc_I", kFewUlps,
-              ByComplexReciprocal<Vek32fc>(nullptr, veksDivC_32fc_I, known::DivC32fcHugeConstant));
-  JudgeExport("veksDivC_64fc", kFewUlps,
-              ByComplexReciprocal<Vek64fc>(veksDivC_64fc, nullptr, known::DivC64fcHugeConstant));
-  JudgeExport("veksDivC_64fc_I", kFewUlps,
-              ByComplexReciprocal<Vek64fc>(nullptr, veksDivC_64fc_I, known::DivC64fcHugeConstant));
+  JudgeExport("veksDivC_32fc", kFewUlps, ByComplexReciprocal<Vek32fc>(veksDivC_32fc, nullptr));
+  JudgeExport("veksDivC_32fc_I", kFewUlps, ByComplexReciprocal<Vek32fc>(nullptr, veksDivC_32fc_I));
+  JudgeExport("veksDivC_64fc", kFewUlps, ByComplexReciprocal<Vek64fc>(veksDivC_64fc, nullptr));
+  JudgeExport("veksDivC_64fc_I", kFewUlps, ByComplexReciprocal<Vek64fc>(nullptr, veksDivC_64fc_I));
 }
 
 }  // namespace

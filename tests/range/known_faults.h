@@ -24,9 +24,8 @@ bool AnyAtLeast(const T* values, int len, long double magnitude) {
   });
 }
 
-// Threshold_LTInv under denormals-are-zero with a subnormal level, which counts as a level above 0: an element raised
-// to it gives an infinity (and in 32fc a NaN part) where 1/level is finite. To be mended on another branch for 32fc;
-// 32f and 64f do the same.
+// Threshold_LTInv_32f and _64f under denormals-are-zero with a subnormal level, which counts as a level above 0: an
+// element raised to it gives an infinity where 1/level is finite.
 template <class T>
 bool LTInvSubnormalLevel(const CallerMode& mode, const T*, int, Part<T> level) {
   return mode.ReadsAsZero() && std::fpclassify(level) == FP_SUBNORMAL;
@@ -74,17 +73,6 @@ inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors,
          (mode.Directed() && BeyondTheRange(divisors, dividends, len));
 }
 
-// DivC_64fc under either flush: a constant whose square reaches 2^1022 gives zeros, as DivC_32fc at 2^126.
-inline bool DivC64fcHugeConstant(const CallerMode& mode, const Vek64fc*, const Vek64fc* constant, int len) {
-  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p511L);
-}
-
-// DivC_32fc under either flush: a constant whose square reaches 2^126 gives zeros, the reciprocal of its square
-// flushed.
-inline bool DivC32fcHugeConstant(const CallerMode& mode, const Vek32fc*, const Vek32fc* constant, int len) {
-  return mode.Flushes() && AnyAtLeast(constant, len, 0x1p63L);
-}
-
 // Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
@@ -121,22 +109,18 @@ inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* s
          (level < 0x1p-40f && AnyBelow(src, len, 0x1p-62L));
 }
 
-// To be mended on another branch: Threshold_LT_64fc and _GT_64fc, where an element's square, the level's or their
-// ratio leaves the normal range, give NaNs, infinities or zeros.
-inline bool Threshold64fcHugeOrTinySquares(const CallerMode&, const Vek64fc* src, int len, double level) {
-  return level < 0x1p-500 || level >= 0x1p500 || AnyAtLeast(src, len, 0x1p500L) || AnyBelow(src, len, 0x1p-500L) ||
-         std::any_of(src, src + len, [=](Vek64fc x) {
-           const long double ratio = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im)) / level;
-           return ratio != 0 && (ratio >= 0x1p500L || ratio < 0x1p-500L);
-         });
+// Threshold_LT_64fc and _GT_64fc: an element whose squares underflow counts as zero, but LT then takes the level for
+// its real part and keeps its imaginary part, though its magnitude may be above the level, and rounding upward GT
+// raises it to the level as well.
+inline bool Threshold64fcTinySquares(const CallerMode&, const Vek64fc* src, int len, double) {
+  return AnyBelow(src, len, 0x1p-510L);
 }
 
 // Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
 // element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
 // far off.
 inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level))) ||
-         LTInvSubnormalLevel<Vek32fc>(mode, src, len, level);
+  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level)));
 }
 
 // Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
@@ -144,8 +128,7 @@ inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* 
 // reciprocal of its square flushed, and gives zeros.
 inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int len, double level) {
   return (mode.Directed() && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
-         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L))) ||
-         LTInvSubnormalLevel<Vek64fc>(mode, src, len, level);
+         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
 }
 
 // WinBlackman in the directed roundings, with an alpha within a factor of 8 of the greatest finite value: some weights

@@ -395,7 +395,7 @@ void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound
 template <bool kRaise>
 ComplexPair Clamp(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
   return {{name32, run32, ClampMagnitude<Vek32fc, kRaise>, inPlace, known::Threshold32fcExtremeSquares},
-          {name64, run64, ClampMagnitude<Vek64fc, kRaise>, inPlace, known::Threshold64fcHugeOrTinySquares}};
+          {name64, run64, ClampMagnitude<Vek64fc, kRaise>, inPlace, known::Threshold64fcTinySquares}};
 }
 
 TEST(RangeThreshold, ComplexMagnitudes) {
