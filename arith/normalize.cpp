@@ -134,7 +134,7 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
 // - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
 //   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
-[[gnu::cold, gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
+[[gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
   using V = Vec<F>;
