@@ -40,6 +40,43 @@ VEK_INLINE Doubles RoundTo51(Doubles q) {
   return As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
 }
 
+// The lanes whose magnitudes, given as unsigned bits, lie in [low, high). It takes one compare of the bits, moved so
+// that the range begins at the lowest signed value and every magnitude outside it lands above the range's end; being
+// integer, it raises no flag.
+template <auto kLow, auto kHigh, class V>
+VEK_INLINE auto InRange(V magnitudes) {
+  using Bits = Lane<V>;
+  constexpr Bits kSign = Bits{1} << (8 * sizeof(Bits) - 1);
+  const auto moved = AsSigned(magnitudes + (kSign - kLow));
+  return moved < Splat<decltype(moved)>(static_cast<Lane<decltype(moved)>>(kSign + (kHigh - kLow)));
+}
+constexpr uint64_t Bits(double x) { return As<uint64_t>(x); }
+VEK_INLINE Vec<uint64_t> Magnitudes(Doubles v) { return AsUnsigned(Abs(v)); }
+
+// Whether every pair lies in [2^-511, 2^511), where any two make a normal product in every rounding mode.
+VEK_INLINE bool AllInSafeRange(Doubles pairs) { return All(InRange<Bits(0x1p-511), Bits(0x1p511)>(Magnitudes(pairs))); }
+
+// The upper halves of the magnitudes of two vectors, in one vector of words: a sign and an exponent lie in the upper
+// half of a double's bits, so eight of them are tested at once there.
+VEK_INLINE Vec<uint32_t> UpperMagnitudes(Doubles low, Doubles high) {
+  const auto upper = Shuffle<8, pattern::AlternateInHalves<8, 4, 1, 1>>(As<Vec<float>>(low), As<Vec<float>>(high));
+  return As<Vec<uint32_t>>(upper) & 0x7fffffffu;
+}
+constexpr uint32_t UpperHalf(double x) { return static_cast<uint32_t>(Bits(x) >> 32); }
+
+// Whether every divisor lies in [2^-255, 2^255), where any four make a product, and each a reciprocal, that are
+// normal in every rounding mode and under either flush.
+VEK_INLINE bool AllInCommonRange(Block8 b) {
+  return All(InRange<UpperHalf(0x1p-255), UpperHalf(0x1p255)>(UpperMagnitudes(b[0], b[1])));
+}
+
+// Whether all of q0 and q1 round to finite multiples of four units, by their upper halves: the few that lie just below
+// the greatest such go to the rare path, which tests them in full. Integer, it raises no flag for a NaN dividend.
+VEK_INLINE bool AllRoundToFinite(Doubles q0, Doubles q1) {
+  constexpr auto kBelowBound = static_cast<int32_t>(UpperHalf(kRoundsToInfinity) - 1);
+  return !Any(AsSigned(UpperMagnitudes(q0, q1)) > kBelowBound);
+}
+
 // a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite
 // reciprocal.
 VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
@@ -59,31 +96,10 @@ VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
   return zero & infinite ? Splat<Doubles>(1) : a;
 }
 
-// The lanes whose magnitudes lie in [2^-511, 2^511), where any two make a normal product in every rounding mode. It
-// takes one compare of the bits, moved so that the range begins at the lowest signed value and every magnitude outside
-// it lands above the range's end; being integer, it raises no flag.
-VEK_INLINE Vec<int64_t> InSafeRange(Doubles v) {
-  constexpr uint64_t kLow = As<uint64_t>(0x1p-511), kHigh = As<uint64_t>(0x1p511), kSign = uint64_t{1} << 63;
-  const Vec<int64_t> moved = AsSigned(AsUnsigned(Abs(v)) + (kSign - kLow));
-  return moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow)));
-}
-VEK_INLINE bool AllInSafeRange(Doubles v) { return All(InSafeRange(v)); }
-
-// The lanes where neither divisor is subnormal or zero, tested as integers, which raise no flag. A pair in the safe
-// range can still hold a subnormal divisor beside one of 2^511 or more, and the reciprocal of that divisor overflows.
-// Each exponent field fills the upper half of its lane, and the smaller of the two is zero exactly then. Two compares
-// of the magnitudes made clang 16 repack the mask, and the common path took a tenth longer.
-VEK_INLINE Vec<int64_t> NeitherSubnormal(Block8 b) {
-  const auto exponent = [](Doubles v) VEK_INLINE_LAMBDA {
-    return As<Vec<uint32_t>>(AsSigned(v) & AsSigned(Splat<Doubles>(kInfinity)));
-  };
-  return As<Vec<int64_t>>(Min(exponent(b[0]), exponent(b[1]))) != 0;
-}
-
-// A block that the common path below does not finish: a pair outside the safe range, a subnormal divisor, or a
-// quotient that is not finite. It is computed again from the start, in the same operations, so that its flags are
-// those of one pass. Apart, so that the common path keeps its vectors in registers: with these branches among its own,
-// clang 16 kept the block's operands and quotients on a realigned stack, on every pass.
+// A block that the common path below does not finish: a divisor outside its range, or a quotient that is not finite.
+// It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
+// that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
+// operands and quotients on a realigned stack, on every pass.
 VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   if (!AllInSafeRange(pairs)) {
@@ -103,14 +119,14 @@ VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
           RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
 }
 
-// Ordinary divisors pass the one test of their pairs and themselves, and their quotients the one that they are finite.
+// Ordinary divisors pass the one test of their range, and their quotients the one that they are finite.
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
-  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  if (!All(InSafeRange(pairs) & NeitherSubnormal(b))) [[unlikely]]
+  if (!AllInCommonRange(b)) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
+  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
   const Doubles q0 = a[0] * (b[1] * overPairs), q1 = a[1] * (b[0] * overPairs);
-  if (!All(RoundsToFinite(q0) & RoundsToFinite(q1))) [[unlikely]]
+  if (!AllRoundToFinite(q0, q1)) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
   return {RoundTo51(q0), RoundTo51(q1)};
 }
