@@ -13,7 +13,7 @@ using Block8 = std::array<Doubles, 2>;
 
 constexpr int kBlock = 8;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kLargest = std::numeric_limits<double>::max(), kSmallest = std::numeric_limits<double>::min();
 constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
 
 // A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
@@ -78,11 +78,12 @@ VEK_INLINE bool AllRoundToFinite(Doubles q0, Doubles q1) {
 }
 
 // a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite
-// reciprocal.
-VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
+// reciprocal. A lane that is not `sound`, or whose reciprocal is not normal, is divided singly: a reciprocal that a
+// flush took to zero, or that a directed rounding held at the greatest finite magnitude, is none.
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor, Vec<int64_t> sound) {
   constexpr uint64_t kDropped = 3;
   const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
-  const auto finite = RoundsToFinite(q);
+  const auto finite = RoundsToFinite(q) & sound & InRange<Bits(kSmallest), Bits(kLargest)>(Magnitudes(reciprocal));
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
@@ -96,6 +97,20 @@ VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
   return zero & infinite ? Splat<Doubles>(1) : a;
 }
 
+// The lanes below the greatest finite magnitude, which a directed rounding gives for one beyond it.
+VEK_INLINE Vec<int64_t> BelowLargest(Doubles v) { return AsSigned(Abs(v)) < AsSigned(Splat<Doubles>(kLargest)); }
+
+// The lanes where x·y lay at 2^1024 or beyond, though a directed rounding held `product` at the greatest finite
+// magnitude. Its exact error, formed by one fused operation, then reaches a unit in the last place of that magnitude,
+// and that of a product that the rounding moved by less than a unit, which is exact, does not. The other lanes form
+// 0·y - 0, which raises no flag, and so do the tests, on integers.
+VEK_INLINE Vec<int64_t> HeldAtLargest(Doubles x, Doubles y, Doubles product) {
+  constexpr auto kBelowUnit = static_cast<int64_t>(Bits(0x1p971) - 1);
+  const auto atLargest = Magnitudes(product) == Bits(kLargest);
+  const Doubles zero = Splat<Doubles>(0), error = MulSub(atLargest ? x : zero, y, atLargest ? product : zero);
+  return atLargest & (AsSigned(Magnitudes(error)) > kBelowUnit);
+}
+
 // A block that the common path below does not finish: a divisor outside its range, or a quotient that is not finite.
 // It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
 // that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
@@ -105,18 +120,23 @@ VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   if (!AllInSafeRange(pairs)) {
     // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming
     // it: a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on
-    // finite divisors. The pairs are tested as integers, which raises no flag that the product would not.
+    // finite divisors. The pairs are tested as integers, which raises no flag that the product would not. So is a
+    // block whose pair or product a directed rounding held at the greatest finite magnitude.
     const bool divisible = !Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)));
-    if (!divisible || !All(IsNormal(pairs * otherPairs))) {
+    if (!divisible || !All(IsNormal(pairs * otherPairs)) ||
+        Any(HeldAtLargest(b[0], b[1], pairs) | HeldAtLargest(pairs, otherPairs, pairs * otherPairs))) {
       const Doubles quiet = Splat<Doubles>(kQuietNan);
       return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
     }
   }
-  // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
+  // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large, and
+  // one over a subnormal pair infinite, or in a directed rounding at the greatest finite magnitude. Under either flush,
+  // a product from 2^1022 up or a divisor from 2^1022 up leaves a reciprocal that is zero.
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs)), r0 = b[1] * overPairs,
                 r1 = b[0] * overPairs;
-  return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
-          RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
+  const auto sound = BelowLargest(overPairs);
+  return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0), sound),
+          RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1), sound)};
 }
 
 // Ordinary divisors pass the one test of their range, and their quotients the one that they are finite.

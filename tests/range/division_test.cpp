@@ -69,8 +69,8 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
 TEST(RangeDivision, RealQuotients) {
   JudgeExport("veksDiv_32f", kFewUlps, OfArrays<float>(veksDiv_32f, nullptr, known::Div32fDirectedOverflow));
   JudgeExport("veksDiv_32f_I", kFewUlps, OfArrays<float>(nullptr, veksDiv_32f_I, known::Div32fDirectedOverflow));
-  JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr, known::Div64fHugeDivisors));
-  JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I, known::Div64fHugeDivisors));
+  JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr));
+  JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I));
 }
 
 TEST(RangeDivision, ComplexQuotients) {
