@@ -1,4 +1,5 @@
 // Quotients of real doubles. A block of 8 shares one division: 1/b0 is b4·b2·b6/(b0·b4·b2·b6), and so on.
+#include "arith/double_magnitudes.h"
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
 #include "simd/loop.h"
@@ -39,22 +40,6 @@ VEK_INLINE Doubles RoundTo51(Doubles q) {
   constexpr uint64_t kDropped = 3, kHalf = 2;
   return As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
 }
-
-// The lanes whose magnitudes, given as unsigned bits, lie in [low, high). It takes one compare of the bits, moved so
-// that the range begins at the lowest signed value and every magnitude outside it lands above the range's end; being
-// integer, it raises no flag.
-template <auto kLow, auto kHigh, class V>
-VEK_INLINE auto InRange(V magnitudes) {
-  using Bits = Lane<V>;
-  constexpr Bits kSign = Bits{1} << (8 * sizeof(Bits) - 1);
-  const auto moved = AsSigned(magnitudes + (kSign - kLow));
-  return moved < Splat<decltype(moved)>(static_cast<Lane<decltype(moved)>>(kSign + (kHigh - kLow)));
-}
-constexpr uint64_t Bits(double x) { return As<uint64_t>(x); }
-VEK_INLINE Vec<uint64_t> Magnitudes(Doubles v) { return AsUnsigned(Abs(v)); }
-
-// Whether every pair lies in [2^-511, 2^511), where any two make a normal product in every rounding mode.
-VEK_INLINE bool AllInSafeRange(Doubles pairs) { return All(InRange<Bits(0x1p-511), Bits(0x1p511)>(Magnitudes(pairs))); }
 
 // The upper halves of the magnitudes of two vectors, in one vector of words: a sign and an exponent lie in the upper
 // half of a double's bits, so eight of them are tested at once there.
@@ -99,17 +84,6 @@ VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
 
 // The lanes below the greatest finite magnitude, which a directed rounding gives for one beyond it.
 VEK_INLINE Vec<int64_t> BelowLargest(Doubles v) { return AsSigned(Abs(v)) < AsSigned(Splat<Doubles>(kLargest)); }
-
-// The lanes where x·y lay at 2^1024 or beyond, though a directed rounding held `product` at the greatest finite
-// magnitude. Its exact error, formed by one fused operation, then reaches a unit in the last place of that magnitude,
-// and that of a product that the rounding moved by less than a unit, which is exact, does not. The other lanes form
-// 0·y - 0, which raises no flag, and so do the tests, on integers.
-VEK_INLINE Vec<int64_t> HeldAtLargest(Doubles x, Doubles y, Doubles product) {
-  constexpr auto kBelowUnit = static_cast<int64_t>(Bits(0x1p971) - 1);
-  const auto atLargest = Magnitudes(product) == Bits(kLargest);
-  const Doubles zero = Splat<Doubles>(0), error = MulSub(atLargest ? x : zero, y, atLargest ? product : zero);
-  return atLargest & (AsSigned(Magnitudes(error)) > kBelowUnit);
-}
 
 // A block that the common path below does not finish: a divisor outside its range, or a quotient that is not finite.
 // It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so

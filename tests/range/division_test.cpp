@@ -76,8 +76,8 @@ TEST(RangeDivision, RealQuotients) {
 TEST(RangeDivision, ComplexQuotients) {
   JudgeExport("veksDiv_32fc", kFewUlps, OfArrays<Vek32fc>(veksDiv_32fc, nullptr));
   JudgeExport("veksDiv_32fc_I", kFewUlps, OfArrays<Vek32fc>(nullptr, veksDiv_32fc_I));
-  JudgeExport("veksDiv_64fc", kFewUlps, OfArrays<Vek64fc>(veksDiv_64fc, nullptr, known::Div64fcHugeSquares));
-  JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I, known::Div64fcHugeSquares));
+  JudgeExport("veksDiv_64fc", kFewUlps, OfArrays<Vek64fc>(veksDiv_64fc, nullptr));
+  JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I));
 }
 
 template <class T>
