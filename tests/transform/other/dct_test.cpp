@@ -228,12 +228,21 @@ TEST(DctChirpTables, RoundTheNegatedSineInTheCallersMode) {
   std::unique_ptr<Built<Forward32>> built;
   RunUnderMxcsr(mxcsr::kDefault | mxcsr::kUpward, [&] { built = std::make_unique<Built<Forward32>>(kLen); });
   const dct::Record<float>& record = dct::RecordOf<float>(built->setup);
+  // The float at or above an exact value, which lies far enough from every float that an error of the double
+  // precision that Init computes in cannot take it past one.
+  const auto roundedUp = [](long double exact) {
+    float up = static_cast<float>(exact);
+    if (up < exact) up = std::nextafter(up, INFINITY);
+    const long double below = std::nextafter(up, -INFINITY);
+    EXPECT_TRUE(up - exact > 1e-12L && exact - below > 1e-12L) << "too near a float: " << double(exact);
+    return up;
+  };
   // A[t] = exp(-i·pi·t²/L); t = 1 and 2 take the computed points 1 and 4 of the circle.
   for (int t : {1, 2}) {
     const long double angle = std::acos(-1.0L) * t * t / kPoints;
     SCOPED_TRACE(testing::Message() << "t = " << t);
-    EXPECT_GT(record.chirp[t].re, std::cos(angle));
-    EXPECT_GT(record.chirp[t].im, -std::sin(angle));
+    EXPECT_TRUE(SameBits(record.chirp[t].re, roundedUp(std::cos(angle))));
+    EXPECT_TRUE(SameBits(record.chirp[t].im, roundedUp(-std::sin(angle))));
   }
 }
 
