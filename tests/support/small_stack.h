@@ -29,8 +29,9 @@ extern const size_t kSmallestStack;
 inline constexpr size_t kFastTransformStack = 32 * 1024;
 
 // How deep below the frame that calls it a call may go: the README's figures, which every test that measures a call
-// holds it to, in the release build of either compiler. Each is a few hundred bytes above the deepest that the tests
-// have seen of g++ 12 and clang 16, whose lines marked [  stack   ] give those.
+// holds it to, in the release build of either compiler. Each lies above the deepest that the tests have seen of g++ 12
+// and clang 16, the nearest, kCallDepth, by little more than a hundred bytes (clang's Goertzel transform of a NaN
+// frequency); the lines marked [  stack   ] give the deepest of each kind.
 inline constexpr size_t kFastTransformDepth = 25 * 1024;  // A transform of the fast path, or a DCT or an Init on one.
 inline constexpr size_t kSortDepth = 6 * 1024;
 inline constexpr size_t kIirInitDepth = 7 * 1024;
