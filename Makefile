@@ -10,9 +10,9 @@ BENCH_PACKAGES := libbenchmark-dev libfftw3-dev libvolk2-dev libsleef-dev libliq
 SOURCES = $(shell find . -path ./build -prune -o \( -name '*.h' -o -name '*.c' -o -name '*.cpp' \) -print)
 
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS)
-check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS)
+check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS) $(2)
 
-.PHONY: all demo test test-sanitize test-clang bench bench-build format check-format clean
+.PHONY: all demo test test-quick test-sanitize test-clang bench bench-build format check-format clean
 
 all:
 	@$(NEED)
@@ -26,6 +26,12 @@ test:
 	@$(NEED) $(TEST_PACKAGES)
 	@$(CACHE)
 	$(call check,test)
+
+# The same tests but those of large arrays, which take longer than all the rest and gigabytes of memory.
+test-quick:
+	@$(NEED) $(TEST_PACKAGES)
+	@$(CACHE)
+	$(call check,test,-LE large)
 
 test-sanitize:
 	@$(NEED) $(TEST_PACKAGES)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "simd/memory.h"
 #include "veks/types.h"
 
 namespace vek {
@@ -63,17 +64,11 @@ template <class T>
 // denormal for a subnormal, and clang makes a compare or a division ahead of the branch or the selection that guards
 // it, since it assumes that nobody reads the flags: a length refused first, a NaN found by its bits or a zero divisor
 // replaced by one then left the flags of the operation behind. Nothing computed from what comes through this can be
-// computed before the tests that lead to it, or from the value as it was, whichever compiler builds it. A vector or a
-// float goes in a vector register, an integer in a general one.
+// computed before the tests that lead to it, or from the value as it was, whichever compiler builds it.
 template <class T>
 [[nodiscard]] [[gnu::always_inline]] constexpr T AfterChecks(T value) {
   if (std::is_constant_evaluated()) return value;
-  if constexpr (std::is_integral_v<T>) {
-    asm volatile("" : "+r"(value));
-  } else {
-    asm volatile("" : "+x"(value));
-  }
-  return value;
+  return simd::Pin<simd::PinPlace::kWhereWritten>(value);
 }
 
 // Whether an argument is refused: a NaN by its bits, and any other value unless accepts(value). accepts sees the value

@@ -25,13 +25,23 @@ VEK_INLINE void Store(void* dst, V v) {
   std::memcpy(dst, &v, sizeof v);
 }
 
+// Where a pin stands. kAnywhere lets the compiler move it, merge it with another of the same value or drop it, as it
+// would an operation; kWhereWritten keeps it where the source has it, after every test and branch before it.
+enum class PinPlace { kAnywhere, kWhereWritten };
+
 // v, held in a register, as a value that the compiler cannot see through: it neither loads v again for each use nor
 // computes anything from what v was. Without this g++ loads a butterfly's operand again for each use, which costs an
 // FFT a quarter of its time. A vector or a float goes in a vector register, an integer or a pointer in a general one.
-template <class V>
+template <PinPlace kPlace = PinPlace::kAnywhere, class V>
   requires(Vector<V> || std::is_scalar_v<V>)
 VEK_INLINE V Pin(V v) {
-  if constexpr (Vector<V> || std::floating_point<V>) {
+  if constexpr (kPlace == PinPlace::kWhereWritten) {
+    if constexpr (Vector<V> || std::floating_point<V>) {
+      asm volatile("" : "+x"(v));
+    } else {
+      asm volatile("" : "+r"(v));
+    }
+  } else if constexpr (Vector<V> || std::floating_point<V>) {
     asm("" : "+x"(v));
   } else {
     asm("" : "+r"(v));

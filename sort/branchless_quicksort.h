@@ -20,7 +20,6 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -320,7 +319,7 @@ class BranchlessQuicksort : InOrder<kOrder> {
       for (int k = 0; k < kSamples; ++k)
         at[k] = lo + k * ninth + static_cast<ptrdiff_t>(Next(random) * uint64_t(ninth) >> 64);
     } else {
-      for (int k = 0; k < kSamples; ++k) at[k] = lo + size * (k / 3 + 1) / 4 + k % 3 - 1;
+      for (int k = 0; k < kSamples; ++k) at[k] = SampleAt(lo, size, k);
     }
     ptrdiff_t median = at[4];
     if (size >= 128) {
@@ -370,10 +369,11 @@ class BranchlessQuicksort : InOrder<kOrder> {
     return true;
   }
 
-  // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.
+  // The random pivots' first state, from the array, its length and the time: never zero, which means not random.
   static uint64_t Seed(const void* x, ptrdiff_t size) {
     return (reinterpret_cast<uintptr_t>(x) ^ uint64_t(size) << 32 ^ __builtin_ia32_rdtsc()) | 1;
   }
+  // A splitmix64 generator: its state advances by a constant, and each output is a mix of the state.
   VEK_INLINE static unsigned __int128 Next(uint64_t& state) {
     uint64_t z = state += 0x9E3779B97F4A7C15;
     z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9;

@@ -25,6 +25,12 @@
 
 namespace vek::sort {
 
+// The k-th of the nine samples, k from 0 to 8, of the part of `size` elements from lo that pivots are taken from until
+// they turn random: three neighbours at each of its quarters.
+VEK_INLINE constexpr ptrdiff_t SampleAt(ptrdiff_t lo, ptrdiff_t size, int k) {
+  return lo + size * (k / 3 + 1) / 4 + k % 3 - 1;
+}
+
 template <Order kOrder, class T>
 class ExchangeSplit : InOrder<kOrder> {
   static_assert(std::integral<T> && sizeof(T) < 4);
@@ -85,7 +91,7 @@ class ExchangeSplit : InOrder<kOrder> {
   // the order, which foretells a run of its copies.
   VEK_INLINE static T MedianOfSamples(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi, bool& isFirst) {
     const ptrdiff_t size = hi - lo + 1;
-    const auto at = [&](int k) VEK_INLINE_LAMBDA { return x[lo + size * (k / 3 + 1) / 4 + k % 3 - 1].value; };
+    const auto at = [&](int k) VEK_INLINE_LAMBDA { return x[SampleAt(lo, size, k)].value; };
     T first = at(0);
     const auto median = [&](T a, T b, T c) VEK_INLINE_LAMBDA {
       CompareExchange(a, b), CompareExchange(b, c), CompareExchange(a, b);
@@ -183,7 +189,7 @@ class ExchangeSplit : InOrder<kOrder> {
   // The elements of [lo, hi] that come before the one a register earlier, counted a register at a time: with none,
   // each element lies within half a register of its place. Counted as the scans went, they took registers from the
   // loop of exchanges, which then kept its pivot in memory, and sorts that went on exchanging took 1.2 to 1.4 times
-  // as long; called out of line, the loop kept the pivot's register on the stack for it.
+  // as long; counted here, after the loop, they leave the pivot its register.
   VEK_INLINE static ptrdiff_t FarOutOfOrder(const Unaligned<T>* x, ptrdiff_t lo, ptrdiff_t hi) {
     using N = simd::Vec<T>;
     constexpr int kWidth = simd::kLanes<N>;

@@ -25,8 +25,11 @@ VekResult veksDiv_64f_I(const double* src, double* srcDst, int len);
 
 /* Div, complex floating point: dst[n] = src2[n] * conj(src1[n]) / |src1[n]|^2.
  *
- * The squares are not scaled. A divisor whose square underflows counts as zero and gives NaNs; one whose square is
- * subnormal gives infinities or NaNs; one whose square overflows, or for 32fc reaches about 2^126, zeros or NaNs.
+ * The squares are not scaled, nor are the products of src2[n] * conj(src1[n]): a part of the quotient one of whose
+ * products overflows is infinite, or a NaN if both do with opposite signs, though the quotient itself may be finite:
+ * in 32fc, (2^75 + 2^100 i) / (2^58 + 2^38 i), about 2^22 + 2^42 i, gives (inf, inf). A divisor whose square
+ * underflows counts as zero and gives NaNs; one whose square is subnormal gives infinities or NaNs; one whose square
+ * overflows, or for 32fc reaches about 2^126, zeros or NaNs.
  *
  * 64fc takes the elements in pairs from the first, 2k and 2k + 1, and divides by the product of the pair's squares
  * once for both, unless that product is zero, subnormal, infinite or NaN; the last element of an odd len is divided

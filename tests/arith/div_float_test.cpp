@@ -306,7 +306,6 @@ TEST(DivFloat, ZeroDivisorWarns) {
 // A zero divisor is met without dividing by it: neither the elements divided one at a time nor a block's shared
 // division raise divide-by-zero, wherever the zero lies.
 TEST(DivFloat, ZeroDivisorsRaiseNoDivideByZero) {
-  constexpr uint32_t kZeroDivide = 0x4;
   for (int len = 1; len <= 24; ++len) {
     for (int zero = 0; zero < len; ++zero) {
       std::vector<double> b(len), a(len, 1.5), dst(len);
@@ -314,10 +313,12 @@ TEST(DivFloat, ZeroDivisorsRaiseNoDivideByZero) {
       for (int n = 0; n < len; ++n) b[n] = n + 1, bc[n] = {n + 1.0, 0.5};
       b[zero] = 0, bc[zero] = {0, 0};
       SCOPED_TRACE(testing::Message() << "len " << len << ", zero at " << zero);
-      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64f(b.data(), a.data(), dst.data(), len); }, kZeroDivide),
-                std::pair(vekResultZeroDivisorMet, 0u));
-      EXPECT_EQ(ResultAndFlags([&] { return veksDiv_64fc(bc.data(), ac.data(), dstc.data(), len); }, kZeroDivide),
-                std::pair(vekResultZeroDivisorMet, 0u));
+      EXPECT_EQ(
+          ResultAndFlags([&] { return veksDiv_64f(b.data(), a.data(), dst.data(), len); }, mxcsr::kZeroDivideFlag),
+          std::pair(vekResultZeroDivisorMet, 0u));
+      EXPECT_EQ(
+          ResultAndFlags([&] { return veksDiv_64fc(bc.data(), ac.data(), dstc.data(), len); }, mxcsr::kZeroDivideFlag),
+          std::pair(vekResultZeroDivisorMet, 0u));
     }
   }
 }

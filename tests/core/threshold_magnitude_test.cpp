@@ -386,14 +386,13 @@ TEST(ThresholdInverse, SubnormalPartialProducts) {
 // A zero among the elements takes a division of its own: the shared division of its group or block is not made, so
 // that no call raises divide-by-zero or invalid for it, wherever it lies.
 TEST(ThresholdInverse, ZeroAmongOthersRaisesNoDivideByZero) {
-  constexpr uint32_t kZeroDivide = 0x4;
   for (int len = 1; len <= 12; ++len) {
     for (int zero = 0; zero < len; ++zero) {
       std::vector<Vek64fc> src(len), dst(len);
       for (int n = 0; n < len; ++n) src[n] = {n + 1.5, -0.5};
       src[zero] = {0, 0};
       EXPECT_EQ(ResultAndFlags([&] { return veksThreshold_LTInv_64fc(src.data(), dst.data(), len, 0.25); },
-                               kZeroDivide | mxcsr::kInvalidFlag),
+                               mxcsr::kZeroDivideFlag | mxcsr::kInvalidFlag),
                 std::pair(vekResultOk, 0u))
           << len << ", zero at " << zero;
     }
@@ -435,7 +434,6 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
 // and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, -im/level),
 // and neither their block nor the other lanes raise invalid or divide-by-zero for it.
 TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
-  constexpr uint32_t kZeroDivide = 0x4;
   const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
   // Formed here, where denormals are not zero.
   for (const float level : {1e-40f, 0x1p-130f}) {
@@ -450,7 +448,7 @@ TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
           EXPECT_EQ(veksThreshold_LTInv_32fc(z.data(), dst.data(), len, level), vekResultOk);
           EXPECT_EQ(veksThreshold_LTInv_32fc_I(inPlace.data(), len, level), vekResultOk);
         });
-        EXPECT_FALSE(after & (mxcsr::kInvalidFlag | kZeroDivide));
+        EXPECT_FALSE(after & (mxcsr::kInvalidFlag | mxcsr::kZeroDivideFlag));
         for (int n = 0; n < len; ++n) {
           if (n == 0) {
             EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0}));

@@ -139,12 +139,12 @@ TEST(Sqrt, ComplexFiniteDataRaisesNoInvalid) {
 
 // The root of zero is zero, and the smaller part's division is not made for it: no divide-by-zero, wherever it lies.
 TEST(Sqrt, ComplexZeroRaisesNoDivideByZero) {
-  constexpr uint32_t kZeroDivide = 0x4;
   for (int len = 1; len <= 12; ++len) {
     for (int zero = 0; zero < len; ++zero) {
       std::vector<Vek64fc> src(len, {4, 1}), dst(len);
       src[zero] = {0, 0};
-      EXPECT_EQ(MxcsrAfter(mxcsr::kDefault, [&] { veksSqrt_64fc(src.data(), dst.data(), len); }) & kZeroDivide, 0u)
+      EXPECT_EQ(
+          MxcsrAfter(mxcsr::kDefault, [&] { veksSqrt_64fc(src.data(), dst.data(), len); }) & mxcsr::kZeroDivideFlag, 0u)
           << len << ", zero at " << zero;
       EXPECT_EQ(std::bit_cast<uint64_t>(dst[zero].re) | std::bit_cast<uint64_t>(dst[zero].im), 0u);
     }

@@ -431,16 +431,24 @@ Recipes GeneratorsAndTopK() {
 TEST(RecordsHoldNoStackBytes, GeneratorsAndTopK) { ExpectNoneFollowsTheStack(GeneratorsAndTopK()); }
 
 // How deep into the stack each family's Init, and the use after it, goes: on the smallest stack, but for the Inits that
-// run a transform of the fast path, which get its stack.
+// run a transform of the fast path, which get its stack. Each stays within the depth that the README gives it.
 TEST(StackDepth, OfEveryInit) {
-  const std::pair<const char*, Recipes> families[] = {
-      {"the transforms' Inits", Transforms()},  {"the wavelets' Inits", Wavelets()},
-      {"the FIR filters' Inits", FirFilters()}, {"the resamplers' Inits", Resamplers()},
-      {"the IIR filters' Inits", IirFilters()}, {"the generators and the top k", GeneratorsAndTopK()},
+  struct Family {
+    const char* name;
+    Recipes recipes;
+    size_t limit;
   };
-  for (const auto& [family, recipes] : families) {
-    size_t deepest[2] = {};
-    for (const Recipe& recipe : recipes) {
+  const Family families[] = {
+      {"the transforms' Inits", Transforms(), kCallDepth},
+      {"the wavelets' Inits", Wavelets(), kCallDepth},
+      {"the FIR filters' Inits", FirFilters(), kCallDepth},
+      {"the resamplers' Inits", Resamplers(), kCallDepth},
+      {"the IIR filters' Inits", IirFilters(), kIirInitDepth},
+      {"the generators and the top k", GeneratorsAndTopK(), kCallDepth},
+  };
+  for (const Family& family : families) {
+    Deepest deepest[2];
+    for (const Recipe& recipe : family.recipes) {
       GuardedBytes record(recipe.bytes, kWorstAlignment), scratch(std::max(recipe.scratchBytes, 1), kWorstAlignment);
       VekResult init = vekResultRecordMismatch, use = vekResultOk;
       const size_t depth = OnStackOf(recipe.onTheFastPath ? kFastTransformStack : kSmallestStack, [&] {
@@ -448,10 +456,11 @@ TEST(StackDepth, OfEveryInit) {
         if (recipe.use) use = recipe.use(record.data());
       });
       EXPECT_TRUE(init == vekResultOk && use == vekResultOk) << recipe.name;
-      deepest[recipe.onTheFastPath] = std::max(deepest[recipe.onTheFastPath], depth);
+      deepest[recipe.onTheFastPath].Take(depth, recipe.name);
     }
-    ReportDepth(family, deepest[0]);
-    if (deepest[1]) ReportDepth((std::string(family) + " that run the fast path").c_str(), deepest[1]);
+    ExpectDepthWithin(family.name, deepest[0], family.limit);
+    if (deepest[1].depth)
+      ExpectDepthWithin(std::string(family.name) + " that run the fast path", deepest[1], kFastTransformDepth);
   }
 }
 
@@ -512,13 +521,13 @@ TEST(StackDepth, OfTheCallsBuiltOnTransforms) {
          return veksFIRSR_32f(src32f, dst32f, kLen, setup, nullptr, nullptr, buffer.data());
        }},
   };
-  size_t deepest = 0;
+  Deepest deepest;
   for (const auto& [name, call] : calls) {
     VekResult result = vekResultRecordMismatch;
-    deepest = std::max(deepest, OnSmallStack([&] { result = call(); }));
+    deepest.Take(OnSmallStack([&] { result = call(); }), name);
     EXPECT_EQ(result, vekResultOk) << name;
   }
-  ReportDepth("the filters and transforms built on FFTs", deepest);
+  ExpectDepthWithin("the filters and transforms built on FFTs", deepest, kCallDepth);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -107,14 +108,18 @@ std::vector<Call> RadixIndexSorts() {
   return calls;
 }
 
-// A stack that overflows ends the test with a fault; the thread's guard page catches it.
+// A stack that overflows ends the test with a fault; the thread's guard page catches it. The deepest call must stay
+// within the depth that the README gives the sorts.
 void RunOnTheSmallestStack(const char* kind, const std::vector<Call>& calls) {
   Arrays arrays;
   int64_t failures = 0;
-  ReportDepth(kind, OnSmallStack([&] {
-                for (const Call& call : calls)
-                  for (int len = 1; len <= kLongest; ++len) failures += call(arrays, len) != vekResultOk;
-              }));
+  Deepest deepest;
+  deepest.Take(OnSmallStack([&] {
+                 for (const Call& call : calls)
+                   for (int len = 1; len <= kLongest; ++len) failures += call(arrays, len) != vekResultOk;
+               }),
+               "one of them, at a length up to " + std::to_string(kLongest));
+  ExpectDepthWithin(kind, deepest, kSortDepth);
   EXPECT_EQ(failures, 0);
 }
 

@@ -149,9 +149,15 @@ size_t ThreadOverhead() {
   return overhead;
 }
 
-void ReportDepth(const char* kind, size_t depth) {
-  std::printf("[  stack   ] %s: %zu bytes below the caller, %zu with the thread's own\n", kind, depth,
-              depth + ThreadOverhead());
+const bool kDepthsAreLimited = VEKS_RELEASE_BUILD;
+
+void ExpectDepthWithin(std::string_view kind, const Deepest& deepest, size_t limit) {
+  const size_t own = ThreadOverhead();
+  std::printf("[  stack   ] %.*s: %zu bytes below the caller, %zu with the thread's own (%s)\n", int(kind.size()),
+              kind.data(), deepest.depth, deepest.depth + own, deepest.call.c_str());
+  if (!kDepthsAreLimited) return;
+  EXPECT_LE(deepest.depth, limit) << kind << ", the deepest " << deepest.call;
+  EXPECT_LE(own, kThreadOwnDepth) << "the thread's own stack";
 }
 
 }  // namespace vek::test

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace vek::test {
 
@@ -25,6 +27,22 @@ extern const size_t kSmallestStack;
 // What the README asks of a thread that runs a single-precision interleaved transform of 128 to 2048 points without
 // scaling, or a single-precision DCT built on one: their matrix of 16 KiB lies on the stack, aligned to a page.
 inline constexpr size_t kFastTransformStack = 32 * 1024;
+
+// How deep below the frame that calls it a call may go: the README's figures, which every test that measures a call
+// holds it to, in the release build of either compiler. Each lies above the deepest that the tests have seen of g++ 12
+// and clang 16, the nearest, kCallDepth, by little more than a hundred bytes (clang's Goertzel transform of a NaN
+// frequency); the lines marked [  stack   ] give the deepest of each kind.
+inline constexpr size_t kFastTransformDepth = 25 * 1024;  // A transform of the fast path, or a DCT or an Init on one.
+inline constexpr size_t kSortDepth = 6 * 1024;
+inline constexpr size_t kIirInitDepth = 7 * 1024;
+inline constexpr size_t kCallDepth = 4 * 1024;  // Every other call.
+// The stack that a thread of the test programs takes before the call: its record, its thread-local storage and its
+// first frames. With it, each kind of call but the fast path's fits in kSmallestStack, and that in kFastTransformStack.
+inline constexpr size_t kThreadOwnDepth = 5 * 1024;
+
+// Whether the limits hold for this build: the release build, whose flags they were measured at. The sanitizers'
+// checks take frames of their own.
+extern const bool kDepthsAreLimited;
 
 // Whether an unscaled single-precision interleaved FFT or DFT of so many points takes the fast path.
 bool FastPathLength(int points);
@@ -57,7 +75,18 @@ struct Overrun {
 // made that many bytes further down, which leaves a call of a smaller frame too little room.
 Overrun OnGuardedStack(size_t bytes, const std::function<void()>& call, size_t lower = 0);
 
-// Prints, for the README's figures, the deepest a kind of call went and the stack that a thread needs for it.
-void ReportDepth(const char* kind, size_t depth);
+// The deepest that any of some calls went, and which call that was.
+struct Deepest {
+  size_t depth = 0;
+  std::string call;
+
+  void Take(size_t callDepth, std::string_view name) {
+    if (callDepth > depth) depth = callDepth, call = name;
+  }
+};
+
+// Prints, for the README, the deepest that a kind of call went and the stack that a thread needs for it, and expects
+// that within `limit`, and the thread's own within kThreadOwnDepth, where the limits hold.
+void ExpectDepthWithin(std::string_view kind, const Deepest& deepest, size_t limit);
 
 }  // namespace vek::test

@@ -1,9 +1,10 @@
-// Every transform runs on the least stack that a thread may have, or the fast path's where it takes that, and gives
-// there what it gives on the main thread.
+// Every transform runs on the least stack that a thread may have, or the fast path's where it takes that, within the
+// depth that the README gives, and gives there what it gives on the main thread.
 #include "tests/support/small_stack.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ std::vector<std::vector<uint8_t>> Arrays(const ExportedKind& kind, int points, i
 }
 
 // Run on a thread of `stack` bytes, `lower` down it, or on this one where that is 0. The depth of the thread's call
-// goes to `depth`.
+// goes to `deepest`.
 std::vector<std::vector<uint8_t>> Transformed(const ExportedKind& kind, const Export& transform, int points,
-                                              const void* setup, uint8_t* work, size_t stack, size_t& depth,
+                                              const void* setup, uint8_t* work, size_t stack, Deepest& deepest,
                                               size_t lower = 0) {
   auto arrays = Arrays(kind, points, transform.arrayCount);
   std::vector<void*> pointers;
@@ -41,7 +42,7 @@ std::vector<std::vector<uint8_t>> Transformed(const ExportedKind& kind, const Ex
   VekResult result = vekResultBadArgument;
   const auto call = [&] { result = transform.call(pointers.data(), setup, work); };
   if (stack)
-    depth = std::max(depth, OnStackOf(stack, call, lower));
+    deepest.Take(OnStackOf(stack, call, lower), kind.name + " " + transform.name + " of " + std::to_string(points));
   else
     call();
   EXPECT_EQ(result, vekResultOk) << kind.name << " " << transform.name << " of " << points;
@@ -49,7 +50,7 @@ std::vector<std::vector<uint8_t>> Transformed(const ExportedKind& kind, const Ex
 }
 
 TEST(SmallStack, EveryTransformRunsOnIt) {
-  size_t fastDepth = 0, otherDepth = 0, unused = 0;
+  Deepest fast, other, unused;
   for (const ExportedKind& kind : ExportedKinds()) {
     const std::vector<int> sizes = kind.isFft ? std::vector<int>{0, 1, 5, 7, 8, 9, 10, 11, 12}
                                               : std::vector<int>{7, 128, 256, 512, 1000, 1009, 1024, 2048};
@@ -63,19 +64,19 @@ TEST(SmallStack, EveryTransformRunsOnIt) {
       ASSERT_EQ(kind.init(&setup, size, vekFftScaleNone, specMem.data(), initMem.data()), vekResultOk);
       // The fast path's matrix is aligned to a page, so where the caller's frame lies on its page moves the frames
       // below: those calls run from every 256th byte of one.
-      const bool fast = (kind.name == "FFT C_32fc" || kind.name == "DFT C_32fc") && FastPathLength(points);
+      const bool onFastPath = (kind.name == "FFT C_32fc" || kind.name == "DFT C_32fc") && FastPathLength(points);
       for (const Export& transform : kind.exports) {
         const auto onMain = Transformed(kind, transform, points, setup, workMem.data(), 0, unused);
-        for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 256)
+        for (size_t lower = 0; lower < (onFastPath ? 4096 : 1); lower += 256)
           EXPECT_EQ(Transformed(kind, transform, points, setup, workMem.data(),
-                                fast ? kFastTransformStack : kSmallestStack, fast ? fastDepth : otherDepth, lower),
+                                onFastPath ? kFastTransformStack : kSmallestStack, onFastPath ? fast : other, lower),
                     onMain)
               << kind.name << " " << transform.name << " of " << points << ", " << lower << " bytes lower";
       }
     }
   }
-  ReportDepth("FFT and DFT of the fast path", fastDepth);
-  ReportDepth("the other FFTs and DFTs", otherDepth);
+  ExpectDepthWithin("FFT and DFT of the fast path", fast, kFastTransformDepth);
+  ExpectDepthWithin("the other FFTs and DFTs", other, kCallDepth);
 }
 
 }  // namespace

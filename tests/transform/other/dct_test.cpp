@@ -161,25 +161,27 @@ TEST(DctRoundTrip, ReturnsTheInput) {
 }
 
 // Every path, Init and the FFTs inside them too, on the least stack that a thread may have, or the fast path's where
-// the DCT takes that.
+// the DCT takes that, within the depth that the README gives: the fast path from its shortest odd and even lengths.
 TYPED_TEST(Dct, RunsOnASmallStack) {
   using K = TypeParam;
-  size_t depths[2] = {};
-  for (int len : {8, 30, 100, 256, 1000, 1023, 1024, 2046, 2048, 3000, 4096}) {
+  Deepest deepest[2];
+  for (int len : {8, 30, 37, 66, 100, 256, 1000, 1023, 1024, 2046, 2048, 3000, 4096}) {
     const std::vector<typename K::T> in = Noise<typename K::T>(len, 3), onMain = Built<K>(len).Run(in);
     std::vector<typename K::T> onSmallStack;
     const auto buildAndRun = [&] { onSmallStack = Built<K>(len).Run(in); };
     const bool fast = std::same_as<typename K::T, float> && DctTakesTheFastPath(len);
     // The fast path's matrix is aligned to a page: those lengths run from every 512th byte of one.
     for (size_t lower = 0; lower < (fast ? 4096 : 1); lower += 512) {
-      depths[fast] = std::max(depths[fast], OnStackOf(fast ? kFastTransformStack : kSmallestStack, buildAndRun, lower));
+      deepest[fast].Take(OnStackOf(fast ? kFastTransformStack : kSmallestStack, buildAndRun, lower),
+                         std::to_string(len) + " points, " + std::to_string(lower) + " bytes lower");
       EXPECT_EQ(onSmallStack, onMain) << len << ", " << lower << " bytes lower";
     }
   }
   const std::string kind =
       std::string("DCT ") + (sizeof(typename K::T) == 4 ? "32f" : "64f") + (K::kInverse ? " inverse" : " forward");
-  if (depths[1]) ReportDepth((kind + ", on the fast path").c_str(), depths[1]);
-  ReportDepth((kind + ", the other lengths").c_str(), depths[0]);
+  if (std::same_as<typename K::T, float>)
+    ExpectDepthWithin(kind + ", on the fast path", deepest[1], kFastTransformDepth);
+  ExpectDepthWithin(kind + ", the other lengths", deepest[0], kCallDepth);
 }
 
 TEST(DctSmall, MatchesItsFormulas) {
@@ -226,12 +228,21 @@ TEST(DctChirpTables, RoundTheNegatedSineInTheCallersMode) {
   std::unique_ptr<Built<Forward32>> built;
   RunUnderMxcsr(mxcsr::kDefault | mxcsr::kUpward, [&] { built = std::make_unique<Built<Forward32>>(kLen); });
   const dct::Record<float>& record = dct::RecordOf<float>(built->setup);
+  // The float at or above an exact value, which lies far enough from every float that an error of the double
+  // precision that Init computes in cannot take it past one.
+  const auto roundedUp = [](long double exact) {
+    float up = static_cast<float>(exact);
+    if (up < exact) up = std::nextafter(up, INFINITY);
+    const long double below = std::nextafter(up, -INFINITY);
+    EXPECT_TRUE(up - exact > 1e-12L && exact - below > 1e-12L) << "too near a float: " << double(exact);
+    return up;
+  };
   // A[t] = exp(-i·pi·t²/L); t = 1 and 2 take the computed points 1 and 4 of the circle.
   for (int t : {1, 2}) {
     const long double angle = std::acos(-1.0L) * t * t / kPoints;
     SCOPED_TRACE(testing::Message() << "t = " << t);
-    EXPECT_GT(record.chirp[t].re, std::cos(angle));
-    EXPECT_GT(record.chirp[t].im, -std::sin(angle));
+    EXPECT_TRUE(SameBits(record.chirp[t].re, roundedUp(std::cos(angle))));
+    EXPECT_TRUE(SameBits(record.chirp[t].im, roundedUp(-std::sin(angle))));
   }
 }
 

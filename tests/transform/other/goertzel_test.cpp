@@ -4,10 +4,12 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/fourier.h"
 #include "tests/support/fp_state.h"
+#include "tests/support/small_stack.h"
 #include "tests/support/values.h"
 
 namespace vek::test {
@@ -245,6 +247,48 @@ TEST(Goertzel, NanFrequencyRaisesInvalidAsAnOrderedCompare) {
       EXPECT_EQ(result, vekResultOk);
     }
   }
+}
+
+// A NaN frequency takes the sine and cosine of the vector math through their special cases, the deepest path of these
+// calls, whose frames align themselves: from every 16 bytes of 64 down the caller's stack, every form stays within
+// the depth that the README gives the calls that are not named apart.
+TEST(Goertzel, StaysWithinTheStackOfEveryOtherCall) {
+  // Not where the limits do not hold: under AddressSanitizer, the vector math's frames outgrow even the stack four
+  // times as large that the call is given.
+  if (!kDepthsAreLimited) GTEST_SKIP() << "the stack's limits hold for the release build";
+  const auto s16 = Generate(1000, Uniform<int16_t>(-3000, 3000));
+  const auto s32 = Noise<float>(2000);
+  const auto s64 = Noise<double>(2000);
+  const auto c16 = reinterpret_cast<const Vek16sc*>(s16.data());
+  const auto c32 = reinterpret_cast<const Vek32fc*>(s32.data());
+  const auto c64 = reinterpret_cast<const Vek64fc*>(s64.data());
+  Vek16sc o16;
+  Vek32fc o32;
+  Vek64fc o64;
+  Deepest deepest;
+  for (const float rFreq : {NAN, 0.37f}) {
+    for (const int len : {1, 7, 500}) {
+      const std::pair<const char*, std::function<VekResult()>> calls[] = {
+          {"16s", [&] { return veksGoertz_16s_Sfs(s16.data(), len, &o16, rFreq, 0); }},
+          {"16sc", [&] { return veksGoertz_16sc_Sfs(c16, len, &o16, rFreq, 0); }},
+          {"32f", [&] { return veksGoertz_32f(s32.data(), len, &o32, rFreq); }},
+          {"32fc", [&] { return veksGoertz_32fc(c32, len, &o32, rFreq); }},
+          {"64f", [&] { return veksGoertz_64f(s64.data(), len, &o64, rFreq); }},
+          {"64fc", [&] { return veksGoertz_64fc(c64, len, &o64, rFreq); }},
+      };
+      for (const auto& [form, call] : calls) {
+        for (size_t lower = 0; lower < 64; lower += 16) {
+          VekResult result = vekResultBadArgument;
+          const auto run = [&] { result = call(); };
+          const size_t depth = OnStackOf(kSmallestStack, run, lower);
+          deepest.Take(depth, std::string(form) + " of " + std::to_string(len) + ", rFreq " + std::to_string(rFreq) +
+                                  ", " + std::to_string(lower) + " bytes lower");
+          EXPECT_EQ(result, vekResultOk) << form;
+        }
+      }
+    }
+  }
+  ExpectDepthWithin("the Goertzel transforms", deepest, kCallDepth);
 }
 
 }  // namespace
