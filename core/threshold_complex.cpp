@@ -121,6 +121,24 @@ bool Selected(double m, double square) {
   return (kRelation == vekRelationGreater ? square < m : !(square <= m)) || (kZerosToo && m == 0);
 }
 
+// The bound for a level that is not ordinary: FactorBound for a normal square of a level below 2^512 (from 2^512
+// up the square has overflowed, to infinity or, rounded down, to the largest double); for a finite level beyond
+// those, every scaled element is taken apart.
+template <VekRelation kRelation>
+double ApartBound(double level, double square) {
+  constexpr bool kGreater = kRelation == vekRelationGreater;
+  if (std::isnormal(square) && level < 0x1p512) return FactorBound<kRelation>(square);
+  if (!std::isfinite(level)) return kGreater ? INFINITY : -INFINITY;
+  return kGreater ? 0 : INFINITY;
+}
+
+// Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one unsigned compare of the bits, which
+// -0, infinities and NaNs fail, leaves FactorBound's few integer operations on the square as the whole decision.
+inline bool IsOrdinaryLevel(double level) {
+  constexpr uint64_t kLowest = std::bit_cast<uint64_t>(0x1p-511), kBeyond = std::bit_cast<uint64_t>(0x1p511);
+  return std::bit_cast<uint64_t>(level) - kLowest < kBeyond - kLowest;
+}
+
 // The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
 // range for them, decided again as the loop decided.
 template <VekRelation kRelation, bool kZerosToo>
@@ -138,8 +156,10 @@ template <VekRelation kRelation, bool kZerosToo>
 template <VekRelation kRelation, bool kZerosToo>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
-  bool anyApart = false;
-  MapSparingly(src, dst, len, [=, &anyApart](V z) VEK_INLINE_LAMBDA {
+  // The lanes set apart, gathered in a vector register: a flag in a general one took one that the loop's counters
+  // needed, and the call saved four more.
+  Signed<V> apartLanes{};
+  MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
     // Above a square, m is not 0, as any compare reads it.
     const auto selected = Selected<kRelation, kZerosToo>(m, square);
@@ -156,28 +176,32 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
     if (const auto outside = scaled & OutOfRange<kRelation>(m, bound); Any(outside)) [[unlikely]] {
       const auto apart = outside & HasFiniteParts(z);
-      anyApart |= Any(apart);
+      apartLanes |= apart;
       return ClampBlock(z, m, selected & ~apart, scaled & ~apart, level, square);
     }
     return ClampBlock(z, m, selected, scaled, level, square);
   });
-  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
+  if (Any(apartLanes)) [[unlikely]]
+    ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
+}
+
+// A floor's kZerosToo: the square of a level below 2^-537 underflows to 0, and denormals-are-zero reads a subnormal
+// one as 0; the elements that count as zero are below it all the same.
+template <VekRelation kRelation>
+[[gnu::cold, gnu::noinline]] void ClampRareLevel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  const double square = Square(level), bound = ApartBound<kRelation>(level, square);
+  if (kRelation == vekRelationLess && std::isfinite(level) && !(square > 0))
+    return ClampDoubles<kRelation, true>(src, dst, len, level, square, bound);
+  ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
 }
 
 template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
-  constexpr bool kGreater = kRelation == vekRelationGreater;
-  const double square = Square(level);
-  // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
-  if (std::isnormal(square) && level < 0x1p512) [[likely]]
+  if (IsOrdinaryLevel(level)) [[likely]] {
+    const double square = Square(level);
     return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
-  if (!std::isfinite(level))
-    return ClampDoubles<kRelation, false>(src, dst, len, level, square, kGreater ? INFINITY : -INFINITY);
-  // Every scaled element of a finite level is taken apart. The square of a level below 2^-537 underflows to 0, and
-  // denormals-are-zero reads a subnormal one as 0: the elements that count as zero are below it all the same.
-  const double all = kGreater ? 0 : INFINITY;
-  if (!kGreater && !(square > 0)) return ClampDoubles<kRelation, true>(src, dst, len, level, square, all);
-  ClampDoubles<kRelation, false>(src, dst, len, level, square, all);
+  }
+  ClampRareLevel<kRelation>(src, dst, len, level);
 }
 
 // For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
@@ -207,9 +231,30 @@ template <VekRelation kRelation, Vector V>
                                   [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
 }
 
+// Lowering a magnitude below 2^63 to a level below 2^-60 can take the factor below 2^-126, where flushing it, or
+// reading it as 0, loses the element; the factor cannot be 0 otherwise. For such a level, whose square is normal, the
+// refined estimate of level/sqrt(operand) stays above 2^-125 below 2^119: the operands from there up are checked
+// apart, with those out of range. The level is told by its bits, which no NaN passes, and by no arithmetic, which
+// clang would compute ahead of the test.
+template <VekRelation kRelation>
+float OperandCeiling(float level) {
+  const bool tiny = std::bit_cast<uint32_t>(level) < std::bit_cast<uint32_t>(0x1p-60f);
+  return kRelation == vekRelationGreater && tiny ? 0x1p119f : FLT_MAX;
+}
+
+// A group with an operand at or above its ceiling or below the normal range.
+template <VekRelation kRelation, Vector V>
+[[gnu::cold, gnu::noinline]] V ScaleGroupApart(V z, V operand, float level) {
+  if (!All(IsNormalBelowLargest(operand))) return ScaleGroupInDouble<kRelation>(z, operand, level);
+  const V factor = FactorTo(operand, level);
+  if (kRelation == vekRelationGreater && level < 0x1p-60f && Any(factor == 0))
+    return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
+  return z * factor;
+}
+
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
 template <VekRelation kRelation, Vector V>
-VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
+VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
   if constexpr (kRelation == vekRelationLess) {
     if (const auto zero = m == 0; Any(zero)) {
       z = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
@@ -217,16 +262,9 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
     }
   }
   const V operand = selected ? m : Square(level);
-  if (!All(IsNormalBelowLargest(operand))) [[unlikely]]
-    return ScaleGroupInDouble<kRelation>(z, operand, level);
-  const V factor = FactorTo(operand, level);
-  // Lowering a magnitude below 2^63 to a level below 2^-60 can take the factor below 2^-126, where flushing it, or
-  // reading it as 0, loses the element. The factor cannot be 0 otherwise.
-  if constexpr (kRelation == vekRelationGreater) {
-    if (level < 0x1p-60f && Any(factor == 0)) [[unlikely]]
-      return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
-  }
-  return z * factor;
+  if (!All(IsNormalBelow(operand, ceiling))) [[unlikely]]
+    return ScaleGroupApart<kRelation>(z, operand, level);
+  return z * FactorTo(operand, level);
 }
 
 template <VekRelation kRelation>
@@ -236,11 +274,12 @@ void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }
+  const float ceiling = OperandCeiling<kRelation>(level);
   ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
                                 [=](auto group) VEK_INLINE_LAMBDA {
                                   const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
                                   if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
-                                    group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level));
+                                    group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level, ceiling));
                                   } else if (src != dst) {
                                     group.Store(dst, z);
                                   }
