@@ -75,7 +75,7 @@ double FactorBound(double square) {
 
 // The selected elements whose m lies beyond the bound.
 template <VekRelation kRelation, class T>
-VEK_INLINE auto OutOfRange(T m, double bound) {
+VEK_INLINE auto OutOfRange(T m, T bound) {
   return kRelation == vekRelationGreater ? m >= bound : m < bound;
 }
 
@@ -100,19 +100,19 @@ VEK_INLINE auto OutOfRange(T m, double bound) {
 // sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
 // a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
 template <Vector V>
-VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, double level, double square) {
+VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level, V square) {
   const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
-  return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
+  return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
 // With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
 // A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as
 // that does; g++ built the complement as a blend of constants.
 template <VekRelation kRelation, bool kZerosToo, Vector V>
-VEK_INLINE auto Selected(V m, double square) {
+VEK_INLINE auto Selected(V m, V square) {
   Signed<V> beyond;
-  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(Splat<V>(square), m, _CMP_NLE_US));
-  if constexpr (kRelation != vekRelationLess) beyond = Beyond<kRelation>(m, square);
+  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
+  if constexpr (kRelation != vekRelationLess) beyond = square < m;
   if constexpr (kZerosToo) return beyond | (m == 0);
   if constexpr (!kZerosToo) return beyond;
 }
@@ -140,10 +140,11 @@ inline bool IsOrdinaryLevel(double level) {
 }
 
 // The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
-// range for them, decided again as the loop decided.
+// range for them, decided again as the loop decided. The square and the bound are worked out again, as they were for
+// the loop, which then keeps only the level for this.
 template <VekRelation kRelation, bool kZerosToo>
-[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
-                                             double square, double bound) {
+[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  const double square = Square(level), bound = ApartBound<kRelation>(level, square);
   for (ptrdiff_t n = 0; n < len; ++n) {
     const Vek64fc z = src[n];
     const double m = z.re * z.re + z.im * z.im;
@@ -156,13 +157,15 @@ template <VekRelation kRelation, bool kZerosToo>
 template <VekRelation kRelation, bool kZerosToo>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
-  // The lanes set apart, gathered in a vector register: a flag in a general one took one that the loop's counters
-  // needed, and the call saved four more.
+  // The lanes set apart, gathered in a vector register: a flag in a general one took a register from the loop's
+  // counters, and g++ saved and restored one more for each call.
   Signed<V> apartLanes{};
+  // Broadcast once: from the scalars, clang stored them on the stack and broadcast them again in each block.
+  const V squares = Splat<V>(square), bounds = Splat<V>(bound), levels = Splat<V>(level);
   MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
     // Above a square, m is not 0, as any compare reads it.
-    const auto selected = Selected<kRelation, kZerosToo>(m, square);
+    const auto selected = Selected<kRelation, kZerosToo>(m, squares);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -174,15 +177,15 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
       return z;
     }
     // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
-    if (const auto outside = scaled & OutOfRange<kRelation>(m, bound); Any(outside)) [[unlikely]] {
+    if (const auto outside = scaled & OutOfRange<kRelation>(m, bounds); Any(outside)) [[unlikely]] {
       const auto apart = outside & HasFiniteParts(z);
       apartLanes |= apart;
-      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, level, square);
+      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
-    return ClampBlock(z, m, selected, scaled, level, square);
+    return ClampBlock(z, m, selected, scaled, levels, squares);
   });
   if (Any(apartLanes)) [[unlikely]]
-    ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
+    ClampApart<kRelation, kZerosToo>(src, dst, len, level);
 }
 
 // A floor's kZerosToo: the square of a level below 2^-537 underflows to 0, and denormals-are-zero reads a subnormal
