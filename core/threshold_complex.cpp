@@ -75,7 +75,7 @@ double FactorBound(double square) {
 
 // The selected elements whose m lies beyond the bound.
 template <VekRelation kRelation, class T>
-VEK_INLINE auto OutOfRange(T m, double bound) {
+VEK_INLINE auto OutOfRange(T m, T bound) {
   return kRelation == vekRelationGreater ? m >= bound : m < bound;
 }
 
@@ -100,19 +100,19 @@ VEK_INLINE auto OutOfRange(T m, double bound) {
 // sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
 // a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
 template <Vector V>
-VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, double level, double square) {
+VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level, V square) {
   const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
-  return scaled ? z * factor : selected ? MergeParts(Splat<V>(level), z) : z;
+  return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
 // With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
 // A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as
 // that does; g++ built the complement as a blend of constants.
 template <VekRelation kRelation, bool kZerosToo, Vector V>
-VEK_INLINE auto Selected(V m, double square) {
+VEK_INLINE auto Selected(V m, V square) {
   Signed<V> beyond;
-  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(Splat<V>(square), m, _CMP_NLE_US));
-  if constexpr (kRelation != vekRelationLess) beyond = Beyond<kRelation>(m, square);
+  if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
+  if constexpr (kRelation != vekRelationLess) beyond = square < m;
   if constexpr (kZerosToo) return beyond | (m == 0);
   if constexpr (!kZerosToo) return beyond;
 }
@@ -121,11 +121,30 @@ bool Selected(double m, double square) {
   return (kRelation == vekRelationGreater ? square < m : !(square <= m)) || (kZerosToo && m == 0);
 }
 
+// The bound for a level that is not ordinary: FactorBound for a normal square of a level below 2^512 (from 2^512
+// up the square has overflowed, to infinity or, rounded down, to the largest double); for a finite level beyond
+// those, every scaled element is taken apart.
+template <VekRelation kRelation>
+double ApartBound(double level, double square) {
+  constexpr bool kGreater = kRelation == vekRelationGreater;
+  if (std::isnormal(square) && level < 0x1p512) return FactorBound<kRelation>(square);
+  if (!std::isfinite(level)) return kGreater ? INFINITY : -INFINITY;
+  return kGreater ? 0 : INFINITY;
+}
+
+// Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one unsigned compare of the bits, which
+// -0, infinities and NaNs fail, leaves FactorBound's few integer operations on the square as the whole decision.
+inline bool IsOrdinaryLevel(double level) {
+  constexpr uint64_t kLowest = std::bit_cast<uint64_t>(0x1p-511), kBeyond = std::bit_cast<uint64_t>(0x1p511);
+  return std::bit_cast<uint64_t>(level) - kLowest < kBeyond - kLowest;
+}
+
 // The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
-// range for them, decided again as the loop decided.
+// range for them, decided again as the loop decided. The square and the bound are worked out again, as they were for
+// the loop, which then keeps only the level for this.
 template <VekRelation kRelation, bool kZerosToo>
-[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
-                                             double square, double bound) {
+[[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  const double square = Square(level), bound = ApartBound<kRelation>(level, square);
   for (ptrdiff_t n = 0; n < len; ++n) {
     const Vek64fc z = src[n];
     const double m = z.re * z.re + z.im * z.im;
@@ -138,11 +157,15 @@ template <VekRelation kRelation, bool kZerosToo>
 template <VekRelation kRelation, bool kZerosToo>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
-  bool anyApart = false;
-  MapSparingly(src, dst, len, [=, &anyApart](V z) VEK_INLINE_LAMBDA {
+  // The lanes set apart, gathered in a vector register: a flag in a general one took a register from the loop's
+  // counters, and g++ saved and restored one more for each call.
+  Signed<V> apartLanes{};
+  // Broadcast once: from the scalars, clang stored them on the stack and broadcast them again in each block.
+  const V squares = Splat<V>(square), bounds = Splat<V>(bound), levels = Splat<V>(level);
+  MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
     // Above a square, m is not 0, as any compare reads it.
-    const auto selected = Selected<kRelation, kZerosToo>(m, square);
+    const auto selected = Selected<kRelation, kZerosToo>(m, squares);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -154,30 +177,34 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
       return z;
     }
     // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
-    if (const auto outside = scaled & OutOfRange<kRelation>(m, bound); Any(outside)) [[unlikely]] {
+    if (const auto outside = scaled & OutOfRange<kRelation>(m, bounds); Any(outside)) [[unlikely]] {
       const auto apart = outside & HasFiniteParts(z);
-      anyApart |= Any(apart);
-      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, level, square);
+      apartLanes |= apart;
+      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
-    return ClampBlock(z, m, selected, scaled, level, square);
+    return ClampBlock(z, m, selected, scaled, levels, squares);
   });
-  if (anyApart) ClampApart<kRelation, kZerosToo>(src, dst, len, level, square, bound);
+  if (Any(apartLanes)) [[unlikely]]
+    ClampApart<kRelation, kZerosToo>(src, dst, len, level);
+}
+
+// A floor's kZerosToo: the square of a level below 2^-537 underflows to 0, and denormals-are-zero reads a subnormal
+// one as 0; the elements that count as zero are below it all the same.
+template <VekRelation kRelation>
+[[gnu::cold, gnu::noinline]] void ClampRareLevel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
+  const double square = Square(level), bound = ApartBound<kRelation>(level, square);
+  if (kRelation == vekRelationLess && std::isfinite(level) && !(square > 0))
+    return ClampDoubles<kRelation, true>(src, dst, len, level, square, bound);
+  ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
 }
 
 template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
-  constexpr bool kGreater = kRelation == vekRelationGreater;
-  const double square = Square(level);
-  // From 2^512 up the square has overflowed, to infinity or, rounded down, to the largest double.
-  if (std::isnormal(square) && level < 0x1p512) [[likely]]
+  if (IsOrdinaryLevel(level)) [[likely]] {
+    const double square = Square(level);
     return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
-  if (!std::isfinite(level))
-    return ClampDoubles<kRelation, false>(src, dst, len, level, square, kGreater ? INFINITY : -INFINITY);
-  // Every scaled element of a finite level is taken apart. The square of a level below 2^-537 underflows to 0, and
-  // denormals-are-zero reads a subnormal one as 0: the elements that count as zero are below it all the same.
-  const double all = kGreater ? 0 : INFINITY;
-  if (!kGreater && !(square > 0)) return ClampDoubles<kRelation, true>(src, dst, len, level, square, all);
-  ClampDoubles<kRelation, false>(src, dst, len, level, square, all);
+  }
+  ClampRareLevel<kRelation>(src, dst, len, level);
 }
 
 // For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
@@ -207,9 +234,30 @@ template <VekRelation kRelation, Vector V>
                                   [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
 }
 
+// Lowering a magnitude below 2^63 to a level below 2^-60 can take the factor below 2^-126, where flushing it, or
+// reading it as 0, loses the element; the factor cannot be 0 otherwise. For such a level, whose square is normal, the
+// refined estimate of level/sqrt(operand) stays above 2^-125 below 2^119: the operands from there up are checked
+// apart, with those out of range. The level is told by its bits, which no NaN passes, and by no arithmetic, which
+// clang would compute ahead of the test.
+template <VekRelation kRelation>
+float OperandCeiling(float level) {
+  const bool tiny = std::bit_cast<uint32_t>(level) < std::bit_cast<uint32_t>(0x1p-60f);
+  return kRelation == vekRelationGreater && tiny ? 0x1p119f : FLT_MAX;
+}
+
+// A group with an operand at or above its ceiling or below the normal range.
+template <VekRelation kRelation, Vector V>
+[[gnu::cold, gnu::noinline]] V ScaleGroupApart(V z, V operand, float level) {
+  if (!All(IsNormalBelowLargest(operand))) return ScaleGroupInDouble<kRelation>(z, operand, level);
+  const V factor = FactorTo(operand, level);
+  if (kRelation == vekRelationGreater && level < 0x1p-60f && Any(factor == 0))
+    return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
+  return z * factor;
+}
+
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
 template <VekRelation kRelation, Vector V>
-VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
+VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
   if constexpr (kRelation == vekRelationLess) {
     if (const auto zero = m == 0; Any(zero)) {
       z = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
@@ -217,16 +265,9 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level) {
     }
   }
   const V operand = selected ? m : Square(level);
-  if (!All(IsNormalBelowLargest(operand))) [[unlikely]]
-    return ScaleGroupInDouble<kRelation>(z, operand, level);
-  const V factor = FactorTo(operand, level);
-  // Lowering a magnitude below 2^63 to a level below 2^-60 can take the factor below 2^-126, where flushing it, or
-  // reading it as 0, loses the element. The factor cannot be 0 otherwise.
-  if constexpr (kRelation == vekRelationGreater) {
-    if (level < 0x1p-60f && Any(factor == 0)) [[unlikely]]
-      return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
-  }
-  return z * factor;
+  if (!All(IsNormalBelow(operand, ceiling))) [[unlikely]]
+    return ScaleGroupApart<kRelation>(z, operand, level);
+  return z * FactorTo(operand, level);
 }
 
 template <VekRelation kRelation>
@@ -236,11 +277,12 @@ void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }
+  const float ceiling = OperandCeiling<kRelation>(level);
   ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
                                 [=](auto group) VEK_INLINE_LAMBDA {
                                   const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
                                   if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
-                                    group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level));
+                                    group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level, ceiling));
                                   } else if (src != dst) {
                                     group.Store(dst, z);
                                   }

@@ -69,12 +69,17 @@ VEK_INLINE simd::Vec<uint32_t> SquaredMagnitudes(simd::Vec<int16_t> z) {
 // In double, which no float can overflow or underflow.
 inline double WideSquaredMagnitude(Vek32fc z) { return double{z.re} * z.re + double{z.im} * z.im; }
 
+// Holds where v is a normal number below `ceiling`.
+template <simd::Floating V>
+VEK_INLINE auto IsNormalBelow(V v, simd::Lane<V> ceiling) {
+  const V size = simd::Abs(v);
+  return (size < ceiling) & (size >= std::numeric_limits<simd::Lane<V>>::min());
+}
+
 // Holds where v is a normal number below the largest one, where rounding down or toward zero leaves an overflow.
 template <simd::Floating V>
 VEK_INLINE auto IsNormalBelowLargest(V v) {
-  using Limits = std::numeric_limits<simd::Lane<V>>;
-  const V size = simd::Abs(v);
-  return (size < Limits::max()) & (size >= Limits::min());
+  return IsNormalBelow(v, std::numeric_limits<simd::Lane<V>>::max());
 }
 
 // Holds in both lanes of each element whose parts are both finite.

@@ -98,18 +98,29 @@ TEST(ThresholdMagnitude, ClampsFloats) {
 
 // Each of these is clamped in every mode of the caller, in each form, beside an element whose factor is in range,
 // and raises no invalid: the squares, or the quotient of the level's square by the element's, leave the normal range.
+// The last four levels lie at each end of those whose range is told from their bits alone, and just beyond.
 TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   const struct {
     Vek64fc z;
     double level;
     bool greater, subnormalSquare;
   } cases[] = {
-      {{0x1p-502, 0}, 0x1p10, false, false},          {{0x1p-400, 0}, 0x1p200, false, false},
-      {{0x1p400, 0}, 0x1p-400, true, false},          {{1e200, 0}, 1, true, false},
-      {{-0x1p300, 0x1p299}, 0x1p-300, true, false},   {{3, -4}, 1e300, false, false},
-      {{0x1p-500, -0x1p-560}, 0x1p500, false, false}, {{0x1.8p-537, 0}, 1, false, true},
-      {{0x1p600, -0x1p599}, 0x1p300, true, false},    {{-0x1p-100, 0x1p-90}, 0x1p520, false, false},
-      {{0, -0.0}, 0x1.8p-520, false, false},          {{0, 0}, 0x1p-540, false, false},
+      {{0x1p-502, 0}, 0x1p10, false, false},
+      {{0x1p-400, 0}, 0x1p200, false, false},
+      {{0x1p400, 0}, 0x1p-400, true, false},
+      {{1e200, 0}, 1, true, false},
+      {{-0x1p300, 0x1p299}, 0x1p-300, true, false},
+      {{3, -4}, 1e300, false, false},
+      {{0x1p-500, -0x1p-560}, 0x1p500, false, false},
+      {{0x1.8p-537, 0}, 1, false, true},
+      {{0x1p600, -0x1p599}, 0x1p300, true, false},
+      {{-0x1p-100, 0x1p-90}, 0x1p520, false, false},
+      {{0, -0.0}, 0x1.8p-520, false, false},
+      {{0, 0}, 0x1p-540, false, false},
+      {{4, 3}, 0x1p-511, true, false},
+      {{4, 3}, 0x1.fp-512, true, false},
+      {{0x1p-99, 0}, 0x1.fp510, false, false},
+      {{0x1p-99, 0}, 0x1p511, false, false},
   };
   for (const auto& [z, level, greater, subnormalSquare] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
@@ -136,7 +147,8 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
 
 // Squares that round to the largest float, rounded down or toward zero, where they overflow; and the factor that
 // lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range, where flush-to-zero or
-// denormals-are-zero make it 0. Each element is clamped in every mode all the same, and so is its group.
+// denormals-are-zero make it 0, or only its first product does, or neither. Each element is clamped in every mode all
+// the same, and so is its group.
 TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
   const struct {
     Vek32fc z;
@@ -144,6 +156,8 @@ TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
     bool greater;
   } cases[] = {
       {{0x1.8p63f, -0x1p40f}, 0x1p-63f, true},
+      {{0x1.6p62f, 0}, 0x1p-63f, true},
+      {{0x1p58f, -0x1p57f}, 0x1.8p-62f, true},
       {{0x1p70f, -0x1p68f}, 1, true},
       {{3, -4}, 0x1p70f, false},
   };
