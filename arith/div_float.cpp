@@ -70,7 +70,7 @@ struct Refinement {
   VEK_INLINE static bool AllSafe(V a, V r) {
     if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudeIn(r, kLeastEstimate, kInfinity));
     if constexpr (kRefine == Refine::kQuotient)
-      return All((r != 0) & QuietLess(Abs(r * Tested<kZeroDividends>(a)), Splat<V>(0x1p127f)));
+      return All(MagnitudeIn(r * Tested<kZeroDividends>(a), std::numeric_limits<float>::denorm_min(), 0x1p127f));
   }
 
   template <bool kZeroDividends, Vector V>
