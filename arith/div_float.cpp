@@ -64,8 +64,9 @@ struct Refinement {
   }
 
   // Whether every lane is refinable and its estimate nonzero, and where the series refines r, at least kLeastEstimate;
-  // where it refines r times the dividend, also whether that product lies below 2^127, so that the refined quotient,
-  // which is within 2^-11 of it, is finite too. The compares are quiet, as the division would be.
+  // where it refines r times the dividend, whether that product is nonzero and below 2^127, so that the refined
+  // quotient, which is within 2^-11 of it, is finite too (a product that underflowed goes the other way, which gives it
+  // the same quotient). The tests are of the bits, which raise no flag, where a compare would raise invalid for a NaN.
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static bool AllSafe(V a, V r) {
     if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudeIn(r, kLeastEstimate, kInfinity));
