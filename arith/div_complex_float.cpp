@@ -1,4 +1,5 @@
 // Quotients of complex floating-point vectors: a/b = a·conj(b)·(1/|b|²), with no scaling of the squares.
+#include "arith/double_magnitudes.h"
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
 #include "simd/complex.h"
@@ -12,6 +13,8 @@ using namespace simd;
 using Floats = Vec<float>;
 using Doubles = Vec<double>;
 
+template <class T>
+constexpr T kInfinity = std::numeric_limits<T>::infinity();
 template <Vector V>
 constexpr V kQuietNan = Splat<V>(std::numeric_limits<Lane<V>>::quiet_NaN());
 
@@ -52,20 +55,50 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
   return WarnIf(zeros.Met());
 }
 
+// The quotients q of numerators by squares m, but in the lanes that have `lost` the reciprocal of m, where the parts
+// are divided by m.
+VEK_INLINE Doubles DividedWhereLost(Doubles numerator, Doubles m, Doubles q, Vec<int64_t> lost) {
+  if (!Any(lost)) [[likely]]
+    return q;
+  return lost ? numerator / AfterChecks(lost ? m : Splat<Doubles>(1)) : q;
+}
+
+// numerator·(1/m) of lone elements. A square above 2^1022 has a reciprocal below the normal range, which a flush takes
+// to zero, so its parts are divided by it; an infinite one gives the same zeros or NaNs either way.
+VEK_INLINE Doubles LoneQuotient(Doubles numerator, Doubles m, ZeroDivisors& zeros) {
+  // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
+  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
+  const Doubles q = Quotient(numerator, m, reciprocal, zeros);
+  constexpr uint64_t kAboveHalfRange = Bits(0x1p1022) + 1, kBeyondInfinity = Bits(kInfinity<double>) + 1;
+  return DividedWhereLost(numerator, m, q, InRange<kAboveHalfRange, kBeyondInfinity>(Magnitudes(m)));
+}
+
+// A pair whose squares lie outside [2^-511, 2^511). It shares the division where the product of its squares is normal,
+// and a directed rounding did not hold it at the greatest finite magnitude. Where a flush took a shared reciprocal to
+// zero, or it lies below the normal range, that element's parts are divided by its square.
+VEK_INLINE Doubles RarePairQuotient(Doubles numerator, Doubles m, Doubles other, ZeroDivisors& zeros) {
+  const Doubles product = m * other;
+  if (!All(IsNormal(product)) || Any(HeldAtLargest(m, other, product))) return LoneQuotient(numerator, m, zeros);
+  const Doubles y = other * (1 / AfterChecks(product));
+  constexpr uint64_t kSmallest = Bits(std::numeric_limits<double>::min());
+  constexpr uint64_t kBeyondLargest = Bits(std::numeric_limits<double>::max()) + 1;
+  const auto lost =
+      (AsSigned(Magnitudes(y)) < static_cast<int64_t>(kSmallest)) & InRange<kSmallest, kBeyondLargest>(Magnitudes(m));
+  return DividedWhereLost(numerator, m, numerator * y, lost);
+}
+
 VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, int len) {
   if (VekResult error = CheckVectors(len, divisors, dividends, dst)) return error;
   ZeroDivisors zeros;
-  // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
-  const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
-  // The two elements of a vector share one division, if the product of their squares is in range.
+  // The two elements of a vector share one division; squares in [2^-511, 2^511) make a normal product.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
-    const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m), product = m * other;
-    if (!All(IsNormal(product))) [[unlikely]]
-      return Quotient(Numerator(a, b), m, reciprocal, zeros);
-    return Numerator(a, b) * (other * (1 / AfterChecks(product)));
+    const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m);
+    if (!AllInSafeRange(m)) [[unlikely]]
+      return RarePairQuotient(Numerator(a, b), m, other, zeros);
+    return Numerator(a, b) * (other * (1 / AfterChecks(m * other)));
   };
   const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
-    const Doubles m = SquaredMagnitude(b), q = Quotient(Numerator(a, b), m, reciprocal, zeros);
+    const Doubles m = SquaredMagnitude(b), q = LoneQuotient(Numerator(a, b), m, zeros);
     return ((m == 0) | (m != m)) ? kQuietNan<Doubles> : q;
   };
   const ptrdiff_t paired = len - len % 2;

@@ -1,4 +1,5 @@
 // Quotients of real doubles. A block of 8 shares one division: 1/b0 is b4·b2·b6/(b0·b4·b2·b6), and so on.
+#include "arith/double_magnitudes.h"
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
 #include "simd/loop.h"
@@ -13,7 +14,7 @@ using Block8 = std::array<Doubles, 2>;
 
 constexpr int kBlock = 8;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kLargest = std::numeric_limits<double>::max(), kSmallest = std::numeric_limits<double>::min();
 constexpr double kQuietNan = std::numeric_limits<double>::quiet_NaN();
 
 // A true division. A zero divisor gives an infinity with the dividend's sign, or nan for a zero or a NaN.
@@ -35,12 +36,34 @@ VEK_INLINE Doubles RoundTo51(Doubles q) {
   return As<Doubles>((AsUnsigned(q) + kHalf) & ~kDropped);
 }
 
+// The upper halves of the magnitudes of two vectors, in one vector of words: a sign and an exponent lie in the upper
+// half of a double's bits, so eight of them are tested at once there.
+VEK_INLINE Vec<uint32_t> UpperMagnitudes(Doubles low, Doubles high) {
+  const auto upper = Shuffle<8, pattern::AlternateInHalves<8, 4, 1, 1>>(As<Vec<float>>(low), As<Vec<float>>(high));
+  return As<Vec<uint32_t>>(upper) & 0x7fffffffu;
+}
+constexpr uint32_t UpperHalf(double x) { return static_cast<uint32_t>(Bits(x) >> 32); }
+
+// Whether every divisor lies in [2^-255, 2^255), where any four make a product, and each a reciprocal, that are
+// normal in every rounding mode and under either flush.
+VEK_INLINE bool AllInCommonRange(Block8 b) {
+  return All(InRange<UpperHalf(0x1p-255), UpperHalf(0x1p255)>(UpperMagnitudes(b[0], b[1])));
+}
+
+// Whether all of q0 and q1 round to finite multiples of four units, by their upper halves: the few that lie just below
+// the greatest such go to the rare path, which tests them in full. Integer, it raises no flag for a NaN dividend.
+VEK_INLINE bool AllRoundToFinite(Doubles q0, Doubles q1) {
+  constexpr auto kBelowBound = static_cast<int32_t>(UpperHalf(kRoundsToInfinity) - 1);
+  return !Any(AsSigned(UpperMagnitudes(q0, q1)) > kBelowBound);
+}
+
 // a·reciprocal, rounded. The product is formed from `factor`, which is a but where a zero meets an infinite
-// reciprocal.
-VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor) {
+// reciprocal. A lane that is not `sound`, or whose reciprocal is not normal, is divided singly: a reciprocal that a
+// flush took to zero, or that a directed rounding held at the greatest finite magnitude, is none.
+VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor, Vec<int64_t> sound) {
   constexpr uint64_t kDropped = 3;
   const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
-  const auto finite = RoundsToFinite(q);
+  const auto finite = RoundsToFinite(q) & sound & InRange<Bits(kSmallest), Bits(kLargest)>(Magnitudes(reciprocal));
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
@@ -54,58 +77,45 @@ VEK_INLINE Doubles FactorBeside(Doubles a, Doubles reciprocal) {
   return zero & infinite ? Splat<Doubles>(1) : a;
 }
 
-// The lanes whose magnitudes lie in [2^-511, 2^511), where any two make a normal product in every rounding mode. It
-// takes one compare of the bits, moved so that the range begins at the lowest signed value and every magnitude outside
-// it lands above the range's end; being integer, it raises no flag.
-VEK_INLINE Vec<int64_t> InSafeRange(Doubles v) {
-  constexpr uint64_t kLow = As<uint64_t>(0x1p-511), kHigh = As<uint64_t>(0x1p511), kSign = uint64_t{1} << 63;
-  const Vec<int64_t> moved = AsSigned(AsUnsigned(Abs(v)) + (kSign - kLow));
-  return moved < Splat<Vec<int64_t>>(As<int64_t>(kSign + (kHigh - kLow)));
-}
-VEK_INLINE bool AllInSafeRange(Doubles v) { return All(InSafeRange(v)); }
+// The lanes below the greatest finite magnitude, which a directed rounding gives for one beyond it.
+VEK_INLINE Vec<int64_t> BelowLargest(Doubles v) { return AsSigned(Abs(v)) < AsSigned(Splat<Doubles>(kLargest)); }
 
-// The lanes where neither divisor is subnormal or zero, tested as integers, which raise no flag. A pair in the safe
-// range can still hold a subnormal divisor beside one of 2^511 or more, and the reciprocal of that divisor overflows.
-// Each exponent field fills the upper half of its lane, and the smaller of the two is zero exactly then. Two compares
-// of the magnitudes made clang 16 repack the mask, and the common path took a tenth longer.
-VEK_INLINE Vec<int64_t> NeitherSubnormal(Block8 b) {
-  const auto exponent = [](Doubles v) VEK_INLINE_LAMBDA {
-    return As<Vec<uint32_t>>(AsSigned(v) & AsSigned(Splat<Doubles>(kInfinity)));
-  };
-  return As<Vec<int64_t>>(Min(exponent(b[0]), exponent(b[1]))) != 0;
-}
-
-// A block that the common path below does not finish: a pair outside the safe range, a subnormal divisor, or a
-// quotient that is not finite. It is computed again from the start, in the same operations, so that its flags are
-// those of one pass. Apart, so that the common path keeps its vectors in registers: with these branches among its own,
-// clang 16 kept the block's operands and quotients on a realigned stack, on every pass.
+// A block that the common path below does not finish: a divisor outside its range, or a quotient that is not finite.
+// It is computed again from the start, in the same operations, so that its flags are those of one pass. Apart, so
+// that the common path keeps its vectors in registers: with these branches among its own, clang 16 kept the block's
+// operands and quotients on a realigned stack, on every pass.
 VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   if (!AllInSafeRange(pairs)) {
     // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming
     // it: a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on
-    // finite divisors. The pairs are tested as integers, which raises no flag that the product would not.
+    // finite divisors. The pairs are tested as integers, which raises no flag that the product would not. So is a
+    // block whose pair or product a directed rounding held at the greatest finite magnitude.
     const bool divisible = !Any(AsSigned(Abs(pairs)) > AsSigned(Splat<Doubles>(kLargest)));
-    if (!divisible || !All(IsNormal(pairs * otherPairs))) {
+    if (!divisible || !All(IsNormal(pairs * otherPairs)) ||
+        Any(HeldAtLargest(b[0], b[1], pairs) | HeldAtLargest(pairs, otherPairs, pairs * otherPairs))) {
       const Doubles quiet = Splat<Doubles>(kQuietNan);
       return {TrueQuotient(a[0], b[0], Or(a[0], quiet), zeros), TrueQuotient(a[1], b[1], Or(a[1], quiet), zeros)};
     }
   }
-  // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large.
+  // A normal product still leaves the reciprocal of a subnormal divisor infinite where its partners are large, and
+  // one over a subnormal pair infinite, or in a directed rounding at the greatest finite magnitude. Under either flush,
+  // a product from 2^1022 up or a divisor from 2^1022 up leaves a reciprocal that is zero.
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs)), r0 = b[1] * overPairs,
                 r1 = b[0] * overPairs;
-  return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0)),
-          RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1))};
+  const auto sound = BelowLargest(overPairs);
+  return {RoundedQuotient(a[0], b[0], r0, FactorBeside(a[0], r0), sound),
+          RoundedQuotient(a[1], b[1], r1, FactorBeside(a[1], r1), sound)};
 }
 
-// Ordinary divisors pass the one test of their pairs and themselves, and their quotients the one that they are finite.
+// Ordinary divisors pass the one test of their range, and their quotients the one that they are finite.
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
-  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  if (!All(InSafeRange(pairs) & NeitherSubnormal(b))) [[unlikely]]
+  if (!AllInCommonRange(b)) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
+  const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));
   const Doubles q0 = a[0] * (b[1] * overPairs), q1 = a[1] * (b[0] * overPairs);
-  if (!All(RoundsToFinite(q0) & RoundsToFinite(q1))) [[unlikely]]
+  if (!AllRoundToFinite(q0, q1)) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
   return {RoundTo51(q0), RoundTo51(q1)};
 }

@@ -66,41 +66,63 @@ struct Range {
 constexpr uint32_t Head(float value) { return MagnitudeBits(value); }
 constexpr uint32_t Head(double value) { return static_cast<uint32_t>(MagnitudeBits(value) >> 32); }
 
-// The largest head among the parts of a value, read where the parts arrive: a single-precision complex value in one
-// register, a double-precision one in two, which are joined as the formula joins them. Read apart, or as a bit_cast,
-// the parts of a double-precision vSub were stored by g++ and read back, in a frame that it aligned for every call.
+// The heads of vDiv, twice, and of the parts of vSub, in the lanes of one register, so that no value leaves the vector
+// registers for the test: the parts of a double-precision vSub come in two.
 template <class T>
-VEK_INLINE uint32_t LargestHead(T value) {
-  const auto larger = [](uint32_t a, uint32_t b) { return a > b ? a : b; };
-  constexpr uint32_t kMagnitude = ~0u >> 1;
+VEK_INLINE __m128i HeadLanes(T vSub, Part<T> vDiv) {
+  // Only the lanes named in the shuffles are read.
+  const auto in = [](auto value) {
+    if constexpr (sizeof(value) == 4) {
+      return _mm_set_ss(value);
+    } else {
+      return _mm_castpd_ps(_mm_set_sd(std::bit_cast<double>(value)));
+    }
+  };
+  __m128 lanes;
   if constexpr (std::same_as<T, float>) {
-    return Head(value);
+    lanes = _mm_shuffle_ps(in(vDiv), in(vSub), _MM_SHUFFLE(0, 0, 0, 0));
   } else if constexpr (std::same_as<T, Vek32fc>) {
-    const auto bits = std::bit_cast<uint64_t>(value);
-    return larger(static_cast<uint32_t>(bits) & kMagnitude, static_cast<uint32_t>(bits >> 32) & kMagnitude);
+    lanes = _mm_shuffle_ps(in(vDiv), in(vSub), _MM_SHUFFLE(1, 0, 0, 0));
   } else if constexpr (std::same_as<T, double>) {
-    return static_cast<uint32_t>(std::bit_cast<uint64_t>(value) >> 32) & kMagnitude;
+    const __m128 pair = _mm_castpd_ps(_mm_unpacklo_pd(_mm_set_sd(vDiv), _mm_set_sd(vSub)));
+    lanes = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 3, 1, 1));
   } else {
-    const __m128i pair = _mm_castpd_si128(_mm_unpacklo_pd(_mm_set_sd(value.re), _mm_set_sd(value.im)));
-    return larger(static_cast<uint32_t>(_mm_extract_epi32(pair, 1)) & kMagnitude,
-                  static_cast<uint32_t>(_mm_extract_epi32(pair, 3)) & kMagnitude);
+    // Paired as the formula pairs them, and vDiv doubled, which g++ does not clear first.
+    const __m128d sub = _mm_unpacklo_pd(_mm_set_sd(vSub.re), _mm_set_sd(vSub.im));
+    lanes =
+        _mm_shuffle_ps(_mm_castpd_ps(_mm_movedup_pd(_mm_set_sd(vDiv))), _mm_castpd_ps(sub), _MM_SHUFFLE(3, 1, 1, 1));
   }
+  return _mm_and_si128(_mm_castps_si128(lanes), _mm_set1_epi32(INT32_MAX));
 }
 
-// Every call that may meet one of them, and a few more that the cold path sorts out, which the common path can afford:
-// a divisor that is not a normal number below 1/min (the refused ones with them), a part of vSub more than emax - 1
-// octaves above vDiv, or one from which the short formula's difference may overflow.
+// 2^k, for the bounds.
+template <class F>
+constexpr F TwoTo(int k) {
+  F v = 1;
+  for (; k > 0; --k) v *= 2;
+  for (; k < 0; ++k) v /= 2;
+  return v;
+}
+
+// The common path takes a divisor from 2^-(emax/2) to below 1/min and parts of vSub below 2^(emax/2 - 1): their
+// quotients stay below 2^(emax - 1), the reciprocal is normal, and src - vSub rounds within the range, since vSub is
+// far below eps/min. Every call that may leave the range fails one of the bounds, the refused divisors and the NaNs
+// with them, and a few more that the cold path sorts out.
 template <class T>
 VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
-  constexpr uint32_t kLeast = Head(std::numeric_limits<F>::min()), kTiny = Head(R::kLargestNormalInverse);
-  constexpr uint32_t kOctaves = Head(2 / std::numeric_limits<F>::min()) - Head(F{1});
-  const uint32_t offset = LargestHead(vSub), divisor = LargestHead(vDiv);
-  const bool unusualDivisor = divisor - kLeast >= kTiny - kLeast;
-  const bool hugeQuotient = offset > divisor + kOctaves;
-  const bool hugeOffset = kFusedFrom<T> > 0 && offset >= Head(R::kLeastHugeOffset);
-  return unusualDivisor | hugeQuotient | hugeOffset;
+  constexpr int kHalfRange = std::numeric_limits<F>::max_exponent / 2;
+  constexpr uint32_t kLeast = Head(TwoTo<F>(-kHalfRange)), kTiny = Head(R::kLargestNormalInverse);
+  constexpr uint32_t kHugeOffset = Head(TwoTo<F>(kHalfRange - 1));
+  static_assert(TwoTo<F>(kHalfRange - 1) < R::kLeastHugeOffset);
+  // Each lane's sign is set where its head leaves its bound: vDiv from 1/min on, vDiv below 2^-(emax/2), and each part
+  // of vSub from 2^(emax/2 - 1) on. One test of the four signs, which raises no flag.
+  const __m128i outside = _mm_add_epi32(
+      HeadLanes(vSub, vDiv),
+      _mm_setr_epi32(static_cast<int32_t>((1u << 31) - kTiny), static_cast<int32_t>(0u - kLeast),
+                     static_cast<int32_t>((1u << 31) - kHugeOffset), static_cast<int32_t>((1u << 31) - kHugeOffset)));
+  return !_mm_testz_ps(_mm_castsi128_ps(outside), _mm_castsi128_ps(outside));
 }
 
 // The formulas kept in range, with every result that they give in range as they give it:
@@ -112,7 +134,7 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
 // - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
 //   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
-[[gnu::cold, gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
+[[gnu::noinline]] VekResult NormalizeInRange(const T* src, T* dst, ptrdiff_t len, T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
   using V = Vec<F>;

@@ -73,9 +73,11 @@ void Model64f(const double* divisors, const double* dividends, double* dst, int 
         single(n + i);
         continue;
       }
-      const double q = a[i] * (b[i ^ 4] * (b[i ^ 2] * b[i ^ 6] * (1 / product(i))));
+      // A reciprocal that is not normal, as that of a divisor from 2^1022 up, leaves its element to a true division.
+      const double reciprocal = b[i ^ 4] * (b[i ^ 2] * b[i ^ 6] * (1 / product(i))), q = a[i] * reciprocal;
       const double rounded = std::bit_cast<double>((std::bit_cast<uint64_t>(q) + 2) / 4 * 4);
-      dst[n + i] = std::isfinite(rounded) ? rounded : a[i] / b[i];
+      const bool normal = std::isnormal(reciprocal) && std::abs(reciprocal) < DBL_MAX;
+      dst[n + i] = std::isfinite(rounded) && normal ? rounded : a[i] / b[i];
     }
   }
   while (n < len) single(n++);

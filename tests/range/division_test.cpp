@@ -69,15 +69,15 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
 TEST(RangeDivision, RealQuotients) {
   JudgeExport("veksDiv_32f", kFewUlps, OfArrays<float>(veksDiv_32f, nullptr));
   JudgeExport("veksDiv_32f_I", kFewUlps, OfArrays<float>(nullptr, veksDiv_32f_I));
-  JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr, known::Div64fHugeDivisors));
-  JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I, known::Div64fHugeDivisors));
+  JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr));
+  JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I));
 }
 
 TEST(RangeDivision, ComplexQuotients) {
   JudgeExport("veksDiv_32fc", kFewUlps, OfArrays<Vek32fc>(veksDiv_32fc, nullptr));
   JudgeExport("veksDiv_32fc_I", kFewUlps, OfArrays<Vek32fc>(nullptr, veksDiv_32fc_I));
-  JudgeExport("veksDiv_64fc", kFewUlps, OfArrays<Vek64fc>(veksDiv_64fc, nullptr, known::Div64fcHugeSquares));
-  JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I, known::Div64fcHugeSquares));
+  JudgeExport("veksDiv_64fc", kFewUlps, OfArrays<Vek64fc>(veksDiv_64fc, nullptr));
+  JudgeExport("veksDiv_64fc_I", kFewUlps, OfArrays<Vek64fc>(nullptr, veksDiv_64fc_I));
 }
 
 template <class T>

@@ -39,21 +39,6 @@ bool AnyBelow(const T* values, int len, long double magnitude) {
   });
 }
 
-// Div_64f: under either flush, where the product of a group's divisors reaches 2^1022, its reciprocal is flushed and
-// the group's quotients come out as zeros; in the directed roundings, a product that overflows to the greatest finite
-// value is taken for a sound one, and the group's quotients are far off.
-inline bool Div64fHugeDivisors(const CallerMode& mode, const double* divisors, const double*, int len) {
-  return (mode.Flushes() || mode.Directed()) && AnyAtLeast(divisors, len, 0x1p255L);
-}
-
-// Div_64fc: under either flush, a divisor whose square reaches 2^1022 gives zeros, its square's reciprocal flushed;
-// in the directed roundings, a pair whose product of squares overflows to the greatest finite value is divided by
-// that product, not alone.
-inline bool Div64fcHugeSquares(const CallerMode& mode, const Vek64fc* divisors, const Vek64fc*, int len) {
-  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p511L)) ||
-         (mode.Directed() && AnyAtLeast(divisors, len, 0x1p255L));
-}
-
 // Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
