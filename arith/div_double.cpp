@@ -27,13 +27,8 @@ VEK_INLINE Doubles TrueQuotient(Doubles a, Doubles b, Doubles nan, ZeroDivisors&
 constexpr double kRoundsToInfinity = 0x1.ffffffffffffep1023;
 
 // The lanes where q rounds to a finite multiple of four units, by a quiet compare: a NaN dividend's quotient is a quiet
-// NaN, which the division would not flag, and `<` raises invalid for one. The instruction is written out, since clang
-// gives the intrinsic's quiet predicate the signalling encoding.
-VEK_INLINE Vec<int64_t> RoundsToFinite(Doubles q) {
-  Doubles finite;
-  asm("vcmppd $0x11, %2, %1, %0" : "=x"(finite) : "x"(Abs(q)), "x"(Splat<Doubles>(kRoundsToInfinity)));
-  return AsSigned(finite);
-}
+// NaN, which the division would not flag.
+VEK_INLINE Vec<int64_t> RoundsToFinite(Doubles q) { return QuietLess(Abs(q), Splat<Doubles>(kRoundsToInfinity)); }
 
 // q rounded to 51 bits, which hides most of the error of the shared division.
 VEK_INLINE Doubles RoundTo51(Doubles q) {

@@ -2,6 +2,7 @@
 // 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
+#include "core/fp_env.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 
@@ -13,15 +14,43 @@ using Floats = Vec<float>;
 using Group = Vec<float, 4>;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr float kQuietNan = std::numeric_limits<float>::quiet_NaN();
 constexpr int32_t kZeroByZeroBits = 0x7fbfffff;
 
 // Whether the series is applied to r, which then multiplies the dividend, or to r times the dividend.
 enum class Refine { kReciprocal, kQuotient };
 
+// The lanes that are finite, by a quiet compare: a quiet NaN operand gives a quiet NaN, which a division would not
+// flag.
+template <Vector V>
+VEK_INLINE auto IsFiniteQuietly(V v) {
+  return QuietLess(Abs(v), Splat<V>(kInfinity));
+}
+
+// The lanes whose magnitude lies in [low, high), in one compare of the bits, moved so that the range begins at the
+// lowest signed value; being integer, it raises no flag, and a NaN lies above every range.
+template <Vector V>
+VEK_INLINE auto MagnitudeIn(V v, float low, float high) {
+  constexpr uint32_t kSign = uint32_t{1} << 31;
+  const uint32_t lowBits = std::bit_cast<uint32_t>(low), highBits = std::bit_cast<uint32_t>(high);
+  return AsSigned(AsUnsigned(Abs(v)) + (kSign - lowBits)) <
+         Splat<Signed<V>>(static_cast<int32_t>(kSign + (highBits - lowBits)));
+}
+
+// The caller's flushes and rounding, which a few rare lanes need to know.
+inline bool Flushes() { return GetMxcsr() & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero); }
+inline bool RoundsDirected() { return (GetMxcsr() & mxcsr::kRounding) != mxcsr::kNearest; }
+
 template <Refine kRefine, bool kFused>
 struct Refinement {
   static constexpr Refine kHow = kRefine;
+  static constexpr bool kFusedSteps = kFused;
+
+  // Below this estimate, the steps e·r of the series without fusing can fall below the normal range, where a flush
+  // would drop them while they still count for the last bits (from 2^-104 they count for many). The fused series rounds
+  // no such step.
+  static constexpr float kLeastEstimate = kFused ? std::numeric_limits<float>::min() : 0x1p-102f;
 
   // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
   // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
@@ -30,16 +59,19 @@ struct Refinement {
   // is found by its bits, since a compare would raise the denormal flag.
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static auto Refinable(V a, V r) {
-    if constexpr (kRefine == Refine::kReciprocal) return IsFinite(r);
-    if constexpr (kRefine == Refine::kQuotient) return IsFinite(r * Tested<kZeroDividends>(a));
+    if constexpr (kRefine == Refine::kReciprocal) return IsFiniteQuietly(r);
+    if constexpr (kRefine == Refine::kQuotient) return IsFiniteQuietly(r * Tested<kZeroDividends>(a));
   }
 
-  // Whether every lane is refinable and its estimate nonzero; where the series refines r times the dividend, also
-  // whether that product lies below 2^127, so that the refined quotient, which is within 2^-11 of it, is finite too.
+  // Whether every lane is refinable and its estimate nonzero, and where the series refines r, at least kLeastEstimate;
+  // where it refines r times the dividend, whether that product is nonzero and below 2^127, so that the refined
+  // quotient, which is within 2^-11 of it, is finite too (a product that underflowed goes the other way, which gives it
+  // the same quotient). The tests are of the bits, which raise no flag, where a compare would raise invalid for a NaN.
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static bool AllSafe(V a, V r) {
-    if constexpr (kRefine == Refine::kReciprocal) return All((r != 0) & IsFinite(r));
-    if constexpr (kRefine == Refine::kQuotient) return All((r != 0) & (Abs(r * Tested<kZeroDividends>(a)) < 0x1p127f));
+    if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudeIn(r, kLeastEstimate, kInfinity));
+    if constexpr (kRefine == Refine::kQuotient)
+      return All(MagnitudeIn(r * Tested<kZeroDividends>(a), std::numeric_limits<float>::denorm_min(), 0x1p127f));
   }
 
   template <bool kZeroDividends, Vector V>
@@ -59,14 +91,32 @@ struct Refinement {
 
 // The quotients of a vector with a lane that AllSafe does not take: the lanes that the series can refine are refined as
 // they would be, any other refines 0 by 0 meanwhile, and where a lane is left unrefined or its quotient is infinite,
-// the whole vector is divided. Inline, in blocks of its caller that the loops jump over: as a call of its own, it
-// made clang 16 save six registers on entry to DivCRev's walk and keep the loops' constants on the stack, which took
-// DivCRev_32f a sixth longer at 23 elements; g++ 12 runs it as fast inline.
+// the whole vector is divided. Two kinds of lane that the caller's mode leads astray are mended:
+// - In a directed rounding, r times the dividend may overflow to the greatest finite value, which the series would
+//   then refine to a quotient thousands of units below it: a lane where that product reaches it is divided.
+// - Under a flush, an estimate below kLeastEstimate loses the steps of the series without fusing: the lane is refined
+//   at b·2^-64, whose estimate is r·2^64 where r is below 2^-102, and its quotient is scaled back.
+// Inline, in blocks of its caller that the loops jump over: as a call of its own, it made clang 16 save six registers
+// on entry to DivCRev's walk and keep the loops' constants on the stack, which took DivCRev_32f a sixth longer at 23
+// elements; g++ 12 runs it as fast inline.
 template <class Refined, bool kZeroDividends, Vector V>
 VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
   const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
-  const V q = Refined{}(refinable ? a : V{}, (refinable & (r != 0)) ? b : V{}, refinable ? r : V{});
-  const auto usable = refinable & (r != 0) & IsFinite(q);
+  const V refinedA = refinable ? a : V{}, refinedR = refinable ? r : V{};
+  V q = Refined{}(refinedA, (refinable & (r != 0)) ? b : V{}, refinedR);
+  auto usable = refinable & (r != 0) & IsFiniteQuietly(q);
+  if constexpr (Refined::kHow == Refine::kQuotient) {
+    const auto atTheLargest = AsSigned(Abs(refinedR * refinedA)) >= Splat<Signed<V>>(std::bit_cast<int32_t>(kLargest));
+    if (Any(usable & atTheLargest) && RoundsDirected()) usable &= ~atTheLargest;
+  }
+  if constexpr (Refined::kHow == Refine::kReciprocal && !Refined::kFusedSteps) {
+    const auto small = MagnitudeIn(r, std::numeric_limits<float>::min(), Refined::kLeastEstimate);
+    if (Any(small) && Flushes()) {
+      const V scaled = (small ? b : Splat<V>(1)) * 0x1p-64f;
+      q = small ? Refined{}(small ? a : V{}, scaled, ReciprocalEstimate(scaled)) * 0x1p-64f : q;
+      usable = small ? IsFiniteQuietly(q) : usable;
+    }
+  }
   return All(usable) ? q : usable ? q : a / b;
 }
 
@@ -79,7 +129,7 @@ VEK_INLINE V QuotientInAnyRange(V a, V b) {
     return QuotientOfSomeLanes<Refined, kZeroDividends>(a, b, r);
   const V q = Refined{}(a, b, r);
   if constexpr (Refined::kHow == Refine::kQuotient) return q;
-  const auto usable = IsFinite(q);
+  const auto usable = IsFiniteQuietly(q);
   return All(usable) ? q : usable ? q : a / b;
 }
 

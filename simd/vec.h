@@ -211,6 +211,17 @@ VEK_INLINE auto IsNormal(V v) {
   return IsFinite(v) & (Abs(v) >= std::numeric_limits<Lane<V>>::min());
 }
 
+// a < b, quietly: false where either is a NaN, with invalid raised for a signalling NaN alone, where `<` raises it for
+// a quiet one as well. The instruction is written out, since clang gives the intrinsics' quiet predicate the signalling
+// encoding.
+template <Floating V>
+VEK_INLINE Signed<V> QuietLess(V a, V b) {
+  V less;
+  if constexpr (sizeof(Lane<V>) == 4) asm("vcmpps $0x11, %2, %1, %0" : "=x"(less) : "x"(a), "x"(b));
+  if constexpr (sizeof(Lane<V>) == 8) asm("vcmppd $0x11, %2, %1, %0" : "=x"(less) : "x"(a), "x"(b));
+  return AsSigned(less);
+}
+
 // One overload per width, for the operations that only an intrinsic can name.
 // clang-format off
 VEK_INLINE float Sqrt(float v) { return __builtin_sqrtf(v); }

@@ -283,6 +283,34 @@ TEST(DivFloat, FiniteOperandsOutOfTheSeriesRangeRaiseNoInvalid) {
   }
 }
 
+// A quiet NaN dividend or divisor gives a NaN and, as a division would, raises nothing: not in the test that the
+// series can refine a lane, nor in the test that its quotient is finite. Every place and alignment, in every mode.
+TEST(DivFloat, QuietNansRaiseNoInvalid) {
+  constexpr int kLen = 40;
+  for (const uint32_t mode : kCallerModes) {
+    for (const bool nanDivisor : {false, true}) {
+      for (int at = 0; at < kLen; at += 3) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::hex << mode << std::dec << ", NaN "
+                                        << (nanDivisor ? "divisor" : "dividend") << " at " << at);
+        std::vector<float> a = Generate(kLen, Uniform<float>(1, 9)), b = Generate(kLen, Uniform<float>(1, 9));
+        (nanDivisor ? b : a)[at] = NAN;
+        for (const int offset : {0, 1, 3, 6}) {
+          alignas(32) float dst[kLen + 8], inPlace[kLen + 8], reversed[kLen + 8];
+          float *out = dst + offset, *outInPlace = inPlace + offset, *outReversed = reversed + offset;
+          std::copy(a.begin(), a.end(), outInPlace);
+          const uint32_t after = MxcsrAfter(mode, [&] {
+            veksDiv_32f(b.data(), a.data(), out, kLen);
+            veksDiv_32f_I(b.data(), outInPlace, kLen);
+            veksDivCRev_32f(b.data(), nanDivisor ? 3.0f : NAN, outReversed, kLen);
+          });
+          EXPECT_FALSE(after & mxcsr::kInvalidFlag) << offset;
+          EXPECT_TRUE(std::isnan(out[at]) && std::isnan(outInPlace[at]) && std::isnan(outReversed[at])) << offset;
+        }
+      }
+    }
+  }
+}
+
 template <class T>
 void ExpectWarningAtEveryPlace(Division<T> divide) {
   constexpr int kLen = 47;

@@ -67,8 +67,8 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
 }
 
 TEST(RangeDivision, RealQuotients) {
-  JudgeExport("veksDiv_32f", kFewUlps, OfArrays<float>(veksDiv_32f, nullptr, known::Div32fDirectedOverflow));
-  JudgeExport("veksDiv_32f_I", kFewUlps, OfArrays<float>(nullptr, veksDiv_32f_I, known::Div32fDirectedOverflow));
+  JudgeExport("veksDiv_32f", kFewUlps, OfArrays<float>(veksDiv_32f, nullptr));
+  JudgeExport("veksDiv_32f_I", kFewUlps, OfArrays<float>(nullptr, veksDiv_32f_I));
   JudgeExport("veksDiv_64f", kFewUlps, OfArrays<double>(veksDiv_64f, nullptr));
   JudgeExport("veksDiv_64f_I", kFewUlps, OfArrays<double>(nullptr, veksDiv_64f_I));
 }
@@ -134,7 +134,7 @@ ByConstants<T> ByReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult
 // val/src.
 ByConstants<float> Reversed(VekResult (*divide)(const float*, float, float*, int),
                             VekResult (*inPlace)(float, float*, int)) {
-  ByConstants<float> family = WithConstant(divide, inPlace, known::DivCRev32fHugeDivisor);
+  ByConstants<float> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<float>& in, int n, int, const CallerMode&) {
     return Quotient(read(in.val), read(in.src[n]));
   };

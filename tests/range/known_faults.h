@@ -31,31 +31,12 @@ bool LTInvSubnormalLevel(const CallerMode& mode, const T*, int, Part<T> level) {
   return mode.ReadsAsZero() && std::fpclassify(level) == FP_SUBNORMAL;
 }
 
-// Div_32f and DivCRev_32f in the directed roundings: a quotient beyond the greatest finite value comes out up to a few
-// thousand units below it, where that rounding gives the greatest finite value.
-template <class T>
-bool BeyondTheRange(const T* divisors, const T* dividends, int len) {
-  for (int n = 0; n < len; ++n)
-    if (std::abs(static_cast<long double>(dividends[n]) / divisors[n]) >= std::numeric_limits<T>::max()) return true;
-  return false;
-}
-inline bool Div32fDirectedOverflow(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
-  return mode.Directed() && BeyondTheRange(divisors, dividends, len);
-}
-
 template <class T>
 bool AnyBelow(const T* values, int len, long double magnitude) {
   return std::any_of(values, values + len, [=](T x) {
     const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
     return m != 0 && m < magnitude;
   });
-}
-
-// DivCRev_32f under either flush: a divisor from about 2^105 up makes a step of its reciprocal's refinement flush, and
-// the quotient keeps only the estimate's bits; in the directed roundings, as Div_32f beyond the range.
-inline bool DivCRev32fHugeDivisor(const CallerMode& mode, const float* divisors, const float* dividends, int len) {
-  return (mode.Flushes() && AnyAtLeast(divisors, len, 0x1p104L)) ||
-         (mode.Directed() && BeyondTheRange(divisors, dividends, len));
 }
 
 // Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
