@@ -94,6 +94,21 @@ VEK_INLINE std::array<Vec<double>, 2> EachTwice(Vec<double> x) {
   return {_mm256_permute4x64_pd(x, 0x50), _mm256_permute4x64_pd(x, 0xfa)};
 }
 
+// The products of elements first to last - 1 added one by one to s, both parts at once: (re, im) in the low lanes of
+// a register, each lane adding its own rounded product as the parts do apart. Above them the single-precision form
+// repeats the pair, so that its spare lanes raise no flag that the parts do not: written on the parts, clang 16 put
+// zeros there, and an infinite real element times them raised invalid. Summed as two scalars, g++ 12's loop took a
+// third longer at 7 elements than the same instructions in an earlier build, whose last byte did not fall in the next
+// 64-byte line.
+template <class T>
+VEK_INLINE Complex<T> OneByOnePairs(Complex<T> s, const T* src1, const Complex<T>* src2, ptrdiff_t first,
+                                    ptrdiff_t last) {
+  using P = Vec<T, 16 / sizeof(T)>;
+  P sum = simd::Repeat<P>(s);
+  for (ptrdiff_t i = first; i < last; ++i) sum = sum + simd::Splat<P>(At(src1, i)) * simd::Repeat<P>(At(src2, i));
+  return {sum[0], sum[1]};
+}
+
 // Real by complex. The accumulators hold (re, im) pairs, so lane k of a part's sum is pair k of a and then of b.
 template <class T>
 VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdiff_t n, Complex<T>* dst) {
@@ -101,7 +116,7 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
   constexpr ptrdiff_t kBlock = 16;
   const MainPart main = FindMainPart(src1, n, std::same_as<T, float> ? 57 : 29, kBlock);
   const T* parts = AsParts(src2);
-  Complex<T> s = OneByOne(Complex<T>{}, 0, main.start, AddProduct(src1, src2));
+  Complex<T> s = OneByOnePairs(Complex<T>{}, src1, src2, 0, main.start);
   if (main.end > main.start) {
     // (a0, a1) and (b0, b1): the pairs of elements 0 to kWidth - 1 of each half of a block.
     std::array<V, 2> a{V{s.re, s.im}, V{}}, b{};
@@ -142,7 +157,7 @@ VekResult DotProdKernelRealComplex(const T* src1, const Complex<T>* src2, ptrdif
       s = FoldPairs(c[0], c[1]);
     }
   }
-  *dst = OneByOne(s, i, n, AddProduct(src1, src2));
+  *dst = OneByOnePairs(s, src1, src2, i, n);
   return vekResultOk;
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,29 @@ TEST(DotProdFloat, ComplexProductRaisesNoUnderflowOfItsFusedPart) {
     EXPECT_TRUE(SameBits(dot.re, std::fma(a.re, b.re, -(a.im * b.im)))) << "length " << len;
     EXPECT_TRUE(SameBits(dot.im, std::fma(a.re, b.im, a.im * b.re))) << "length " << len;
   }
+}
+
+// An infinite real element times a finite complex one is exact: no flag at all, in the sums taken one by one (short,
+// and after a main part) as in the blocks. Lanes that multiplied it by zeros of their own raised invalid.
+TEST(DotProdFloat, RealByComplexRaisesNoFlagOfItsOwnLanes) {
+  const auto check = [](auto dot, auto real, auto complex) {
+    using Real = decltype(real);
+    using Complex = decltype(complex);
+    for (const int len : {1, 7, 20, 40}) {
+      for (const int at : {0, len - 1}) {
+        std::vector<Real> x(len, 1);
+        std::vector<Complex> y(len, Complex{1, 2});
+        x[at] = std::numeric_limits<Real>::infinity();
+        Complex result = {};
+        EXPECT_EQ(ResultAndFlags([&] { return dot(x.data(), y.data(), len, &result); }), std::pair(vekResultOk, 0u))
+            << "length " << len << ", infinity at " << at;
+        EXPECT_TRUE(std::isinf(result.re) && result.re > 0 && std::isinf(result.im) && result.im > 0)
+            << "length " << len << ", infinity at " << at;
+      }
+    }
+  };
+  check(veksDotProd_32f32fc, 0.0f, Vek32fc{});
+  check(veksDotProd_64f64fc, 0.0, Vek64fc{});
 }
 
 TEST(DotProdFloat, OrderOfChecks) {
