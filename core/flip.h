@@ -25,7 +25,9 @@ VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   constexpr int kStep = simd::kWidth<T>;
   if (count < kStep) {
     for (ptrdiff_t n = 0; n < count; ++n) simd::Store(dst + n, simd::Load<T>(src + count - 1 - n));
-    return simd::MapEach(dst, count, op, dst);
+    // g++ 12 keeps even a plain reversal's pass over dst, whose wide loads of the narrow stores just made stall.
+    if constexpr (!std::same_as<Op, Unchanged>) simd::MapEach(dst, count, op, dst);
+    return;
   }
   // A short block is redone as the last whole one.
   simd::ForEachBlock<kStep>(count, [=](auto block, auto) VEK_INLINE_LAMBDA {
