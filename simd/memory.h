@@ -119,9 +119,21 @@ VEK_INLINE V Front(Words words) {
 }
 template <Vector V>
 VEK_INLINE Words Padded(V v) {
-  Words words{};
-  Store(&words, v);
-  return words;
+  // Put together in memory, g++ 12 read the whole vector back over the narrower store of v, which cannot be
+  // forwarded: the rounded quotients of 7 bytes took half as long again as clang's.
+  if constexpr (sizeof(V) == sizeof(Words)) {
+    return As<Words>(v);
+  } else if constexpr (sizeof(V) == 16) {
+    return As<Words>(_mm256_zextsi128_si256(As<__m128i>(v)));
+  } else if constexpr (sizeof(V) == 8) {
+    return As<Words>(_mm256_zextsi128_si256(_mm_cvtsi64_si128(As<int64_t>(v))));
+  } else if constexpr (sizeof(V) == 4) {
+    return As<Words>(_mm256_zextsi128_si256(_mm_cvtsi32_si128(As<int32_t>(v))));
+  } else {
+    Words words{};
+    Store(&words, v);
+    return words;
+  }
 }
 
 // The masks of 0 to 8 whole words: the first k lanes of the vector at kWordMasks + 8 - k are all ones. One load
