@@ -40,7 +40,10 @@ VEK_INLINE V Pin(V v) {
 }
 // A product that is subtracted, pinned under clang alone: clang moves the negation into a factor, which rounds the
 // other way in the directed modes, where g++ keeps the order written and a pin would cost some of its loops a tenth
-// of their time.
+// of their time. No test holds it yet: without it clang 16 still passes
+// DftBits.InverseNegatesTheRoundedProductOfItsConjugateRoot and DctSmall.NegatesTheRoundedProductInTheDirectedModes,
+// while its inverse DFTs from 18 points, its inverse DCTs and its Hilbert transform change their last bits in the
+// directed modes.
 template <class V>
 VEK_INLINE V SubtractedProduct(V product) {
 #ifdef __clang__
