@@ -12,13 +12,15 @@ namespace {
 
 enum BitOrder { kLowFirst, kHighFirst };
 
-// Moves bits toward the start of the string, or toward its end.
-template <BitOrder kOrder>
-uint64_t Earlier(uint64_t bits, int count) {
+using Words = simd::Vec<uint64_t>;
+
+// Moves bits toward the start of the string, or toward its end: in a word, or in each word of a vector.
+template <BitOrder kOrder, class W>
+VEK_INLINE W Earlier(W bits, int count) {
   return kOrder == kLowFirst ? bits >> count : bits << count;
 }
-template <BitOrder kOrder>
-uint64_t Later(uint64_t bits, int count) {
+template <BitOrder kOrder, class W>
+VEK_INLINE W Later(W bits, int count) {
   return kOrder == kLowFirst ? bits << count : bits >> count;
 }
 
@@ -26,6 +28,11 @@ uint64_t Later(uint64_t bits, int count) {
 template <BitOrder kOrder>
 uint64_t InOrder(uint64_t bytes) {
   return kOrder == kLowFirst ? bytes : __builtin_bswap64(bytes);
+}
+template <BitOrder kOrder>
+VEK_INLINE Words InOrder(Words bytes) {
+  if constexpr (kOrder == kLowFirst) return bytes;
+  return simd::As<Words>(simd::ExchangeLanes<7>(simd::As<simd::Vec<uint8_t>>(bytes)));
 }
 
 // Merges count bits into one byte, leaving the rest of it. The second source byte is read only if it holds any.
@@ -48,6 +55,11 @@ VEK_INLINE void CopyShiftedWord(const uint8_t* src, int phase, uint8_t* dst) {
 template <BitOrder kOrder>
 void CopyWholeBytes(const uint8_t* src, int phase, uint8_t* dst, size_t bytes) {
   if (phase == 0) return CopyBytes(src, dst, bytes);
+  // The word one byte further on brings the bits that the shift lets in: four words at a time from two loads.
+  for (; bytes >= sizeof(Words); bytes -= sizeof(Words), src += sizeof(Words), dst += sizeof(Words)) {
+    const Words word = InOrder<kOrder>(simd::Load<Words>(src)), next = InOrder<kOrder>(simd::Load<Words>(src + 1));
+    simd::Store(dst, InOrder<kOrder>(Earlier<kOrder>(word, phase) | Later<kOrder>(next, 8 - phase)));
+  }
   for (; bytes >= 8; bytes -= 8, src += 8, dst += 8) CopyShiftedWord<kOrder, 8>(src, phase, dst);
   ForEachPiece<4>(bytes, [=](auto size, size_t done) { CopyShiftedWord<kOrder, size>(src + done, phase, dst + done); });
 }

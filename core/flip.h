@@ -19,11 +19,32 @@ struct Unchanged {
   }
 };
 
+// The reversal of fewer elements than a register holds, as two pieces from the ends, each reversed in itself: the
+// last piece of src goes to the front of dst, and the first to its end. Pieces of whole powers of two reverse their
+// elements by exchanging the bytes i and i ^ (piece bytes - element bytes). The arrays do not overlap.
+template <class T>
+VEK_INLINE void FlipShort(const T* src, T* dst, ptrdiff_t count) {
+  constexpr int kLargest = std::bit_floor(unsigned(simd::kWidth<T> - 1));
+  simd::ForTwoEnds<kLargest, kLargest>(count, [=](auto piece) VEK_INLINE_LAMBDA {
+    if constexpr (piece == 1) {
+      const T first = simd::Load<T>(src), last = simd::Load<T>(src + count - 1);
+      simd::Store(dst, last);
+      simd::Store(dst + count - 1, first);
+    } else {
+      constexpr int kBytes = piece * sizeof(T);
+      const auto two = simd::As<simd::Vec<uint8_t>>(simd::LoadTwo<kBytes>(src + count - piece, src));
+      simd::StoreTwo<kBytes>(dst, dst + count - piece, simd::Raw(simd::ExchangeLanes<kBytes - sizeof(T)>(two)));
+    }
+  });
+}
+
 // dst[n] = op(src[count - 1 - n]), where op works on a register, element by element. The arrays do not overlap.
 template <class T, class Op>
 VEK_INLINE void MapReversed(const T* src, T* dst, ptrdiff_t count, Op op) {
   constexpr int kStep = simd::kWidth<T>;
   if (count < kStep) {
+    // g++ 12 kept a plain reversal's pass over dst, whose wide loads stalled on the narrow stores just made.
+    if constexpr (std::same_as<Op, Unchanged>) return FlipShort(src, dst, count);
     for (ptrdiff_t n = 0; n < count; ++n) simd::Store(dst + n, simd::Load<T>(src + count - 1 - n));
     return simd::MapEach(dst, count, op, dst);
   }

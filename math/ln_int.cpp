@@ -64,8 +64,10 @@ VEK_INLINE auto SumAsTree(Term term) {
 // round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches. For g++ the comparisons are summed as a
 // tree, so that none waits on the one before. clang keeps up to ten thresholds in registers by itself and makes the
 // first comparison a shift to 0 or 1, from which the others are subtracted: given the comparisons from memory, it read
-// every threshold again in each step of the loop, which cost a long array of 16-bit elements a twentieth of its time.
-// The 21 thresholds of 32 bits do not fit, and their chain of subtractions took as much longer.
+// every threshold again in each step of the loop, which cost a long array of 16-bit elements a twentieth of its time
+// (Ln_16s_Sfs of 333 and 4096 elements, 4 to 5 %, where the same build moved by 64 bytes differed by 1 %; g++ given
+// this chain took up to a tenth longer). The 21 thresholds of 32 bits do not fit, and their chain of subtractions took
+// as much longer.
 template <int kScaleFactor, Vector V>
 VEK_INLINE V RoundedLn(V x) {
   constexpr auto& kThresholds = kLnThresholds<kScaleFactor, V>;

@@ -50,7 +50,10 @@ VEK_INLINE V Pin(V v) {
 }
 // A product that is subtracted, pinned under clang alone: clang moves the negation into a factor, which rounds the
 // other way in the directed modes, where g++ keeps the order written and a pin would cost some of its loops a tenth
-// of their time.
+// of their time. No test holds it yet: without it clang 16 still passes
+// DftBits.InverseNegatesTheRoundedProductOfItsConjugateRoot and DctSmall.NegatesTheRoundedProductInTheDirectedModes,
+// while its inverse DFTs from 18 points, its inverse DCTs and its Hilbert transform change their last bits in the
+// directed modes.
 template <class V>
 VEK_INLINE V SubtractedProduct(V product) {
 #ifdef __clang__
@@ -129,9 +132,21 @@ VEK_INLINE V Front(Words words) {
 }
 template <Vector V>
 VEK_INLINE Words Padded(V v) {
-  Words words{};
-  Store(&words, v);
-  return words;
+  // Put together in memory, g++ 12 read the whole vector back over the narrower store of v, which cannot be
+  // forwarded: the rounded quotients of 7 bytes took half as long again as clang's.
+  if constexpr (sizeof(V) == sizeof(Words)) {
+    return As<Words>(v);
+  } else if constexpr (sizeof(V) == 16) {
+    return As<Words>(_mm256_zextsi128_si256(As<__m128i>(v)));
+  } else if constexpr (sizeof(V) == 8) {
+    return As<Words>(_mm256_zextsi128_si256(_mm_cvtsi64_si128(As<int64_t>(v))));
+  } else if constexpr (sizeof(V) == 4) {
+    return As<Words>(_mm256_zextsi128_si256(_mm_cvtsi32_si128(As<int32_t>(v))));
+  } else {
+    Words words{};
+    Store(&words, v);
+    return words;
+  }
 }
 
 // The masks of 0 to 8 whole words: the first k lanes of the vector at kWordMasks + 8 - k are all ones. One load

@@ -59,10 +59,11 @@ TEST(CopyBits, EveryPairOfOffsets) {
   for (const bool lowFirst : {true, false}) {
     const auto mask = [=](int bit) { return lowFirst ? 1 << bit % 8 : 0x80 >> bit % 8; };
     for (int offsets = 0; offsets < 64; ++offsets) {
-      for (int len = 1; len < 200; len += len < 20 ? 1 : 5) {
+      // Past 256 bits whole bytes go 32 at a time.
+      for (int len = 1; len < 640; len += len < 20 ? 1 : len < 300 ? 5 : 23) {
         const int from = offsets / 8, to = offsets % 8;
         const GuardedArray<uint8_t> src(Generate((from + len + 7) / 8, Uniform<uint8_t>(0, 255), len));
-        auto want = Generate((to + len + 7) / 8, Uniform<uint8_t>(0, 255), offsets + 200);
+        auto want = Generate((to + len + 7) / 8, Uniform<uint8_t>(0, 255), offsets + 640);
         const GuardedArray<uint8_t> dst(want);
         for (int i = 0; i < len; ++i) {
           want[(to + i) / 8] &= ~mask(to + i);

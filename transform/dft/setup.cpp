@@ -152,7 +152,7 @@ VekResult DftGetSize(FftKind kind, int len, int flag, PlanSizes* sizes) {
   // Cleared by the library's fill: as a value-initialised record, g++ 12 clears it with a string instruction, whose
   // start-up took most of a short query's time. clang 16 clears such a record with memset from past the fields that
   // WriteHeader sets; cleared whole first, by memset or by the fill, HilbertGetSize_32f32fc at 23 points, two queries,
-  // took a tenth longer.
+  // took a tenth longer, and at 48 and 333 points 4 % (8 ns), where the same build moved by 64 bytes differed by 0.5 %.
 #ifdef __clang__
   DftPlan<T> header{};
 #else
