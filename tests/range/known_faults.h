@@ -131,11 +131,4 @@ inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int
          (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
 }
 
-// WinBlackman in the directed roundings, with an alpha within a factor of 8 of the greatest finite value: some weights
-// are still infinities or NaNs, their terms overflowing.
-template <class Alpha>
-bool BlackmanHugeAlpha(const CallerMode& mode, double alpha) {
-  return mode.Directed() && std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
-}
-
 }  // namespace vek::test::known
