@@ -87,26 +87,39 @@ VEK_INLINE Vec<Dst> RoundBlock(Block x, Round round) {
   }
 }
 
-template <VekRoundingMode kMode, class Src, class Dst>
-void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+// Converts under the guard, with the scale that withScale(convert) hands to convert.
+template <VekRoundingMode kMode, class Src, class Dst, class WithScale>
+VEK_INLINE void RoundScaled(const Src* src, Dst* dst, ptrdiff_t len, WithScale withScale) {
   constexpr int kUnroll = std::max<int>(4 * sizeof(Dst) / sizeof(Src), 1);  // Four registers of src to a step.
   constexpr Restore kPolicy =
       kByHalving<Src, Dst, kMode> ? Restore::kControlUnlessInvalid : Restore::kWholeWordIfChangedOrInvalid;
   RunConversion<kMode, kPolicy>([=]() VEK_INLINE_LAMBDA {
-    const auto convert = [=](auto scale) VEK_INLINE_LAMBDA {
+    withScale([=](auto scale) VEK_INLINE_LAMBDA {
       const auto round = [=](Vec<Src> x) VEK_INLINE_LAMBDA { return RoundLanes<Dst, kMode>(scale(x)); };
       MapEach<kWidth<Dst>, kUnroll>(
           dst, len, [=](auto x) VEK_INLINE_LAMBDA { return RoundBlock<Dst>(x, round); }, src);
-    };
-    if constexpr (std::same_as<Src, float>) {
-      if (ReadsFactorAsZero(scaleFactor)) [[unlikely]] {
-        // x·2^-126 is exact wherever it is normal, and then so is the second step wherever its product is; a
-        // product that either step leaves below the normal range converts to 0, as the exact one does.
-        const float first = NormalPowerOfTwo<float>(-kHighestNormalFloatScale);
-        const float second = NormalPowerOfTwo<float>(kHighestNormalFloatScale - scaleFactor);
-        return convert([=](Vec<float> x) VEK_INLINE_LAMBDA { return x * first * second; });
-      }
-    }
+    });
+  });
+}
+
+// x·2^-126 is exact wherever it is normal, and then so is the second step wherever its product is; a product that
+// either step leaves below the normal range converts to 0, as the exact one does.
+template <VekRoundingMode kMode, class Dst>
+[[gnu::cold, gnu::noinline]] void RoundInTwoSteps(const float* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+  const float first = NormalPowerOfTwo<float>(-kHighestNormalFloatScale);
+  const float second = NormalPowerOfTwo<float>(kHighestNormalFloatScale - scaleFactor);
+  RoundScaled<kMode>(src, dst, len, [=](auto convert) VEK_INLINE_LAMBDA {
+    convert([=](Vec<float> x) VEK_INLINE_LAMBDA { return x * first * second; });
+  });
+}
+
+template <VekRoundingMode kMode, class Src, class Dst>
+void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+  if constexpr (std::same_as<Src, float>) {
+    if (ReadsFactorAsZero(scaleFactor)) [[unlikely]]
+      return RoundInTwoSteps<kMode>(src, dst, len, scaleFactor);
+  }
+  RoundScaled<kMode>(src, dst, len, [=](auto convert) VEK_INLINE_LAMBDA {
     WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), convert);
   });
 }
