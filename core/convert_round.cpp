@@ -24,6 +24,12 @@ float TruncatedFactor(int scaleFactor) {
   return scaleFactor > kHighestFloatScale ? 0 : As<float>(1 << (kHighestFloatScale - scaleFactor));
 }
 
+// Whether the float factor of scaleFactor is subnormal and the caller's denormals-are-zero reads it as zero.
+bool ReadsFactorAsZero(int scaleFactor) {
+  const bool subnormal = scaleFactor > kHighestNormalFloatScale && scaleFactor <= kHighestFloatScale;
+  return subnormal && (GetMxcsr() & mxcsr::kDenormalsAreZero);
+}
+
 // Half away from zero from float to 8 bits or to 16u forms its factor by halving, which differs only where
 // flush-to-zero catches it. It also keeps the flags that the call raised, unless the invalid-operation flag is one;
 // every other conversion drops them all when it had to change the register or raised that flag.
@@ -33,12 +39,9 @@ constexpr bool kByHalving = std::same_as<Src, float> && kMode == vekRoundingHalf
 
 template <class Src, class Dst, VekRoundingMode kMode>
 VEK_INLINE Src FactorOf(int scaleFactor) {
-  constexpr bool kHalfAway = kMode == vekRoundingHalfAwayFromZero;
   if constexpr (std::same_as<Src, float>) {
     return kByHalving<Src, Dst, kMode> ? ConvertScaleFactor<float>(scaleFactor) : TruncatedFactor(scaleFactor);
   } else {
-    if (kHalfAway && sizeof(Dst) == 4 && scaleFactor >= kLowestFloatScale && scaleFactor <= kHighestFloatScale)
-      return ConvertScaleFactor<float>(scaleFactor);
     return NormalPowerOfTwo<double>(-std::clamp(scaleFactor, kLowestDoubleScale, kHighestDoubleScale));
   }
 }
@@ -84,17 +87,40 @@ VEK_INLINE Vec<Dst> RoundBlock(Block x, Round round) {
   }
 }
 
-template <VekRoundingMode kMode, class Src, class Dst>
-void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+// Converts under the guard, with the scale that withScale(convert) hands to convert.
+template <VekRoundingMode kMode, class Src, class Dst, class WithScale>
+VEK_INLINE void RoundScaled(const Src* src, Dst* dst, ptrdiff_t len, WithScale withScale) {
   constexpr int kUnroll = std::max<int>(4 * sizeof(Dst) / sizeof(Src), 1);  // Four registers of src to a step.
   constexpr Restore kPolicy =
       kByHalving<Src, Dst, kMode> ? Restore::kControlUnlessInvalid : Restore::kWholeWordIfChangedOrInvalid;
   RunConversion<kMode, kPolicy>([=]() VEK_INLINE_LAMBDA {
-    WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), [=](auto scale) VEK_INLINE_LAMBDA {
+    withScale([=](auto scale) VEK_INLINE_LAMBDA {
       const auto round = [=](Vec<Src> x) VEK_INLINE_LAMBDA { return RoundLanes<Dst, kMode>(scale(x)); };
       MapEach<kWidth<Dst>, kUnroll>(
           dst, len, [=](auto x) VEK_INLINE_LAMBDA { return RoundBlock<Dst>(x, round); }, src);
     });
+  });
+}
+
+// x·2^-126 is exact wherever it is normal, and then so is the second step wherever its product is; a product that
+// either step leaves below the normal range converts to 0, as the exact one does.
+template <VekRoundingMode kMode, class Dst>
+[[gnu::cold, gnu::noinline]] void RoundInTwoSteps(const float* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+  const float first = NormalPowerOfTwo<float>(-kHighestNormalFloatScale);
+  const float second = NormalPowerOfTwo<float>(kHighestNormalFloatScale - scaleFactor);
+  RoundScaled<kMode>(src, dst, len, [=](auto convert) VEK_INLINE_LAMBDA {
+    convert([=](Vec<float> x) VEK_INLINE_LAMBDA { return x * first * second; });
+  });
+}
+
+template <VekRoundingMode kMode, class Src, class Dst>
+void RoundToInteger(const Src* src, Dst* dst, ptrdiff_t len, int scaleFactor) {
+  if constexpr (std::same_as<Src, float>) {
+    if (ReadsFactorAsZero(scaleFactor)) [[unlikely]]
+      return RoundInTwoSteps<kMode>(src, dst, len, scaleFactor);
+  }
+  RoundScaled<kMode>(src, dst, len, [=](auto convert) VEK_INLINE_LAMBDA {
+    WithFactor(FactorOf<Src, Dst, kMode>(scaleFactor), convert);
   });
 }
 
@@ -135,7 +161,11 @@ VekResult ToInt64(const double* src, int64_t* dst, int len, VekRoundingMode mode
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (mode < vekRoundingTowardZero || mode > vekRoundingHalfAwayFromZero) return vekResultBadRoundingMode;
   RunGuarded<Restore::kWholeWordIfChangedOrInvalid>(mxcsr::kInvalidMask, mxcsr::kInvalidMask, [=] {
-    WithFactor(ConvertScaleFactor<double>(scaleFactor), [=](auto scale) {
+    // The doubling that passes the range rounds to the greatest finite value in some modes; the factor is infinite.
+    const double factor = scaleFactor <= -std::numeric_limits<double>::max_exponent
+                              ? std::numeric_limits<double>::infinity()
+                              : ConvertScaleFactor<double>(scaleFactor);
+    WithFactor(factor, [=](auto scale) {
       WithRounding(mode, [=]<VekRoundingMode kMode>(Rounding<kMode>) {
         MapEach<0, 2>(
             dst, len, [=](Vec<double> x) VEK_INLINE_LAMBDA { return RoundToInt64<kMode>(scale(x)); }, src);

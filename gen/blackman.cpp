@@ -21,6 +21,48 @@ constexpr int kMinOptimalLength = 4;
 template <class F>
 constexpr F kLargestFourfoldAlpha = std::numeric_limits<F>::max() / 4;
 
+// A signal that takes the weights at a quarter of their size. A weight whose fourfold would pass the range, as a
+// directed rounding can make it do where the weight itself is finite, is not formed: its pair's samples are
+// multiplied by the quarter and then by 4, so that their products are finite wherever the weight's are, and overflow
+// is raised only where they overflow.
+template <class T>
+struct QuarterWeighted : Windowed<T> {
+  template <class W>
+  void Pairs(ptrdiff_t k, W quarters) const {
+    if constexpr (simd::Vector<W>) {
+      bool fit = true;
+      for (int j = 0; j < simd::kLanes<W>; ++j) fit &= Fits(quarters[j]);
+      if (fit) return Windowed<T>::Pairs(k, quarters * 4);
+      for (int j = 0; j < simd::kLanes<W>; ++j) Pair(k + j, quarters[j]);
+    } else {
+      Pair(k, quarters);
+    }
+  }
+
+  template <simd::Vector W>
+  void LastPairs(ptrdiff_t k, W quarters) const {
+    for (int j = 0; k + j < this->PairCount(); ++j) Pair(k + j, quarters[j]);
+  }
+
+ private:
+  static bool Fits(Real<T> quarter) { return std::abs(quarter) <= kLargestFourfoldAlpha<Real<T>>; }
+
+  void Pair(ptrdiff_t k, Real<T> quarter) const {
+    if (Fits(quarter)) return Windowed<T>::Pairs(k, quarter * 4);
+    this->ScaleParts(k, [=](Part<T> x) { return x * quarter * 4; });
+  }
+};
+
+// The signal that a kernel writes: with its weights at a quarter of their size, or whole.
+template <bool kQuarter, class T>
+auto WeightedSignal(Windowed<T> signal) {
+  if constexpr (kQuarter) {
+    return QuarterWeighted<T>{signal};
+  } else {
+    return signal;
+  }
+}
+
 template <class T, bool kQuarter = false>
 void WinBlackmanKernel_64f(Windowed<T> signal, double alpha) {
   double cosines[] = {WindowAngle(signal.len), 2 * WindowAngle(signal.len)};
@@ -32,11 +74,8 @@ void WinBlackmanKernel_64f(Windowed<T> signal, double alpha) {
              b = Splat<Pair>(kQuarter ? -alpha : alpha * -4);
   const Pair minusOne = Splat<Pair>(kQuarter ? -0.25 : -1);
   const auto advance = [=](Pair next, Pair now) { return simd::MulSub(next, factor, now); };
-  const auto weightOf = [=](Pair x) {
-    const Pair weight = MulAdd(x, MulAdd(b, x, minusOne), a);
-    return kQuarter ? weight * 4 : weight;
-  };
-  WalkInward(signal, first, second, advance, weightOf);
+  const auto weightOf = [=](Pair x) { return MulAdd(x, MulAdd(b, x, minusOne), a); };
+  WalkInward(WeightedSignal<kQuarter>(signal), first, second, advance, weightOf);
 }
 
 // Out of place the walk goes on through the centre to the far end, and the later of a sample's two weights stands.
@@ -50,18 +89,18 @@ void WinBlackmanKernel_32f(Windowed<T> signal, float alpha) {
   };
 
   const float a = kQuarter ? alpha * 0.25f + 0.125f : alpha + 0.5f, b = kQuarter ? -alpha : alpha * -4;
-  const auto scaled = [](auto weight) { return kQuarter ? weight * 4 : weight; };
   const auto quarter = [](auto x) { return kQuarter ? x * 0.25f : x; };
+  const auto weighted = WeightedSignal<kQuarter>(signal);
   const ptrdiff_t count = signal.InPlace() ? signal.PairCount() : signal.len;
   ptrdiff_t k = 0;
   for (; k + 4 <= count; k += 4) {
     FourFloats x{};
     simd::Unroll<4>([&](int j) { x[j] = nextX(); });
-    signal.Pairs(k, scaled((a - quarter(x)) + (x * x) * b));
+    weighted.Pairs(k, (a - quarter(x)) + (x * x) * b);
   }
   for (; k < count; ++k) {
     const float x = nextX();
-    signal.Pairs(k, scaled((a - quarter(x)) + (b * x) * x));
+    weighted.Pairs(k, (a - quarter(x)) + (b * x) * x);
   }
 }
 

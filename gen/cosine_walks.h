@@ -10,8 +10,9 @@ inline double WindowAngle(ptrdiff_t len) { return kTwoPi / static_cast<double>(l
 
 // From the ends inward, two pairs a step, along a sequence y that begins with the lanes of `now` and `next`.
 // advance(y[k + 2], y[k]) gives y[k + 4], and pair k takes weightOf(y[k]).
-template <class T, class Advance, class WeightOf>
-VEK_INLINE void WalkInward(Windowed<T> signal, Pair now, Pair next, Advance advance, WeightOf weightOf) {
+template <class Signal, class Advance, class WeightOf>
+VEK_INLINE void WalkInward(Signal signal, Pair now, Pair next, Advance advance, WeightOf weightOf) {
+  using T = std::remove_const_t<std::remove_pointer_t<decltype(signal.src)>>;
   ptrdiff_t k = 0;
   for (; k + 2 <= signal.PairCount(); k += 2) {
     signal.Pairs(k, simd::Convert<Real<T>>(weightOf(now)));

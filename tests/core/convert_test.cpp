@@ -119,6 +119,49 @@ TEST(Convert, DoubleToInteger) {
   EXPECT_EQ(veksConvert_64f64s_Sfs(&x, &n, 0, VekRoundingMode{3}, 0), vekResultBadLength);
 }
 
+// Scale factors whose power of two one multiplication would lose to the caller's mode: 2^-127 to 2^-149, subnormal
+// as floats, under either flush, and from 2^1024 up, which the directed roundings would keep finite. Each product is
+// normal or saturates, so no flush of its own comes in.
+template <class Src, class Dst>
+void ExpectScaledUnder(VekResult (*convert)(const Src*, Dst*, int, VekRoundingMode, int), std::vector<uint32_t> words,
+                       std::vector<Src> src, std::vector<int> scaleFactors, long double factorOf(int)) {
+  using Limits = std::numeric_limits<Dst>;
+  for (const uint32_t word : words) {
+    for (const int sf : scaleFactors) {
+      for (const VekRoundingMode mode : {vekRoundingTowardZero, vekRoundingNearestEven, vekRoundingHalfAwayFromZero}) {
+        SCOPED_TRACE(testing::Message() << "word " << std::hex << word << std::dec << ", mode " << mode << ", sf "
+                                        << sf);
+        std::vector<Dst> got(src.size());
+        MxcsrAfter(word, [&] { convert(src.data(), got.data(), src.size(), mode, sf); });
+        for (size_t n = 0; n < src.size(); ++n)
+          EXPECT_EQ(got[n], RoundedProduct(src[n], factorOf(sf), mode, Limits::min(), Limits::max())) << src[n];
+      }
+    }
+  }
+}
+
+TEST(Convert, FactorsBeyondOneStep) {
+  // Flush-to-zero alone may still flush the halving that forms the factor of half away to 8 bits or to 16u.
+  const std::vector<uint32_t> readAsZero = {mxcsr::kMasks | mxcsr::kDenormalsAreZero,
+                                            mxcsr::kMasks | mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero};
+  const std::vector<uint32_t> flushes = {mxcsr::kMasks | mxcsr::kDenormalsAreZero, mxcsr::kMasks | mxcsr::kFlushToZero,
+                                         mxcsr::kMasks | mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero};
+  const auto exact = [](int sf) { return std::ldexp(1.0L, -sf); };
+  const std::vector<float> floats = {0x1.fffffep+127f, -0x1.7ffffep+127f, 0x1.8p+126f, -0x1p+127f, 0};
+  const std::vector<int> subnormalFloats = {127, 128, 129, 149};
+  ExpectScaledUnder(veksConvert_32f8s_Sfs, readAsZero, floats, subnormalFloats, exact);
+  ExpectScaledUnder(veksConvert_32f8u_Sfs, readAsZero, floats, subnormalFloats, exact);
+  ExpectScaledUnder(veksConvert_32f16s_Sfs, readAsZero, floats, subnormalFloats, exact);
+  ExpectScaledUnder(veksConvert_32f16u_Sfs, readAsZero, floats, subnormalFloats, exact);
+  ExpectScaledUnder(veksConvert_32f32s_Sfs, readAsZero, floats, subnormalFloats, exact);
+  ExpectScaledUnder(veksConvert_64f32s_Sfs, flushes, {DBL_MAX, 0x1.8p+160, -0x1.4p+150, 0x1.4p+127, 0}, subnormalFloats,
+                    exact);
+
+  const auto infinite = [](int) { return static_cast<long double>(INFINITY); };
+  ExpectScaledUnder(veksConvert_64f64s_Sfs, {mxcsr::kMasks | mxcsr::kDownward, mxcsr::kMasks | mxcsr::kTowardZero},
+                    {0x1p-1074, -0x1p-1022, 2.5, -DBL_MAX, 0}, {-1024, -2000, INT_MIN}, infinite);
+}
+
 // Where a conversion had to change the register, or raised the invalid-operation flag, the caller's word comes back
 // whole; otherwise the flags that it raised stay. Half away from zero from float to 8 bits or to 16u drops them only
 // for the invalid-operation flag. 0x5f80 rounds upward, 0x1f00 does not mask invalid operations, and each number

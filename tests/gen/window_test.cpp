@@ -325,9 +325,10 @@ TEST(Window, SixteenBitProductsSaturateQuietly) {
   }
 }
 
-// From the alpha whose -4·alpha overflows up to the largest finite one, the weights are finite: in every mode each is
-// near the formula's, with neither invalid nor overflow raised, and in the default mode the ends are 0. Each of
-// these alphas keeps every weight, and so each product, below the largest finite value, whatever the rounding.
+// From the alpha whose -4·alpha overflows up to the largest finite one, the products are finite: in every mode each is
+// near the formula's, with neither invalid nor overflow raised, and in the default mode the ends are 0. The largest
+// alphas' weights pass the range where cos(nθ) is near 0, but not their products with these samples; rounded away
+// from the nearest, their quarter weights can round past a quarter of the largest finite value.
 template <class T, class Alpha>
 void ExpectHugeAlphasFinite(VekResult (*apply)(const T*, T*, int, Alpha), VekResult (*applyInPlace)(T*, int, Alpha),
                             double tolerance) {
@@ -336,7 +337,7 @@ void ExpectHugeAlphasFinite(VekResult (*apply)(const T*, T*, int, Alpha), VekRes
   T sample{};
   for (int i = 0; i < kParts<T>; ++i) AsParts(&sample)[i] = i ? -0.25 : 0.5;
   for (const Alpha alpha :
-       {fourfold, -fourfold, quarterFrom, -quarterFrom, Alpha{1.5} * quarterFrom, Alpha{-0.75} * kMax}) {
+       {fourfold, -fourfold, quarterFrom, -quarterFrom, Alpha{1.5} * quarterFrom, Alpha{-0.75} * kMax, kMax, -kMax}) {
     for (const int len : {4, 5, 6, 7, 8, 9, 12, 13, 20, 101, 1000}) {
       const std::vector<T> signal(len, sample);
       for (const uint32_t word : kCallerModes) {
@@ -371,9 +372,10 @@ TEST(Window, BlackmanHugeAlphas) {
   ExpectHugeAlphasFinite(FORMS(veksWinBlackman, 64fc), 1e-10);
 }
 
-// Rounded upward, alpha + 1/2 of the largest alpha is infinite, and so are the weights where cos(nθ) is 0, a quarter
-// of the way in at lengths of 4k + 1; nonzero samples there become infinite, without a NaN. The samples that take a
-// weight one at a time are multiplied alone, so that no lane beside them meets ∞·0 and raises invalid.
+// Rounded upward, alpha + 1/2 of the largest alpha is beyond the range where cos(nθ) is 0, a quarter of the way in at
+// lengths of 4k + 1: a positive sample there becomes infinite, and a negative one the lowest finite value, as their
+// exact products round, without a NaN. The samples that take a weight one at a time are multiplied alone, so that no
+// lane beside them meets ∞·0 and raises invalid.
 TEST(Window, BlackmanInfiniteWeightsRaiseNoInvalid) {
   for (int len = 5; len <= 21; len += 4) {
     const std::vector<Vek32fc> signal(len, {1, -2});
@@ -385,7 +387,7 @@ TEST(Window, BlackmanInfiniteWeightsRaiseNoInvalid) {
     EXPECT_FALSE(after & mxcsr::kInvalidFlag) << len;
     for (const auto* out : {&dst, &inPlace}) {
       for (const int n : {len / 4, len - 1 - len / 4})
-        EXPECT_TRUE(std::isinf((*out)[n].re) && std::isinf((*out)[n].im)) << len << ", sample " << n;
+        EXPECT_TRUE((*out)[n].re == INFINITY && (*out)[n].im == -FLT_MAX) << len << ", sample " << n;
       for (const Vek32fc z : *out) EXPECT_FALSE(std::isnan(z.re) || std::isnan(z.im)) << len;
     }
   }

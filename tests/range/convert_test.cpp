@@ -1,7 +1,6 @@
 #include <climits>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -69,9 +68,6 @@ void JudgeToInteger(const char* name, VekResult (*fn)(const P*, I*, int, VekRoun
   family.describe = [](const Scaled<P>& in, int n) {
     return Inputs("src", in.src[n]) + ", rndMode " + std::to_string(in.rounding) + ", scaleFactor " +
            std::to_string(in.scaleFactor);
-  };
-  family.knownFault = [](const Scaled<P>& in, const CallerMode& mode, int) {
-    return known::ConvertFlushedFactor(mode, sizeof(P), sizeof(I), in.scaleFactor);
   };
   JudgeExport(name, kExact, family);
 }

@@ -97,22 +97,4 @@ inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int
          (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
 }
 
-// WinBlackman in the directed roundings, with an alpha within a factor of 8 of the greatest finite value: some weights
-// are still infinities or NaNs, their terms overflowing.
-template <class Alpha>
-bool BlackmanHugeAlpha(const CallerMode& mode, double alpha) {
-  return mode.Directed() && std::abs(alpha) >= std::numeric_limits<Alpha>::max() / 8;
-}
-
-// Conversions to integers with a scale factor from 127 to 149, whose factor 2^-scaleFactor is a subnormal float: from
-// 32f under denormals-are-zero, which reads the factor as zero, and from 64f to 32s under either flush, every result is
-// 0. And 64f64s in the directed roundings that round an overflow to the greatest finite value: from scaleFactor -1024
-// down the factor is that value, not an infinity, and small elements do not saturate.
-inline bool ConvertFlushedFactor(const CallerMode& mode, int sourceBytes, int resultBytes, int scaleFactor) {
-  const bool subnormalFactor = scaleFactor >= 127 && scaleFactor < 150;
-  if (sourceBytes == 4) return subnormalFactor && mode.ReadsAsZero();
-  if (resultBytes == 4) return subnormalFactor && mode.Flushes();
-  return resultBytes == 8 && scaleFactor <= -1024 && RoundsOverflowToFinite(mode);
-}
-
 }  // namespace vek::test::known

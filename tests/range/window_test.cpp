@@ -1,6 +1,5 @@
 #include "tests/gen/window_oracles.h"
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -66,10 +65,6 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
     family.refusable = [kaiser](const WindowInputs<T>&, const CallerMode&, VekResult result) {
       return kaiser && result == vekResultKaiserAlphaTooLarge;
     };
-    if (row.alpha == Alpha::kBlackman)
-      family.knownFault = [](const WindowInputs<T>& in, const CallerMode& mode, int) {
-        return known::BlackmanHugeAlpha<std::conditional_t<sizeof(Part<T>) == 4, float, double>>(mode, in.alpha);
-      };
     family.lengths.clear();
     for (const int len : RangeLengths())
       if (len >= row.minLength) family.lengths.push_back(len);
