@@ -1,5 +1,4 @@
 // Thresholds of complex magnitudes. No magnitude is formed: m = re² + im² is compared with the level's square.
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -93,12 +92,18 @@ template <VekRelation kRelation>
   // underflow.
   const auto square = [=](double part) { return std::abs(part) < 0x1p-511 ? 0 : part * part; };
   const double re = scale(z.re), im = scale(z.im), m = square(re) + square(im);
-  // m lies from 2^-102 to 8; a level scaled beyond 2^±300 is as far from it as any.
-  const double scaledLevel = std::clamp(scale(level), 0x1p-300, 0x1p300), levelSquare = scaledLevel * scaledLevel;
-  if (kRelation == vekRelationGreater ? !(levelSquare < m) : levelSquare <= m) return z;
-  // The factor of a level below 2^-900 is taken 2^200 larger, and each part smaller again after it: below the normal
-  // range, a flush would lose it.
-  const bool low = level < 0x1p-900;
+  // m lies from 2^-102 to 8; a level that the scaling would take beyond 2^±300 is as far from it as any, and is told
+  // by its exponent, which keeps a subnormal out of the compare.
+  const int levelExponent = ExponentOf(level) - exponent;
+  bool beyond = (levelExponent > 0) == (kRelation == vekRelationLess);
+  if (std::abs(levelExponent) <= 300) {
+    const double scaledLevel = scale(level), levelSquare = scaledLevel * scaledLevel;
+    beyond = kRelation == vekRelationGreater ? levelSquare < m : !(levelSquare <= m);
+  }
+  if (!beyond) return z;
+  // The factor of a normal level below 2^-900 is taken 2^200 larger, and each part smaller again after it: below the
+  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before.
+  const bool low = level < 0x1p-900 && level >= DBL_MIN;
   const double up = low ? 0x1p200 : 1, back = low ? 0x1p-200 : 1, factor = level * up / Sqrt(m);
   const double smallest = exponent > 0 ? NormalPowerOfTwo<double>(exponent - 1022) : 0;
   const auto clamp = [=](double part, double scaled) {
