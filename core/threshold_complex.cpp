@@ -79,8 +79,10 @@ VEK_INLINE auto OutOfRange(T m, T bound) {
   return kRelation == vekRelationGreater ? m >= bound : m < bound;
 }
 
-// z·level/|z| for a finite z whose squares or quotient leave the normal range: z is scaled to a largest part from 1
-// to 2 first. A part that the scaling would take below the normal range is multiplied by the factor before it.
+// z·level/|z| for a finite nonzero z whose squares or quotient leave the normal range, where |z| lies beyond the
+// level: z is scaled to a largest part from 1 to 2 first, and compared at that scale, where its squares cannot
+// underflow. A part that the scaling would take below the normal range is multiplied by the factor before it.
+template <VekRelation kRelation>
 [[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
   const double down = NormalPowerOfTwo<double>(-exponent / 2),
@@ -89,10 +91,23 @@ VEK_INLINE auto OutOfRange(T m, T bound) {
   // A part below 2^-511 of the largest adds less than its last place to the square, and its own square might
   // underflow.
   const auto square = [=](double part) { return std::abs(part) < 0x1p-511 ? 0 : part * part; };
-  const double re = scale(z.re), im = scale(z.im), factor = level / Sqrt(square(re) + square(im));
+  const double re = scale(z.re), im = scale(z.im), m = square(re) + square(im);
+  // m lies from 2^-102 to 8; a level that the scaling would take beyond 2^±300 is as far from it as any, and is told
+  // by its exponent, which keeps a subnormal out of the compare.
+  const int levelExponent = ExponentOf(level) - exponent;
+  bool beyond = (levelExponent > 0) == (kRelation == vekRelationLess);
+  if (std::abs(levelExponent) <= 300) {
+    const double scaledLevel = scale(level), levelSquare = scaledLevel * scaledLevel;
+    beyond = kRelation == vekRelationGreater ? levelSquare < m : !(levelSquare <= m);
+  }
+  if (!beyond) return z;
+  // The factor of a normal level below 2^-900 is taken 2^200 larger, and each part smaller again after it: below the
+  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before.
+  const bool low = level < 0x1p-900 && level >= DBL_MIN;
+  const double up = low ? 0x1p200 : 1, back = low ? 0x1p-200 : 1, factor = level * up / Sqrt(m);
   const double smallest = exponent > 0 ? NormalPowerOfTwo<double>(exponent - 1022) : 0;
   const auto clamp = [=](double part, double scaled) {
-    return std::abs(part) < smallest ? scale(part * factor) : scaled * factor;
+    return (std::abs(part) < smallest ? scale(part * factor) : scaled * factor) * back;
   };
   return {clamp(z.re, re), clamp(z.im, im)};
 }
@@ -105,20 +120,32 @@ VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level,
   return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
-// With kZerosToo, the level's square reads as 0, and the elements that count as zero are below it all the same.
-// A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as
-// that does; g++ built the complement as a blend of constants.
-template <VekRelation kRelation, bool kZerosToo, Vector V>
-VEK_INLINE auto Selected(V m, V square) {
+// Holds in both lanes of each element with a part that is not 0.
+template <Vector V>
+VEK_INLINE auto IsNonzero(V z) {
+  const auto nonzero = z != 0;
+  return nonzero | SwapParts(nonzero);
+}
+inline bool IsNonzero(Vek64fc z) { return z.re != 0 || z.im != 0; }
+
+// With kTinyToo, the level's square is below the normal range, where m may lie on the wrong side of it: the elements
+// whose m is below that range too are selected all the same, and compared by their magnitude apart, but for zeros
+// under a ceiling. A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs
+// included, and signals as that does; g++ built the complement as a blend of constants.
+template <VekRelation kRelation, bool kTinyToo, Vector V>
+VEK_INLINE auto Selected(V z, V m, V square) {
   Signed<V> beyond;
   if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
   if constexpr (kRelation != vekRelationLess) beyond = square < m;
-  if constexpr (kZerosToo) return beyond | (m == 0);
-  if constexpr (!kZerosToo) return beyond;
+  if constexpr (!kTinyToo) return beyond;
+  const auto tiny = m < DBL_MIN;
+  if constexpr (kRelation == vekRelationLess) return beyond | tiny;
+  if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
 }
-template <VekRelation kRelation, bool kZerosToo>
-bool Selected(double m, double square) {
-  return (kRelation == vekRelationGreater ? square < m : !(square <= m)) || (kZerosToo && m == 0);
+template <VekRelation kRelation, bool kTinyToo>
+bool Selected(Vek64fc z, double m, double square) {
+  const bool beyond = kRelation == vekRelationGreater ? square < m : !(square <= m);
+  return beyond || (kTinyToo && m < DBL_MIN && (kRelation == vekRelationLess || IsNonzero(z)));
 }
 
 // The bound for a level that is not ordinary: FactorBound for a normal square of a level below 2^512 (from 2^512
@@ -139,22 +166,22 @@ inline bool IsOrdinaryLevel(double level) {
   return std::bit_cast<uint64_t>(level) - kLowest < kBeyond - kLowest;
 }
 
-// The elements that the loop left as they were, since they are finite and the factor of a finite level is out of
-// range for them, decided again as the loop decided. The square and the bound are worked out again, as they were for
-// the loop, which then keeps only the level for this.
-template <VekRelation kRelation, bool kZerosToo>
+// The elements that the loop left as they were, since they are finite and nonzero and the factor of a finite level
+// is out of range for them or their squares underflowed, decided again as the loop decided. The square and the bound
+// are worked out again, as they were for the loop, which then keeps only the level for this.
+template <VekRelation kRelation, bool kTinyToo>
 [[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   const double square = Square(level), bound = ApartBound<kRelation>(level, square);
   for (ptrdiff_t n = 0; n < len; ++n) {
     const Vek64fc z = src[n];
     const double m = z.re * z.re + z.im * z.im;
-    if (Selected<kRelation, kZerosToo>(m, square) && m != 0 && OutOfRange<kRelation>(m, bound) && std::isfinite(z.re) &&
-        std::isfinite(z.im))
-      dst[n] = ClampScaled(z, level);
+    if (Selected<kRelation, kTinyToo>(z, m, square) && IsNonzero(z) && OutOfRange<kRelation>(m, bound) &&
+        std::isfinite(z.re) && std::isfinite(z.im))
+      dst[n] = ClampScaled<kRelation>(z, level);
   }
 }
 
-template <VekRelation kRelation, bool kZerosToo>
+template <VekRelation kRelation, bool kTinyToo>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
   // The lanes set apart, gathered in a vector register: a flag in a general one took a register from the loop's
@@ -164,8 +191,8 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
   const V squares = Splat<V>(square), bounds = Splat<V>(bound), levels = Splat<V>(level);
   MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    // Above a square, m is not 0, as any compare reads it.
-    const auto selected = Selected<kRelation, kZerosToo>(m, squares);
+    // Above a square, m is not 0, as any compare reads it; the elements that kTinyToo adds are all set apart.
+    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -176,24 +203,26 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     } else if (!Any(selected)) {
       return z;
     }
-    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
-    if (const auto outside = scaled & OutOfRange<kRelation>(m, bounds); Any(outside)) [[unlikely]] {
-      const auto apart = outside & HasFiniteParts(z);
+    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way. Below a floor, an
+    // element whose squares underflowed to 0 is among them, and a zero is not.
+    const auto candidates = kRelation == vekRelationLess ? selected : scaled;
+    if (const auto outside = candidates & OutOfRange<kRelation>(m, bounds); Any(outside)) [[unlikely]] {
+      auto apart = outside & HasFiniteParts(z);
+      if constexpr (kRelation == vekRelationLess) apart &= IsNonzero(z);
       apartLanes |= apart;
       return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
     return ClampBlock(z, m, selected, scaled, levels, squares);
   });
   if (Any(apartLanes)) [[unlikely]]
-    ClampApart<kRelation, kZerosToo>(src, dst, len, level);
+    ClampApart<kRelation, kTinyToo>(src, dst, len, level);
 }
 
-// A floor's kZerosToo: the square of a level below 2^-537 underflows to 0, and denormals-are-zero reads a subnormal
-// one as 0; the elements that count as zero are below it all the same.
+// kTinyToo: the square of a level below 2^-511 lies below the normal range, where denormals-are-zero reads it as 0.
 template <VekRelation kRelation>
 [[gnu::cold, gnu::noinline]] void ClampRareLevel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   const double square = Square(level), bound = ApartBound<kRelation>(level, square);
-  if (kRelation == vekRelationLess && std::isfinite(level) && !(square > 0))
+  if (std::isfinite(level) && !(square >= DBL_MIN))
     return ClampDoubles<kRelation, true>(src, dst, len, level, square, bound);
   ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
 }

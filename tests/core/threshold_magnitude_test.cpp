@@ -98,7 +98,8 @@ TEST(ThresholdMagnitude, ClampsFloats) {
 
 // Each of these is clamped in every mode of the caller, in each form, beside an element whose factor is in range,
 // and raises no invalid: the squares, or the quotient of the level's square by the element's, leave the normal range.
-// The last four levels lie at each end of those whose range is told from their bits alone, and just beyond.
+// The last four levels lie at each end of those whose range is told from their bits alone, and just beyond. The
+// squares of the last five elements underflow, and so do some of their levels': each is compared by its magnitude.
 TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   const struct {
     Vek64fc z;
@@ -121,6 +122,11 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
       {{4, 3}, 0x1.fp-512, true, false},
       {{0x1p-99, 0}, 0x1.fp510, false, false},
       {{0x1p-99, 0}, 0x1p511, false, false},
+      {{0x1.f1582efdec963p-626, 0x1.2717acbcfe6e5p-781}, 0x1.3aaf2ac9fcca4p-936, false, false},
+      {{-0x1p-600, 0x1p-600}, 1, false, false},
+      {{0x1p-560, -0x1p-561}, 0x1p-600, true, false},
+      {{0x1p-541, 0x1p-541}, 0x1p-540, true, false},
+      {{0x1p-545, -0x1p-546}, 0x1p-540, false, false},
   };
   for (const auto& [z, level, greater, subnormalSquare] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);

@@ -75,13 +75,6 @@ inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* s
          (level < 0x1p-40f && AnyBelow(src, len, 0x1p-62L));
 }
 
-// Threshold_LT_64fc and _GT_64fc: an element whose squares underflow counts as zero, but LT then takes the level for
-// its real part and keeps its imaginary part, though its magnitude may be above the level, and rounding upward GT
-// raises it to the level as well.
-inline bool Threshold64fcTinySquares(const CallerMode&, const Vek64fc* src, int len, double) {
-  return AnyBelow(src, len, 0x1p-510L);
-}
-
 // Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
 // element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
 // far off.
