@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/convert_scaling.h"
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
@@ -44,7 +45,29 @@ VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide d
   return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
 }
 
-template <bool kClamped>
+// 1/level for a subnormal level, from its bits: 1/bits, which is normal, scaled by two powers of two, of which only the
+// second can round, and then only beyond the greatest finite value, as the division does.
+template <std::floating_point T>
+[[gnu::cold, gnu::noinline]] T InverseOfTiny(T level) {
+  using Limits = std::numeric_limits<T>;
+  constexpr int kScale = Limits::digits - Limits::min_exponent, kHalf = kScale / 2;
+  const T reciprocal = 1 / static_cast<T>(As<Unsigned<T>>(level));
+  return reciprocal * NormalPowerOfTwo<T>(kHalf) * NormalPowerOfTwo<T>(kScale - kHalf);
+}
+
+// Under denormals-are-zero a subnormal level, and a subnormal element, read as 0, so that an element raised to such
+// a level is a zero w of the element's sign, which no other level gives: it takes the level's reciprocal with that
+// sign. It lies on the rare path, where the estimate or the shared division has already failed, and the loops for
+// other levels leave it out, since it cost Threshold_LTInv_64f 4 % from 333 elements on.
+template <Floating V>
+VEK_INLINE V WithTinyLevel(V w, V inverse, Lane<V> level) {
+  const auto tiny = AsSigned(Abs(w)) == 0;
+  if (!Any(tiny)) [[likely]]
+    return inverse;
+  return tiny ? CopySign(Splat<V>(InverseOfTiny(level)), w) : inverse;
+}
+
+template <bool kClamped, bool kTinyLevel = false>
 bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
   return RunGuarded<Restore::kWholeWord>(mxcsr::kMasks, mxcsr::kMasks, [=] {
     bool zeroMet = false;
@@ -59,18 +82,24 @@ bool InvertKernel(const float* src, float* dst, ptrdiff_t len, float level) {
           // Only the plain path warns. A subnormal level compares equal to 0 under denormals-are-zero.
           if (!kClamped) zeroMet |= Any(w == 0);
           const bool divideAll = Any(t != t) && (!kClamped || group.count == kLanes<Floats>);
-          group.Store(dst, divideAll ? 1 / w : sound ? refined : 1 / w);
+          const Floats inverse = divideAll ? 1 / w : sound ? refined : 1 / w;
+          group.Store(dst, kTinyLevel ? WithTinyLevel(w, inverse, level) : inverse);
         });
     return zeroMet;
   });
 }
 
-template <bool kClamped>
+template <bool kClamped, bool kTinyLevel = false>
 bool InvertKernel(const double* src, double* dst, ptrdiff_t len, double level) {
   constexpr uint32_t kMasked = mxcsr::kMasks & ~mxcsr::kPrecisionMask;
   return RunGuarded<Restore::kPrecisionIfAlone>(kMasked, kMasked, [=] {
     bool zeroMet = false;
-    const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA { return zeroMet |= !kClamped && Any(v == 0), 1 / v; };
+    const auto divide = [&](Doubles v) VEK_INLINE_LAMBDA {
+      if constexpr (kTinyLevel)
+        return WithTinyLevel(v, 1 / v, level);
+      else
+        return zeroMet |= !kClamped && Any(v == 0), 1 / v;
+    };
     ForEachGroup<8>(len, HeadToAlignment<Unaligned::kRoundDown>(dst, 16), [&](auto group) VEK_INLINE_LAMBDA {
       auto v = group.Load(src);
       if constexpr (kClamped)
@@ -254,6 +283,11 @@ VekResult Invert(const T* src, T* dst, int len, Part<T> level) {
   const Bits bits = As<Bits>(level);
   const bool isNan = (bits & std::numeric_limits<Bits>::max()) > As<Bits>(std::numeric_limits<Part<T>>::infinity());
   const bool clamped = isNan ? std::same_as<Part<T>, float> : bits > 0;
+  // A positive subnormal level has a real kernel of its own, which the loops for the other levels need not test for.
+  if constexpr (std::floating_point<T>) {
+    if (bits > 0 && bits < As<Bits>(std::numeric_limits<T>::min())) [[unlikely]]
+      return InvertKernel<true, true>(src, dst, len, level), vekResultOk;
+  }
   const bool zeroMet = clamped ? InvertKernel<true>(src, dst, len, level) : InvertKernel<false>(src, dst, len, level);
   return zeroMet ? vekResultZeroInverted : vekResultOk;
 }

@@ -507,5 +507,36 @@ TEST(ThresholdInverse, SubnormalLevelUnderDenormalsAreZero) {
   }
 }
 
+// Under denormals-are-zero, with a subnormal level, an element that reads as 0, whether zero or subnormal, and even
+// above the level, is raised to the level, whose reciprocal is finite: it gives ±1/level, in a block and singly.
+TEST(ThresholdInverse, RaisedToASubnormalLevelUnderDenormalsAreZero) {
+  const auto check = [](auto level, auto inverse, auto above, auto call) {
+    using T = decltype(level);
+    for (const uint32_t mode : {mxcsr::kDenormalsAreZero, mxcsr::kDenormalsAreZero | mxcsr::kFlushToZero}) {
+      for (const int len : {1, 2, 3, 4, 8, 11}) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::hex << mode << std::dec << ", len " << len);
+        std::vector<T> x(len, T{5});
+        x[0] = -above;
+        if (len > 1) x[len - 1] = 0;
+        if (len > 2) x[1] = -T{0};
+        VekResult result = vekResultOk;
+        MxcsrAfter(mxcsr::kMasks | mode, [&] { result = call(x.data(), len, level); });
+        EXPECT_EQ(result, vekResultOk);
+        EXPECT_TRUE(SameBits(x[0], -inverse));
+        if (len > 1) {
+          EXPECT_TRUE(SameBits(x[len - 1], inverse));
+        }
+        if (len > 2) {
+          EXPECT_TRUE(SameBits(x[1], -inverse));
+        }
+        for (int n = 2; n < len - 1; ++n) EXPECT_PRED2(Within<T>(4 * std::numeric_limits<T>::epsilon()), x[n], T(0.2));
+      }
+    }
+  };
+  // 1/(1.5·2^e) is (2/3)·2^-e. Formed here, where denormals are not zero.
+  check(0x1.8p-127f, 2.0f / 3 * 0x1p127f, 0x1.cp-127f, veksThreshold_LTInv_32f_I);
+  check(0x1.8p-1023, 2.0 / 3 * 0x1p1023, 0x1.cp-1023, veksThreshold_LTInv_64f_I);
+}
+
 }  // namespace
 }  // namespace vek::test

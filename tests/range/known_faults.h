@@ -24,13 +24,6 @@ bool AnyAtLeast(const T* values, int len, long double magnitude) {
   });
 }
 
-// Threshold_LTInv_32f and _64f under denormals-are-zero with a subnormal level, which counts as a level above 0: an
-// element raised to it gives an infinity where 1/level is finite.
-template <class T>
-bool LTInvSubnormalLevel(const CallerMode& mode, const T*, int, Part<T> level) {
-  return mode.ReadsAsZero() && std::fpclassify(level) == FP_SUBNORMAL;
-}
-
 template <class T>
 bool AnyBelow(const T* values, int len, long double magnitude) {
   return std::any_of(values, values + len, [=](T x) {
@@ -43,8 +36,7 @@ bool AnyBelow(const T* values, int len, long double magnitude) {
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
 inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
-  return ((mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
-         LTInvSubnormalLevel<double>(mode, src, len, level);
+  return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
 }
 
 // Sqrt_32fc and Sqrt_64fc under either flush: an element whose half has a square just above the normal range, with

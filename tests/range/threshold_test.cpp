@@ -242,10 +242,8 @@ const Rule<T> kInverse = [](const Reading& r, T x, const Levels<T>& in) {
 TEST(RangeThreshold, RealInverses) {
   // "In 32f, a result below the normal range may be flushed to zero."
   constexpr Bound kFewOrFlushed{.ulps = kFewUlps.ulps, .belowNormalMayBeZero = true};
-  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true,
-                     known::LTInvSubnormalLevel<float>},
-                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true,
-                     known::LTInvSubnormalLevel<float>}},
+  JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true},
+                    {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true}},
                    kFewOrFlushed);
   JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true,
                       known::LTInv64fHugeMagnitudes},
