@@ -52,16 +52,16 @@ VEK_INLINE Split<V> RootParts(Split<V> z) {
       return AsSigned(Abs(Or(z.re, z.im))) != 0;
     }
   };
-  // NaNs come this way too, and are left unscaled.
-  const auto mayOverflow = larger >= Splat<Bits>(As<Lane<Bits>>(kOverflowing));
-  if (!Any(mayOverflow)) [[likely]] {
+  // An infinity is scaled too, as it was when its q was tested; a NaN part keeps its element in the common path.
+  const auto huge = (larger >= Splat<Bits>(As<Lane<Bits>>(kOverflowing))) &
+                    (larger <= Splat<Bits>(As<Lane<Bits>>(Limits::infinity())));
+  if (!Any(huge)) [[likely]] {
     const Split<V> half = z * Splat<V>(0.5);
     const V q = RoundedPower{}(half.re, half.im);
     const auto small = q < kSmall;
     if (!Any(small) || !Any(small & nonzero(q))) [[likely]]
       return RootParts(half.re, half.im, q);
   }
-  const auto huge = mayOverflow & (larger <= Splat<Bits>(As<Lane<Bits>>(Limits::infinity())));
   const Split<V> kept = {huge ? V{} : z.re * T{0.5}, huge ? V{} : z.im * T{0.5}};
   const V q = RoundedPower{}(kept.re, kept.im);
   const auto tiny = ~huge & (q < kSmall) & nonzero(q);
