@@ -12,9 +12,10 @@ using Floats = Vec<float>;
 using Doubles = Vec<double>;
 using Ints = Vec<int32_t>;
 
-// The magnitudes of the root's parts, from q = a² + b². A q of zero gives zero.
+// The magnitudes of the root's parts, from q = a² + b². A q below the normal range gives zero: the estimate would take
+// it for zero. Unscaled, such a q is zero, and scaled, it comes only from parts below 2^-128.
 VEK_INLINE Split<Floats> RootParts(Floats a, Floats b, Floats q) {
-  const auto zero = q == 0;
+  const auto zero = q < std::numeric_limits<float>::min();
   q = zero ? Splat<Floats>(3) : q;
   const Floats w = Abs(a) + NewtonRoot(q, RsqrtEstimate(q)), v = RsqrtEstimate(w);
   const Floats inverse = zero ? Floats{} : (v * 0.5f) * (3 - (w * v) * v);
@@ -27,35 +28,47 @@ VEK_INLINE Split<Doubles> RootParts(Doubles a, Doubles b, Doubles q) {
   return {a < 0 ? smaller : larger, a < 0 ? larger : smaller};
 }
 
-// Elements whose q would leave the normal range are scaled by a power of 4 first, and their roots scaled back.
+// Elements whose q could overflow, or could lose a part's square below the normal range, are scaled by a power of 4
+// first, and their roots scaled back. Overflow is told from the larger part's bits before any square is taken: below
+// 2^(e/2), e the largest exponent, q stays finite in every rounding. Below 2^(p+4) times the smallest normal, p the
+// precision, a square that a flush drops could move q by more than a sixteenth of its last place.
 template <Vector V>
 VEK_INLINE Split<V> RootParts(Split<V> z) {
   using T = Lane<V>;
   using Limits = std::numeric_limits<T>;
+  using Bits = Signed<V>;
   constexpr bool kSingle = std::same_as<T, float>;
-  Split<V> half = z * Splat<V>(0.5);
-  const V q = RoundedPower{}(half.re, half.im);
-  const auto huge = q >= Limits::max(), small = q < Limits::min();
+  constexpr T kOverflowing = kSingle ? 0x1p64 : 0x1p512, kSmall = Limits::min() / Limits::epsilon() * 16;
+  const Bits larger = Max(AsSigned(Abs(z.re)), AsSigned(Abs(z.im)));
   // A q of zero needs no scaling. In double precision q may underflow to zero where z is not zero, so z is tested
   // then, as integer bits: the OR of two parts can have the bits of a signalling NaN, which a floating-point compare
   // would meet with invalid. In single precision an element whose parts are both at most 2^-74 has a q of zero in the
   // default mode; a part above that is tested as bits too, since a flush or a rounding toward zero can take its q to
   // zero.
-  const auto nonzero = [&] {
+  const auto nonzero = [&](V q) {
     if constexpr (kSingle) {
-      const Signed<V> zeroUpTo = Splat<Signed<V>>(As<int32_t>(0x1p-74f));
-      return (q != 0) | (AsSigned(Abs(z.re)) > zeroUpTo) | (AsSigned(Abs(z.im)) > zeroUpTo);
+      return (q != 0) | (larger > Splat<Bits>(As<int32_t>(0x1p-74f)));
     } else {
       return AsSigned(Abs(Or(z.re, z.im))) != 0;
     }
   };
-  if (!Any(huge | small) || !Any(huge | (small & nonzero()))) [[likely]]
-    return RootParts(half.re, half.im, q);
-  const auto tiny = small & nonzero();
+  // An infinity is scaled too, as it was when its q was tested; a NaN part keeps its element in the common path.
+  const auto huge = (larger >= Splat<Bits>(As<Lane<Bits>>(kOverflowing))) &
+                    (larger <= Splat<Bits>(As<Lane<Bits>>(Limits::infinity())));
+  if (!Any(huge)) [[likely]] {
+    const Split<V> half = z * Splat<V>(0.5);
+    const V q = RoundedPower{}(half.re, half.im);
+    const auto small = q < kSmall;
+    if (!Any(small) || !Any(small & nonzero(q))) [[likely]]
+      return RootParts(half.re, half.im, q);
+  }
+  const Split<V> kept = {huge ? V{} : z.re * T{0.5}, huge ? V{} : z.im * T{0.5}};
+  const V q = RoundedPower{}(kept.re, kept.im);
+  const auto tiny = ~huge & (q < kSmall) & nonzero(q);
 
   constexpr T kShrink = kSingle ? 0x1p-33 : 0x1p-257, kGrow = kSingle ? 0x1p33 : 0x1p300;
   const V factor = huge ? Splat<V>(kShrink) : tiny ? Splat<V>(kGrow) : Splat<V>(1);
-  half = z * (factor * factor * T{0.5});
+  const Split<V> half = z * (factor * factor * T{0.5});
   return RootParts(half.re, half.im, RoundedPower{}(half.re, half.im)) * (1 / factor);
 }
 

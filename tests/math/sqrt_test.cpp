@@ -161,6 +161,37 @@ TEST(Sqrt, ComplexSpecialValues) {
       doubles, std::vector<Vek64fc>{{0, 0}, {0, 2}, {kInfinity<double>, -0.0}, {kNan<double>, kNan<double>}}));
 }
 
+// Elements at the ends of the range, in every caller mode: huge ones, whose squares would overflow though their roots
+// are finite, which raise no overflow; ones whose larger half has a square just above the normal range and whose
+// smaller half's square lies below it, which a flush must not drop; and both parts below 2^-128, which give zero.
+TEST(Sqrt, ComplexEdgesOfTheRangeInEveryMode) {
+  const auto close = []<class Z>(Z got, Z z) {
+    const std::complex<long double> want = PrincipalRoot(z);
+    const long double bound = (sizeof(Z) == 8 ? 5e-7 : 5e-16) * std::abs(want);
+    return std::abs(got.re - want.real()) <= bound && std::abs(got.im - want.imag()) <= bound;
+  };
+  const std::vector<Vek32fc> singles = {
+      {1e30f, 1e30f}, {-0x1.fp127f, 0x1p64f}, {0x1p-62f, 0x1p-66f}, {-0x1p-62f, -0x1p-64f}};
+  const std::vector<Vek64fc> doubles = {
+      {1e300, 1e300}, {0x1p512, -0x1.fp1023}, {0x1p-510, 0x1p-514}, {-0x1p-510, 0x1p-512}};
+  for (const uint32_t word : kCallerModes) {
+    SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << word);
+    for (const Vek32fc z : singles) {
+      Vek32fc root;
+      EXPECT_EQ(MxcsrAfter(word, [&] { veksSqrt_32fc(&z, &root, 1); }) & mxcsr::kOverflowFlag, 0u) << z.re;
+      EXPECT_TRUE(close(root, z)) << z.re << ", " << z.im << " gives " << root.re << ", " << root.im;
+    }
+    for (const Vek64fc z : doubles) {
+      Vek64fc root = z;
+      EXPECT_EQ(MxcsrAfter(word, [&] { veksSqrt_64fc_I(&root, 1); }) & mxcsr::kOverflowFlag, 0u) << z.re;
+      EXPECT_TRUE(close(root, z)) << z.re << ", " << z.im << " gives " << root.re << ", " << root.im;
+    }
+    std::vector<Vek32fc> tiny = {{-0x1p-149f, 0x1p-149f}, {0x1p-129f, 0x1p-140f}};
+    MxcsrAfter(word, [&] { veksSqrt_32fc_I(tiny.data(), tiny.size()); });
+    EXPECT_TRUE(SameValues(tiny, std::vector<Vek32fc>{{0, 0}, {0, 0}}));
+  }
+}
+
 constexpr auto kScaledRoot = []<class T>(T x, int scaleFactor) { return ScaledRoot<T>(x, scaleFactor); };
 
 TEST(Sqrt, ScaledIsExactForEveryInput) {

@@ -39,20 +39,6 @@ inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, in
   return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
 }
 
-// Sqrt_32fc and Sqrt_64fc under either flush: an element whose half has a square just above the normal range, with
-// one part's square below it, loses that part's square, and its root some of its bits. Rounding upward, a 32fc element
-// whose parts are both below 2^-128, not both zero, gives NaNs: its square, scaled up, is still subnormal.
-template <class T>
-bool SqrtFlushedSquare(const CallerMode& mode, const T* src, int len) {
-  using Limits = std::numeric_limits<Part<T>>;
-  const auto nearTheRange = [](T z) {
-    const long double q = (static_cast<long double>(z.re) * z.re + static_cast<long double>(z.im) * z.im) / 4;
-    return q >= Limits::min() / 2 && q < Limits::min() / Limits::epsilon() * 16;
-  };
-  return (mode.Flushes() && std::any_of(src, src + len, nearTheRange)) ||
-         (sizeof(Part<T>) == 4 && (mode.word & mxcsr::kRounding) == mxcsr::kUpward && AnyBelow(src, len, 0x1p-128L));
-}
-
 inline bool RoundsOverflowToFinite(const CallerMode& mode) {
   const uint32_t rounding = mode.word & mxcsr::kRounding;
   return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;

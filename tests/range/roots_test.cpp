@@ -1,7 +1,6 @@
 #include <complex>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -35,9 +34,6 @@ Family<T, Placed<T>> ComplexRoots(Family<T, Placed<T>> family) {
     ExpectedComplex want = AsComplex(root.real(), root.imag());
     want.re.orZero = want.im.orZero = sizeof(Part<T>) == 4 && std::max(std::abs(re), std::abs(im)) <= 0x1p-74L;
     return want;
-  };
-  family.knownFault = [](const Placed<T>& src, const CallerMode& mode, int len) {
-    return known::SqrtFlushedSquare(mode, src.data(), len);
   };
   return family;
 }
