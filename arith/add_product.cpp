@@ -5,6 +5,7 @@
 #include "core/fp_env.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
+#include "simd/memory.h"
 #include "simd/nan_order.h"
 #include "veks/add.h"
 
@@ -17,7 +18,12 @@ using namespace simd;
 // real operands are NaNs, a's comes through before b's and b's before c's, but a constant b's before all.
 template <class T, bool kConstantB, class V>
 VEK_INLINE V Accumulated(V a, V b, V c) {
-  if constexpr (ComplexElement<T>) return SubAdd(MulAdd(RealTwice(a), b, c), ImagTwice(a) * SwapParts(b));
+  if constexpr (ComplexElement<T>) {
+    // Each loaded once: g++ otherwise read a and b from memory again for each shuffle of them, which took it 1.4 to
+    // 1.6 times as long as clang from 48 elements on, on an AMD EPYC of family 26.
+    a = Pin(a), b = Pin(b);
+    return SubAdd(MulAdd(RealTwice(a), b, c), ImagTwice(a) * SwapParts(b));
+  }
   if constexpr (kConstantB) return nan_order::MulAdd(b, a, c);
   return nan_order::MulAdd(a, b, c);
 }

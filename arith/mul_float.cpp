@@ -17,10 +17,12 @@ template <class T, class Pivot, class Other>
 VEK_INLINE void MulByPivot(Pivot pivot, Other other, T* dst, ptrdiff_t len) {
   // A product of two arrays passes on the same NaN on every path of the walk: of real ones, the other array's.
   constexpr bool kArrays = std::is_pointer_v<Pivot> && std::is_pointer_v<Other>;
+  // Both arrays' vectors are pinned, each then loaded once: g++ otherwise read the pivot's again for each of its two
+  // shuffles, which left its Mul_64fc 1.45 times as slow as clang's at 48 elements on an AMD EPYC of family 26.
   const auto product = [](auto p, auto q) VEK_INLINE_LAMBDA {
     if constexpr (!ComplexElement<T> && kArrays) return simd::nan_order::Mul(q, p);
     if constexpr (!ComplexElement<T> && !kArrays) return p * q;
-    if constexpr (ComplexElement<T> && kArrays) return simd::nan_order::ComplexProduct(p, simd::Pin(q));
+    if constexpr (ComplexElement<T> && kArrays) return simd::nan_order::ComplexProduct(simd::Pin(p), simd::Pin(q));
     if constexpr (ComplexElement<T> && !kArrays) return simd::ComplexProduct(p, simd::Pin(q));
   };
   // A complex product by a constant fixes no order of its operands, so the compiler's choice, and with it the NaN of

@@ -171,10 +171,12 @@ VekResult DotProdKernelComplex(const Complex<T>* src1, const Complex<T>* src2, p
   Complex<T> s{};
   if (end > 0) {
     std::array<V, 8 / kPerVector> r{};
+    // Each vector pinned, and so loaded once: g++ otherwise read each again for each of its shuffles, 1.2 to 1.3
+    // times as slow as with this from 48 elements on, on an AMD EPYC of family 26.
     for (ptrdiff_t i = 0; i < 2 * end; i += 16)
       simd::Unroll<8 / kPerVector>([&](auto k) VEK_INLINE_LAMBDA {
         const ptrdiff_t at = i + 2 * kPerVector * k;
-        r[k] = r[k] + simd::ComplexProduct(simd::Load<V>(x + at), simd::Load<V>(y + at));
+        r[k] = r[k] + simd::ComplexProduct(simd::Pin(simd::Load<V>(x + at)), simd::Pin(simd::Load<V>(y + at)));
       });
     if constexpr (std::same_as<T, float>) {
       s = FoldPairs(r[0], r[1]);
