@@ -67,7 +67,8 @@ VEK_INLINE auto SumAsTree(Term term) {
 // every threshold again in each step of the loop, which cost a long array of 16-bit elements a twentieth of its time
 // (Ln_16s_Sfs of 333 and 4096 elements, 4 to 5 %, where the same build moved by 64 bytes differed by 1 %; g++ given
 // this chain took up to a tenth longer). The 21 thresholds of 32 bits do not fit, and their chain of subtractions took
-// as much longer.
+// as much longer. On an AMD EPYC of family 26, at 4096 elements, each compiler given the other's form took 1.2 times
+// as long (Ln_16s_Sfs: clang 0.84 of its own form, g++ 0.83), where each build moved by 16 bytes differed by 2 %.
 template <int kScaleFactor, Vector V>
 VEK_INLINE V RoundedLn(V x) {
   constexpr auto& kThresholds = kLnThresholds<kScaleFactor, V>;

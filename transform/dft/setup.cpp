@@ -153,6 +153,8 @@ VekResult DftGetSize(FftKind kind, int len, int flag, PlanSizes* sizes) {
   // start-up took most of a short query's time. clang 16 clears such a record with memset from past the fields that
   // WriteHeader sets; cleared whole first, by memset or by the fill, HilbertGetSize_32f32fc at 23 points, two queries,
   // took a tenth longer, and at 48 and 333 points 4 % (8 ns), where the same build moved by 64 bytes differed by 0.5 %.
+// On an AMD EPYC of family 26, cleared by the fill under clang too, it took 1.2 times as long at 7 and 23 points (18
+// to 24 ns more), where the clang build moved by 16 bytes differed by at most 5 %.
 #ifdef __clang__
   DftPlan<T> header{};
 #else
