@@ -31,18 +31,6 @@ inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, in
   return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
 }
 
-inline bool RoundsOverflowToFinite(const CallerMode& mode) {
-  const uint32_t rounding = mode.word & mxcsr::kRounding;
-  return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
-}
-
-// Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
-// element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
-// far off.
-inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level)));
-}
-
 // Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
 // greatest finite value is taken for a sound one; under either flush, an element whose square reaches 2^1020 has the
 // reciprocal of its square flushed, and gives zeros.

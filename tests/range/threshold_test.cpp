@@ -444,12 +444,10 @@ TEST(RangeThreshold, ComplexReplacements) {
 TEST(RangeThreshold, ComplexInverses) {
   JudgeComplexPairs(
       {
-          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
-            known::LTInv32fcDirectedHugeSquares},
+          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false},
            {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
             known::LTInv64fcHugeSquares}},
-          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
-            known::LTInv32fcDirectedHugeSquares},
+          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true},
            {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
             known::LTInv64fcHugeSquares}},
       },
