@@ -236,10 +236,11 @@ void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) 
   ClampRareLevel<kRelation>(src, dst, len, level);
 }
 
-// For squares that a float cannot hold. An element whose own squares come to 0 still counts as zero.
+// For squares that a float cannot hold. Only a zero, as the mode reads its parts, takes the zero rule: an element
+// whose squares underflow in float is compared by its magnitude, which double holds.
 template <VekRelation kRelation>
 [[gnu::cold]] Vek32fc ClampInDouble(Vek32fc z, float level) {
-  if (z.re * z.re + z.im * z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
+  if (z.re == 0 && z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
   const double m = WideSquaredMagnitude(z), square = Square<double>(level);
   if (kRelation == vekRelationGreater ? !OrderedLess(square, m) : OrderedLessEqual(square, m)) return z;
   const double factor = level / Sqrt(m);
@@ -274,14 +275,31 @@ float OperandCeiling(float level) {
   return kRelation == vekRelationGreater && tiny ? 0x1p119f : FLT_MAX;
 }
 
-// A group with an operand at or above its ceiling or below the normal range.
+// A group with an operand at or above its ceiling or below the normal range. Under a tiny level the factors of the
+// operands in range are tested for a flush, whether or not another operand of the group is out of range.
 template <VekRelation kRelation, Vector V>
 [[gnu::cold, gnu::noinline]] V ScaleGroupApart(V z, V operand, float level) {
-  if (!All(IsNormalBelowLargest(operand))) return ScaleGroupInDouble<kRelation>(z, operand, level);
-  const V factor = FactorTo(operand, level);
-  if (kRelation == vekRelationGreater && level < 0x1p-60f && Any(factor == 0))
-    return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
-  return z * factor;
+  const auto inRange = IsNormalBelowLargest(operand);
+  if (kRelation == vekRelationGreater && level < 0x1p-60f) {
+    const V factor = FactorTo(inRange ? operand : Splat<V>(1), level);
+    if (Any(factor == 0)) return ScaleGroupInDouble<kRelation>(z, operand, level, factor == 0);
+    if (All(inRange)) return z * factor;
+  }
+  if (!All(inRange)) return ScaleGroupInDouble<kRelation>(z, operand, level);
+  return z * FactorTo(operand, level);
+}
+
+// A floor's group with an element whose squares underflowed, which is no zero: it stays selected, and its operand of
+// 0 sends it to double, where it is compared by its magnitude. A zero takes the level for its real part and the other
+// elements +0, as in ScaleGroup, but such an element keeps its parts, which the sum would flush under flush-to-zero.
+// The sum is pinned, since clang otherwise adds -0 to the parts kept.
+template <Vector V>
+[[gnu::cold, gnu::noinline]] V ScaleGroupOfTinySquares(V z, V m, Signed<V> selected, float level) {
+  if (const auto zero = ~IsNonzero(z); Any(zero)) {
+    z = MergeParts((m == 0) & ~zero ? z : simd::Pin(z + (zero ? Splat<V>(level) : V{})), z);
+    if (!std::isnan(level)) selected &= ~zero;
+  }
+  return ScaleGroupApart<vekRelationLess>(z, selected ? m : Square(level), level);
 }
 
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
@@ -289,7 +307,11 @@ template <VekRelation kRelation, Vector V>
 VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
   if constexpr (kRelation == vekRelationLess) {
     if (const auto zero = m == 0; Any(zero)) {
-      z = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
+      const V raised = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
+      // A part that is not 0 in a lane with m = 0 tells an element whose squares underflowed.
+      if (Any(zero & IsNonzero(z))) [[unlikely]]
+        return ScaleGroupOfTinySquares(z, m, selected, level);
+      z = raised;
       if (!std::isnan(level)) selected &= ~zero;
     }
   }
@@ -299,13 +321,28 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling
   return z * FactorTo(operand, level);
 }
 
+// Levels from 2^-63 up to 2^64, whose squares are normal and below the largest float in every rounding: one unsigned
+// compare of the bits, which infinities and NaNs fail.
+inline bool IsOrdinaryLevel(float level) {
+  constexpr uint32_t kLowest = std::bit_cast<uint32_t>(0x1p-63f), kBeyond = std::bit_cast<uint32_t>(0x1p64f);
+  return std::bit_cast<uint32_t>(level) - kLowest < kBeyond - kLowest;
+}
+
+// Whether a level that is not ordinary takes every element in double: one whose square is not normal, and one from
+// 2^64 up, whose square has overflowed, to infinity or, rounded down or toward zero, to the largest float, which bounds
+// nothing. A NaN level takes the loop, and raises invalid there as here.
+inline bool TakesAllInDouble(float level) {
+  const float square = Square(level);
+  return (level >= 0x1p64f || !std::isnormal(square)) && !std::isnan(square);
+}
+
 template <VekRelation kRelation>
 void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
-  const float square = Square(level);
-  if (!std::isnormal(square) && !std::isnan(square)) {
+  if (!IsOrdinaryLevel(level) && TakesAllInDouble(level)) [[unlikely]] {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }
+  const float square = Square(level);
   const float ceiling = OperandCeiling<kRelation>(level);
   ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
                                 [=](auto group) VEK_INLINE_LAMBDA {

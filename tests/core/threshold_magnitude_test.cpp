@@ -151,29 +151,41 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   }
 }
 
-// Squares that round to the largest float, rounded down or toward zero, where they overflow; and the factor that
-// lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range, where flush-to-zero or
-// denormals-are-zero make it 0, or only its first product does, or neither. Each element is clamped in every mode all
-// the same, and so is its group.
+// Squares that round to the largest float, rounded down or toward zero, where they overflow, an element's or a level's
+// from 2^64 up; the factor that lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range,
+// where flush-to-zero or denormals-are-zero make it 0, or only its first product does, or neither, beside an element
+// whose square overflows or not; and elements whose squares underflow, which are compared by their magnitude, above a
+// tiny level or below one, beside a zero or not. Each element is clamped in every mode all the same, and so is its
+// group, but for a subnormal part, which denormals-are-zero reads as 0.
 TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
   const struct {
     Vek32fc z;
     float level;
     bool greater;
+    Vek32fc beside = {0.5f, 0.75f};
+    bool subnormalParts = false;
   } cases[] = {
       {{0x1.8p63f, -0x1p40f}, 0x1p-63f, true},
       {{0x1.6p62f, 0}, 0x1p-63f, true},
       {{0x1p58f, -0x1p57f}, 0x1.8p-62f, true},
       {{0x1p70f, -0x1p68f}, 1, true},
       {{3, -4}, 0x1p70f, false},
+      {{0x1p80f, -0x1p79f}, 0x1p100f, false},
+      {{0x1p110f, 0x1p100f}, 0x1p90f, true},
+      {{0x1.341224p63f, -0x1p-16f}, 0x1.f498fp-63f, true, {1e30f, -1e30f}},
+      {{0x1p-80f, 0x1p-90f}, 0x1p-85f, false},
+      {{0x1p-76f, -0x1p-76f}, 0x1p-60f, false},
+      {{-0x1p-80f, 0}, 0x1p-100f, true},
+      {{0x1p-149f, -0x1p-149f}, 0x1p50f, false, {0, 0}, true},
   };
-  for (const auto& [z, level, greater] : cases) {
+  for (const auto& [z, level, greater, beside, subnormalParts] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
     const auto relation = greater ? vekRelationGreater : vekRelationLess;
     for (const int len : {1, 2, 3, 5, 8}) {
-      std::vector<Vek32fc> src(len, {0.5f, 0.75f});
+      std::vector<Vek32fc> src(len, beside);
       src[len / 2] = z;
       for (const uint32_t mode : kCallerModes) {
+        if (subnormalParts && (mode & mxcsr::kDenormalsAreZero)) continue;
         std::vector<Vek32fc> dst(len), inPlace = src;
         MxcsrAfter(mode, [&] {
           EXPECT_EQ(veksThreshold_32fc(src.data(), dst.data(), len, level, relation), vekResultOk);

@@ -24,40 +24,11 @@ bool AnyAtLeast(const T* values, int len, long double magnitude) {
   });
 }
 
-template <class T>
-bool AnyBelow(const T* values, int len, long double magnitude) {
-  return std::any_of(values, values + len, [=](T x) {
-    const long double m = std::hypot(static_cast<long double>(x.re), static_cast<long double>(x.im));
-    return m != 0 && m < magnitude;
-  });
-}
-
 // Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
 // their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
 // product that overflows to the greatest finite value is taken for a sound one.
 inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
   return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
-}
-
-inline bool RoundsOverflowToFinite(const CallerMode& mode) {
-  const uint32_t rounding = mode.word & mxcsr::kRounding;
-  return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
-}
-
-// Threshold_32fc, LT and GT, in the directed roundings that round an overflow to the greatest finite value: an element
-// of 2^63 or more, whose squares overflow, or a level as large, is scaled by the wrong power of two. And LT: an element
-// whose squares underflow, below a level that is tiny too, takes the level for its real part and keeps its imaginary
-// part, though its magnitude may be above the level.
-inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L))) ||
-         (level < 0x1p-40f && AnyBelow(src, len, 0x1p-62L));
-}
-
-// Threshold_LTInv_32fc, in the directed roundings that round an overflow to the greatest finite value: a level or an
-// element of 2^63 or more, whose square overflows, or an element whose square times the level's does, gives inverses
-// far off.
-inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
-  return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level)));
 }
 
 // Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the

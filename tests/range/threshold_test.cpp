@@ -300,17 +300,15 @@ bool CountsAsZero(const Reading& read, T x) {
   return read.alternative && SquaredMagnitude(read, x) < std::numeric_limits<Part<T>>::min();
 }
 
-// x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0),
-// and in 32fc an element whose squares underflow counts as zero. 64fc compares squares, which overflow from 2^512 up.
+// x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0).
+// 64fc compares squares, which overflow from 2^512 up.
 template <class T, bool kRaise>
 ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   const long double level = read(in.level), re = read(x.re), im = read(x.im);
-  // Under a flush, a part's square below the normal range is a zero; but 64fc compares an element whose squares
-  // underflow by its magnitude, of the parts as the mode reads them.
-  const long double magnitude = sizeof(Part<T>) == 8 && read.alternative ? std::hypot(re, im)
-                                : CountsAsZero(read, x)                  ? 0
-                                : read.flushesSteps                      ? std::sqrt(SquaredMagnitude(read, x))
-                                                                         : std::hypot(re, im);
+  // Under a flush, a part's square below the normal range is a zero; but an element whose squares underflow is
+  // compared by its magnitude, of the parts as the mode reads them.
+  const long double magnitude =
+      read.flushesSteps && !read.alternative ? std::sqrt(SquaredMagnitude(read, x)) : std::hypot(re, im);
   if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
@@ -394,7 +392,7 @@ void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound
 
 template <bool kRaise>
 ComplexPair Clamp(const char* name32, Call<Vek32fc> run32, const char* name64, Call<Vek64fc> run64, bool inPlace) {
-  return {{name32, run32, ClampMagnitude<Vek32fc, kRaise>, inPlace, known::Threshold32fcExtremeSquares},
+  return {{name32, run32, ClampMagnitude<Vek32fc, kRaise>, inPlace},
           {name64, run64, ClampMagnitude<Vek64fc, kRaise>, inPlace}};
 }
 
@@ -446,12 +444,10 @@ TEST(RangeThreshold, ComplexReplacements) {
 TEST(RangeThreshold, ComplexInverses) {
   JudgeComplexPairs(
       {
-          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false,
-            known::LTInv32fcDirectedHugeSquares},
+          {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false},
            {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
             known::LTInv64fcHugeSquares}},
-          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true,
-            known::LTInv32fcDirectedHugeSquares},
+          {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true},
            {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
             known::LTInv64fcHugeSquares}},
       },
