@@ -32,13 +32,6 @@ bool AnyBelow(const T* values, int len, long double magnitude) {
   });
 }
 
-// Threshold_LTInv_64f, as Div_64f: where the raised magnitudes that share a division reach 2^255, under either flush
-// their product's reciprocal is flushed and the group's inverses come out as zeros, and in the directed roundings a
-// product that overflows to the greatest finite value is taken for a sound one.
-inline bool LTInv64fHugeMagnitudes(const CallerMode& mode, const double* src, int len, double level) {
-  return (mode.Flushes() || mode.Directed()) && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L));
-}
-
 inline bool RoundsOverflowToFinite(const CallerMode& mode) {
   const uint32_t rounding = mode.word & mxcsr::kRounding;
   return rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
@@ -58,14 +51,6 @@ inline bool Threshold32fcExtremeSquares(const CallerMode& mode, const Vek32fc* s
 // far off.
 inline bool LTInv32fcDirectedHugeSquares(const CallerMode& mode, const Vek32fc* src, int len, float level) {
   return (RoundsOverflowToFinite(mode) && (level >= 0x1p63f || AnyAtLeast(src, len, 0x1p63L / level)));
-}
-
-// Threshold_LTInv_64fc, as Div_64fc: in the directed roundings, a group whose product of squares overflows to the
-// greatest finite value is taken for a sound one; under either flush, an element whose square reaches 2^1020 has the
-// reciprocal of its square flushed, and gives zeros.
-inline bool LTInv64fcHugeSquares(const CallerMode& mode, const Vek64fc* src, int len, double level) {
-  return (mode.Directed() && (level >= 0x1p255 || AnyAtLeast(src, len, 0x1p255L))) ||
-         (mode.Flushes() && (level >= 0x1p510 || AnyAtLeast(src, len, 0x1p510L)));
 }
 
 }  // namespace vek::test::known
