@@ -1,7 +1,7 @@
 // Quotients of complex floating-point vectors: a/b = a·conj(b)·(1/|b|²), with no scaling of the squares.
-#include "arith/double_magnitudes.h"
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
+#include "core/double_magnitudes.h"
 #include "simd/complex.h"
 #include "simd/loop.h"
 #include "veks/div.h"
@@ -53,14 +53,6 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
                       VEK_INLINE_LAMBDA { return Quotient(Numerator(a, b), SquaredMagnitude(b), newtonStep, zeros); };
   MapEach<0, 2>(dst, len, op, divisors, dividends);
   return WarnIf(zeros.Met());
-}
-
-// The quotients q of numerators by squares m, but in the lanes that have `lost` the reciprocal of m, where the parts
-// are divided by m.
-VEK_INLINE Doubles DividedWhereLost(Doubles numerator, Doubles m, Doubles q, Vec<int64_t> lost) {
-  if (!Any(lost)) [[likely]]
-    return q;
-  return lost ? numerator / AfterChecks(lost ? m : Splat<Doubles>(1)) : q;
 }
 
 // numerator·(1/m) of lone elements. A square above 2^1022 has a reciprocal below the normal range, which a flush takes

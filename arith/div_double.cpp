@@ -1,7 +1,7 @@
 // Quotients of real doubles. A block of 8 shares one division: 1/b0 is b4·b2·b6/(b0·b4·b2·b6), and so on.
-#include "arith/double_magnitudes.h"
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
+#include "core/double_magnitudes.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 

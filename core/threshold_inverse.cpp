@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/convert_scaling.h"
+#include "core/double_magnitudes.h"
 #include "core/fp_env.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
@@ -21,28 +22,75 @@ using Doubles = Vec<double>;
 
 VEK_INLINE Doubles SwapHalves(Doubles v) { return ExchangeLanes<2>(v); }
 
-// 1/a = b·(1/ab), for a and b in the same lane of the two halves. Where ab is not normal, divide(v) serves instead.
-template <class Divide>
-VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide, Doubles one = Splat<Doubles>(1)) {
-  const Doubles product = v * SwapHalves(v);
-  const auto sound = IsNormal(product);
-  // The divisions go through AfterChecks, since clang otherwise divides by a product that the test refuses.
-  if (All(sound)) [[likely]]
-    return SwapHalves(v) * (one / AfterChecks(product));
-  return sound ? SwapHalves(v) * (1 / AfterChecks(sound ? product : 1)) : divide(v);
+// 1/a = b·(1/ab), for a and b in the same lane of the two halves.
+VEK_INLINE Doubles SharedPairs(Doubles v, Doubles one = Splat<Doubles>(1)) {
+  // The division goes through AfterChecks, since clang otherwise divides ahead of the test that leads here.
+  return SwapHalves(v) * (one / AfterChecks(v * SwapHalves(v)));
 }
 
 // The same for four: 1/a = b·(cd·(1/abcd)). v[0] holds a and c in its halves, and v[1] holds b and d.
+VEK_INLINE std::array<Doubles, 2> SharedFours(std::array<Doubles, 2> v) {
+  const Doubles pairs = v[0] * v[1], w = SwapHalves(pairs) * (1 / AfterChecks(pairs * SwapHalves(pairs)));
+  return {v[1] * w, v[0] * w};
+}
+
+// Whether a directed rounding may have held one of these products at the greatest finite magnitude, which it gives
+// for one beyond it: rare enough that the exact test waits for it.
+VEK_INLINE bool AnyAtLargest(Doubles a, Doubles b) {
+  constexpr uint64_t kLargest = Bits(std::numeric_limits<double>::max());
+  return Any((Magnitudes(a) == kLargest) | (Magnitudes(b) == kLargest));
+}
+
+// Pairs whose values may take a step of the shared division out of the normal range. They share it where the product
+// is normal and a directed rounding did not hold it at the greatest finite magnitude; divide(v) serves the others.
+template <class Divide>
+VEK_INLINE Doubles RarePairs(Doubles v, Divide divide) {
+  const Doubles product = v * SwapHalves(v);
+  auto sound = IsNormal(product);
+  if (AnyAtLargest(product, product)) [[unlikely]]
+    sound &= ~HeldAtLargest(v, SwapHalves(v), product);
+  return sound ? SwapHalves(v) * (1 / AfterChecks(sound ? product : 1)) : divide(v);
+}
+
+// The same for four, whose pairs must be so too.
+template <class Divide>
+VEK_INLINE std::array<Doubles, 2> RareFours(std::array<Doubles, 2> v, Divide divide) {
+  const Doubles pairs = v[0] * v[1], otherPairs = SwapHalves(pairs), product = pairs * otherPairs;
+  auto soundPair = IsNormal(pairs), sound = IsNormal(product);
+  if (AnyAtLargest(pairs, product)) [[unlikely]]
+    soundPair &= ~HeldAtLargest(v[0], v[1], pairs), sound &= ~HeldAtLargest(pairs, otherPairs, product);
+  sound &= soundPair & ExchangeLanes<2>(soundPair);
+  const Doubles w = otherPairs * (1 / AfterChecks(sound ? product : 1));
+  return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
+}
+
+// Under either flush, a step of a shared division below the normal range is a zero, and so is the reciprocal of a
+// square from 2^1022 up, which leaves the inverse of a normal value zero in every part, as no other mode leaves it:
+// there the numerator is divided by the value. kParts is 2 for complex elements, whose square is the value.
+template <int kParts>
+VEK_INLINE Doubles RedividedWhereFlushed(Doubles numerator, Doubles value, Doubles inverse) {
+  auto zero = AsSigned(Abs(inverse)) == 0;
+  if constexpr (kParts == 2) zero &= SwapParts(zero);
+  constexpr uint64_t kSmallest = Bits(std::numeric_limits<double>::min());
+  constexpr uint64_t kBeyondLargest = Bits(std::numeric_limits<double>::max()) + 1;
+  return DividedWhereLost(numerator, value, inverse, zero & InRange<kSmallest, kBeyondLargest>(Magnitudes(value)));
+}
+
+// The reciprocals of real values, by pairs or fours. Values in [2^-511, 2^511), or [2^-255, 2^255) for four, keep
+// every step normal in every mode; the others take the rare path.
+template <class Divide>
+VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
+  if (AllInSafeRange(v)) [[likely]]
+    return SharedPairs(v);
+  return RedividedWhereFlushed<1>(Splat<Doubles>(1), v, RarePairs(v, divide));
+}
 template <class Divide>
 VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide divide) {
-  const Doubles pairs = v[0] * v[1], product = pairs * SwapHalves(pairs);
-  const auto soundPair = IsNormal(pairs), sound = IsNormal(product) & soundPair & ExchangeLanes<2>(soundPair);
-  if (All(sound)) [[likely]] {
-    const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(product));
-    return {v[1] * w, v[0] * w};
-  }
-  const Doubles w = SwapHalves(pairs) * (1 / AfterChecks(sound ? product : 1));
-  return {sound ? v[1] * w : divide(v[0]), sound ? v[0] * w : divide(v[1])};
+  if (AllInRangeOfFours(v[0], v[1])) [[likely]]
+    return SharedFours(v);
+  const auto r = RareFours(v, divide);
+  return {RedividedWhereFlushed<1>(Splat<Doubles>(1), v[0], r[0]),
+          RedividedWhereFlushed<1>(Splat<Doubles>(1), v[1], r[1])};
 }
 
 // 1/level for a subnormal level, from its bits: 1/bits, which is normal, scaled by two powers of two, of which only the
@@ -233,18 +281,40 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
 
 constexpr auto kDivideUnlessZero = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m == 0 ? 1 : m); };
 
+// conj(z)·r for the reciprocals r of the squares m, or conj(z)/m where a flush lost r. A part's own NaN comes through
+// before that of its square, as in the common path's product.
+VEK_INLINE Doubles RareInverse(Doubles z, Doubles m, Doubles r) {
+  return RedividedWhereFlushed<2>(Reflect(z), m, nan_order::Mul(Reflect(z), r));
+}
+
+// The inverses of a vector of four elements, or fewer at the end, whose squares leave [2^-255, 2^255), where a step of
+// the shared division may leave the normal range. Apart, so that the common path keeps its constants in registers.
+[[gnu::cold, gnu::noinline]] std::array<Doubles, 2> RareInverses(std::array<Doubles, 2> z, std::array<Doubles, 2> m,
+                                                                 bool four, bool& zeroMet) {
+  const auto divide = [&](Doubles m) VEK_INLINE_LAMBDA { return zeroMet |= Any(m == 0), kDivideUnlessZero(m); };
+  const auto r = four ? RareFours(m, divide) : std::array{divide(m[0]), divide(m[1])};
+  return {RareInverse(z[0], m[0], r[0]), RareInverse(z[1], m[1], r[1])};
+}
+
+// The same for a pair, or one element at the end, whose squares leave [2^-511, 2^511).
+[[gnu::cold, gnu::noinline]] Doubles RareInverses(Doubles z, Doubles m, bool pair) {
+  const Doubles r = pair ? RarePairs(m, kDivideUnlessZero) : kDivideUnlessZero(m);
+  return RareInverse(z, m, r);
+}
+
 bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;
-  const auto divide = [&](Doubles m) VEK_INLINE_LAMBDA { return zeroMet |= Any(m == 0), kDivideUnlessZero(m); };
   ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
     auto z = group.Load(src);
     std::array m = {SquaredMagnitudes(z[0]), SquaredMagnitudes(z[1])};
-    auto r = group.count == 4 ? InvertFours(m, divide) : std::array{divide(m[0]), divide(m[1])};
-    const auto inverse = [&](int i) VEK_INLINE_LAMBDA {
-      const Doubles product = Reflect(z[i]) * r[i];
-      return zeroMet ? SetRealOfZeros(product, m[i] == 0, INFINITY, z[i]) : product;
-    };
-    group.Store(dst, std::array{inverse(0), inverse(1)});
+    if (AllInRangeOfFours(m[0], m[1])) [[likely]] {
+      const auto r = group.count == 4 ? SharedFours(m) : std::array{1 / AfterChecks(m[0]), 1 / AfterChecks(m[1])};
+      return group.Store(dst, std::array{Reflect(z[0]) * r[0], Reflect(z[1]) * r[1]});
+    }
+    auto inverse = RareInverses(z, m, group.count == 4, zeroMet);
+    if (zeroMet)
+      for (int i = 0; i < 2; ++i) inverse[i] = SetRealOfZeros(inverse[i], m[i] == 0, INFINITY, z[i]);
+    group.Store(dst, inverse);
   });
   return zeroMet;
 }
@@ -256,19 +326,23 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
   // The dividend 1 of the pairs' reciprocals, held in a register: clang otherwise loaded it again in each turn of the
   // loop, as part of the tested division, and Threshold_LTInv_64fc took 4 % longer from 64 elements on.
   const Doubles one = simd::Pin(Splat<Doubles>(1));
+  // So are 1/level and the inverse of a zero: g++ otherwise formed them again in each turn that met a clamped element.
+  const Doubles inverseLevels = simd::Pin(Splat<Doubles>(inverseLevel)),
+                ofZero = simd::Pin(SplatComplex<Doubles>(inverseLevel, 0));
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
-    const Doubles inverse =
-        Reflect(z) * (group.count == 2 ? InvertPairs(m, kDivideUnlessZero, one) : kDivideUnlessZero(m));
+    const Doubles inverse = AllInSafeRange(m)
+                                ? Reflect(z) * (group.count == 2 ? SharedPairs(m, one) : one / AfterChecks(m))
+                                : RareInverses(z, m, group.count == 2);
     const auto zero = m == 0, below = ~(square <= m);
     if (!Any(below | zero)) return group.Store(dst, inverse);
     // The factor is chosen before the product, so that a lane that is not below, such as an infinite square against
     // the infinite square of a level near the largest double, never forms 0·∞ for a result that it discards. The
     // product stays behind the selection: folded into it, it would give a subnormal `inverse` times 1, which is 0
     // under denormals-are-zero.
-    const Doubles factor = below ? Sqrt(m) * inverseLevel : Splat<Doubles>(1);
+    const Doubles factor = below ? Sqrt(m) * inverseLevels : Splat<Doubles>(1);
     const Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
-    group.Store(dst, zero ? SplatComplex<Doubles>(inverseLevel, 0) : raised);
+    group.Store(dst, zero ? ofZero : raised);
   });
   return false;
 }

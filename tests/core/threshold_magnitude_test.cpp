@@ -415,6 +415,48 @@ TEST(ThresholdInverse, SubnormalPartialProducts) {
   ExpectSharedDivisionsApart<Vek64fc>(veksThreshold_LTInv_64fc_I, {0, -1e-80}, {1e50, 1});
 }
 
+// Each group shares one division whose steps leave the normal range, though every inverse is normal: a product of
+// four values, or of a pair, and a square, from 2^1022 up, whose reciprocals either flush takes to zero; and values, or
+// squares, of 2^600 and 2^500, whose product a directed rounding holds at the largest double. Each element is inverted
+// in every mode all the same.
+template <class T>
+void ExpectHugeGroupsInverted(auto apart, auto inPlace, const std::vector<std::vector<T>>& groups) {
+  for (const std::vector<T>& x : groups) {
+    for (const uint32_t mode : kCallerModes) {
+      for (const Part<T> level : {0.0, 0.5}) {
+        std::vector<T> dst(x.size()), inOut = x;
+        MxcsrAfter(mode, [&] {
+          apart(x.data(), dst.data(), x.size(), level);
+          inPlace(inOut.data(), inOut.size(), level);
+        });
+        for (size_t n = 0; n < x.size(); ++n) {
+          EXPECT_PRED2(Within<T>(16 * DBL_EPSILON), dst[n], Inverse(x[n], level))
+              << std::hex << mode << std::dec << ", level " << level << ", len " << x.size() << ", " << n;
+          EXPECT_TRUE(SameBits(dst[n], inOut[n])) << std::hex << mode << ", " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST(ThresholdInverse, HugeSharedDivisionsInEveryMode) {
+  const double a = 0x1p600, b = 0x1p500, c = 0x1p-500, four = 0x1.bp255, pair = 0x1.6p511;
+  ExpectHugeGroupsInverted<double>(veksThreshold_LTInv_64f, veksThreshold_LTInv_64f_I,
+                                   {std::vector(8, four),
+                                    {pair, 1, -pair, 1},
+                                    {a, a, b, b, c, c, c, c},
+                                    {a, a, c, c, b, b, c, c},
+                                    {a, a, c, c, c, c, b, b},
+                                    {-a, 1, b, 1}});
+  const Vek64fc one = {1, 1}, huge = {0x1.8p511, -0x1p-300};
+  ExpectHugeGroupsInverted<Vek64fc>(veksThreshold_LTInv_64fc, veksThreshold_LTInv_64fc_I,
+                                    {{huge},
+                                     {huge, one},
+                                     {one, one, one, huge, one},
+                                     {{0x1p300, 0}, {0x1p250, 0}},
+                                     {{0x1p300, 0}, one, {0, -0x1p250}, one}});
+}
+
 // A zero among the elements takes a division of its own: the shared division of its group or block is not made, so
 // that no call raises divide-by-zero or invalid for it, wherever it lies.
 TEST(ThresholdInverse, ZeroAmongOthersRaisesNoDivideByZero) {

@@ -1,7 +1,6 @@
 #include <complex>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -245,10 +244,8 @@ TEST(RangeThreshold, RealInverses) {
   JudgeRows<float>({{"veksThreshold_LTInv_32f", WithLevel(veksThreshold_LTInv_32f), kInverse<float>, false, true},
                     {"veksThreshold_LTInv_32f_I", WithLevel(veksThreshold_LTInv_32f_I), kInverse<float>, true, true}},
                    kFewOrFlushed);
-  JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true,
-                      known::LTInv64fHugeMagnitudes},
-                     {"veksThreshold_LTInv_64f_I", WithLevel(veksThreshold_LTInv_64f_I), kInverse<double>, true, true,
-                      known::LTInv64fHugeMagnitudes}},
+  JudgeRows<double>({{"veksThreshold_LTInv_64f", WithLevel(veksThreshold_LTInv_64f), kInverse<double>, false, true},
+                     {"veksThreshold_LTInv_64f_I", WithLevel(veksThreshold_LTInv_64f_I), kInverse<double>, true, true}},
                     kFewUlps);
 }
 
@@ -445,11 +442,9 @@ TEST(RangeThreshold, ComplexInverses) {
   JudgeComplexPairs(
       {
           {{"veksThreshold_LTInv_32fc", WithPartLevel(veksThreshold_LTInv_32fc), InvertRaised<Vek32fc>, false},
-           {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false,
-            known::LTInv64fcHugeSquares}},
+           {"veksThreshold_LTInv_64fc", WithPartLevel(veksThreshold_LTInv_64fc), InvertRaised<Vek64fc>, false}},
           {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true},
-           {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true,
-            known::LTInv64fcHugeSquares}},
+           {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true}},
       },
       kFewUlps, kFewUlps);
 }
