@@ -100,6 +100,8 @@ struct Magnitudes16 {
   const int16_t* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
   VEK_INLINE Bits operator()(ptrdiff_t i) const { return _mm256_abs_epi16(simd::Load<__m256i>(src + i)); }
+  // One load already.
+  VEK_INLINE Bits Pinned(ptrdiff_t i) const { return (*this)(i); }
   // The elements from i to n - 1, fewer than 16, with zeros, as LoadRest16 places them.
   VEK_INLINE Bits Last(ptrdiff_t i, ptrdiff_t n) const { return _mm256_abs_epi16(LoadRest16(src, i, n)); }
 };
@@ -110,6 +112,11 @@ struct DifferenceMagnitudes16 {
   VEK_INLINE Bits operator()(ptrdiff_t i) const {
     const Bits a = simd::Load<__m256i>(src1 + i), b = simd::Load<__m256i>(src2 + i);
     return Of(a, b);
+  }
+  // Each source loaded once, where g++ 12 reads one of them again for the minimum and for the maximum. (The sums
+  // of magnitudes took a tenth longer for it under g++, so they keep the loads above.)
+  VEK_INLINE Bits Pinned(ptrdiff_t i) const {
+    return Of(simd::LoadPinned<__m256i>(src1 + i), simd::LoadPinned<__m256i>(src2 + i));
   }
   VEK_INLINE Bits Last(ptrdiff_t i, ptrdiff_t n) const { return Of(LoadRest16(src1, i, n), LoadRest16(src2, i, n)); }
   VEK_INLINE static Bits Of(Bits a, Bits b) { return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b)); }
@@ -129,13 +136,17 @@ int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
   // Two maxima, each a step on its own chain, with steps in pairs, and a bound that is a multiple of 32, so that the
   // loop counts by one index alone: clang 16 kept i + 16 <= n as a second index, which took a fifth longer over a long
   // array. Unrolled again by clang, with a loop for the rest, the maxima of 1777 differences took an eighth longer.
+  // g++ 12 read a source twice a step and moved each maximum back to its own register on each step, from the one it
+  // leaves the loop in. With the sources loaded once and the maxima pinned after the loop it does neither: the maxima
+  // of 4096 differences took 0.55 of the time on an AMD EPYC of family 26, as long as clang's.
   Bits best = _mm256_setzero_si256(), other = _mm256_setzero_si256();
   const ptrdiff_t paired = n & -32, whole = n & -16;
 #pragma GCC unroll 1
   for (ptrdiff_t i = 0; i < paired; i += 32) {
-    best = _mm256_max_epu16(best, magnitudes(i));
-    other = _mm256_max_epu16(other, magnitudes(i + 16));
+    best = _mm256_max_epu16(best, magnitudes.Pinned(i));
+    other = _mm256_max_epu16(other, magnitudes.Pinned(i + 16));
   }
+  best = simd::Pin(best), other = simd::Pin(other);
   if (paired < whole) best = _mm256_max_epu16(best, magnitudes(paired));
   if (whole < n) other = _mm256_max_epu16(other, magnitudes.Last(whole, n));
   best = _mm256_max_epu16(best, other);

@@ -23,9 +23,11 @@ struct HaarLanes<T> {
   using V = simd::Vec<T>;
   static constexpr int kPairs = simd::kWidth<T>;
 
-  static std::pair<V, V> LoadPairs(const T* src) {
-    const auto parts = simd::Deinterleave(simd::Load<V>(src), simd::Load<V>(src + kPairs));
-    return {parts[0], parts[1]};
+  static std::pair<V, V> LoadPairs(const T* src) { return Split(simd::Load<V>(src), simd::Load<V>(src + kPairs)); }
+  // The first count samples, fewer than 2·kPairs, with zeros above.
+  static std::pair<V, V> LoadPairs(const T* src, ptrdiff_t count) {
+    const auto part = [=](ptrdiff_t at) { return simd::LoadPartial<V>(src + at, count - at, simd::spare::Zero{}); };
+    return Split(part(0), count > kPairs ? part(kPairs) : V{});
   }
   static void StorePairs(T* dst, V even, V odd) {
     const auto pairs = simd::Interleave(even, odd);
@@ -34,6 +36,13 @@ struct HaarLanes<T> {
   }
   static V LoadBand(const T* src) { return simd::Load<V>(src); }
   static void StoreBand(T* dst, V v) { simd::Store(dst, v); }
+  static void StoreBand(T* dst, V v, ptrdiff_t count) { simd::StorePartial(dst, v, count); }
+
+ private:
+  static std::pair<V, V> Split(V low, V high) {
+    const auto parts = simd::Deinterleave(low, high);
+    return {parts[0], parts[1]};
+  }
 };
 
 template <>
@@ -41,9 +50,10 @@ struct HaarLanes<int16_t> {
   using V = simd::Vec<int32_t>;
   static constexpr int kPairs = 8;
 
-  static std::pair<V, V> LoadPairs(const int16_t* src) {
-    const V pairs = simd::Load<V>(src);
-    return {(pairs << 16) >> 16, pairs >> 16};
+  static std::pair<V, V> LoadPairs(const int16_t* src) { return Split(simd::Load<V>(src)); }
+  // The first count samples, fewer than 16. One past an odd count repeats the last, which makes it a pair with itself.
+  static std::pair<V, V> LoadPairs(const int16_t* src, ptrdiff_t count) {
+    return Split(simd::As<V>(simd::LoadPartial<simd::Vec<int16_t>>(src, count)));
   }
   // The values saturate to 16 bits on the way out.
   static void StorePairs(int16_t* dst, V even, V odd) {
@@ -51,15 +61,20 @@ struct HaarLanes<int16_t> {
     simd::Store(dst, V((narrow(even) & 0xffff) | (narrow(odd) << 16)));
   }
   static V LoadBand(const int16_t* src) { return V(_mm256_cvtepi16_epi32(simd::Load<__m128i>(src))); }
-  static void StoreBand(int16_t* dst, V v) {
+  static void StoreBand(int16_t* dst, V v) { simd::Store(dst, Narrow(v)); }
+  static void StoreBand(int16_t* dst, V v, ptrdiff_t count) { simd::StorePartial(dst, Narrow(v), count); }
+
+ private:
+  static std::pair<V, V> Split(V pairs) { return {(pairs << 16) >> 16, pairs >> 16}; }
+  static simd::Vec<int16_t, 8> Narrow(V v) {
     const __m256i packed = _mm256_packs_epi32(simd::Raw(v), simd::Raw(v));
-    simd::Store(dst, _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    return simd::As<simd::Vec<int16_t, 8>>(_mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
   }
 };
 
 // The pairs of a signal of len samples into the two bands: (low, high) = op(even, odd). The pairs after the last whole
-// step go through the same step in a buffer. An odd last sample is copied to the low band, or in 16 bits made a pair
-// with itself, which scales it as the rule for a pair does.
+// step go through the same step, loaded and stored in part. An odd last sample is copied to the low band, or in 16
+// bits made a pair with itself, which scales it as the rule for a pair does.
 template <class T, class Op>
 void ForwardPairs(const T* src, ptrdiff_t len, T* low, T* high, Op op) {
   using Lanes = HaarLanes<T>;
@@ -73,14 +88,15 @@ void ForwardPairs(const T* src, ptrdiff_t len, T* low, T* high, Op op) {
   const ptrdiff_t pairs = len / 2;
   ptrdiff_t k = 0;
   for (; pairs - k >= kPairs; k += kPairs) step(src + 2 * k, low + k, high + k);
+  // Copied through a buffer, the rest was read back whole over the narrower stores that filled it, and the load waited
+  // for them; clang 16 also made the copies calls of memset and memcpy. On an AMD EPYC of family 26 the 16-bit
+  // transform of 7 samples took 18 ns under g++ and 32 under clang that way, 11 under both this way.
   const ptrdiff_t rest = pairs - k, alone = len % 2 && std::integral<T>;
   if (rest + alone > 0) {
-    T in[2 * kPairs] = {}, toLow[kPairs], toHigh[kPairs];
-    std::memcpy(in, src + 2 * k, (2 * rest + alone) * sizeof(T));
-    if (alone) in[2 * rest + 1] = in[2 * rest];
-    step(in, toLow, toHigh);
-    std::memcpy(low + k, toLow, (rest + alone) * sizeof(T));
-    std::memcpy(high + k, toHigh, rest * sizeof(T));
+    const auto [even, odd] = Lanes::LoadPairs(src + 2 * k, 2 * rest + alone);
+    const auto [l, h] = op(even, odd);
+    Lanes::StoreBand(low + k, l, rest + alone);
+    Lanes::StoreBand(high + k, h, rest);
   }
   if (len % 2 && !std::integral<T>) std::memcpy(low + pairs, src + len - 1, sizeof(T));
 }
