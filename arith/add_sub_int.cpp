@@ -12,8 +12,7 @@ namespace {
 
 // Reached by a jump, so that the caller calls nothing else: g++ 12 aligns the stack to 32 bytes, and restores it, on
 // every call of a function that works in 32-byte vectors and calls out, even when nothing goes to the stack. Its code
-// is pinned: clang 16 would otherwise call it, and then return the constant itself from a frame. (Pinned in MapSum
-// too, the same made clang's AddC_64u_Sfs take 1.8 times as long at 64 elements.)
+// is pinned: clang 16 would otherwise call it, and then return the constant itself from a frame.
 template <class T>
 [[gnu::noinline]] VekResult ZeroAll(T* dst, int64_t len) {
   Zero(dst, len);
@@ -21,11 +20,14 @@ template <class T>
 }
 
 // One loop for each op, called with its operands in registers: a closure that stays out of line would pass them
-// through the stack, and a short array would wait for them there.
+// through the stack, and a short array would wait for them there. Its code is pinned, as ZeroAll's: unpinned, clang's
+// AddC_16s_Sfs and Add_32s_Sfs took 1.2 to 1.35 times as long at 7 elements on an AMD EPYC of family 26. (A pin here
+// was once undone for clang's AddC_64u_Sfs at 64 elements, then 1.8 times as slow; on this processor that row takes
+// the same time with it and without.)
 template <class Op, class Left, class Right, class T>
 [[gnu::noinline]] VekResult MapSum(Op op, Left left, Right right, T* dst, int64_t len) {
   simd::MapEach(dst, len, op, left, right);
-  return vekResultOk;
+  return simd::Pin(vekResultOk);
 }
 
 // dst = (left Op right)·2^-scaleFactor. Either operand may be a constant.

@@ -6,6 +6,7 @@
 
 #include "core/checks.h"
 #include "simd/memory.h"
+#include "simd/nan_order.h"
 #include "simd/scale.h"
 #include "simd/shuffle.h"
 #include "veks/wavelet.h"
@@ -131,8 +132,10 @@ template <std::floating_point T>
 VekResult HaarFwd(const T* src, int len, T* dstLow, T* dstHigh) {
   if (VekResult error = CheckVectors(len, src, dstLow, dstHigh)) return error;
   ForwardPairs(src, len, dstLow, dstHigh, [](auto even, auto odd) VEK_INLINE_LAMBDA {
+    // Of two NaNs the half-difference's comes through, in the last pairs as in the others: g++ 12 had put the sum's
+    // operands in other places in the two.
     const auto high = (odd - even) * T{0.5};
-    return std::pair(even + high, high);
+    return std::pair(simd::nan_order::Add(high, even), high);
   });
   return vekResultOk;
 }
