@@ -89,8 +89,8 @@ template <VekRelation kRelation>
                downToo = NormalPowerOfTwo<double>(exponent / 2 - exponent);
   const auto scale = [=](double part) { return part * down * downToo; };
   // A part below 2^-511 of the largest adds less than its last place to the square, and its own square might
-  // underflow.
-  const auto square = [=](double part) { return std::abs(part) < 0x1p-511 ? 0 : part * part; };
+  // underflow: it is multiplied by 0 instead, since clang formed the square it then discarded, and raised underflow.
+  const auto square = [=](double part) { return part * (std::abs(part) < 0x1p-511 ? 0 : part); };
   const double re = scale(z.re), im = scale(z.im), m = square(re) + square(im);
   // m lies from 2^-102 to 8; a level that the scaling would take beyond 2^±300 is as far from it as any, and is told
   // by its exponent, which keeps a subnormal out of the compare.

@@ -151,6 +151,19 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   }
 }
 
+// A huge element whose smaller part adds nothing to its square, clamped to an ordinary level: the result is exact and
+// normal, and the flags are those of the squares that overflow, as the header says, but no underflow, though that
+// part's square would underflow.
+TEST(ThresholdMagnitude, APartTooSmallToCountRaisesNoUnderflow) {
+  const Vek64fc src[1] = {{0x1p1000, -0x1p400}};
+  Vek64fc dst[1];
+  const uint32_t after =
+      MxcsrAfter(mxcsr::kDefault, [&] { EXPECT_EQ(veksThreshold_GT_64fc(src, dst, 1, 0.75), vekResultOk); });
+  EXPECT_EQ(after & mxcsr::kFlags, mxcsr::kOverflowFlag | mxcsr::kPrecisionFlag);
+  EXPECT_TRUE(SameBits(dst[0].re, 0.75));
+  EXPECT_TRUE(SameBits(dst[0].im, -0x1.8p-601));
+}
+
 // Squares that round to the largest float, rounded down or toward zero, where they overflow, an element's or a level's
 // from 2^64 up; the factor that lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range,
 // where flush-to-zero or denormals-are-zero make it 0, or only its first product does, or neither, beside an element
