@@ -44,9 +44,11 @@ void WinKaiserTwoEnded(Windowed<T> signal, Kaiser<Real<T>> kaiser) {
   signal.CopyCentre();
 }
 
-// One pair in double precision.
+// One pair in double precision. Inline: called, g++ rebuilt the signal on the stack for each pair and read it back
+// whole across two of its narrow stores, which waited for them, so that WinKaiser_16s took 1.55 times as long as
+// clang's at 333 elements on an AMD EPYC of family 26; inline, g++'s runs 1.2 to 1.3 times as fast.
 template <class T>
-void ScalarPair(Windowed<T> signal, Kaiser<float> kaiser, ptrdiff_t k) {
+VEK_INLINE void ScalarPair(Windowed<T> signal, Kaiser<float> kaiser, ptrdiff_t k) {
   const double root = simd::Sqrt(static_cast<double>(k) * static_cast<double>(signal.len - 1 - k));
   const double weight = kaiser.inverse * BesselI0Std_64f(simd::Abs(root * kaiser.alpha));
   signal.ScaleParts(k, [=](Part<T> x) {

@@ -63,10 +63,14 @@ struct Windowed {
     }
   }
 
-  // The pairs from k to the centre, which are fewer than the lanes.
+  // The pairs from k to the centre, which are fewer than the lanes. One test a pair: as a loop, g++ vectorised these
+  // few pairs behind a chain of tests for overlap, and its WinKaiser_64f took 1.5 times as long as clang's at 7
+  // elements on an AMD EPYC of family 26; so, g++'s runs 1.2 times as fast.
   template <simd::Vector W>
   VEK_INLINE void LastPairs(ptrdiff_t k, W weights) const {
-    for (int j = 0; k + j < PairCount(); ++j) Pairs(k + j, Real<T>{weights[j]});
+    simd::Unroll<simd::kLanes<W> - 1>([&](int j) VEK_INLINE_LAMBDA {
+      if (k + j < PairCount()) Pairs(k + j, Real<T>{weights[j]});
+    });
   }
 
   VEK_INLINE void CopyCentre() const {
