@@ -61,29 +61,25 @@ VEK_INLINE auto SumAsTree(Term term) {
   }
 }
 
-// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches. For g++ the comparisons are summed as a
-// tree, so that none waits on the one before. clang keeps up to ten thresholds in registers by itself and makes the
-// first comparison a shift to 0 or 1, from which the others are subtracted: given the comparisons from memory, it read
-// every threshold again in each step of the loop, which cost a long array of 16-bit elements a twentieth of its time
-// (Ln_16s_Sfs of 333 and 4096 elements, 4 to 5 %, where the same build moved by 64 bytes differed by 1 %; g++ given
-// this chain took up to a tenth longer). The 21 thresholds of 32 bits do not fit, and their chain of subtractions took
-// as much longer. On an AMD EPYC of family 26, at 4096 elements, each compiler given the other's form took 1.2 times
-// as long (Ln_16s_Sfs: clang 0.84 of its own form, g++ 0.83), where each build moved by 16 bytes differed by 2 %.
+// round(ln(x)·2^-kScaleFactor), as the number of thresholds that x reaches, summed as a tree so that no comparison
+// waits on the one before. Up to ten thresholds stay in registers and are compared as vectors; the 21 of 32 bits do
+// not fit, and are compared from memory. On an AMD EPYC of family 26, timed paired in both orders against a chain of
+// subtractions under clang and the comparisons from memory under g++, Ln_16s_Sfs and Ln_16s_ISfs at scale factors 0
+// and 1, 7 to 4096 elements, took clang 0.95 to 1.03 of their time and g++ 0.92 to 1.1 (the least at 7 elements),
+// where two copies of one build differ by 0.93 to 1.07 at short lengths.
 template <int kScaleFactor, Vector V>
 VEK_INLINE V RoundedLn(V x) {
   constexpr auto& kThresholds = kLnThresholds<kScaleFactor, V>;
-#ifdef __clang__
-  if constexpr (kThresholds.size() <= 10) {
-    V count{};
-    for (const V& threshold : kThresholds) count -= x > threshold;
-    return count;
-  }
-#endif
   if constexpr (kThresholds.empty()) {
     return V{};
   } else {
-    return -SumAsTree<0, kThresholds.size()>([&](auto i)
-                                                 VEK_INLINE_LAMBDA { return GreaterThanAt(x, &kThresholds[i]); });
+    return -SumAsTree<0, kThresholds.size()>([&](auto i) VEK_INLINE_LAMBDA {
+      if constexpr (kThresholds.size() <= 10) {
+        return x > kThresholds[i];
+      } else {
+        return GreaterThanAt(x, &kThresholds[i]);
+      }
+    });
   }
 }
 
