@@ -103,8 +103,14 @@ VEK_INLINE double NormL2KernelComplex(Source source, ptrdiff_t len) {
   using V = Vec<T>;
   constexpr ptrdiff_t kSmall = simd::kWidth<T>;
   V a{}, b{};
+  // A bound that is a multiple of the step, and no further unrolling, so that the loop counts by one index alone, as
+  // g++ 12 makes it: clang 16 kept i + 2 * kSmall as a second index, five instructions of control that carried the
+  // loop over the end of its 64-byte line. In one line the norm of 4096 single-precision elements took 0.51 of the
+  // time on an AMD EPYC of family 26; with every function 16 bytes further on the old loop ran as fast at 4096.
+  const ptrdiff_t paired = len & -(2 * kSmall);
   ptrdiff_t i = 0;
-  for (; i + 2 * kSmall <= len; i += 2 * kSmall) {
+#pragma GCC unroll 1
+  for (; i < paired; i += 2 * kSmall) {
     const auto x = source.Load(i), y = source.Load(i + kSmall);
     a = a + simd::MulAdd(x[0], x[0], y[0] * y[0]);
     b = b + simd::MulAdd(x[1], x[1], y[1] * y[1]);

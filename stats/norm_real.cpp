@@ -122,11 +122,12 @@ struct DifferenceMagnitudes16 {
   VEK_INLINE static Bits Of(Bits a, Bits b) { return _mm256_sub_epi16(_mm256_max_epi16(a, b), _mm256_min_epi16(a, b)); }
 };
 
-// Adds the eight unsigned 32-bit lanes of u to the four 64-bit lanes of sum.
-VEK_INLINE Bits AddWidened(Bits sum, Bits u) {
-  return _mm256_add_epi64(
-      sum, _mm256_add_epi64(_mm256_and_si256(u, _mm256_set1_epi64x(0xffffffff)), _mm256_srli_epi64(u, 32)));
+// The eight unsigned 32-bit lanes of u added in neighbouring pairs, as four 64-bit lanes.
+VEK_INLINE Bits Widened(Bits u) {
+  return _mm256_add_epi64(_mm256_and_si256(u, _mm256_set1_epi64x(0xffffffff)), _mm256_srli_epi64(u, 32));
 }
+// Adds the eight unsigned 32-bit lanes of u to the four 64-bit lanes of sum.
+VEK_INLINE Bits AddWidened(Bits sum, Bits u) { return _mm256_add_epi64(sum, Widened(u)); }
 // Exact, so in any order: halves first, which keeps all but the last addition in vectors, where g++ 12 moved each
 // neighbour to a general register.
 VEK_INLINE uint64_t LaneTotal(Bits sum) { return simd::SumOfHalves(simd::As<Vec<uint64_t>>(sum)); }
@@ -200,12 +201,16 @@ int64_t NormL2SqrKernel16(Magnitudes16 magnitudes, ptrdiff_t n) {
   return sums.Total();
 }
 int64_t NormL2SqrKernel16(DifferenceMagnitudes16 magnitudes, ptrdiff_t n) {
-  // A square of 65535 still fits 32 unsigned bits: its low and high halves come from two multiplications.
+  // A square of 65535 still fits 32 unsigned bits: its low and high halves come from two multiplications. A step's
+  // four parts are summed before they join the total, so that the total is a chain of one addition a step: clang 16
+  // otherwise added three of them to it in turn, and took 1.3 times as long as g++ 12 for 4096 differences on an AMD
+  // EPYC of family 26, where it now takes 0.8 of the time.
   Bits total = _mm256_setzero_si256();
   const auto add = [&](Bits u) VEK_INLINE_LAMBDA {
     const Bits low = _mm256_mullo_epi16(u, u), high = _mm256_mulhi_epu16(u, u);
-    total = AddWidened(total, _mm256_unpacklo_epi16(low, high));
-    total = AddWidened(total, _mm256_unpackhi_epi16(low, high));
+    const Bits step =
+        _mm256_add_epi64(Widened(_mm256_unpacklo_epi16(low, high)), Widened(_mm256_unpackhi_epi16(low, high)));
+    total = _mm256_add_epi64(total, simd::Pin(step));
   };
   const ptrdiff_t whole = n & -16;
   for (ptrdiff_t i = 0; i < whole; i += 16) add(magnitudes(i));
