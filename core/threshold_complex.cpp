@@ -22,8 +22,8 @@ auto Square(T level) {
 }
 
 // The elements to clamp. A NaN counts as below the level.
-template <VekRelation kRelation, Vector V>
-VEK_INLINE auto Beyond(V m, Lane<V> square) {
+template <VekRelation kRelation, Vector V, class Square>
+VEK_INLINE auto Beyond(V m, Square square) {
   return kRelation == vekRelationGreater ? square < m : ~(square <= m);
 }
 
@@ -344,10 +344,14 @@ void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
   }
   const float square = Square(level);
   const float ceiling = OperandCeiling<kRelation>(level);
+  // Broadcast once: from the scalar, clang kept the square beside dst in a stack record and read both back by one
+  // 16-byte load that the two narrower stores could not forward, which took Threshold_GT_32fc twice as long as g++'s
+  // at 7 elements and 1.5 times at 48 on an AMD EPYC of family 26.
+  const Vec<float> squares = Splat<Vec<float>>(square);
   ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
                                 [=](auto group) VEK_INLINE_LAMBDA {
                                   const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
-                                  if (const auto selected = Beyond<kRelation>(m, square); Any(selected)) {
+                                  if (const auto selected = Beyond<kRelation>(m, squares); Any(selected)) {
                                     group.Store(dst, ScaleGroup<kRelation>(z, m, selected, level, ceiling));
                                   } else if (src != dst) {
                                     group.Store(dst, z);
