@@ -40,16 +40,19 @@ VEK_INLINE V HalfOfSum(V a, V b) {
   return floor + ((a ^ b) & floor & 1);
 }
 
-// Rounds floor + fraction/2^kLaneBits.
+// Rounds floor + fraction/2^kLaneBits. The fraction goes up above a bound of kHalf - (floor & 1), negative - 1 or
+// kHalf - 1 + negative, by mode. AVX2 compares signed lanes only, so both sides have their top bits flipped, the
+// bound's as written out here: left to flip kHalf - (floor & 1) itself, g++ 12 took two more instructions a vector than
+// clang, and its scaled 32-bit differences 1.15 to 1.3 times clang's time on an AMD EPYC of family 26.
 template <VekRoundingMode kMode, class V>
 VEK_INLINE V Rounded(V floor, Unsigned<V> fraction) {
   using U = Unsigned<V>;
   constexpr Lane<U> kHalf = Lane<U>{1} << (kLaneBits<V> - 1);
   const U negative = std::is_signed_v<Lane<V>> ? AsUnsigned(floor) >> (kLaneBits<V> - 1) : U{};
-  U upAbove = kHalf - (AsUnsigned(floor) & 1);
-  if constexpr (kMode == vekRoundingTowardZero) upAbove = negative - 1;
-  if constexpr (kMode == vekRoundingHalfAwayFromZero) upAbove = kHalf - 1 + negative;
-  return floor - As<V>(fraction > upAbove);
+  U flippedBound = U{} - (AsUnsigned(floor) & 1);
+  if constexpr (kMode == vekRoundingTowardZero) flippedBound = kHalf - 1 + negative;
+  if constexpr (kMode == vekRoundingHalfAwayFromZero) flippedBound = negative - 1;
+  return floor - As<V>(AsSigned(fraction ^ kHalf) > AsSigned(flippedBound));
 }
 
 // For lanes too wide to widen: the whole part comes from the halved result and the fraction from the wrapped one.
@@ -58,8 +61,8 @@ template <class Op, VekRoundingMode kMode, class V>
 VEK_INLINE V ShiftedRight(V a, V b, int count) {
   const V floor = FloorOfHalf<Op>(a, b) >> (count - 1);
   Unsigned<V> fraction = Op{}(AsUnsigned(a), AsUnsigned(b)) << (kLaneBits<V> - count);
-  // Half the largest difference would round up out of range.
-  if constexpr (!kAdds<Op>) fraction &= AsUnsigned(floor != kHighest<Lane<V>>);
+  // Half the largest difference would round up out of range. (An and-not, where g++ 12 negated a != mask first.)
+  if constexpr (!kAdds<Op>) fraction &= ~AsUnsigned(floor == kHighest<Lane<V>>);
   return Rounded<kMode>(floor, fraction);
 }
 

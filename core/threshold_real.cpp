@@ -58,8 +58,10 @@ VekResult ReplaceUnlessAtMost(const float* src, float* dst, int len, float level
   return Apply(src, dst, len, [=](Vec<float> x) VEK_INLINE_LAMBDA { return Once(x) <= level ? x : value; });
 }
 
+// Inline in each export: called, with its seventh argument on the stack, clang 16 took 1.4 times g++'s time for 7
+// elements in place on an AMD EPYC of family 26; inline it takes 0.6 of that time.
 template <class T>
-VekResult ReplaceOutside(const T* src, T* dst, int len, T levelLT, T valueLT, T levelGT, T valueGT) {
+VEK_INLINE VekResult ReplaceOutside(const T* src, T* dst, int len, T levelLT, T valueLT, T levelGT, T valueGT) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (levelLT > levelGT) return vekResultLevelsCrossed;
   return Apply(src, dst, len,

@@ -132,8 +132,10 @@ VEK_INLINE Bits AddWidened(Bits sum, Bits u) { return _mm256_add_epi64(sum, Wide
 // neighbour to a general register.
 VEK_INLINE uint64_t LaneTotal(Bits sum) { return simd::SumOfHalves(simd::As<Vec<uint64_t>>(sum)); }
 
+// Inline in each export, as clang 16 makes it by itself: behind a call g++ 12 took 1.3 times as long for 7 and 48
+// elements on an AMD EPYC of family 26.
 template <class Magnitudes>
-int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
+VEK_INLINE int64_t NormInfKernel16(Magnitudes magnitudes, ptrdiff_t n) {
   // Two maxima, each a step on its own chain, with steps in pairs, and a bound that is a multiple of 32, so that the
   // loop counts by one index alone: clang 16 kept i + 16 <= n as a second index, which took a fifth longer over a long
   // array. Unrolled again by clang, with a loop for the rest, the maxima of 1777 differences took an eighth longer.
