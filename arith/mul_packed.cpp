@@ -26,8 +26,10 @@ template <class T>
 void MulPack(const T* src1, const T* src2, T* dst, ptrdiff_t len) {
   // In place, the pivot is the spectrum that is only read.
   if (dst == src1) std::swap(src1, src2);
+  // Both sources' vectors are pinned, each then loaded once: g++ otherwise read the pivot's again for each of its two
+  // shuffles, which took it 1.2 to 1.5 times as long as clang from 200 elements on, on an AMD EPYC of family 26.
   MulSpectra<Layout::kPack>(src1, src2, dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA {
-    return simd::nan_order::ComplexProduct(a, simd::Pin(b));
+    return simd::nan_order::ComplexProduct(simd::Pin(a), simd::Pin(b));
   });
 }
 
@@ -38,12 +40,18 @@ void MulPackConjOut(const T* src1, const T* src2, T* dst, ptrdiff_t len) {
   });
 }
 
-// Unlike the others, this rounds all four products.
+// Unlike the others, this rounds all four products. Of several NaNs in a lane, the first product's comes through,
+// src1's part before src2's, then the second product's: the same at every length.
 template <class T>
 void MulPerm(const T* src1, const T* src2, T* dst, ptrdiff_t len) {
   MulSpectra<Layout::kPerm>(src1, src2, dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA {
-    b = simd::Pin(b);
-    return simd::SubAdd(simd::RealTwice(a) * b, simd::ImagTwice(a) * simd::SwapParts(b));
+    // Pinned as in MulPack, which gains g++ as much here. The products in fixed places multiply the whole vectors
+    // that the driver loaded, whose spare lanes repeat a real pair. Plain products let clang narrow a single pair's
+    // shuffles to half a vector and multiply the zeros above them, which raised invalid by an infinity in src2; it also
+    // put src2's NaN first there.
+    a = simd::Pin(a), b = simd::Pin(b);
+    return simd::SubAdd(simd::nan_order::Mul(simd::RealTwice(a), b),
+                        simd::nan_order::Mul(simd::ImagTwice(a), simd::SwapParts(b)));
   });
 }
 

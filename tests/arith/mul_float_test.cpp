@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/support/sweep.h"
 #include "veks/mul.h"
 
@@ -107,6 +108,32 @@ TEST(MulPacked, EveryLayout) {
   SweepSpectra<kPerm>(veksMulPerm_64f, veksMulPerm_64f_I);
   SweepSpectra<kPackConj>(ConjOut<float>, veksMulPackConj_32f_I);
   SweepSpectra<kPackConj>(ConjOut<double>, veksMulPackConj_64f_I);
+}
+
+// A last pair (1, 1) by (inf, 0) is (inf, inf), with no flag; nor may the lanes beside a single pair raise one.
+template <Spectra kKind, class T>
+void ExpectNoFlags(VekResult (*product)(const T*, const T*, T*, int)) {
+  constexpr T kInf = std::numeric_limits<T>::infinity();
+  for (int len = 3; len <= 6; ++len) {
+    const int pair = kKind == kPack && len % 2 == 0 ? len - 3 : len - 2;
+    for (int infiniteSource = 0; infiniteSource < 2; ++infiniteSource) {
+      std::vector<T> a(len, 1), b(len, 1), dst(len);
+      std::vector<T>& infinite = infiniteSource ? b : a;
+      infinite[pair] = kInf, infinite[pair + 1] = 0;
+      SCOPED_TRACE(testing::Message() << "len " << len << ", infinity in source " << infiniteSource + 1);
+      EXPECT_EQ(ResultAndFlags([&] { return product(a.data(), b.data(), dst.data(), len); }),
+                std::pair(vekResultOk, 0u));
+      EXPECT_EQ(dst[pair], kInf);
+      EXPECT_EQ(dst[pair + 1], kInf);
+    }
+  }
+}
+
+TEST(MulPacked, ShortSpectraRaiseNoFlags) {
+  ExpectNoFlags<kPerm>(veksMulPerm_32f);
+  ExpectNoFlags<kPerm>(veksMulPerm_64f);
+  ExpectNoFlags<kPack>(veksMulPack_32f);
+  ExpectNoFlags<kPack>(veksMulPack_64f);
 }
 
 TEST(MulPacked, PivotSwapsWhenTheFirstSourceIsOverwritten) {

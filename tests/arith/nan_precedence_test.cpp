@@ -137,6 +137,8 @@ struct Exports<float> {
   static constexpr auto kMulPack = veksMulPack_32f;
   static constexpr auto kMulPackI = veksMulPack_32f_I;
   static constexpr auto kMulPackConjI = veksMulPackConj_32f_I;
+  static constexpr auto kMulPerm = veksMulPerm_32f;
+  static constexpr auto kMulPermI = veksMulPerm_32f_I;
   static constexpr auto kSqrI = veksSqr_32fc_I;
   static constexpr auto kAddC = veksAddC_32fc;
   static constexpr auto kAddCI = veksAddC_32fc_I;
@@ -163,6 +165,8 @@ struct Exports<double> {
   static constexpr auto kMulPack = veksMulPack_64f;
   static constexpr auto kMulPackI = veksMulPack_64f_I;
   static constexpr auto kMulPackConjI = veksMulPackConj_64f_I;
+  static constexpr auto kMulPerm = veksMulPerm_64f;
+  static constexpr auto kMulPermI = veksMulPerm_64f_I;
   static constexpr auto kSqrI = veksSqr_64fc_I;
   static constexpr auto kAddC = veksAddC_64fc;
   static constexpr auto kAddCI = veksAddC_64fc_I;
@@ -190,6 +194,18 @@ void PackedProduct(const P* a, const P* b, int len, Outputs<P>& out, bool conjug
     } else {
       Product(out, at, b + at, a + at);
     }
+  }
+}
+
+// The Perm spectra: the real bins 0 and, for an even length, 1, then the pairs, each lane the sum of a's part in the
+// lane by b's part in it, then a's other part by b's other part.
+template <class P>
+void PermProduct(const P* a, const P* b, int len, Outputs<P>& out) {
+  const int first = len % 2 == 0 ? 2 : 1;
+  for (int i = 0; i < first; ++i) out[i] = First({a[i], b[i]});
+  for (int at = first; at + 1 < len; at += 2) {
+    out[at] = First({a[at], b[at], a[at + 1], b[at + 1]});
+    out[at + 1] = First({a[at], b[at + 1], a[at + 1], b[at]});
   }
 }
 
@@ -279,6 +295,22 @@ std::vector<Case<P>> Cases() {
        1,
        [](Sources s, P* d, const P*, int len) { return E::kMulPackConjI(s[0], d, len); },
        [](Inputs s, const P*, const P*, int len, Outputs<P>& out) { PackedProduct(s[0], s[1], len, out, true); }});
+  // The first array's NaN comes before the second's, with one pair as with many.
+  const auto permProduct = [](Inputs s, const P*, const P*, int len, Outputs<P>& out) {
+    PermProduct(s[0], s[1], len, out);
+  };
+  cases.push_back({"MulPerm",
+                   {1, 1},
+                   1,
+                   -1,
+                   [](Sources s, P* d, const P*, int len) { return E::kMulPerm(s[0], s[1], d, len); },
+                   permProduct});
+  cases.push_back({"MulPerm in place",
+                   {1, 1},
+                   1,
+                   1,
+                   [](Sources s, P* d, const P*, int len) { return E::kMulPermI(s[0], d, len); },
+                   permProduct});
   // The constant's NaN comes before the array's.
   const auto plusConstant = [](Inputs s, const P*, const P* k, int len, Outputs<P>& out) {
     for (int i = 0; i < 2 * len; ++i) out[i] = First({k[i % 2], s[0][i]});
