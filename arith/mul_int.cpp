@@ -13,16 +13,20 @@ namespace {
 
 using namespace simd;
 
-// The exact products of two vectors, in lanes of twice the size and in the order of Unpack.
+// The exact products of two vectors, in lanes of twice the size and in the order of Unpack. The 16-bit operands are
+// pinned: g++ read one of them from memory for each of the low and the high product, which took its Mul_16s 1.2 to
+// 1.3 times as long as clang's on an AMD EPYC of family 26.
 struct ExactProduct {
   VEK_INLINE auto operator()(Vec<uint8_t> a, Vec<uint8_t> b) const {
     const auto x = Unpack(a), y = Unpack(b);
     return std::array{AsUnsigned(x[0]) * AsUnsigned(y[0]), AsUnsigned(x[1]) * AsUnsigned(y[1])};
   }
   VEK_INLINE auto operator()(Vec<int16_t> a, Vec<int16_t> b) const {
+    a = Pin(a), b = Pin(b);
     return FromHalves<int32_t>(AsUnsigned(a) * AsUnsigned(b), _mm256_mulhi_epi16(Raw(a), Raw(b)));
   }
   VEK_INLINE auto operator()(Vec<uint16_t> a, Vec<uint16_t> b) const {
+    a = Pin(a), b = Pin(b);
     return FromHalves<uint32_t>(a * b, _mm256_mulhi_epu16(Raw(a), Raw(b)));
   }
   VEK_INLINE auto operator()(Vec<uint16_t> a, Vec<int16_t> b) const {

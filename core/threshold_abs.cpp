@@ -67,9 +67,13 @@ template <class T>
 VekResult ReplaceSmall(const T* src, T* dst, int len, T level, T value) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if constexpr (std::floating_point<T>) {
-    MapEach<0, kThresholdUnroll>(
-        dst, len,
-        [=, sign = SignMask<T>()](Vec<T> x) VEK_INLINE_LAMBDA { return sign.Magnitude(x) < level ? value : x; }, src);
+    // x is pinned, where g++ folded its load into the magnitude's mask and loaded it again for the blend, which took
+    // its build 1.25 to 1.5 times as long as clang's on an AMD EPYC of family 26.
+    const auto replace = [=, sign = SignMask<T>()](Vec<T> x) VEK_INLINE_LAMBDA {
+      x = Pin(x);
+      return sign.Magnitude(x) < level ? value : x;
+    };
+    MapEach<0, kThresholdUnroll>(dst, len, replace, src);
   } else {
     // Two comparisons, for the lowest integer has no absolute value.
     const T high = std::max<T>(level, 0), low = -high;

@@ -63,7 +63,12 @@ VEK_INLINE std::pair<V, Signed<V>> SplitHalf(V x) {
     shift = subnormal ? Splat<I>(kScaleBits) : I{};
   }
   const I bits = AsSigned(x);
-  return {As<V>((bits & kFraction) | kHalfField), ((bits >> kFractionBits) & kField) - kBias - shift};
+  // A field of 64-bit lanes is shifted down as unsigned: AVX2 has no arithmetic shift of them, and g++ built one from
+  // four instructions.
+  I field;
+  if constexpr (sizeof(Lane<I>) == 8) field = AsSigned(AsUnsigned(x) >> kFractionBits) & kField;
+  if constexpr (sizeof(Lane<I>) != 8) field = (bits >> kFractionBits) & kField;
+  return {As<V>((bits & kFraction) | kHalfField), field - kBias - shift};
 }
 
 // The tests of a block of single-precision elements, from running minima and maxima of their bits per lane.
@@ -116,7 +121,9 @@ VEK_INLINE std::pair<Doubles, Vec<int64_t>> SplitOne(Doubles x) {
 }
 
 // Groups of 16 into two products of four lanes, 8 more into the first, then the last few one by one, tested as they
-// come. A running minimum per lane, taken so that a NaN replaces it and the next element replaces the NaN, and the
+// come. The fields are shifted down as unsigned, where g++ built each arithmetic shift of 64-bit lanes from four
+// instructions and spilled the products for the registers they took: 1.3 times as long as clang's on an AMD EPYC of
+// family 26. A running minimum per lane, taken so that a NaN replaces it and the next element replaces the NaN, and the
 // largest sign-and-exponent field find the rest.
 template <bool kNormalise>
 BlockLog SumLnBlock64(const double* src, ptrdiff_t len) {
@@ -127,7 +134,7 @@ BlockLog SumLnBlock64(const double* src, ptrdiff_t len) {
   const auto take = [&](Doubles& p, ptrdiff_t at) VEK_INLINE_LAMBDA {
     const Doubles x0 = Load<Doubles>(src + at), x1 = Load<Doubles>(src + at + 4);
     min = Min(Min(min, x0), x1);
-    fields = Max(Max(fields, AsSigned(x0) >> 52 & 0xfff), AsSigned(x1) >> 52 & 0xfff);
+    fields = Max(Max(fields, AsSigned(AsUnsigned(x0) >> 52)), AsSigned(AsUnsigned(x1) >> 52));
     const auto [m0, e0] = SplitOne<kNormalise>(x0);
     const auto [m1, e1] = SplitOne<kNormalise>(x1);
     exponents += e0 + e1;
