@@ -81,14 +81,11 @@ VEK_INLINE V ExchangeLanes(V v) {
 // The shuffles from here on move units of kUnit lanes: 2 keeps complex numbers whole.
 template <int kUnit = 1, Vector V>
 VEK_INLINE V Reverse(V v) {
-  if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit == 4) {
-    // Within each half, then the halves, each by a constant. As one shuffle, g++ 12 permutes 4-byte units by a
-    // vector of indices, which took a third longer over a long array.
-    const V inHalves = ExchangeLanes<kLanes<V> / 2 - kUnit>(v);
-    return As<V>(_mm256_permute4x64_epi64(Raw(inHalves), 0x4e));
-  } else {
-    return ExchangeLanes<kLanes<V> - kUnit>(v);
-  }
+  // One shuffle: g++ 12 permutes 4-byte units by a vector of indices, where a reversal within each half and then of
+  // the halves by constants takes two. On an AMD EPYC of family 26 the one took 0.74 of the time of the two in
+  // ConjFlip_16sc over 1000 elements and 0.87 in WinBartlett_32f over 4096, and clang 16 Flip_32f 0.8 at 48; on one of
+  // family 25 the one had taken a third longer over a long array, so the two processors want opposite forms.
+  return ExchangeLanes<kLanes<V> - kUnit>(v);
 }
 
 // a0 b0 a1 b1 ..., from the low or the high part of each 16-byte half: one instruction.
