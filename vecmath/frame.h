@@ -131,6 +131,26 @@ template <auto kKernel, auto kCallout, class Dst, class... Sources>
   return status;
 }
 
+// A block of a source. A short block of one or two real elements is read an element at a time and put together in
+// registers, the last repeated as in its partial load. A call for a value or two has just stored them, and the masked
+// load of the partial one waits on an AMD EPYC of family 26 until those stores have left, where a plain load takes its
+// element from the store: the Blackman windows of 7 floats, which ask for one cosine, took 46 ns under g++ against 29
+// under clang, and those of 7 doubles, which ask for two, 42 ns under clang against 29 under g++; now 29 under both.
+template <int N, bool kShort, class Source>
+VEK_INLINE auto LoadBlock(simd::Block<N, kShort> block, Source source) {
+  if constexpr (kShort && std::is_pointer_v<Source>) {
+    using T = std::remove_cvref_t<decltype(*source)>;
+    if constexpr (!ComplexElement<T> && N <= simd::kWidth<T>) {
+      if (block.count <= 2) {
+        auto lanes = block.Load(simd::At(source, block.offset + block.count - 1));
+        lanes[0] = simd::At(source, block.offset);
+        return lanes;
+      }
+    }
+  }
+  return block.Load(source);
+}
+
 // Stores kVectors vectors of results from element i, unless one of them has a special lane; count is that of a short
 // block. A spare lane repeats a real element, so it is special only where that one is.
 template <auto kKernel, int kVectors, bool kShort, class Dst, class... Sources>
@@ -140,7 +160,7 @@ VEK_INLINE bool StoreIfOrdinary(ptrdiff_t i, ptrdiff_t count, Dst dst, Sources..
   std::array<decltype(kKernel(Block{}.Load(sources)...)), kVectors> computed;
   decltype(computed[0].special) special{};
   simd::Unroll<kVectors>([&](auto k) VEK_INLINE_LAMBDA {
-    computed[k] = kKernel(Block{i + k * N, count}.Load(sources)...);
+    computed[k] = kKernel(LoadBlock(Block{i + k * N, count}, sources)...);
     special |= computed[k].special;
   });
   if (simd::Any(special)) [[unlikely]]
