@@ -15,7 +15,8 @@ namespace vek {
 template <class T>
 void DftMixedPlanBuild(DftPlan<T>& plan, int n, const Complex<T>* roots, int rootsLength, RecordLayout& layout);
 
-// The same on a scratch header, without tables. Returns the bytes that they take, a multiple of 64.
+// The same on a scratch header, without tables: of the header it reads only what DftChooseFactors wrote, so that need
+// not be cleared. Returns the bytes that the tables take, a multiple of 64.
 template <class T>
 int64_t DftMixedPlanSize(DftPlan<T>& header, int n);
 

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/checks.h"
-#include "core/fill.h"
 #include "core/record_layout.h"
 #include "transform/dft/chirp.h"
 #include "transform/dft/mixed.h"
@@ -149,18 +148,13 @@ template <class T>
 VekResult DftGetSize(FftKind kind, int len, int flag, PlanSizes* sizes) {
   if (VekResult error = CheckVectors(len, sizes)) return error;
   *sizes = {.plan = kDftPlanHeaderBytes};
-  // Cleared by the library's fill: as a value-initialised record, g++ 12 clears it with a string instruction, whose
-  // start-up took most of a short query's time. clang 16 clears such a record with memset from past the fields that
-  // WriteHeader sets; cleared whole first, by memset or by the fill, HilbertGetSize_32f32fc at 23 points, two queries,
-  // took a tenth longer, and at 48 and 333 points 4 % (8 ns), where the same build moved by 64 bytes differed by 0.5 %.
-// On an AMD EPYC of family 26, cleared by the fill under clang too, it took 1.2 times as long at 7 and 23 points (18
-// to 24 ns more), where the clang build moved by 16 bytes differed by at most 5 %.
-#ifdef __clang__
-  DftPlan<T> header{};
-#else
+  // Left uncleared, for the query reads only what it has written: WriteHeader the length, the factoring the radices and
+  // lastStage, and the mixed-radix count the rest of each stage and workBytes. On an AMD EPYC of family 26 that took 5
+  // to 12 % less time at 7 points than the clear by the library's fill under g++ 12, and 3 to 8 % less than the
+  // value-initialised record under clang 16, and no more from 23 to 1000 points. Against builds moved by 16 bytes it
+  // took 14 to 20 % less under g++ and 6 to 11 % less under clang, where the clearing builds, moved and unmoved,
+  // differed by up to 19 % and 2.5 %.
   DftPlan<T> header;
-  ZeroBytes(&header, sizeof header);
-#endif
   VekResult result = WriteHeader(header, kind, len, flag, vekHintDefault);
   if (result == vekResultOk) {
     const Choice choice = Choose(header, kind);
