@@ -11,10 +11,17 @@ constexpr ptrdiff_t kBlock = 4096;
 // strictly beyond the running one is searched again for it, in the cache.
 template <Extreme kWhich, class T>
 Located<T> SearchBlocks(const T* src, ptrdiff_t len) {
-  Located<T> best{simd::Load<T>(src), 0};
-  for (ptrdiff_t start = 0; start < len; start += kBlock) {
+  const auto extremeOf = [src](ptrdiff_t start, ptrdiff_t count)
+                             VEK_INLINE_LAMBDA { return IntegerExtremes<kWhich>(src + start, count)[0]; };
+  // No element lies beyond the first block's own extreme, so that block is searched at once and one block takes no
+  // loop: in the loop with the others, its search cost g++'s build 2 ns a call from 17 to 200 elements on an AMD EPYC
+  // of family 26 (1.3 times clang's), and clang's 1 ns.
+  const ptrdiff_t first = std::min(kBlock, len);
+  Located<T> best{extremeOf(0, first), 0};
+  best.index = FindFirst(src, first, best.value);
+  for (ptrdiff_t start = kBlock; start < len; start += kBlock) {
     const ptrdiff_t count = std::min(kBlock, len - start);
-    const T extreme = IntegerExtremes<kWhich>(src + start, count)[0];
+    const T extreme = extremeOf(start, count);
     if (IsBeyond<kWhich>(extreme, best.value)) best = {extreme, start + FindFirst(src + start, count, extreme)};
   }
   return best;
