@@ -50,10 +50,10 @@ VEK_INLINE V Pin(V v) {
 }
 // A product that is subtracted, pinned under clang alone: clang moves the negation into a factor, which rounds the
 // other way in the directed modes, where g++ keeps the order written and a pin would cost some of its loops a tenth
-// of their time. No test holds it yet: without it clang 16 still passes
-// DftBits.InverseNegatesTheRoundedProductOfItsConjugateRoot and DctSmall.NegatesTheRoundedProductInTheDirectedModes,
-// while its inverse DFTs from 18 points, its inverse DCTs and its Hilbert transform change their last bits in the
-// directed modes.
+// of their time. DftBits.InverseTwiddlesNegateTheirRoundedProducts and
+// DctChirp.InverseNegatesTheRoundedProductsThatItLoads hold it: without it clang 16 fails both, in the products of
+// the single-precision inverse DFT by the twiddles that it repeats for the columns left over from whole vectors, and
+// in the products that load the inverse DCT's chirp path.
 template <class V>
 VEK_INLINE V SubtractedProduct(V product) {
 #ifdef __clang__

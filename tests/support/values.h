@@ -116,6 +116,13 @@ bool SameBits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// a·b rounded up or down, from the part that the product rounded to nearest leaves out. Run in the default mode.
+template <std::floating_point T>
+T DirectedProduct(T a, T b, bool up) {
+  const T nearest = a * b, rest = std::fma(a, b, -nearest);
+  return (up ? rest > 0 : rest < 0) ? std::nextafter(nearest, up ? INFINITY : -INFINITY) : nearest;
+}
+
 // The same bits, except that any NaN is as good as another.
 template <class T>
 bool SameValue(T a, T b) {

@@ -1,6 +1,7 @@
 // Every bit that the exported DFT writes, in one hash for each export and placement, as the passes gave them before
 // their loops were tuned. The accuracy tests hold the results to independent oracles; this one holds any change to the
 // loops, the addressing or the dispatch to the roundings that those results had.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -141,6 +142,60 @@ TEST(DftBits, InverseNegatesTheRoundedProductOfItsConjugateRoot) {
     EXPECT_EQ(veksDFTInv_CToC_32fc(x.data(), y.data(), setup, sizes[2] ? aligned : nullptr), vekResultOk);
   });
   EXPECT_TRUE(SameBits(y[1].re, -roundedDown)) << y[1].re << " against " << -roundedDown;
+}
+
+// Of N = r·m points whose last pass has radix r, x[1] = t alone is spread by the first pass over the m points that the
+// last pass multiplies by the roots w^k, and each reaches output k as t·conj(w^k) with nothing added: its imaginary
+// part is t·Im w^k rounded and then negated, never the product of the negated part, which the directed modes would
+// round the other way. Im w^k = -sin(2πk/N), computed in double from the nearest double to 2π, and rounded to the
+// precision; the roots used here are all computed ones, none a reflection of another.
+TEST(DftBits, InverseTwiddlesNegateTheirRoundedProducts) {
+  struct Case {
+    bool single;
+    int length, points;  // points: m, the radix of the first pass
+  };
+  // All interleaved between the passes, as odd lengths are and single precision is where m = 2 mod 4. In single
+  // precision the columns left over from whole vectors repeat their twiddle in both halves of a register, outputs 5
+  // and 6 of 21 points and 4 and 5 of 30, which is where clang would fold the negation into the product.
+  const Case cases[] = {{true, 21, 7}, {true, 30, 6}, {false, 21, 7}};
+  const auto check = [](auto zero, const Case& c, bool up) {
+    using T = decltype(zero);
+    const ExportedKind& kind = KindNamed(c.single ? "DFT C_32fc" : "DFT C_64fc");
+    const Export& inverse = *std::ranges::find(
+        kind.exports, std::string(c.single ? "veksDFTInv_CToC_32fc" : "veksDFTInv_CToC_64fc"), &Export::name);
+    int sizes[3];
+    ASSERT_EQ(kind.getSize(c.length, vekFftScaleNone, vekHintDefault, &sizes[0], &sizes[1], &sizes[2]), vekResultOk);
+    std::vector<uint8_t> spec(sizes[0]), init(sizes[1] + 1), work(sizes[2] + 64);
+    void* setup = nullptr;
+    ASSERT_EQ(kind.init(&setup, c.length, vekFftScaleNone, spec.data(), init.data()), vekResultOk);
+    const T t = 1 + T{0x1p-20};
+    std::vector<T> x(2 * c.length), y(2 * c.length);
+    x[2] = t;
+    void* arrays[] = {x.data(), y.data()};
+    uint8_t* const aligned = work.data() + (-reinterpret_cast<uintptr_t>(work.data()) % 64);
+    RunUnderMxcsr(mxcsr::kDefault | (up ? mxcsr::kUpward : mxcsr::kDownward),
+                  [&] { EXPECT_EQ(inverse.call(arrays, setup, sizes[2] ? aligned : nullptr), vekResultOk); });
+    for (int k = 1; k < c.points; ++k) {
+      const double angle = k * (6.283185307179586 / c.length);
+      const T re = static_cast<T>(std::cos(angle)), im = static_cast<T>(-std::sin(angle));
+      SCOPED_TRACE(testing::Message() << "output " << k);
+      ASSERT_NE(std::fma(t, im, -(t * im)), 0) << "an exact product rounds alike both ways";
+      EXPECT_TRUE(SameBits(y[2 * k], DirectedProduct(re, t, up))) << y[2 * k];
+      EXPECT_TRUE(SameBits(y[2 * k + 1], -DirectedProduct(t, im, up)))
+          << y[2 * k + 1] << " against " << -DirectedProduct(t, im, up);
+    }
+  };
+  for (const Case& c : cases) {
+    for (const bool up : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.length << (c.single ? " points of 32fc" : " points of 64fc")
+                                      << (up ? ", rounded up" : ", rounded down"));
+      if (c.single) {
+        check(0.0f, c, up);
+      } else {
+        check(0.0, c, up);
+      }
+    }
+  }
 }
 
 TEST(DftBits, AreThoseOfEveryExportAsTheyStood) {

@@ -221,6 +221,36 @@ TEST(DctSmall, NegatesTheRoundedProductInTheDirectedModes) {
   EXPECT_TRUE(SameBits(y[3], -roundedDown));
 }
 
+// The chirp path of an even inverse reads each Y[N-k] only in the two products that load bin k, Y[N-k]·di rounded
+// and added and Y[N-k]·dr rounded and subtracted. Rounded up, 1 and the number just below it give the same products,
+// di and dr themselves, so they load the same bins and must give the same outputs bit for bit; the product of the
+// negated factor, -dr·Y[N-k] rounded up, would tell them apart. Rounded down, the same holds of -1.
+TEST(DctChirp, InverseNegatesTheRoundedProductsThatItLoads) {
+  const auto check = []<class K>(K, int len) {
+    using T = K::T;
+    Built<K> built(len);
+    const dct::Record<T>& record = dct::RecordOf<T>(built.setup);
+    for (const bool up : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "N = " << len << (up ? ", rounded up" : ", rounded down"));
+      const T one = up ? 1 : -1, below = std::nextafter(one, T{0});
+      std::vector<T> exact(len), near(len);
+      for (int k = 1; k < len / 2; ++k) {
+        for (const T d : {record.twiddles[k].re, record.twiddles[k].im})
+          ASSERT_TRUE(SameBits(DirectedProduct(below, d, up), one * d)) << "k = " << k << ", d = " << d;
+        exact[len - k] = one, near[len - k] = below;
+      }
+      std::vector<T> fromExact, fromNear;
+      RunUnderMxcsr(mxcsr::kDefault | (up ? mxcsr::kUpward : mxcsr::kDownward), [&] {
+        fromExact = built.Run(exact);
+        fromNear = built.Run(near);
+      });
+      EXPECT_TRUE(IdenticalBits(fromNear, fromExact));
+    }
+  };
+  check(Inverse32{}, 36);
+  check(Inverse64{}, 46);
+}
+
 // The chirp's entries that Init computes are the cosine and the negated sine, each rounded to single in the caller's
 // mode after its sign is set. Rounded up, -sin(a) can only rise; negating sin(a) rounded up would lower it.
 TEST(DctChirpTables, RoundTheNegatedSineInTheCallersMode) {
