@@ -17,15 +17,24 @@ using Real = std::conditional_t<std::same_as<Part<T>, float> || sizeof(Part<T>) 
 // Two neighbouring real samples, or the parts of a complex one.
 using Pair = simd::Vec<double, 2>;
 
-// Stores a double or a Pair as parts: rounded to floating point, or truncated and saturated to an integer.
+// A double or a vector of them as parts: rounded to floating point, or truncated and saturated to an integer.
 template <class P, class V>
-VEK_INLINE void StoreParts(P* dst, V value) {
+VEK_INLINE auto ToParts(V value) {
   if constexpr (std::integral<P>) value = simd::Clamp(value, simd::kLowest<P>, simd::kHighest<P>);
   if constexpr (simd::Vector<V>) {
-    simd::Store(dst, simd::Convert<P>(value));
+    return simd::Convert<P>(value);
   } else {
-    simd::Store(dst, static_cast<P>(value));
+    return static_cast<P>(value);
   }
+}
+template <class P, class V>
+VEK_INLINE void StoreParts(P* dst, V value) {
+  simd::Store(dst, ToParts<P>(value));
+}
+// The first count parts of a vector, and no further.
+template <class P, simd::Vector V>
+VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
+  simd::StorePartial(dst, ToParts<P>(value), count);
 }
 
 // Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong
