@@ -51,9 +51,12 @@ VekResult WriteHeader(DftPlan<T>& plan, FftKind kind, int len, int flag, VekHint
   return vekResultOk;
 }
 
-// The size query and Init both choose here. A mixed-radix plan is left with its factors.
+// The size query and Init both choose here. A mixed-radix plan is left with its factors. Inlined, for g++ 12 returned
+// the choice through its stack, two narrow stores read back as one wide load that waited for both. The Hilbert
+// transform's size query, which asks twice, took 1.2 to 1.3 times as long as clang 16's on an AMD EPYC of family 26;
+// inlined, g++'s ran 1.1 to 1.25 times as fast from 7 to 1000 points, within 6 % of clang's.
 template <class T>
-Choice Choose(DftPlan<T>& plan, FftKind kind) {
+VEK_INLINE Choice Choose(DftPlan<T>& plan, FftKind kind) {
   const int len = plan.length;
   if (len <= kMaxSmallDftLength) return {Method::kSmall, len};
   if (IsPowerOfTwo(len)) return {Method::kPowerOfTwo, len};
