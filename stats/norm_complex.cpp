@@ -17,8 +17,10 @@ template <class T>
 struct ComplexSource {
   const Complex<T>* src;
   VEK_INLINE bool IsNull() const { return src == nullptr; }
-  VEK_INLINE std::array<Vec<T>, 2> Load(ptrdiff_t first) const {
-    const T* parts = AsParts(src + first);
+  VEK_INLINE std::array<Vec<T>, 2> Load(ptrdiff_t first) const { return LoadParts(2 * first); }
+  // The same, from part `firstPart` on, which must be even.
+  VEK_INLINE std::array<Vec<T>, 2> LoadParts(ptrdiff_t firstPart) const {
+    const T* parts = AsParts(src) + firstPart;
     return {simd::Load<Vec<T>>(parts), simd::Load<Vec<T>>(parts + simd::kWidth<T>)};
   }
   VEK_INLINE std::array<Vec<T>, 2> LoadPadded(ptrdiff_t first, ptrdiff_t count) const {
@@ -32,8 +34,9 @@ template <class T>
 struct ComplexDifference {
   ComplexSource<T> src1, src2;
   VEK_INLINE bool IsNull() const { return src1.IsNull() || src2.IsNull(); }
-  VEK_INLINE std::array<Vec<T>, 2> Load(ptrdiff_t first) const {
-    const auto a = src1.Load(first), b = src2.Load(first);
+  VEK_INLINE std::array<Vec<T>, 2> Load(ptrdiff_t first) const { return LoadParts(2 * first); }
+  VEK_INLINE std::array<Vec<T>, 2> LoadParts(ptrdiff_t firstPart) const {
+    const auto a = src1.LoadParts(firstPart), b = src2.LoadParts(firstPart);
     return {a[0] - b[0], a[1] - b[1]};
   }
   VEK_INLINE std::array<Vec<T>, 2> LoadPadded(ptrdiff_t first, ptrdiff_t count) const {
@@ -107,14 +110,17 @@ VEK_INLINE double NormL2KernelComplex(Source source, ptrdiff_t len) {
   // g++ 12 makes it: clang 16 kept i + 2 * kSmall as a second index, five instructions of control that carried the
   // loop over the end of its 64-byte line. In one line the norm of 4096 single-precision elements took 0.51 of the
   // time on an AMD EPYC of family 26; with every function 16 bytes further on the old loop ran as fast at 4096.
-  const ptrdiff_t paired = len & -(2 * kSmall);
-  ptrdiff_t i = 0;
+  // The loop counts parts, not elements: an element of doubles is 16 bytes, which no address can scale an index by,
+  // and clang kept a pointer beside the count of elements; by parts its double-precision loop counts by one index
+  // too, and its norm of 200 to 1000 elements took 0.70 to 0.75 of the time on the same processor.
+  const ptrdiff_t pairedParts = 2 * (len & -(2 * kSmall));
 #pragma GCC unroll 1
-  for (; i < paired; i += 2 * kSmall) {
-    const auto x = source.Load(i), y = source.Load(i + kSmall);
+  for (ptrdiff_t p = 0; p < pairedParts; p += 4 * kSmall) {
+    const auto x = source.LoadParts(p), y = source.LoadParts(p + 2 * kSmall);
     a = a + simd::MulAdd(x[0], x[0], y[0] * y[0]);
     b = b + simd::MulAdd(x[1], x[1], y[1] * y[1]);
   }
+  ptrdiff_t i = pairedParts / 2;
   const auto small = [&](std::array<V, 2> x) VEK_INLINE_LAMBDA {
     a = simd::MulAdd(x[0], x[0], a);
     b = simd::MulAdd(x[1], x[1], b);
