@@ -344,10 +344,14 @@ void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
   }
   const float square = Square(level);
   const float ceiling = OperandCeiling<kRelation>(level);
-  // Broadcast once: from the scalar, clang kept the square beside dst in a stack record and read both back by one
-  // 16-byte load that the two narrower stores could not forward, which took Threshold_GT_32fc twice as long as g++'s
-  // at 7 elements and 1.5 times at 48 on an AMD EPYC of family 26.
-  const Vec<float> squares = Splat<Vec<float>>(square);
+  // A ceiling's square is broadcast once: from the scalar, clang kept it beside dst in a stack record and read both
+  // back by one 16-byte load that the two narrower stores could not forward, which took Threshold_GT_32fc twice as
+  // long as g++'s at 7 elements and 1.5 times at 48 on an AMD EPYC of family 26. A floor keeps the scalar, which
+  // clang reads without that wait: given the vector, its loop moved and ran its 1000 elements 1.4 times as long.
+  const auto squares = [=] {
+    if constexpr (kRelation == vekRelationGreater) return Splat<Vec<float>>(square);
+    if constexpr (kRelation != vekRelationGreater) return square;
+  }();
   ForEachGroup<kWidth<Vek32fc>>(len, HeadToAlignment<Unaligned::kRoundDown>(src, 16),
                                 [=](auto group) VEK_INLINE_LAMBDA {
                                   const Vec<float> z = group.Load(src), m = SquaredMagnitudes(z);
