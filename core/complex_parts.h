@@ -20,10 +20,14 @@ VEK_INLINE void SplitParts(const Complex<T>* src, T* dstRe, T* dstIm, ptrdiff_t 
   simd::MapEach<simd::kWidth<T>, 2>(std::pair(dstRe, dstIm), count, split, src);
 }
 
+// Integer parts are taken by one operation on each vector, which reads it once anyway: pinned, g++ loaded each apart
+// and took 1.2 times as long for Real_16sc of 4096 elements.
 template <WhichPart kPart, class T>
 VEK_INLINE void TakePart(const Complex<T>* src, T* dst, ptrdiff_t count) {
-  const auto take = [](auto z)
-                        VEK_INLINE_LAMBDA { return simd::Deinterleave(simd::Pin(z[0]), simd::Pin(z[1]))[kPart]; };
+  const auto take = [](auto z) VEK_INLINE_LAMBDA {
+    if constexpr (std::floating_point<T>) z = {simd::Pin(z[0]), simd::Pin(z[1])};
+    return simd::Deinterleave(z[0], z[1])[kPart];
+  };
   simd::MapEach<simd::kWidth<T>>(dst, count, take, src);
 }
 
