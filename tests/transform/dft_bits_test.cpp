@@ -125,8 +125,7 @@ TEST(DftBits, InverseNegatesTheRoundedProductOfItsConjugateRoot) {
   constexpr int kLength = 9;
   const float sine = static_cast<float>(std::sin(2 * std::acos(-1.0L) / kLength)), t = 1 + 0x1p-20f;
   const double exact = double{sine} * t;
-  float roundedDown = static_cast<float>(exact);
-  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  const float roundedDown = DirectedProduct(sine, t, false);
   ASSERT_NE(roundedDown, exact);
 
   int sizes[3];

@@ -132,8 +132,7 @@ void ExpectEveryFormula() {
 TEST(FftSmallReal, NegatesTheRoundedProductInTheDirectedModes) {
   const float sine = static_cast<float>(std::sin(std::numbers::pi_v<long double> / 8)), t = 1 + 0x1p-20f;
   const double exact = double{sine} * t;
-  float roundedDown = static_cast<float>(exact);
-  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  const float roundedDown = DirectedProduct(sine, t, false);
   ASSERT_NE(roundedDown, exact);
   std::vector<float> x(16), y(16);
   x[5] = t;

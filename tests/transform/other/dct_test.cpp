@@ -211,8 +211,7 @@ TEST(DctSmall, NegatesTheRoundedProductInTheDirectedModes) {
   Built<Forward32> forward(4);
   const float a = 0.6532814824381883f, t = 1 + 0x1p-20f;
   const double exact = double{a} * t;
-  float roundedDown = static_cast<float>(exact);
-  if (roundedDown > exact) roundedDown = std::nextafter(roundedDown, -INFINITY);
+  const float roundedDown = DirectedProduct(a, t, false);
   ASSERT_NE(roundedDown, exact);
   const float x[4] = {0, t, 0, 0};
   float y[4];
