@@ -187,8 +187,8 @@ inline ExpectedComplex AsComplex(long double re, long double im) {
 struct Bound {
   double ulps = 0;      // Units in the last place of the scale; 0 is exact.
   double relative = 0;  // Or a part of the scale, whichever is the larger.
-  // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
-  // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
+  // Whether a result below the normal range may come out as a zero where the reading flushes steps: flush-to-zero
+  // writes it so. A selection copies bits and flushes nothing.
   bool flushes = true;
   bool belowNormalMayBeZero = false;  // In every mode, as the header says.
   bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
@@ -207,10 +207,12 @@ long double UlpOf(long double scale) {
   return std::ldexp(1.0L, std::ilogb(scale) - Limits::digits + 1);
 }
 
-// Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
-// the nearest rounds by half, so a bound stated for the default mode doubles there.
+// Whether got is the value, within ulps of the scale, as read. Directed roundings round each step by up to a whole
+// unit where the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack
+// of its own: where a step below the normal range is a zero, the formula takes it so through the reading, and only
+// the result itself, as the last step, may then be written as a zero.
 template <std::floating_point T>
-bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
+bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode, const Reading& read = {}) {
   using Limits = std::numeric_limits<T>;
   if (want.unjudged || (want.orZero && got == 0)) return true;
   if (std::isnan(want.value)) return std::isnan(got);
@@ -218,9 +220,8 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   if (std::isinf(want.value)) return got == want.value;
   const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
-  // A result is rounded once at least, unless it is exact.
   const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
-  // A result that is not exact is rounded to a multiple of the least subnormal at least.
+  // A result is rounded once at least, unless it is exact, and so to a multiple of the least subnormal at least.
   const long double tolerance =
       ulps == 0 && relative == 0
           ? 0
@@ -229,16 +230,19 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got))
     return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
-  if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
+  if (bound.flushes && read.flushesSteps && (mode.word & mxcsr::kFlushToZero) && got == 0 &&
+      magnitude - tolerance < Limits::min())
+    return true;
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
   // The sign of a zero is not judged.
   if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
-  if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
+  // A directed rounding may round an overflow down to the largest finite value of its sign; the nearest may not.
+  if (mode.Directed() && magnitude > Limits::max() && got == std::copysign(Limits::max(), want.value)) return true;
   return std::abs(got - want.value) <= tolerance;
 }
 
 template <std::integral T>
-bool Within(T got, const Expected& want, const Bound&, const CallerMode&) {
+bool Within(T got, const Expected& want, const Bound&, const CallerMode&, const Reading& = {}) {
   return want.unjudged || got == want.value;
 }
 
@@ -291,9 +295,9 @@ class Judge {
     const auto fitsOne = [&](const Reading& reading) {
       if constexpr (ComplexElement<T>) {
         const ExpectedComplex want = formula(reading);
-        return Within(got.re, want.re, bound_, mode) && Within(got.im, want.im, bound_, mode);
+        return Within(got.re, want.re, bound_, mode, reading) && Within(got.im, want.im, bound_, mode, reading);
       } else {
-        return Within(got, formula(reading), bound_, mode);
+        return Within(got, formula(reading), bound_, mode, reading);
       }
     };
     const auto fits = [&](Reading reading) {
