@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -37,8 +36,7 @@ using Divisions = Family<T, TwoArrays<T>>;
 
 // A division of two arrays, src2[n] by src1[n].
 template <class T>
-Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int),
-                      known::Fault<T> fault = nullptr) {
+Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int)) {
   Divisions<T> family;
   family.draw = [](Random& random, int len) { return TwoArrays<T>{{random, len}, {random, len}}; };
   if (divide) {
@@ -59,10 +57,6 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
     }
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  if (fault)
-    family.knownFault = [=](const TwoArrays<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src1.data(), in.src2.data(), len);
-    };
   return family;
 }
 
@@ -85,8 +79,7 @@ using ByConstants = Family<T, ArrayAndConstant<T>>;
 
 // A division of an array and a constant, which the mode may read as the zero that it refuses.
 template <class T>
-ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                            known::Fault<T> fault = nullptr) {
+ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family;
   family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Scalar<T>(random)}; };
   if (divide) {
@@ -103,10 +96,6 @@ ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult
   family.refusable = [](const ArrayAndConstant<T>&, const CallerMode&, VekResult result) {
     return result == vekResultZeroDivisor;
   };
-  if (fault)
-    family.knownFault = [=](const ArrayAndConstant<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src.data(), std::vector<T>(len, in.val).data(), len);
-    };
   return family;
 }
 
@@ -153,10 +142,9 @@ TEST(RangeDivision, ByRealConstants) {
 // src·r with r = conj(val)/|val|², a val whose square underflows counting as zero. A product that overflows makes the
 // formula itself overflow.
 template <class T>
-ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                                   known::Fault<T> fault = nullptr) {
+ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   using Limits = std::numeric_limits<Part<T>>;
-  ByConstants<T> family = WithConstant(divide, inPlace, fault);
+  ByConstants<T> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode&) {
     const auto step = [&](long double p) { return read.Step<Part<T>>(p); };
     const long double vr = read(in.val.re), vi = read(in.val.im), xr = read(in.src[n].re), xi = read(in.src[n].im);

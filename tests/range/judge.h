@@ -343,7 +343,7 @@ inline uint64_t SeedOf(const std::string& name) {
 
 // An element-wise export as the judge calls it: draw(random, len) makes the inputs of a call, run(inputs, dst, len)
 // makes it, formula(read, inputs, n, len, mode) gives output n and describe(inputs, n) names its inputs. A call may be
-// refused where refusable(inputs, mode, result) says so, and one that meets a known fault is passed over.
+// refused where refusable(inputs, mode, result) says so.
 template <class Out, class Inputs>
 struct Family {
   using Want = std::conditional_t<ComplexElement<Out>, ExpectedComplex, Expected>;
@@ -352,7 +352,6 @@ struct Family {
   std::function<Want(const Reading& read, const Inputs& inputs, int n, int len, const CallerMode& mode)> formula;
   std::function<std::string(const Inputs& inputs, int n)> describe;
   std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
-  std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
   std::vector<int> lengths = RangeLengths();
   int rounds = 12;
   // How many outputs a call of len elements writes: len, unless it reduces them.
@@ -374,7 +373,6 @@ void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>
         RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
         if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
         ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
-        if (family.knownFault && family.knownFault(inputs, mode, len)) continue;
         for (int n = 0; n < outputs; ++n)
           judge.Check(
               mode, len, n, dst[n], [&](const Reading& read) { return family.formula(read, inputs, n, len, mode); },
