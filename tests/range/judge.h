@@ -187,8 +187,8 @@ inline ExpectedComplex AsComplex(long double re, long double im) {
 struct Bound {
   double ulps = 0;      // Units in the last place of the scale; 0 is exact.
   double relative = 0;  // Or a part of the scale, whichever is the larger.
-  // Whether a result below the normal range may come out as a zero where the reading flushes steps: flush-to-zero
-  // writes it so. A selection copies bits and flushes nothing.
+  // Whether a result below the normal range may come out as a zero under flush-to-zero, which writes it so. A
+  // selection copies bits and flushes nothing.
   bool flushes = true;
   bool belowNormalMayBeZero = false;  // In every mode, as the header says.
   bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
@@ -207,12 +207,12 @@ long double UlpOf(long double scale) {
   return std::ldexp(1.0L, std::ilogb(scale) - Limits::digits + 1);
 }
 
-// Whether got is the value, within ulps of the scale, as read. Directed roundings round each step by up to a whole
-// unit where the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack
-// of its own: where a step below the normal range is a zero, the formula takes it so through the reading, and only
-// the result itself, as the last step, may then be written as a zero.
+// Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
+// the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack of its own:
+// where a step below the normal range is a zero, the formula takes it so through its Reading, and only the result
+// itself, the last step, is written as a zero under flush-to-zero.
 template <std::floating_point T>
-bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode, const Reading& read = {}) {
+bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
   using Limits = std::numeric_limits<T>;
   if (want.unjudged || (want.orZero && got == 0)) return true;
   if (std::isnan(want.value)) return std::isnan(got);
@@ -230,8 +230,7 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got))
     return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
-  if (bound.flushes && read.flushesSteps && (mode.word & mxcsr::kFlushToZero) && got == 0 &&
-      magnitude - tolerance < Limits::min())
+  if (bound.flushes && (mode.word & mxcsr::kFlushToZero) && got == 0 && magnitude - tolerance < Limits::min())
     return true;
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
   // The sign of a zero is not judged.
@@ -242,7 +241,7 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
 }
 
 template <std::integral T>
-bool Within(T got, const Expected& want, const Bound&, const CallerMode&, const Reading& = {}) {
+bool Within(T got, const Expected& want, const Bound&, const CallerMode&) {
   return want.unjudged || got == want.value;
 }
 
@@ -295,9 +294,9 @@ class Judge {
     const auto fitsOne = [&](const Reading& reading) {
       if constexpr (ComplexElement<T>) {
         const ExpectedComplex want = formula(reading);
-        return Within(got.re, want.re, bound_, mode, reading) && Within(got.im, want.im, bound_, mode, reading);
+        return Within(got.re, want.re, bound_, mode) && Within(got.im, want.im, bound_, mode);
       } else {
-        return Within(got, formula(reading), bound_, mode, reading);
+        return Within(got, formula(reading), bound_, mode);
       }
     };
     const auto fits = [&](Reading reading) {

@@ -24,16 +24,14 @@ TEST(RangeJudge, TakesTheLargestFiniteForAnOverflowOnlyInADirectedRounding) {
   EXPECT_TRUE(Within<float>(0x1.fffffep+127f, Expected{0x1.fffffe8p+127L}, kFewUlps, kDefault));
 }
 
-// A flush gives slack only where the formula reads a step as a zero, and a result below the normal range may then be
-// written as a zero under flush-to-zero alone.
-TEST(RangeJudge, GivesAFlushSlackOnlyWhereTheReadingFlushes) {
-  constexpr Reading kFlushing{.flushesSteps = true};
-  for (const Reading& read : {Reading{}, kFlushing})
-    EXPECT_FALSE(Within<float>(0x1p-125f, Expected{0x1.0cccccp-126L}, kFewUlps, kFtz, read));
-  EXPECT_TRUE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kFtz, kFlushing));
-  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kFtz));
-  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kDaz, kFlushing));
-  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kExact, kFtz, kFlushing));
+// A flush moves a result only as the formula's Reading takes a step, or as flush-to-zero writes the result itself: a
+// value below the normal range as a zero.
+TEST(RangeJudge, TakesAFlushOnlyWhereTheReadingOrTheModeMakesOne) {
+  EXPECT_FALSE(Within<float>(0x1p-125f, Expected{0x1.0cccccp-126L}, kFewUlps, kFtz));
+  EXPECT_TRUE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kFtz));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kDefault));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kDaz));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kExact, kFtz));
 
   // 0x1p-125 - 0x1.e66668p-127 is 0x1.0cccccp-126, and 0x1p-125 where the subnormal step is read as a zero.
   const auto judge = [](const CallerMode& mode, bool flushedStep) {
