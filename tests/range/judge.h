@@ -65,14 +65,17 @@ T Anywhere(Random& random) {
 }
 
 // A scalar from anywhere in the range, and one time in three a value of note: besides those of Anywhere, a subnormal
-// whose reciprocal is finite, and ±0.75 and -2.5.
+// whose reciprocal is finite, 2^±(emax/2), whose squares lie at the bottom and near the top of the normal range, and
+// ±0.75 and -2.5.
 template <class T>
 T Scalar(Random& random) {
   if constexpr (ComplexElement<T>) {
     return {Scalar<Part<T>>(random), Scalar<Part<T>>(random)};
   } else if constexpr (std::floating_point<T>) {
     using Limits = std::numeric_limits<T>;
-    const T noted[] = {0, Limits::denorm_min(), Limits::min() * T{0.75}, Limits::min(), Limits::max(), 1, 0.75, -2.5};
+    constexpr int kHalfRange = (Limits::max_exponent - 1) / 2;
+    const T noted[] = {0, Limits::denorm_min(),         Limits::min() * T{0.75},       Limits::min(), Limits::max(),
+                       1, std::ldexp(T{1}, kHalfRange), std::ldexp(T{1}, -kHalfRange), 0.75,          -2.5};
     if (random() % 3) return Anywhere<T>(random);
     const T value = noted[random() % std::size(noted)];
     return random() % 2 ? -value : value;
