@@ -288,8 +288,8 @@ bool CountsAsZero(const Reading& read, T x) {
 }
 
 // x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0).
-// 64fc compares squares, which overflow from 2^512 up. The 0 is the element's own imaginary part, chosen, which keeps
-// its bits where denormals-are-zero read it as a zero.
+// 64fc compares squares, which overflow from 2^512 up. The 0 of a zero element is its own imaginary part, chosen, which
+// keeps its bits where denormals-are-zero reads it as a zero.
 template <class T, bool kRaise>
 ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   const long double level = read(in.level), re = read(x.re), im = read(x.im);
@@ -300,7 +300,7 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
-    if (magnitude == 0) return AsComplex(level, read.Value(x.im));
+    if (magnitude == 0) return AsComplex(level, re == 0 && im == 0 ? read.Value(x.im) : 0);
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
   return AsComplex(re, im);
