@@ -365,7 +365,7 @@ Call<T> WithPartRelation(VekResult (*fn)(T*, int, Part<T>, VekRelation), VekRela
   return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
 }
 
-// Each row names a complex threshold in single and in double precision, and its rule, bound and known fault of each.
+// Each row names a complex threshold in single and in double precision, and its rule and bound of each.
 struct ComplexPair {
   ComplexRow<Vek32fc> single;
   ComplexRow<Vek64fc> wide;
