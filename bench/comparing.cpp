@@ -141,11 +141,15 @@ std::vector<Scalar> Values(const Parameter& p, const Parameter* firstArray) {
   const Type& type = *p.type;
   const int part = type.PartSize();
   std::vector<uint64_t> numbers;
+  // Besides a few ordinary values, the edges of the range: a subnormal, the least normal and the largest finite
+  // value, and 2^±(emax/2), whose squares lie at the bottom and near the top of the normal range.
   if (type.kind == 'f' && part == 4) {
-    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f}) numbers.push_back(BitsOf(v));
+    for (const float v : {0.75f, -2.5f, -0.0f, 1e-40f, 1e30f, 0x1p-126f, 0x1.fffffep+127f, 0x1p-63f, 0x1p+63f})
+      numbers.push_back(BitsOf(v));
     numbers.push_back(0x7f800000), numbers.push_back(0x7fc00000);
   } else if (type.kind == 'f') {
-    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300}) numbers.push_back(BitsOf(v));
+    for (const double v : {0.75, -2.5, -0.0, 1e-310, 1e300, 0x1p-1022, 0x1.fffffffffffffp+1023, 0x1p-511, 0x1p+511})
+      numbers.push_back(BitsOf(v));
     numbers.push_back(0x7ff0000000000000), numbers.push_back(0x7ff8000000000000);
   } else {
     const int bits = 8 * part;

@@ -1,6 +1,6 @@
 // What the two comparisons of compare_libraries share, and probe_flags with them: the data that they fill arrays with,
-// the values of scalars, the floating-point modes, guarded memory, a call that survives a fault, and the order in which
-// two runs of a call are compared.
+// the values of scalars, the floating-point modes (whose control words the tools take by name from core/fp_env.h),
+// guarded memory, a call that survives a fault, and the order in which two runs of a call are compared.
 #pragma once
 
 #include <cstdint>

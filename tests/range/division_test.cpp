@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -14,6 +13,14 @@ constexpr Bound kOneProduct{.ulps = 1};
 Expected Quotient(long double b, long double a) {
   if (a == 0) return {b == 0 || std::isnan(b) ? NAN : std::copysign(INFINITY, b)};
   return {b / a};
+}
+
+// The quotient of 32f, which refines the processor's estimate of 1/a times the dividend: that product is the quotient
+// to within 2^-11, and where it lies below the normal range a flush takes it, and so the quotient, to zero.
+Expected RefinedQuotient(const Reading& read, float b, float a) {
+  Expected q = Quotient(read(b), read(a));
+  q.orZero = read.flushesSteps && std::abs(q.value) < (1 + 0x1p-11L) * std::numeric_limits<float>::min();
+  return q;
 }
 
 // src2·conj(src1)/|src1|², whose squares are not scaled: a divisor whose square, in the elements' precision, lies
@@ -37,8 +44,7 @@ using Divisions = Family<T, TwoArrays<T>>;
 
 // A division of two arrays, src2[n] by src1[n].
 template <class T>
-Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int),
-                      known::Fault<T> fault = nullptr) {
+Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int)) {
   Divisions<T> family;
   family.draw = [](Random& random, int len) { return TwoArrays<T>{{random, len}, {random, len}}; };
   if (divide) {
@@ -54,15 +60,13 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
   family.formula = [](const Reading& read, const TwoArrays<T>& in, int n, int, const CallerMode&) {
     if constexpr (ComplexElement<T>) {
       return ComplexQuotient<Part<T>>(read, in.src1[n], in.src2[n]);
+    } else if constexpr (std::same_as<T, float>) {
+      return RefinedQuotient(read, in.src2[n], in.src1[n]);
     } else {
       return Quotient(read(in.src2[n]), read(in.src1[n]));
     }
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  if (fault)
-    family.knownFault = [=](const TwoArrays<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src1.data(), in.src2.data(), len);
-    };
   return family;
 }
 
@@ -85,8 +89,7 @@ using ByConstants = Family<T, ArrayAndConstant<T>>;
 
 // A division of an array and a constant, which the mode may read as the zero that it refuses.
 template <class T>
-ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                            known::Fault<T> fault = nullptr) {
+ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family;
   family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Scalar<T>(random)}; };
   if (divide) {
@@ -103,10 +106,6 @@ ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult
   family.refusable = [](const ArrayAndConstant<T>&, const CallerMode&, VekResult result) {
     return result == vekResultZeroDivisor;
   };
-  if (fault)
-    family.knownFault = [=](const ArrayAndConstant<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src.data(), std::vector<T>(len, in.val).data(), len);
-    };
   return family;
 }
 
@@ -136,7 +135,7 @@ ByConstants<float> Reversed(VekResult (*divide)(const float*, float, float*, int
                             VekResult (*inPlace)(float, float*, int)) {
   ByConstants<float> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<float>& in, int n, int, const CallerMode&) {
-    return Quotient(read(in.val), read(in.src[n]));
+    return RefinedQuotient(read, in.val, in.src[n]);
   };
   return family;
 }
@@ -151,21 +150,22 @@ TEST(RangeDivision, ByRealConstants) {
 }
 
 // src·r with r = conj(val)/|val|², a val whose square underflows counting as zero. A product that overflows makes the
-// formula itself overflow.
+// formula itself overflow. As MulC's header says, the products by the pivot's real part are fused and those by its
+// imaginary part rounded, so that only these are steps that a flush takes; the pivot is r in 32fc and src in 64fc.
 template <class T>
-ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                                   known::Fault<T> fault = nullptr) {
+ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   using Limits = std::numeric_limits<Part<T>>;
-  ByConstants<T> family = WithConstant(divide, inPlace, fault);
+  ByConstants<T> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode&) {
     const auto step = [&](long double p) { return read.Step<Part<T>>(p); };
     const long double vr = read(in.val.re), vi = read(in.val.im), xr = read(in.src[n].re), xi = read(in.src[n].im);
     const long double square = step(vr * vr) + step(vi * vi);
     if (!(square >= Limits::min() && square < Limits::max())) return ExpectedComplex{Unjudged(), Unjudged()};
-    const long double rr = vr / square, ri = -vi / square;
+    const long double rr = step(vr / square), ri = step(-vi / square);
     if (std::hypot(rr, ri) >= Limits::max() || std::hypot(rr, ri) * std::hypot(xr, xi) >= Limits::max())
       return ExpectedComplex{Unjudged(), Unjudged()};
-    return AsComplex(step(xr * rr) - step(xi * ri), step(xr * ri) + step(xi * rr));
+    if constexpr (std::same_as<T, Vek32fc>) return AsComplex(rr * xr - step(ri * xi), rr * xi + step(ri * xr));
+    return AsComplex(xr * rr - step(xi * ri), xr * ri + step(xi * rr));
   };
   return family;
 }

@@ -65,14 +65,17 @@ T Anywhere(Random& random) {
 }
 
 // A scalar from anywhere in the range, and one time in three a value of note: besides those of Anywhere, a subnormal
-// whose reciprocal is finite, and ±0.75 and -2.5.
+// whose reciprocal is finite, 2^±(emax/2), whose squares lie at the bottom and near the top of the normal range, and
+// ±0.75 and -2.5.
 template <class T>
 T Scalar(Random& random) {
   if constexpr (ComplexElement<T>) {
     return {Scalar<Part<T>>(random), Scalar<Part<T>>(random)};
   } else if constexpr (std::floating_point<T>) {
     using Limits = std::numeric_limits<T>;
-    const T noted[] = {0, Limits::denorm_min(), Limits::min() * T{0.75}, Limits::min(), Limits::max(), 1, 0.75, -2.5};
+    constexpr int kHalfRange = (Limits::max_exponent - 1) / 2;
+    const T noted[] = {0, Limits::denorm_min(),         Limits::min() * T{0.75},       Limits::min(), Limits::max(),
+                       1, std::ldexp(T{1}, kHalfRange), std::ldexp(T{1}, -kHalfRange), 0.75,          -2.5};
     if (random() % 3) return Anywhere<T>(random);
     const T value = noted[random() % std::size(noted)];
     return random() % 2 ? -value : value;
@@ -187,8 +190,8 @@ inline ExpectedComplex AsComplex(long double re, long double im) {
 struct Bound {
   double ulps = 0;      // Units in the last place of the scale; 0 is exact.
   double relative = 0;  // Or a part of the scale, whichever is the larger.
-  // Under either flush, a value below the normal range is a zero: flush-to-zero writes one so, and denormals-are-zero
-  // reads one so where a later step of the call takes it up. So a result may be off by up to the least normal there.
+  // Whether a result below the normal range may come out as a zero under flush-to-zero, which writes it so. A
+  // selection copies bits and flushes nothing.
   bool flushes = true;
   bool belowNormalMayBeZero = false;  // In every mode, as the header says.
   bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
@@ -208,7 +211,9 @@ long double UlpOf(long double scale) {
 }
 
 // Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
-// the nearest rounds by half, so a bound stated for the default mode doubles there.
+// the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack of its own:
+// where a step below the normal range is a zero, the formula takes it so through its Reading, and only the result
+// itself, the last step, is written as a zero under flush-to-zero.
 template <std::floating_point T>
 bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
   using Limits = std::numeric_limits<T>;
@@ -218,9 +223,8 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   if (std::isinf(want.value)) return got == want.value;
   const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
-  // A result is rounded once at least, unless it is exact.
   const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
-  // A result that is not exact is rounded to a multiple of the least subnormal at least.
+  // A result is rounded once at least, unless it is exact, and so to a multiple of the least subnormal at least.
   const long double tolerance =
       ulps == 0 && relative == 0
           ? 0
@@ -229,11 +233,13 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double magnitude = std::abs(want.value);
   if (std::isinf(got))
     return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
-  if (bound.flushes && mode.Flushes() && std::abs(got - want.value) <= tolerance + Limits::min()) return true;
+  if (bound.flushes && (mode.word & mxcsr::kFlushToZero) && got == 0 && magnitude - tolerance < Limits::min())
+    return true;
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
   // The sign of a zero is not judged.
   if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
-  if (magnitude > Limits::max() && std::abs(got) == Limits::max()) return true;
+  // A directed rounding may round an overflow down to the largest finite value of its sign; the nearest may not.
+  if (mode.Directed() && magnitude > Limits::max() && got == std::copysign(Limits::max(), want.value)) return true;
   return std::abs(got - want.value) <= tolerance;
 }
 
@@ -339,7 +345,7 @@ inline uint64_t SeedOf(const std::string& name) {
 
 // An element-wise export as the judge calls it: draw(random, len) makes the inputs of a call, run(inputs, dst, len)
 // makes it, formula(read, inputs, n, len, mode) gives output n and describe(inputs, n) names its inputs. A call may be
-// refused where refusable(inputs, mode, result) says so, and one that meets a known fault is passed over.
+// refused where refusable(inputs, mode, result) says so.
 template <class Out, class Inputs>
 struct Family {
   using Want = std::conditional_t<ComplexElement<Out>, ExpectedComplex, Expected>;
@@ -348,7 +354,6 @@ struct Family {
   std::function<Want(const Reading& read, const Inputs& inputs, int n, int len, const CallerMode& mode)> formula;
   std::function<std::string(const Inputs& inputs, int n)> describe;
   std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
-  std::function<bool(const Inputs& inputs, const CallerMode& mode, int len)> knownFault = nullptr;
   std::vector<int> lengths = RangeLengths();
   int rounds = 12;
   // How many outputs a call of len elements writes: len, unless it reduces them.
@@ -370,7 +375,6 @@ void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>
         RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
         if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
         ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
-        if (family.knownFault && family.knownFault(inputs, mode, len)) continue;
         for (int n = 0; n < outputs; ++n)
           judge.Check(
               mode, len, n, dst[n], [&](const Reading& read) { return family.formula(read, inputs, n, len, mode); },

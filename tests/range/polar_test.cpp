@@ -53,15 +53,16 @@ TEST(RangePolar, Magnitudes) {
 }
 
 TEST(RangePolar, PowerSpectra) {
-  // One rounding of each square and of their sum, or of a fused sum.
+  // One rounding of each square and of their sum, or of a fused sum re² + im², in which only im² is a step that a
+  // flush takes.
   constexpr Bound kTwoUlps{.ulps = 2};
   const auto power = [](const Reading& read, long double re, long double im) -> Expected {
     if (read.alternative) return {read.Rounded<float>(re * re) + read.Rounded<float>(im * im)};
-    return {re * re + im * im};
+    return {re * re + read.Step<float>(im * im)};
   };
   const auto powerOfDoubles = [](const Reading& read, long double re, long double im) -> Expected {
     if (read.alternative) return {read.Rounded<double>(re * re) + read.Rounded<double>(im * im)};
-    return {re * re + im * im};
+    return {re * re + read.Step<double>(im * im)};
   };
   JudgeSplit<float>("veksPowerSpectr_32f", veksPowerSpectr_32f, kTwoUlps, power);
   JudgeSplit<double>("veksPowerSpectr_64f", veksPowerSpectr_64f, kTwoUlps, powerOfDoubles);

@@ -27,7 +27,6 @@ struct RealRow {
   Rule<T> rule;
   bool inPlace = false;
   bool positiveLevel = false;
-  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
 };
 
 template <class T>
@@ -61,10 +60,6 @@ void JudgeRows(const std::vector<RealRow<T>>& rows, Bound bound = kExact) {
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
-    if (row.knownFault)
-      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
-        return fault(mode, in.src.data(), len, in.level);
-      };
     JudgeExport(row.name, bound, family);
   }
 }
@@ -259,7 +254,6 @@ struct ComplexRow {
   Call<T> run;
   ComplexRule<T> rule;
   bool inPlace = false;
-  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
 };
 
 template <class T>
@@ -269,10 +263,6 @@ void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
-    if (row.knownFault)
-      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
-        return fault(mode, in.src.data(), len, in.level);
-      };
     JudgeExport(row.name, bound, family);
   }
 }
@@ -298,7 +288,8 @@ bool CountsAsZero(const Reading& read, T x) {
 }
 
 // x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0).
-// 64fc compares squares, which overflow from 2^512 up.
+// 64fc compares squares, which overflow from 2^512 up. The 0 of a zero element is its own imaginary part, chosen, which
+// keeps its bits where denormals-are-zero reads it as a zero.
 template <class T, bool kRaise>
 ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   const long double level = read(in.level), re = read(x.re), im = read(x.im);
@@ -309,7 +300,7 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
-    if (magnitude == 0) return AsComplex(level, 0);
+    if (magnitude == 0) return AsComplex(level, re == 0 && im == 0 ? read.Value(x.im) : 0);
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
   return AsComplex(re, im);
@@ -374,7 +365,7 @@ Call<T> WithPartRelation(VekResult (*fn)(T*, int, Part<T>, VekRelation), VekRela
   return [=](const T*, T* dst, int len, const Levels<T>& in) { return fn(dst, len, in.level, relation); };
 }
 
-// Each row names a complex threshold in single and in double precision, and its rule, bound and known fault of each.
+// Each row names a complex threshold in single and in double precision, and its rule and bound of each.
 struct ComplexPair {
   ComplexRow<Vek32fc> single;
   ComplexRow<Vek64fc> wide;

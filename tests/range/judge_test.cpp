@@ -1,0 +1,53 @@
+// The judge itself: where it may pass a value that is off its formula, and where it must not.
+#include "tests/range/judge.h"
+
+#include <gtest/gtest-spi.h>
+
+namespace vek::test {
+namespace {
+
+const CallerMode& kDefault = kModes[0];
+const CallerMode& kFtz = kModes[1];
+const CallerMode& kDaz = kModes[2];
+
+// A result that must overflow is an infinity of its sign in the nearest rounding; a directed rounding may hold it at
+// the largest finite value of that sign.
+TEST(RangeJudge, TakesTheLargestFiniteForAnOverflowOnlyInADirectedRounding) {
+  for (const CallerMode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    EXPECT_EQ(Within<float>(0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode), mode.Directed());
+    EXPECT_EQ(Within<double>(-0x1.fffffffffffffp+1023, Expected{-0x1p1025L}, kFewUlps, mode), mode.Directed());
+    EXPECT_FALSE(Within<float>(-0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode));
+    EXPECT_TRUE(Within<float>(std::numeric_limits<float>::infinity(), Expected{0x1p129L}, kFewUlps, mode));
+  }
+  // Within a few units of the largest finite value, it may be what came out in any mode.
+  EXPECT_TRUE(Within<float>(0x1.fffffep+127f, Expected{0x1.fffffe8p+127L}, kFewUlps, kDefault));
+}
+
+// A flush moves a result only as the formula's Reading takes a step, or as flush-to-zero writes the result itself: a
+// value below the normal range as a zero.
+TEST(RangeJudge, TakesAFlushOnlyWhereTheReadingOrTheModeMakesOne) {
+  EXPECT_FALSE(Within<float>(0x1p-125f, Expected{0x1.0cccccp-126L}, kFewUlps, kFtz));
+  EXPECT_TRUE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kFtz));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kDefault));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kFewUlps, kDaz));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{0x1p-130L}, kExact, kFtz));
+
+  // 0x1p-125 - 0x1.e66668p-127 is 0x1.0cccccp-126, and 0x1p-125 where the subnormal step is read as a zero.
+  const auto judge = [](const CallerMode& mode, bool flushedStep) {
+    Judge judge("a sum with a subnormal step", kFewUlps);
+    judge.Check(
+        mode, 1, 0, 0x1p-125f,
+        [&](const Reading& read) {
+          const long double step = -0x1.e66668p-127L;
+          return Expected{0x1p-125L + (flushedStep ? read.Step<float>(step) : step)};
+        },
+        [] { return std::string("a step"); });
+  };
+  judge(kFtz, true);
+  EXPECT_NONFATAL_FAILURE(judge(kFtz, false), "1 of 1 outputs off their formula (FTZ 1)");
+  EXPECT_NONFATAL_FAILURE(judge(kDefault, true), "1 of 1 outputs off their formula (default 1)");
+}
+
+}  // namespace
+}  // namespace vek::test
