@@ -55,6 +55,18 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
   return WarnIf(zeros.Met());
 }
 
+// The zeros or NaNs of a square that overflowed, in the lanes where a directed rounding held m at the greatest finite
+// magnitude instead, and q elsewhere. The square of b/2, which rounds as m does at a quarter of its size, reaches
+// 2^1022 where m overflowed. Every value is selected before it meets arithmetic, so that no other lane raises a flag.
+VEK_INLINE Doubles ZeroedWhereSquareHeld(Doubles b, Doubles numerator, Doubles m, Doubles q) {
+  const auto atLargest = MagnitudeBitsOf(m) == MagnitudeBits(std::numeric_limits<double>::max());
+  if (!Any(atLargest) || !CallerRoundsDirected()) [[likely]]
+    return q;
+  const Doubles zero = Splat<Doubles>(0);
+  const auto held = atLargest & (SquaredMagnitude((atLargest ? b : zero) * 0.5) >= 0x1p1022);
+  return held ? (held ? numerator : zero) * zero : q;
+}
+
 // numerator·(1/m) of lone elements. A square above 2^1022 has a reciprocal below the normal range, which a flush takes
 // to zero, so its parts are divided by it; an infinite one gives the same zeros or NaNs either way.
 VEK_INLINE Doubles LoneQuotient(Doubles numerator, Doubles m, ZeroDivisors& zeros) {
@@ -86,12 +98,15 @@ VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, i
   // The two elements of a vector share one division; squares in [2^-511, 2^511) make a normal product.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m);
-    if (!AllInProductRange<2>(m)) [[unlikely]]
-      return RarePairQuotient(Numerator(a, b), m, other, zeros);
+    if (!AllInProductRange<2>(m)) [[unlikely]] {
+      const Doubles numerator = Numerator(a, b);
+      return ZeroedWhereSquareHeld(b, numerator, m, RarePairQuotient(numerator, m, other, zeros));
+    }
     return Numerator(a, b) * (other * (1 / AfterChecks(m * other)));
   };
   const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
-    const Doubles m = SquaredMagnitude(b), q = LoneQuotient(Numerator(a, b), m, zeros);
+    const Doubles m = SquaredMagnitude(b), numerator = Numerator(a, b);
+    const Doubles q = ZeroedWhereSquareHeld(b, numerator, m, LoneQuotient(numerator, m, zeros));
     return ((m == 0) | (m != m)) ? kQuietNan<Doubles> : q;
   };
   const ptrdiff_t paired = len - len % 2;

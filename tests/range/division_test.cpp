@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "tests/range/judge.h"
-#include "tests/range/known_faults.h"
 #include "veks.h"
 
 namespace vek::test {
@@ -16,17 +15,21 @@ Expected Quotient(long double b, long double a) {
   return {b / a};
 }
 
-// src2·conj(src1)/|src1|², whose squares are not scaled: a divisor whose square, in the elements' precision, lies
-// below the normal range or overflows (for 32fc, reaches 2^126), and a product that does so, are the header's limits.
+// src2·conj(src1)/|src1|², whose squares are not scaled. A divisor whose square overflows, or for 32fc reaches about
+// 2^126, gives zeros or NaNs, in every mode: a rounding that holds the square at the greatest finite value is no
+// excuse. The square's neighbourhood of that edge, where it may round either way, a square below the normal range,
+// and a product that leaves the range are the header's limits.
 template <class T>
 ExpectedComplex ComplexQuotient(const Reading& read, Complex<T> divisor, Complex<T> dividend) {
   using Limits = std::numeric_limits<T>;
   const long double ar = read(divisor.re), ai = read(divisor.im), br = read(dividend.re), bi = read(dividend.im);
   const auto step = [&](long double x) { return read.Step<T>(x); };
   const long double square = step(ar * ar) + step(ai * ai);
-  const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max();
+  // The estimate of a reciprocal is off by up to 2^-11 of it.
+  const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max(), edge = sizeof(T) == 4 ? 0x1p-10L : 0x1p-50L;
+  if (square > ceiling * (1 + edge)) return {{.value = NAN, .orZero = true}, {.value = NAN, .orZero = true}};
   const long double product = std::sqrt(square * (br * br + bi * bi));
-  if (!(square >= Limits::min() && square < ceiling) || product >= Limits::max() ||
+  if (!(square >= Limits::min() && square < ceiling * (1 - edge)) || product >= Limits::max() ||
       (product < Limits::min() && product != 0))
     return {Unjudged(), Unjudged()};
   return AsComplex((step(br * ar) + step(bi * ai)) / square, (step(bi * ar) - step(br * ai)) / square);
@@ -37,8 +40,7 @@ using Divisions = Family<T, TwoArrays<T>>;
 
 // A division of two arrays, src2[n] by src1[n].
 template <class T>
-Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int),
-                      known::Fault<T> fault = nullptr) {
+Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResult (*inPlace)(const T*, T*, int)) {
   Divisions<T> family;
   family.draw = [](Random& random, int len) { return TwoArrays<T>{{random, len}, {random, len}}; };
   if (divide) {
@@ -59,10 +61,6 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
     }
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  if (fault)
-    family.knownFault = [=](const TwoArrays<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src1.data(), in.src2.data(), len);
-    };
   return family;
 }
 
@@ -85,8 +83,7 @@ using ByConstants = Family<T, ArrayAndConstant<T>>;
 
 // A division of an array and a constant, which the mode may read as the zero that it refuses.
 template <class T>
-ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                            known::Fault<T> fault = nullptr) {
+ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family;
   family.draw = [](Random& random, int len) { return ArrayAndConstant<T>{{random, len}, Scalar<T>(random)}; };
   if (divide) {
@@ -103,10 +100,6 @@ ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult
   family.refusable = [](const ArrayAndConstant<T>&, const CallerMode&, VekResult result) {
     return result == vekResultZeroDivisor;
   };
-  if (fault)
-    family.knownFault = [=](const ArrayAndConstant<T>& in, const CallerMode& mode, int len) {
-      return fault(mode, in.src.data(), std::vector<T>(len, in.val).data(), len);
-    };
   return family;
 }
 
@@ -153,10 +146,9 @@ TEST(RangeDivision, ByRealConstants) {
 // src·r with r = conj(val)/|val|², a val whose square underflows counting as zero. A product that overflows makes the
 // formula itself overflow.
 template <class T>
-ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
-                                   known::Fault<T> fault = nullptr) {
+ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   using Limits = std::numeric_limits<Part<T>>;
-  ByConstants<T> family = WithConstant(divide, inPlace, fault);
+  ByConstants<T> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode&) {
     const auto step = [&](long double p) { return read.Step<Part<T>>(p); };
     const long double vr = read(in.val.re), vi = read(in.val.im), xr = read(in.src[n].re), xi = read(in.src[n].im);
