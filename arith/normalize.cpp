@@ -92,15 +92,6 @@ VEK_INLINE __m128i HeadLanes(T vSub, Part<T> vDiv) {
   return _mm_and_si128(_mm_castps_si128(lanes), _mm_set1_epi32(INT32_MAX));
 }
 
-// 2^k, for the bounds.
-template <class F>
-constexpr F TwoTo(int k) {
-  F v = 1;
-  for (; k > 0; --k) v *= 2;
-  for (; k < 0; ++k) v /= 2;
-  return v;
-}
-
 // The common path takes a divisor from 2^-(emax/2) to below 1/min and parts of vSub below 2^(emax/2 - 1): their
 // quotients stay below 2^(emax - 1), the reciprocal is normal, and src - vSub rounds within the range, since vSub is
 // far below eps/min. Every call that may leave the range fails one of the bounds, the refused divisors and the NaNs
@@ -110,9 +101,9 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
   constexpr int kHalfRange = std::numeric_limits<F>::max_exponent / 2;
-  constexpr uint32_t kLeast = Head(TwoTo<F>(-kHalfRange)), kTiny = Head(R::kLargestNormalInverse);
-  constexpr uint32_t kHugeOffset = Head(TwoTo<F>(kHalfRange - 1));
-  static_assert(TwoTo<F>(kHalfRange - 1) < R::kLeastHugeOffset);
+  constexpr uint32_t kLeast = Head(NormalPowerOfTwo<F>(-kHalfRange)), kTiny = Head(R::kLargestNormalInverse);
+  constexpr uint32_t kHugeOffset = Head(NormalPowerOfTwo<F>(kHalfRange - 1));
+  static_assert(NormalPowerOfTwo<F>(kHalfRange - 1) < R::kLeastHugeOffset);
   // Each lane's sign is set where its head leaves its bound: vDiv from 1/min on, vDiv below 2^-(emax/2), and each part
   // of vSub from 2^(emax/2 - 1) on. One test of the four signs, which raises no flag.
   const __m128i outside = _mm_add_epi32(
