@@ -118,7 +118,9 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
 //   mode and held 2^digits times its size, the quotients too, and the results are scaled back: the default mode's
 //   results, but for those that the caller's mode flushes.
 // - A part whose quotient vSub/vDiv overflows divides by vDiv·2^emax instead, and its fused result is scaled back:
-//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there.
+//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there. Where that result reaches the
+//   greatest finite magnitude, the part takes (x - vSub)·r: |vDiv| is below 1 there, so x - vSub overflows only where
+//   the result does too.
 // - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
 //   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
@@ -178,7 +180,18 @@ template <class T>
 
   const V r = lanes([&](int i) { return tiny ? reciprocal : 1 / (vDiv * scaleOf(i)); });
   const V minusQ = -Pin(lanes([&](int i) { return offset[i] / (vDiv * scaleOf(i)); }));
-  const auto formula = [=](V x) { return scaledBack(nan_order::MulAdd(r, x, minusQ)); };
+  // The rounding errors of r·x - q are those of x/vDiv and vSub/vDiv: where they would take a widened part to the
+  // greatest finite magnitude or beyond once it is scaled back, it is not scaled back, which would raise overflow.
+  const V sub = lanes([&](int i) { return offset[i]; }), factor = Splat<V>(reciprocal), zero{};
+  constexpr auto kLeastBeyond = MagnitudeBits(std::numeric_limits<F>::max() / kLarge);
+  const auto formula = [=](V x) {
+    const V fused = nan_order::MulAdd(r, x, minusQ);
+    const S beyond = widened & MagnitudeBitsIn<kLeastBeyond, R::kInfinity + 1>(MagnitudeBitsOf(fused));
+    if (!Any(beyond)) [[likely]]
+      return scaledBack(fused);
+    const V difference = (select(beyond, x, zero) - select(beyond, sub, zero)) * select(beyond, factor, one);
+    return select(beyond, difference, scaledBack(select(beyond, one, fused)));
+  };
   MapEach(dst, len, formula, src);
   return vekResultOk;
 }
