@@ -132,7 +132,6 @@ template <class T>
   // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
   // NaN, which is taken.
   if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<F>::min())) return vekResultZeroDivisor;
-  constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
   const bool fused = len >= kFusedFrom<T>;
   const F* offset = AsParts(&vSub);
   const auto widens = [=](int i) {
@@ -145,7 +144,7 @@ template <class T>
   }
 
   constexpr F kSmall = std::numeric_limits<F>::epsilon() / 2, kLarge = 1 / std::numeric_limits<F>::min();
-  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushing, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
+  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushes, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
   const auto lanes = [](auto partOf) { return MakeVec<V>([&](int i) { return partOf(i % kParts<T>); }); };
   const auto select = [](S mask, V a, V b) { return As<V>(mask ? AsSigned(a) : AsSigned(b)); };
   const S widened = AsSigned(lanes([&](int i) { return widens(i) ? F{1} : F{0}; })) != 0;

@@ -94,7 +94,8 @@ VEK_INLINE bool AllInProductRange(V v, More... more) {
 
 // The caller's mode, for the few lanes that it leads astray: whether it flushes subnormal results or reads subnormal
 // inputs as zero, whether it reads them as zero, and whether it rounds other than to nearest.
-inline bool CallerFlushes() { return GetMxcsr() & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero); }
+inline constexpr uint32_t kFlushes = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+inline bool CallerFlushes() { return GetMxcsr() & kFlushes; }
 inline bool CallerReadsDenormalsAsZero() { return GetMxcsr() & mxcsr::kDenormalsAreZero; }
 inline bool CallerRoundsDirected() { return (GetMxcsr() & mxcsr::kRounding) != mxcsr::kNearest; }
 
