@@ -34,8 +34,8 @@ constexpr int ExponentOf(F x) {
   return BiasedExponent(x) - (std::numeric_limits<F>::max_exponent - 1);
 }
 
-// Whether low <= |x| < high, in one compare of the bits: moved so that the range begins at the lowest signed value,
-// every magnitude outside it lands above the range's end.
+// Whether low <= |x| < high, in one unsigned compare of the bits: a magnitude below low wraps around to beyond the
+// range's width.
 template <std::floating_point F>
 constexpr bool MagnitudeIn(F x, F low, F high) {
   return MagnitudeBits(x) - MagnitudeBits(low) < MagnitudeBits(high) - MagnitudeBits(low);
@@ -54,8 +54,8 @@ VEK_INLINE simd::Unsigned<V> MagnitudeBitsOf(V v) {
   return simd::AsUnsigned(simd::Abs(v));
 }
 
-// The lanes whose magnitudes, given as unsigned bits, lie in [kLow, kHigh), in one signed compare of the bits moved as
-// MagnitudeIn moves them.
+// The lanes whose magnitudes, given as unsigned bits, lie in [kLow, kHigh), in one signed compare of the bits, moved
+// so that the range begins at the lowest signed value and every magnitude outside it lands above the range's end.
 template <auto kLow, auto kHigh, simd::Vector U>
 VEK_INLINE auto MagnitudeBitsIn(U magnitudes) {
   using Lane = simd::Lane<U>;
