@@ -55,14 +55,27 @@ VekResult Div(const Vek32fc* divisors, const Vek32fc* dividends, Vek32fc* dst, i
   return WarnIf(zeros.Met());
 }
 
+// The zeros or NaNs of a square that overflowed, in the lanes where a directed rounding held m at the greatest finite
+// magnitude instead, and q elsewhere. The square of b/2, which rounds as m does at a quarter of its size, reaches
+// 2^1022 where m overflowed. Every value is selected before it meets arithmetic, so that no other lane raises a flag.
+VEK_INLINE Doubles ZeroedWhereSquareHeld(Doubles b, Doubles numerator, Doubles m, Doubles q) {
+  const auto atLargest = MagnitudeBitsOf(m) == MagnitudeBits(std::numeric_limits<double>::max());
+  if (!Any(atLargest) || !CallerRoundsDirected()) [[likely]]
+    return q;
+  const Doubles zero = Splat<Doubles>(0);
+  const auto held = atLargest & (SquaredMagnitude((atLargest ? b : zero) * 0.5) >= 0x1p1022);
+  return held ? (held ? numerator : zero) * zero : q;
+}
+
 // numerator·(1/m) of lone elements. A square above 2^1022 has a reciprocal below the normal range, which a flush takes
 // to zero, so its parts are divided by it; an infinite one gives the same zeros or NaNs either way.
 VEK_INLINE Doubles LoneQuotient(Doubles numerator, Doubles m, ZeroDivisors& zeros) {
   // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
   const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
   const Doubles q = Quotient(numerator, m, reciprocal, zeros);
-  constexpr uint64_t kAboveHalfRange = Bits(0x1p1022) + 1, kBeyondInfinity = Bits(kInfinity<double>) + 1;
-  return DividedWhereLost(numerator, m, q, InRange<kAboveHalfRange, kBeyondInfinity>(Magnitudes(m)));
+  constexpr uint64_t kAboveHalfRange = MagnitudeBits(0x1p1022) + 1,
+                     kBeyondInfinity = MagnitudeBits(kInfinity<double>) + 1;
+  return DividedWhereLost(numerator, m, q, MagnitudeBitsIn<kAboveHalfRange, kBeyondInfinity>(MagnitudeBitsOf(m)));
 }
 
 // A pair whose squares lie outside [2^-511, 2^511). It shares the division where the product of its squares is normal,
@@ -72,10 +85,10 @@ VEK_INLINE Doubles RarePairQuotient(Doubles numerator, Doubles m, Doubles other,
   const Doubles product = m * other;
   if (!All(IsNormal(product)) || Any(HeldAtLargest(m, other, product))) return LoneQuotient(numerator, m, zeros);
   const Doubles y = other * (1 / AfterChecks(product));
-  constexpr uint64_t kSmallest = Bits(std::numeric_limits<double>::min());
-  constexpr uint64_t kBeyondLargest = Bits(std::numeric_limits<double>::max()) + 1;
-  const auto lost =
-      (AsSigned(Magnitudes(y)) < static_cast<int64_t>(kSmallest)) & InRange<kSmallest, kBeyondLargest>(Magnitudes(m));
+  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  constexpr uint64_t kBeyondLargest = MagnitudeBits(std::numeric_limits<double>::max()) + 1;
+  const auto lost = (AsSigned(MagnitudeBitsOf(y)) < static_cast<int64_t>(kSmallest)) &
+                    MagnitudeBitsIn<kSmallest, kBeyondLargest>(MagnitudeBitsOf(m));
   return DividedWhereLost(numerator, m, numerator * y, lost);
 }
 
@@ -85,12 +98,15 @@ VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, i
   // The two elements of a vector share one division; squares in [2^-511, 2^511) make a normal product.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m);
-    if (!AllInSafeRange(m)) [[unlikely]]
-      return RarePairQuotient(Numerator(a, b), m, other, zeros);
+    if (!AllInProductRange<2>(m)) [[unlikely]] {
+      const Doubles numerator = Numerator(a, b);
+      return ZeroedWhereSquareHeld(b, numerator, m, RarePairQuotient(numerator, m, other, zeros));
+    }
     return Numerator(a, b) * (other * (1 / AfterChecks(m * other)));
   };
   const auto alone = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
-    const Doubles m = SquaredMagnitude(b), q = LoneQuotient(Numerator(a, b), m, zeros);
+    const Doubles m = SquaredMagnitude(b), numerator = Numerator(a, b);
+    const Doubles q = ZeroedWhereSquareHeld(b, numerator, m, LoneQuotient(numerator, m, zeros));
     return ((m == 0) | (m != m)) ? kQuietNan<Doubles> : q;
   };
   const ptrdiff_t paired = len - len % 2;

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/fill.h"
 #include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/nan_order.h"
 #include "veks/normalize.h"
@@ -40,11 +41,6 @@ template <class F>
 struct Range {
   static constexpr auto kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
 
-  // The biased exponent.
-  static constexpr int Exponent(F v) {
-    return static_cast<int>(MagnitudeBits(v) >> (std::numeric_limits<F>::digits - 1));
-  }
-
   // Above this |vDiv|, 1/vDiv is subnormal, which flush-to-zero makes 0 and denormals-are-zero reads as 0.
   static constexpr F kLargestNormalInverse = 1 / std::numeric_limits<F>::min();
   static constexpr bool TinyReciprocal(F vDiv) {
@@ -52,7 +48,8 @@ struct Range {
   }
   // Whether vSub/vDiv may overflow, by the exponents alone: it stays below 2^(e(vSub) - e(vDiv) + 1).
   static constexpr bool QuotientOverflows(F vSub, F vDiv) {
-    return MagnitudeBits(vSub) < kInfinity && Exponent(vSub) - Exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
+    return MagnitudeBits(vSub) < kInfinity &&
+           BiasedExponent(vSub) - BiasedExponent(vDiv) >= std::numeric_limits<F>::max_exponent;
   }
   // From this |vSub| on, src - vSub may round beyond the largest finite value.
   static constexpr F kLeastHugeOffset = std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min();
@@ -95,15 +92,6 @@ VEK_INLINE __m128i HeadLanes(T vSub, Part<T> vDiv) {
   return _mm_and_si128(_mm_castps_si128(lanes), _mm_set1_epi32(INT32_MAX));
 }
 
-// 2^k, for the bounds.
-template <class F>
-constexpr F TwoTo(int k) {
-  F v = 1;
-  for (; k > 0; --k) v *= 2;
-  for (; k < 0; ++k) v /= 2;
-  return v;
-}
-
 // The common path takes a divisor from 2^-(emax/2) to below 1/min and parts of vSub below 2^(emax/2 - 1): their
 // quotients stay below 2^(emax - 1), the reciprocal is normal, and src - vSub rounds within the range, since vSub is
 // far below eps/min. Every call that may leave the range fails one of the bounds, the refused divisors and the NaNs
@@ -113,9 +101,9 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
   using F = Part<T>;
   using R = Range<F>;
   constexpr int kHalfRange = std::numeric_limits<F>::max_exponent / 2;
-  constexpr uint32_t kLeast = Head(TwoTo<F>(-kHalfRange)), kTiny = Head(R::kLargestNormalInverse);
-  constexpr uint32_t kHugeOffset = Head(TwoTo<F>(kHalfRange - 1));
-  static_assert(TwoTo<F>(kHalfRange - 1) < R::kLeastHugeOffset);
+  constexpr uint32_t kLeast = Head(NormalPowerOfTwo<F>(-kHalfRange)), kTiny = Head(R::kLargestNormalInverse);
+  constexpr uint32_t kHugeOffset = Head(NormalPowerOfTwo<F>(kHalfRange - 1));
+  static_assert(NormalPowerOfTwo<F>(kHalfRange - 1) < R::kLeastHugeOffset);
   // Each lane's sign is set where its head leaves its bound: vDiv from 1/min on, vDiv below 2^-(emax/2), and each part
   // of vSub from 2^(emax/2 - 1) on. One test of the four signs, which raises no flag.
   const __m128i outside = _mm_add_epi32(
@@ -130,7 +118,9 @@ VEK_INLINE bool MayLeaveRange(T vSub, Part<T> vDiv) {
 //   mode and held 2^digits times its size, the quotients too, and the results are scaled back: the default mode's
 //   results, but for those that the caller's mode flushes.
 // - A part whose quotient vSub/vDiv overflows divides by vDiv·2^emax instead, and its fused result is scaled back:
-//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there.
+//   r·x - q rounds at 2^-emax of its size as at its own, and is never subnormal there. Where that result reaches the
+//   greatest finite magnitude, the part takes (x - vSub)·r: |vDiv| is below 1 there, so x - vSub overflows only where
+//   the result does too.
 // - Where src - vSub may overflow, a finite element x of at least twice the least normal value takes
 //   ((x/2 - vSub/2)·r)·2: the halves are exact, and each step rounds as the whole would, without overflowing.
 template <class T>
@@ -142,20 +132,19 @@ template <class T>
   // Tested by its bits: a compare would raise the denormal flag on a subnormal, which is refused, and invalid on a
   // NaN, which is taken.
   if (MagnitudeBits(vDiv) < MagnitudeBits(std::numeric_limits<F>::min())) return vekResultZeroDivisor;
-  constexpr uint32_t kFlushing = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
   const bool fused = len >= kFusedFrom<T>;
   const F* offset = AsParts(&vSub);
   const auto widens = [=](int i) {
     return fused ? R::QuotientOverflows(offset[i], vDiv) : R::DifferenceOverflows(offset[i]);
   };
-  const bool tiny = R::TinyReciprocal(vDiv) && (GetMxcsr() & kFlushing);
+  const bool tiny = R::TinyReciprocal(vDiv) && CallerFlushes();
   if (!tiny && !widens(0) && !widens(kParts<T> - 1)) {
     NormalizeByFormula(src, dst, len, vSub, vDiv);
     return vekResultOk;
   }
 
   constexpr F kSmall = std::numeric_limits<F>::epsilon() / 2, kLarge = 1 / std::numeric_limits<F>::min();
-  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushing, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
+  const F reciprocal = tiny ? RunGuarded<Restore::kControl>(0, kFlushes, [=] { return 1 / vDiv / kSmall; }) : 1 / vDiv;
   const auto lanes = [](auto partOf) { return MakeVec<V>([&](int i) { return partOf(i % kParts<T>); }); };
   const auto select = [](S mask, V a, V b) { return As<V>(mask ? AsSigned(a) : AsSigned(b)); };
   const S widened = AsSigned(lanes([&](int i) { return widens(i) ? F{1} : F{0}; })) != 0;
@@ -190,7 +179,18 @@ template <class T>
 
   const V r = lanes([&](int i) { return tiny ? reciprocal : 1 / (vDiv * scaleOf(i)); });
   const V minusQ = -Pin(lanes([&](int i) { return offset[i] / (vDiv * scaleOf(i)); }));
-  const auto formula = [=](V x) { return scaledBack(nan_order::MulAdd(r, x, minusQ)); };
+  // The rounding errors of r·x - q are those of x/vDiv and vSub/vDiv: where they would take a widened part to the
+  // greatest finite magnitude or beyond once it is scaled back, it is not scaled back, which would raise overflow.
+  const V sub = lanes([&](int i) { return offset[i]; }), factor = Splat<V>(reciprocal), zero{};
+  constexpr auto kLeastBeyond = MagnitudeBits(std::numeric_limits<F>::max() / kLarge);
+  const auto formula = [=](V x) {
+    const V fused = nan_order::MulAdd(r, x, minusQ);
+    const S beyond = widened & MagnitudeBitsIn<kLeastBeyond, R::kInfinity + 1>(MagnitudeBitsOf(fused));
+    if (!Any(beyond)) [[likely]]
+      return scaledBack(fused);
+    const V difference = (select(beyond, x, zero) - select(beyond, sub, zero)) * select(beyond, factor, one);
+    return select(beyond, difference, scaledBack(select(beyond, one, fused)));
+  };
   MapEach(dst, len, formula, src);
   return vekResultOk;
 }

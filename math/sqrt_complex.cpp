@@ -30,7 +30,7 @@ VEK_INLINE Split<Doubles> RootParts(Doubles a, Doubles b, Doubles q) {
 
 // Elements whose q could overflow, or could lose a part's square below the normal range, are scaled by a power of 4
 // first, and their roots scaled back. Overflow is told from the larger part's bits before any square is taken: below
-// 2^(e/2), e the largest exponent, q stays finite in every rounding. Below 2^(p+4) times the smallest normal, p the
+// 2^(e/2), e the largest exponent, q stays finite in every rounding. Below 2^(p+3) times the smallest normal, p the
 // precision, a square that a flush drops could move q by more than a sixteenth of its last place.
 template <Vector V>
 VEK_INLINE Split<V> RootParts(Split<V> z) {

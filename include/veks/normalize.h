@@ -22,10 +22,11 @@ VekResult veksAbs_64f_I(double* srcDst, int len);
 /* Normalize: dst[n] = (src[n] - vSub)/vDiv. Returns vekResultZeroDivisor if vDiv is zero or subnormal.
  *
  * It is computed as fma(1/vDiv, src[n], -vSub/vDiv), whose error is relative to src[n]/vDiv and not to the result.
- * Single-precision vectors below 64 elements (complex: 128) take (src[n] - vSub)*(1/vDiv) instead. No step overflows
- * where the result does not, but in a directed rounding mode src[n] - vSub can round to an infinity when one of them
- * is the largest finite value. Under flush-to-zero or denormals-are-zero a subnormal 1/vDiv is taken as the default
- * mode rounds it, and a result is the default mode's unless the mode flushes it or an element. */
+ * Single-precision vectors below 64 elements (complex: 128) take (src[n] - vSub)*(1/vDiv) instead, and so does an
+ * element where vSub/vDiv overflows and that error alone would take the result to the largest finite value or beyond.
+ * No step overflows where the result does not, but in a directed rounding mode src[n] - vSub can round to an infinity
+ * when one of them is the largest finite value. Under flush-to-zero or denormals-are-zero a subnormal 1/vDiv is taken
+ * as the default mode rounds it, and a result is the default mode's unless the mode flushes it or an element. */
 VekResult veksNormalize_32f(const float* src, float* dst, int len, float vSub, float vDiv);
 VekResult veksNormalize_64f(const double* src, double* dst, int len, double vSub, double vDiv);
 VekResult veksNormalize_32fc(const Vek32fc* src, Vek32fc* dst, int len, Vek32fc vSub, float vDiv);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -430,6 +432,51 @@ TEST(DivFloat, ComplexOverflowedNumeratorsRaiseNoInvalid) {
                                                     {{{0x1p75f, 0x1p100f}, {0x1p100f, -0x1p75f}}});
   ExpectOverflowedNumeratorsRaiseNoInvalid<Vek64fc>(veksDiv_64fc, {0x1p460, 0x1p300},
                                                     {{{0x1p600, 0x1p800}, {0x1p800, -0x1p600}}});
+}
+
+// A divisor whose square overflows gives zeros or NaNs in every mode, alone or beside another, though a rounding
+// down or toward zero holds the square at the greatest finite magnitude; one whose square just stays below it is
+// divided. Its partner keeps its quotient.
+TEST(DivFloat, ComplexSquaresThatOverflowGiveZerosOrNansInEveryMode) {
+  struct Case {
+    Vek64fc divisor;
+    bool overflows;
+  };
+  const Case cases[] = {
+      {{DBL_MAX, 0x1.cbb64402fe775p-3}, true},
+      {{0x1p512, 0}, true},
+      {{-0x1.6a09e667f3bcdp511, 0x1.6a09e667f3bcdp511}, true},
+      {{0x1.fffffffffffffp511, 0}, false},
+      {{0x1.6a09e667f3bccp511, -0x1.6a09e667f3bccp511}, false},
+  };
+  const Vek64fc dividend = {0x1.a8p+4, 0x1.38655e4f1ec55p-17}, ordinary = {3, -4}, other = {1, 2};
+  for (const uint32_t mode : kCallerModes) {
+    for (const auto& [divisor, overflows] : cases) {
+      for (const int len : {1, 2, 3}) {
+        for (int at = 0; at < len; ++at) {
+          std::vector<Vek64fc> b(len, ordinary), a(len, other), q(len);
+          b[at] = divisor, a[at] = dividend;
+          RunUnderMxcsr(mode, [&] { EXPECT_EQ(veksDiv_64fc(b.data(), a.data(), q.data(), len), vekResultOk); });
+          char where[96];
+          std::snprintf(where, sizeof where, "mode %#x, divisor (%a, %a), len %d, at %d", mode, divisor.re, divisor.im,
+                        len, at);
+          for (int n = 0; n < len; ++n) {
+            const std::complex<long double> want =
+                std::complex<long double>(a[n].re, a[n].im) / std::complex<long double>(b[n].re, b[n].im);
+            if (n == at && overflows) {
+              EXPECT_TRUE(q[n].re == 0 || std::isnan(q[n].re)) << where << ": " << q[n].re;
+              EXPECT_TRUE(q[n].im == 0 || std::isnan(q[n].im)) << where << ": " << q[n].im;
+              continue;
+            }
+            // Within a few units of the quotient, or of the least normal where that lies below the normal range.
+            const long double slack = 8 * std::max<long double>(std::abs(want) * DBL_EPSILON, DBL_MIN);
+            EXPECT_LE(std::abs(q[n].re - want.real()), slack) << where << ", element " << n << ": " << q[n].re;
+            EXPECT_LE(std::abs(q[n].im - want.imag()), slack) << where << ", element " << n << ": " << q[n].im;
+          }
+        }
+      }
+    }
+  }
 }
 
 template <class T>

@@ -64,11 +64,11 @@ TEST(Normalize, SubtractThenMultiplyInDouble) {
   EXPECT_TRUE(SameBits(z, {9, 2.5}));
 }
 
-// A divisor whose reciprocal is subnormal, a quotient vSub/vDiv beyond the range and a difference src - vSub beyond
-// it, where every exact result is finite: in every mode each result is near it, with neither invalid nor overflow
-// raised, and under flush-to-zero or denormals-are-zero a normal result is the default mode's. The elements repeat
-// over the array, so that each formula meets each of them. The imaginary parts, small and with a small offset, must
-// come out as they would beside any real part.
+// A divisor whose reciprocal is subnormal, a quotient vSub/vDiv beyond the range, one whose rounding error lies beyond
+// it too, and a difference src - vSub beyond it, where every exact result is finite: in every mode each result is near
+// it, with neither invalid nor overflow raised, and under flush-to-zero or denormals-are-zero a normal result is the
+// default mode's. The elements repeat over the array, so that each formula meets each of them. The imaginary parts,
+// small and with a small offset, must come out as they would beside any real part.
 template <class F>
 struct RangeCase {
   F vSub, vDiv;
@@ -106,7 +106,8 @@ void ExpectInRange(VekResult (*normalize)(const T*, T*, int, T, Part<T>),
         for (int i = 0; i < len * kParts<T>; ++i) {
           const F x = AsParts(src.data())[i], sub = AsParts(&vSub)[i % kParts<T>], y = AsParts(dst.data())[i];
           const long double want = (static_cast<long double>(x) - sub) / vDiv;
-          const long double scale = std::abs(static_cast<long double>(x) / vDiv) + std::abs(sub / vDiv);
+          const long double scale =
+              std::abs(static_cast<long double>(x) / vDiv) + std::abs(static_cast<long double>(sub) / vDiv);
           const long double tolerance = 8 * std::numeric_limits<F>::epsilon() * scale + std::numeric_limits<F>::min();
           ASSERT_LE(std::abs(y - want), tolerance) << "element " << i << ": " << x << " gives " << y;
           const F unflushed = AsParts(usual.data())[i];
@@ -129,6 +130,8 @@ TEST(Normalize, KeepsTheRange) {
       {-3e38f, 4, {3e38f, -3e38f, 1, 0x1p-130f}},
       {kMax, -8, {-kMax, kMax, 0}},
       {0x1p127f, 0.75f, {0, 0x1p-140f, 3, 0x1p127f}},
+      {kMax, 0x1.4484cp-100f, {kMax}},
+      {-kMax, -0x1.4484cp-100f, {-kMax}},
   };
   constexpr double kMaxDouble = DBL_MAX;
   const std::vector<RangeCase<double>> doubles = {
@@ -136,6 +139,8 @@ TEST(Normalize, KeepsTheRange) {
       {-0x1.3c3e8cp+1018, 0x1.17e454p+1023, {kMaxDouble, -kMaxDouble, 0, 1}},
       {1e308, 0.1, {1e308, 1.00001e308, 0.99999e308}},
       {kMaxDouble, -8, {-kMaxDouble, kMaxDouble, 0}},
+      {kMaxDouble, 0x1.4484cp-100, {kMaxDouble}},
+      {-kMaxDouble, 0x1.4484cp-100, {-kMaxDouble}},
   };
   ExpectInRange(veksNormalize_32f, veksNormalize_32f_I, singles, {1, 7, 63, 64, 100});
   ExpectInRange(veksNormalize_32fc, veksNormalize_32fc_I, singles, {1, 7, 127, 128, 130});

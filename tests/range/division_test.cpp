@@ -23,17 +23,21 @@ Expected RefinedQuotient(const Reading& read, float b, float a) {
   return q;
 }
 
-// src2·conj(src1)/|src1|², whose squares are not scaled: a divisor whose square, in the elements' precision, lies
-// below the normal range or overflows (for 32fc, reaches 2^126), and a product that does so, are the header's limits.
+// src2·conj(src1)/|src1|², whose squares are not scaled. A divisor whose square overflows, or for 32fc reaches about
+// 2^126, gives zeros or NaNs, in every mode: a rounding that holds the square at the greatest finite value is no
+// excuse. The square's neighbourhood of that edge, where it may round either way, a square below the normal range,
+// and a product that leaves the range are the header's limits.
 template <class T>
 ExpectedComplex ComplexQuotient(const Reading& read, Complex<T> divisor, Complex<T> dividend) {
   using Limits = std::numeric_limits<T>;
   const long double ar = read(divisor.re), ai = read(divisor.im), br = read(dividend.re), bi = read(dividend.im);
   const auto step = [&](long double x) { return read.Step<T>(x); };
   const long double square = step(ar * ar) + step(ai * ai);
-  const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max();
+  // The estimate of a reciprocal is off by up to 2^-11 of it.
+  const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max(), edge = sizeof(T) == 4 ? 0x1p-10L : 0x1p-50L;
+  if (square > ceiling * (1 + edge)) return {{.value = NAN, .orZero = true}, {.value = NAN, .orZero = true}};
   const long double product = std::sqrt(square * (br * br + bi * bi));
-  if (!(square >= Limits::min() && square < ceiling) || product >= Limits::max() ||
+  if (!(square >= Limits::min() && square < ceiling * (1 - edge)) || product >= Limits::max() ||
       (product < Limits::min() && product != 0))
     return {Unjudged(), Unjudged()};
   return AsComplex((step(br * ar) + step(bi * ai)) / square, (step(bi * ar) - step(br * ai)) / square);

@@ -11,23 +11,50 @@ struct Normalized {
   Part<T> vDiv;
 };
 
-// (x - vSub)/vDiv, as fma(1/vDiv, x, -vSub/vDiv), whose error is relative to x/vDiv (and to vSub/vDiv, which is
-// rounded); short single-precision arrays take (x - vSub)·(1/vDiv), the alternative reading, whose difference a flush
-// may take to zero. A step of either form that overflows makes the formula overflow.
+// x rounded to P as the caller's mode rounds it, as if P's exponent had no end: a flush-free step far beyond the range,
+// such as vSub/vDiv of the fused formula, which the header keeps from overflowing where the result does not.
 template <class P>
-Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv) {
+long double RoundedWithoutEnd(const Reading& read, long double x) {
+  constexpr int kEnd = std::numeric_limits<P>::max_exponent;
+  if (!(std::abs(x) >= std::numeric_limits<P>::max())) return read.Rounded<P>(x);
+  return std::ldexp(read.Rounded<P>(std::ldexp(x, -kEnd)), kEnd);
+}
+
+// (x - vSub)/vDiv. The fused form is fma(1/vDiv, x, -vSub/vDiv), whose error is relative to x/vDiv and vSub/vDiv; short
+// single-precision arrays take (x - vSub)·(1/vDiv). No step overflows where the result does not: where the fused
+// form's errors alone would take its result to the greatest finite magnitude or beyond, the call takes the other form,
+// and near there either passes. In a directed rounding, x - vSub of the other form may round to an infinity, as the
+// header says.
+template <class P>
+Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv, bool fused) {
   using Limits = std::numeric_limits<P>;
   const long double a = read(x), s = read(vSub), d = read(vDiv);
-  if (std::abs(a - s) >= Limits::max() || std::abs(s / d) >= Limits::max() || std::abs(1 / d) >= Limits::max())
-    return Unjudged();
-  const long double scale = std::abs(a / d) + std::abs(s / d);
+  if (!(std::abs(d) >= Limits::min())) return Unjudged();
+  const long double scale = std::abs(a / d) + std::abs(s / d), exact = (a - s) / d;
   // 1/vDiv is rounded as the caller's mode rounds it, below the normal range too: no flush may take it, for it carries
   // every result.
   Reading unflushed = read;
   unflushed.flushesSteps = false;
   const long double reciprocal = unflushed.Rounded<P>(1 / d);
-  if (read.alternative) return {read.Rounded<P>(a - s) * reciprocal, scale};
-  return {a * reciprocal - read.Rounded<P>(s / d), scale};
+  const bool directed = read.rounding != mxcsr::kNearest;
+  // x - vSub rounded once, as if the exponent had no end: near the end of the range, the halves of each, whose
+  // difference rounds as the whole does. Only the header's limit may round it to an infinity.
+  const auto difference = [&](long double scaleOfIt) {
+    const long double rounded = read.Difference(x, vSub);
+    const bool atTheLargest = std::abs(x) == Limits::max() || std::abs(vSub) == Limits::max();
+    if (std::isinf(rounded) && directed && atTheLargest) return Unjudged();
+    const bool huge = std::abs(rounded) >= Limits::max() / 2;
+    return Expected{read.Step<P>((huge ? 2 * read.Difference<P>(x / 2, vSub / 2) : rounded) * reciprocal), scaleOfIt};
+  };
+  if (!fused) return difference(scale);
+  // A subnormal 1/vDiv takes every step as the default mode does, and only the result as the caller's.
+  const Reading& steps = std::abs(1 / d) < Limits::min() ? unflushed : read;
+  const Expected formula = {read.Step<P>(a * reciprocal - RoundedWithoutEnd<P>(steps, s / d)), scale};
+  const long double largest = Limits::max(), fusedMagnitude = std::abs(formula.value);
+  const bool beyond = fusedMagnitude >= largest * (1 - 0x1p-30L) && std::abs(exact) < largest;
+  const bool nearTheEdge = beyond && fusedMagnitude <= largest * (1 + 0x1p-30L);
+  if (beyond && !(read.alternative && nearTheEdge)) return difference(-1);
+  return formula;
 }
 
 template <class T>
@@ -39,12 +66,14 @@ void JudgeNormalize(const char* name, std::function<VekResult(const T*, T*, int,
   family.run = [run](const Normalized<T>& in, T* dst, int len) {
     return run(in.src.data(), dst, len, in.vSub, in.vDiv);
   };
-  family.formula = [](const Reading& read, const Normalized<T>& in, int n, int, const CallerMode&) {
+  family.formula = [](const Reading& read, const Normalized<T>& in, int n, int len, const CallerMode&) {
+    // "Single-precision vectors below 64 elements (complex: 128) take (src[n] - vSub)*(1/vDiv) instead."
+    const bool fused = sizeof(Part<T>) == 8 || len >= (ComplexElement<T> ? 128 : 64);
     if constexpr (ComplexElement<T>) {
-      return ExpectedComplex{NormalizedPart(read, in.src[n].re, in.vSub.re, in.vDiv),
-                             NormalizedPart(read, in.src[n].im, in.vSub.im, in.vDiv)};
+      return ExpectedComplex{NormalizedPart(read, in.src[n].re, in.vSub.re, in.vDiv, fused),
+                             NormalizedPart(read, in.src[n].im, in.vSub.im, in.vDiv, fused)};
     } else {
-      return NormalizedPart(read, in.src[n], in.vSub, in.vDiv);
+      return NormalizedPart(read, in.src[n], in.vSub, in.vDiv, fused);
     }
   };
   family.describe = [](const Normalized<T>& in, int n) {
