@@ -44,12 +44,12 @@ Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv, bool fused) {
     const bool atTheLargest = std::abs(x) == Limits::max() || std::abs(vSub) == Limits::max();
     if (std::isinf(rounded) && directed && atTheLargest) return Unjudged();
     const bool huge = std::abs(rounded) >= Limits::max() / 2;
-    return Expected{read.Step<P>((huge ? 2 * read.Difference<P>(x / 2, vSub / 2) : rounded) * reciprocal), scaleOfIt};
+    return Expected{(huge ? 2 * read.Difference<P>(x / 2, vSub / 2) : rounded) * reciprocal, scaleOfIt};
   };
   if (!fused) return difference(scale);
   // A subnormal 1/vDiv takes every step as the default mode does, and only the result as the caller's.
   const Reading& steps = std::abs(1 / d) < Limits::min() ? unflushed : read;
-  const Expected formula = {read.Step<P>(a * reciprocal - RoundedWithoutEnd<P>(steps, s / d)), scale};
+  const Expected formula = {a * reciprocal - RoundedWithoutEnd<P>(steps, s / d), scale};
   const long double largest = Limits::max(), fusedMagnitude = std::abs(formula.value);
   const bool beyond = fusedMagnitude >= largest * (1 - 0x1p-30L) && std::abs(exact) < largest;
   const bool nearTheEdge = beyond && fusedMagnitude <= largest * (1 + 0x1p-30L);
