@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "simd/convert.h"
+#include "simd/loop.h"
 #include "simd/memory.h"
 
 namespace vek::gen {
@@ -35,6 +36,18 @@ VEK_INLINE void StoreParts(P* dst, V value) {
 template <class P, simd::Vector V>
 VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
   simd::StorePartial(dst, ToParts<P>(value), count);
+}
+
+// Brings back the parts of a wave that was made at scale times its magnitude, a power of two that kept its steps in
+// the normal range: x / scale, and no further than the largest finite value, which bounds the exact samples of a
+// finite magnitude.
+template <std::floating_point F>
+void Unscale(F* parts, ptrdiff_t count, double scale) {
+  using Limits = std::numeric_limits<F>;
+  const F back = static_cast<F>(1 / scale);
+  const F limit = scale < 1 ? static_cast<F>(Limits::max() * scale) : Limits::infinity();
+  simd::Map(
+      parts, count, [=](auto x) { return simd::Clamp(x, -limit, limit) * back; }, parts);
 }
 
 // Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong
