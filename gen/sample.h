@@ -43,9 +43,9 @@ VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
 // finite magnitude.
 template <std::floating_point F>
 void Unscale(F* parts, ptrdiff_t count, double scale) {
-  using Limits = std::numeric_limits<F>;
-  const F back = static_cast<F>(1 / scale);
-  const F limit = scale < 1 ? static_cast<F>(Limits::max() * scale) : Limits::infinity();
+  // A lifted wave lies far below the limit; a choice of the limit would be computed both ways and overflow.
+  const F back = static_cast<F>(1 / scale),
+          limit = static_cast<F>(std::numeric_limits<F>::max() * std::min(scale, 1.0));
   simd::Map(
       parts, count, [=](auto x) { return simd::Clamp(x, -limit, limit) * back; }, parts);
 }
