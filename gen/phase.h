@@ -8,12 +8,18 @@
 
 namespace vek::gen {
 
-// So is a NaN. A phase is tested in its own type, before it is widened, which raises a flag for a signaling NaN, and
-// by its bits, which order as the values do from +0 up, with -0 apart: an ordered compare raises a flag for a NaN or a
-// subnormal, and clang widened the compares of a phase just computed to compares of whole registers, whose other lane
-// held whatever the caller left there. The first F at or above 2π (widened to double) is F's nearest to 2π.
+// So is a NaN. A phase is tested in its own type, before it is widened: widening a signaling NaN raises a flag.
 template <std::floating_point F>
 constexpr bool IsPhaseOutOfRange(F phase) {
+  return Refused(phase, [](F p) { return p >= 0 && p < kTwoPi; });
+}
+
+// The same for a phase just computed, which is never a NaN, by its bits: they order as the values do from +0 up, with
+// -0 apart. clang widened the compares of such a phase to compares of whole registers, whose other lane held whatever
+// the caller had left there, and raised invalid for it. The first F at or above 2π (widened to double) is F's nearest
+// to 2π.
+template <std::floating_point F>
+constexpr bool IsComputedPhaseOutOfRange(F phase) {
   static_assert(static_cast<F>(kTwoPi) >= kTwoPi && static_cast<F>(kTwoPi) <= kTwoPi * (1 + 0x1p-23));
   const auto bits = std::bit_cast<decltype(MagnitudeBits(phase))>(phase);
   return !(bits < std::bit_cast<decltype(bits)>(static_cast<F>(kTwoPi)) ||
@@ -25,7 +31,7 @@ template <class F>
 F WrapPhase(double angle) {
   const double turns = std::floor(angle * (std::numbers::inv_pi / 2));
   const F phase = static_cast<F>(simd::NegMulAdd(turns, kTwoPi, angle));
-  return IsPhaseOutOfRange(phase) ? 0 : phase;
+  return IsComputedPhaseOutOfRange(phase) ? 0 : phase;
 }
 
 }  // namespace vek::gen
