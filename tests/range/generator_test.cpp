@@ -240,5 +240,89 @@ TEST(RangeGenerator, Triangle) {
   JudgeTriangle<Vek64fc>("veksTriangle_64fc", veksTriangle_64fc);
 }
 
+// The chirp magn·sin(k·n²), k = π/(2·len), whose angle is rounded as the header says: in single precision for 32f, in
+// double for 64f, in the caller's rounding, and whose sine is within an ulp.
+template <class T>
+void JudgeJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
+  Family<T, T> family;
+  family.draw = [](Random& random, int) {
+    T magn = Magnitude<T>(random);
+    return random() % 8 ? magn : T{0};
+  };
+  family.run = [=](const T& magn, T* dst, int len) { return jaehne(dst, len, magn); };
+  family.formula = [](const Reading& read, const T& magn, int n, int len, const CallerMode&) {
+    if (len == 1) return Expected{0};
+    // k is formed in double from the double nearest π, and rounded to T.
+    const long double k = read.Rounded<T>(read.Rounded<double>(static_cast<long double>(std::numbers::pi) / 2 / len));
+    const long double angle = read.Rounded<T>(read.Rounded<T>(k * n) * n);
+    const long double m = read(magn), value = m * std::sin(angle);
+    // The sine is within an ulp of its value, and the product rounds once more.
+    return Expected{read.Step<T>(value), std::abs(value)};
+  };
+  family.describe = [](const T& magn, int n) { return Inputs("magn", magn) + ", sample " + std::to_string(n); };
+  family.refusable = [](const T& magn, const CallerMode& mode, VekResult result) {
+    return result == vekResultNegativeMagnitude && mode.ReadsAsZero() && std::fpclassify(magn) == FP_SUBNORMAL;
+  };
+  JudgeExport(name, Bound{.ulps = 2}, family);
+}
+
+TEST(RangeGenerator, Jaehne) {
+  JudgeJaehne<float>("veksVectorJaehne_32f", veksVectorJaehne_32f);
+  JudgeJaehne<double>("veksVectorJaehne_64f", veksVectorJaehne_64f);
+}
+
+// Every value of a uniform generator lies between its bounds, whatever they are, in every mode: a bound below the
+// normal range may be read as zero, and a value there written as one.
+template <class T>
+void JudgeUniformRange(const char* name, VekResult (*getSize)(int*),
+                       VekResult (*init)(VekRandUniformGenerator*, T, T, uint32_t),
+                       VekResult (*generate)(T*, int, VekRandUniformGenerator*)) {
+  int size = 0;
+  ASSERT_EQ(getSize(&size), vekResultOk);
+  std::vector<std::byte> record(size);
+  auto* const state = reinterpret_cast<VekRandUniformGenerator*>(record.data());
+  Random random(SeedOf(name));
+  const auto bound = [&] {
+    if constexpr (std::floating_point<T>) {
+      const T magn = Magnitude<T>(random);
+      return std::isinf(magn) ? T{0} : random() % 2 ? magn : -magn;
+    } else {
+      return Anywhere<T>(random);
+    }
+  };
+  long outside = 0;
+  std::string shown;
+  for (const CallerMode& mode : kModes)
+    for (int round = 0; round < 200; ++round) {
+      const T low = bound(), high = random() % 8 ? bound() : low;
+      std::vector<T> dst(1 + random() % 300);
+      RunUnderMxcsr(mode.word, [&] {
+        ASSERT_EQ(init(state, low, high, static_cast<uint32_t>(random())), vekResultOk);
+        ASSERT_EQ(generate(dst.data(), static_cast<int>(dst.size()), state), vekResultOk);
+      });
+      const T least = std::min(low, high), most = std::max(low, high);
+      for (const T x : dst) {
+        bool within = least <= x && x <= most;
+        if constexpr (std::floating_point<T>)
+          within |= mode.Flushes() && x == 0 && least < std::numeric_limits<T>::min() &&
+                    most > -std::numeric_limits<T>::min();
+        if (!within && ++outside <= 4)
+          shown += "\n  " + std::string(mode.name) + " mode: " + Inputs("low", low, "high", high) + " gives " + Hex(x);
+      }
+    }
+  EXPECT_EQ(outside, 0) << name << shown;
+}
+
+TEST(RangeGenerator, UniformValuesLieBetweenTheirBounds) {
+  JudgeUniformRange<uint8_t>("veksRandUniform_8u", veksRandUniformGetSize_8u, veksRandUniformInit_8u,
+                             veksRandUniform_8u);
+  JudgeUniformRange<int16_t>("veksRandUniform_16s", veksRandUniformGetSize_16s, veksRandUniformInit_16s,
+                             veksRandUniform_16s);
+  JudgeUniformRange<float>("veksRandUniform_32f", veksRandUniformGetSize_32f, veksRandUniformInit_32f,
+                           veksRandUniform_32f);
+  JudgeUniformRange<double>("veksRandUniform_64f", veksRandUniformGetSize_64f, veksRandUniformInit_64f,
+                            veksRandUniform_64f);
+}
+
 }  // namespace
 }  // namespace vek::test
