@@ -207,19 +207,21 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
     return vekResultBadToneFrequency;
   if (IsPhaseOutOfRange(start)) return vekResultBadTonePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
-  const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, start};
+  Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, start};
 
   simd::Store(phase, WrapPhase<Real<T>>(MulAdd(tone.step, static_cast<double>(len), tone.phase)));
-  if constexpr (std::floating_point<Part<T>>) {
-    // The default path of a single-precision tone steps in double.
-    const double scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
-    if (scale != 1) {
-      MakeTone(dst, len, {tone.magnitude * scale, tone.step, tone.phase}, hint);
-      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
-      return vekResultOk;
-    }
-  }
+  // The default path of a single-precision tone steps in double. One call of the tone for both paths, which the
+  // compiler then inlines.
+  double scale = 1;
+  if constexpr (std::floating_point<Part<T>>)
+    scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
+  if (scale != 1) [[unlikely]]
+    tone.magnitude *= scale;
   MakeTone(dst, len, tone, hint);
+  if constexpr (std::floating_point<Part<T>>) {
+    if (scale != 1) [[unlikely]]
+      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
+  }
   return vekResultOk;
 }
 

@@ -133,12 +133,20 @@ void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
 // so they stay below 2^1022 while M < 2^1018·min(1, shorter edge). Below 2^-900 a slope or a value near a turn can
 // lie below the normal range, where it would lose its bits, and with them the samples after it. Only the double
 // forms reach either: the others carry a float's magnitude in double.
-double TriangleScale(const Wave& wave) {
-  const double shorter = wave.IsSawtooth() ? wave.riseLength : std::min(wave.fallLength, wave.riseLength);
+[[gnu::noinline, gnu::cold]] double TriangleScaleAtEdges(Wave wave) {
   const double magn = wave.magnitude;
-  if (magn >= 0x1p1018 * std::min(1.0, shorter) && magn <= std::numeric_limits<double>::max()) return 0x1p-64;
   if (magn < 0x1p-900) return 0x1p600;
+  const double shorter = wave.IsSawtooth() ? wave.riseLength : std::min(wave.fallLength, wave.riseLength);
+  if (magn >= 0x1p1018 * std::min(1.0, shorter) && magn <= std::numeric_limits<double>::max()) return 0x1p-64;
   return 1;
+}
+
+// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits.
+VEK_INLINE double TriangleScale(Wave wave) {
+  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-900), kHigh = std::bit_cast<uint64_t>(0x1p965);
+  if (std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow) [[likely]]
+    return 1;
+  return TriangleScaleAtEdges(wave);
 }
 
 template <class T>
@@ -164,15 +172,16 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
 
   simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
   Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
-  if constexpr (std::same_as<Part<T>, double>) {
-    if (const double scale = TriangleScale(wave); scale != 1) {
-      wave.magnitude *= scale;
-      MakeTriangle(dst, len, wave, start);
-      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
-      return vekResultOk;
-    }
-  }
+  // One call of the wave for both paths, which the compiler then inlines.
+  double scale = 1;
+  if constexpr (std::same_as<Part<T>, double>) scale = TriangleScale(wave);
+  if (scale != 1) [[unlikely]]
+    wave.magnitude *= scale;
   MakeTriangle(dst, len, wave, start);
+  if constexpr (std::floating_point<Part<T>>) {
+    if (scale != 1) [[unlikely]]
+      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
+  }
   return vekResultOk;
 }
 
