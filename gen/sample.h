@@ -38,16 +38,21 @@ VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
   simd::StorePartial(dst, ToParts<P>(value), count);
 }
 
-// Brings back the parts of a wave that was made at scale times its magnitude, a power of two that kept its steps in
-// the normal range: x / scale, and no further than the largest finite value, which bounds the exact samples of a
-// finite magnitude.
-template <std::floating_point F>
-void Unscale(F* parts, ptrdiff_t count, double scale) {
-  // A lifted wave lies far below the limit; a choice of the limit would be computed both ways and overflow.
-  const F back = static_cast<F>(1 / scale),
-          limit = static_cast<F>(std::numeric_limits<F>::max() * std::min(scale, 1.0));
-  simd::Map(
-      parts, count, [=](auto x) { return simd::Clamp(x, -limit, limit) * back; }, parts);
+// Brings back a wave that was made at scale times its magnitude, a power of two that kept its steps in the normal
+// range, where scale is not 1: x / scale, and no further than the largest finite value, which bounds the exact samples
+// of a finite magnitude.
+template <class T>
+VEK_INLINE void BringBack(T* dst, ptrdiff_t len, double scale) {
+  if constexpr (std::floating_point<Part<T>>) {
+    if (scale == 1) [[likely]]
+      return;
+    using F = Part<T>;
+    // A lifted wave lies far below the limit; a choice of the limit would be computed both ways and overflow.
+    const F back = static_cast<F>(1 / scale),
+            limit = static_cast<F>(std::numeric_limits<F>::max() * std::min(scale, 1.0));
+    simd::Map(
+        AsParts(dst), len * kParts<T>, [=](auto x) { return simd::Clamp(x, -limit, limit) * back; }, AsParts(dst));
+  }
 }
 
 // Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong

@@ -218,10 +218,7 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
   if (scale != 1) [[unlikely]]
     tone.magnitude *= scale;
   MakeTone(dst, len, tone, hint);
-  if constexpr (std::floating_point<Part<T>>) {
-    if (scale != 1) [[unlikely]]
-      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
-  }
+  BringBack(dst, len, scale);
   return vekResultOk;
 }
 

@@ -178,10 +178,7 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
   if (scale != 1) [[unlikely]]
     wave.magnitude *= scale;
   MakeTriangle(dst, len, wave, start);
-  if constexpr (std::floating_point<Part<T>>) {
-    if (scale != 1) [[unlikely]]
-      Unscale(AsParts(dst), ptrdiff_t{len} * kParts<T>, scale);
-  }
+  BringBack(dst, len, scale);
   return vekResultOk;
 }
 
