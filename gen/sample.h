@@ -44,7 +44,9 @@ VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
 template <class T>
 VEK_INLINE void BringBack(T* dst, ptrdiff_t len, double scale) {
   if constexpr (std::floating_point<Part<T>>) {
-    if (scale == 1) [[likely]]
+    // The scale is tested afresh: clang would otherwise copy the wave's call into the two outcomes of the test that
+    // chose it, and inline neither copy, which left its double triangle waves of 7 samples 1.9 times as slow.
+    if (simd::Pin(scale) == 1) [[likely]]
       return;
     using F = Part<T>;
     // A lifted wave lies far below the limit; a choice of the limit would be computed both ways and overflow.
