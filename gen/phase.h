@@ -14,12 +14,24 @@ constexpr bool IsPhaseOutOfRange(F phase) {
   return Refused(phase, [](F p) { return p >= 0 && p < kTwoPi; });
 }
 
+// The same for a phase just computed, which is never a NaN, by its bits: they order as the values do from +0 up, with
+// -0 apart. clang widened the compares of such a phase to compares of whole registers, whose other lane held whatever
+// the caller had left there, and raised invalid for it. The first F at or above 2π (widened to double) is F's nearest
+// to 2π.
+template <std::floating_point F>
+constexpr bool IsComputedPhaseOutOfRange(F phase) {
+  static_assert(static_cast<F>(kTwoPi) >= kTwoPi && static_cast<F>(kTwoPi) <= kTwoPi * (1 + 0x1p-23));
+  const auto bits = std::bit_cast<decltype(MagnitudeBits(phase))>(phase);
+  return !(bits < std::bit_cast<decltype(bits)>(static_cast<F>(kTwoPi)) ||
+           bits == std::bit_cast<decltype(bits)>(F{-0.0}));
+}
+
 // An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
 template <class F>
 F WrapPhase(double angle) {
   const double turns = std::floor(angle * (std::numbers::inv_pi / 2));
   const F phase = static_cast<F>(simd::NegMulAdd(turns, kTwoPi, angle));
-  return IsPhaseOutOfRange(phase) ? 0 : phase;
+  return IsComputedPhaseOutOfRange(phase) ? 0 : phase;
 }
 
 }  // namespace vek::gen

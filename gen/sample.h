@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "simd/convert.h"
+#include "simd/loop.h"
 #include "simd/memory.h"
 
 namespace vek::gen {
@@ -35,6 +36,25 @@ VEK_INLINE void StoreParts(P* dst, V value) {
 template <class P, simd::Vector V>
 VEK_INLINE void StoreParts(P* dst, V value, ptrdiff_t count) {
   simd::StorePartial(dst, ToParts<P>(value), count);
+}
+
+// Brings back a wave that was made at scale times its magnitude, a power of two that kept its steps in the normal
+// range, where scale is not 1: x / scale, and no further than the largest finite value, which bounds the exact samples
+// of a finite magnitude.
+template <class T>
+VEK_INLINE void BringBack(T* dst, ptrdiff_t len, double scale) {
+  if constexpr (std::floating_point<Part<T>>) {
+    // The scale is tested afresh: clang would otherwise copy the wave's call into the two outcomes of the test that
+    // chose it, and inline neither copy, which left its double triangle waves of 7 samples 1.9 times as slow.
+    if (simd::Pin(scale) == 1) [[likely]]
+      return;
+    using F = Part<T>;
+    // A lifted wave lies far below the limit; a choice of the limit would be computed both ways and overflow.
+    const F back = static_cast<F>(1 / scale),
+            limit = static_cast<F>(std::numeric_limits<F>::max() * std::min(scale, 1.0));
+    simd::Map(
+        AsParts(dst), len * kParts<T>, [=](auto x) { return simd::Clamp(x, -limit, limit) * back; }, AsParts(dst));
+  }
 }
 
 // Rounded in the current mode and saturated. Beyond the range of int32 the conversion gives INT32_MIN, which is wrong

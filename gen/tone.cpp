@@ -162,6 +162,41 @@ void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
   }
 }
 
+// Where a step of the recurrence would leave the normal range, the tone is made at a power of two of its magnitude and
+// brought back. A recurrence keeps a sample within the magnitude only up to its rounding, so from half the largest
+// value the product of a step (or a sample itself) can overflow. Below kTiny a step can lie below the normal range:
+// a flush in the caller's mode would make it a zero and spoil every sample after it, and in any mode it would raise
+// underflow for samples that are all normal. That matters only where the steps are taken in the precision of the
+// samples. Either scale is exact for every step, so the samples keep their bits wherever the steps stay normal.
+template <class F>
+struct ToneScales;
+template <>
+struct ToneScales<float> {
+  static constexpr float kHuge = 0x1p126f, kShrink = 0x1p-8f, kTiny = 0x1p-60f, kLift = 0x1p100f;
+};
+template <>
+struct ToneScales<double> {
+  static constexpr double kHuge = 0x1p1022, kShrink = 0x1p-8, kTiny = 0x1p-900, kLift = 0x1p600;
+};
+
+// The factor by which a tone is made, 1 where it needs none.
+template <class F>
+double ToneScale(F magn, bool stepsInPartPrecision) {
+  using Scales = ToneScales<F>;
+  if (magn >= Scales::kHuge && magn <= std::numeric_limits<F>::max()) return Scales::kShrink;
+  if (magn < Scales::kTiny && stepsInPartPrecision) return Scales::kLift;
+  return 1;
+}
+
+template <class T>
+void MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint) {
+  if (hint == vekHintSpeed) {
+    FastTone(dst, len, tone);
+  } else {
+    PreciseTone<T>(AsParts(dst), len * kParts<T>, tone);
+  }
+}
+
 template <class T>
 VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, VekHint hint) {
   if (VekResult error = CheckPointers(phase)) return error;
@@ -172,14 +207,18 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
     return vekResultBadToneFrequency;
   if (IsPhaseOutOfRange(start)) return vekResultBadTonePhase;
   if (VekResult error = CheckVectors(len, dst)) return error;
-  const Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, start};
+  Sinusoid tone = {static_cast<double>(magn), kTwoPi * rFreq, start};
 
   simd::Store(phase, WrapPhase<Real<T>>(MulAdd(tone.step, static_cast<double>(len), tone.phase)));
-  if (hint == vekHintSpeed) {
-    FastTone(dst, len, tone);
-  } else {
-    PreciseTone<T>(AsParts(dst), ptrdiff_t{len} * kParts<T>, tone);
-  }
+  // The default path of a single-precision tone steps in double. One call of the tone for both paths, which the
+  // compiler then inlines.
+  double scale = 1;
+  if constexpr (std::floating_point<Part<T>>)
+    scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
+  if (scale != 1) [[unlikely]]
+    tone.magnitude *= scale;
+  MakeTone(dst, len, tone, hint);
+  BringBack(dst, len, scale);
   return vekResultOk;
 }
 

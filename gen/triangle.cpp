@@ -17,6 +17,10 @@ struct Wave {
 
   // With asym = -π there is no falling edge, and nothing may be divided by its length.
   bool IsSawtooth() const { return fallLength == 0; }
+  // What a quantity of the falling edge is divided by: its length, or 1 where there is none. Compilers compute a
+  // division before they know whether it is needed, and clang would divide by both arms of the choice, so the choice
+  // is pinned before the division sees it.
+  double FallDivisor() const { return simd::Pin(IsSawtooth() ? 1.0 : fallLength); }
 
   double ImaginaryPhase(double phase) const { return MulAdd(kTwoPi + fallLength, 0.5, phase); }
 };
@@ -40,7 +44,7 @@ class CarriedValue {
       // rounds the other way in the directed modes.
       fall_ = {-simd::Pin(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
     }
-    value_ = phase < a ? m * (1 - (phase + phase) / a) : m * ((phase - a) * 2 / b - 1);
+    value_ = phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1);
     rising_ = !(phase < a) && rise_.slope > 0;
     slope_ = phase < a ? fall_.slope : rise_.slope;
   }
@@ -90,7 +94,7 @@ struct TriangleTable {
   explicit TriangleTable(Wave wave) {
     const double m = wave.magnitude, a = wave.fallLength, b = wave.riseLength;
     const double riseSlope = (m + m) / b, riseIntercept = -simd::Pin(m * (kTwoPi + a)) / b;
-    const double slope[] = {wave.IsSawtooth() ? riseSlope : -(m + m) / a, riseSlope};
+    const double slope[] = {wave.IsSawtooth() ? riseSlope : -(m + m) / wave.FallDivisor(), riseSlope};
     const double intercept[] = {wave.IsSawtooth() ? riseIntercept : m, riseIntercept};
     for (int i = 0; i < 4; ++i) {
       slopes[i] = Pair{slope[i % 2], slope[i / 2]};
@@ -123,6 +127,36 @@ void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
                      WithinTurn(Pair{phase, second}));
 }
 
+// Where a quantity of the wave would leave the normal range, the wave is made at a power of two of its magnitude and
+// brought back, which keeps every bit wherever each step stays normal. The largest quantities are a whole period's
+// travel on an edge, 4π·M over the edge's length, and a reflection's factor times a value, which is less than that;
+// so they stay below 2^1022 while M < 2^1018·min(1, shorter edge). Below 2^-900 a slope or a value near a turn can
+// lie below the normal range, where it would lose its bits, and with them the samples after it. Only the double
+// forms reach either: the others carry a float's magnitude in double.
+[[gnu::noinline, gnu::cold]] double TriangleScaleAtEdges(Wave wave) {
+  const double magn = wave.magnitude;
+  if (magn < 0x1p-900) return 0x1p600;
+  const double shorter = wave.IsSawtooth() ? wave.riseLength : std::min(wave.fallLength, wave.riseLength);
+  if (magn >= 0x1p1018 * std::min(1.0, shorter) && magn <= std::numeric_limits<double>::max()) return 0x1p-64;
+  return 1;
+}
+
+// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits.
+VEK_INLINE double TriangleScale(Wave wave) {
+  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-900), kHigh = std::bit_cast<uint64_t>(0x1p965);
+  if (std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow) [[likely]]
+    return 1;
+  return TriangleScaleAtEdges(wave);
+}
+
+template <class T>
+void MakeTriangle(T* dst, ptrdiff_t len, const Wave& wave, double start) {
+  if constexpr (std::same_as<Part<T>, double>) {
+    if (wave.frequency >= kPhaseCarryingFrequency<T>) return CarryPhase(dst, len, wave, start);
+  }
+  CarryValue(dst, len, wave, start);
+}
+
 template <class T>
 VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asymmetry, Real<T>* phase) {
   if (VekResult error = CheckPointers(phase)) return error;
@@ -137,14 +171,14 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
   const double rFreq = frequency, asym = asymmetry, start = given;
 
   simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
-  const Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
-  if constexpr (std::same_as<Part<T>, double>) {
-    if (rFreq >= kPhaseCarryingFrequency<T>) {
-      CarryPhase(dst, len, wave, start);
-      return vekResultOk;
-    }
-  }
-  CarryValue(dst, len, wave, start);
+  Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
+  // One call of the wave for both paths, which the compiler then inlines.
+  double scale = 1;
+  if constexpr (std::same_as<Part<T>, double>) scale = TriangleScale(wave);
+  if (scale != 1) [[unlikely]]
+    wave.magnitude *= scale;
+  MakeTriangle(dst, len, wave, start);
+  BringBack(dst, len, scale);
   return vekResultOk;
 }
 

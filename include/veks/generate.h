@@ -12,11 +12,13 @@ VEK_BEGIN_DECLARATIONS
  * The samples come from one recurrence in double precision. Its error grows with len, fastest at low frequencies and in
  * the 16-bit forms, which are truncated toward zero and saturated. vekHintSpeed chooses instead a wider recurrence that
  * starts afresh every 1024 samples (2048 in 64f and 64fc), runs in single precision for all but those two types, and
- * rounds most 16-bit samples to nearest. Any other hint is the default.
+ * rounds most 16-bit samples to nearest. Any other hint is the default. The samples follow the formula for every finite
+ * magn; those of an infinite magn are not specified.
  *
  * Errors, in this order: vekResultNullPointer for phase; vekResultBadToneMagnitude unless magn > 0;
  * vekResultBadToneFrequency for rFreq outside [0, 0.5), or [0, 1) if complex; vekResultBadTonePhase for *phase outside
- * [0, 2*pi); vekResultNullPointer for dst; vekResultBadLength for len < 1. A NaN lies in no range. */
+ * [0, 2*pi); vekResultNullPointer for dst; vekResultBadLength for len < 1. A NaN lies in no range, and under
+ * denormals-are-zero a subnormal magn is 0. */
 VekResult veksTone_16s(int16_t* dst, int len, int16_t magn, float rFreq, float* phase, VekHint hint);
 VekResult veksTone_16sc(Vek16sc* dst, int len, int16_t magn, float rFreq, float* phase, VekHint hint);
 VekResult veksTone_32f(float* dst, int len, float magn, float rFreq, float* phase, VekHint hint);
@@ -27,11 +29,12 @@ VekResult veksTone_64fc(Vek64fc* dst, int len, double magn, double rFreq, double
 /* Triangle: over each turn of the angle 2*pi*rFreq*n + *phase, dst[n] falls linearly from magn at 0 to -magn at
  * pi + asym, and rises back to magn at 2*pi; with asym = -pi it only rises. The imaginary part of a complex wave is
  * (3*pi + asym)/2 ahead of the real part. 16-bit samples are truncated toward zero. *phase is replaced as by Tone.
+ * The samples follow the formula for every finite magn; those of an infinite magn are not specified.
  *
  * Errors, in this order: vekResultNullPointer for phase; vekResultBadTriangleMagnitude unless magn > 0;
  * vekResultBadTriangleFrequency for rFreq outside [0, 0.5); vekResultBadTriangleAsymmetry for asym outside [-pi, pi);
  * vekResultBadTrianglePhase for *phase outside [0, 2*pi); vekResultNullPointer for dst; vekResultBadLength for
- * len < 1. A NaN lies in no range. */
+ * len < 1. A NaN lies in no range, and under denormals-are-zero a subnormal magn is 0. */
 VekResult veksTriangle_16s(int16_t* dst, int len, int16_t magn, float rFreq, float asym, float* phase);
 VekResult veksTriangle_16sc(Vek16sc* dst, int len, int16_t magn, float rFreq, float asym, float* phase);
 VekResult veksTriangle_32f(float* dst, int len, float magn, float rFreq, float asym, float* phase);

@@ -86,6 +86,68 @@ TEST(Tone, DriftSaturatesRatherThanWraps) {
   EXPECT_EQ(x, (std::vector<int16_t>{32767, -32768, 32767, -32767}));
 }
 
+// A call at an edge of the range in a caller's mode: every part within `tolerance` of the magnitude of want(angle,
+// part), or a zero under a flush where the part lies below the normal range, and, where the formula has no infinity
+// or NaN, neither overflow nor invalid raised.
+template <class T, class Generate, class Wave>
+void CheckAtEdge(uint32_t mode, int len, double magn, double rFreq, double phase, Generate generate, Wave wave,
+                 double tolerance) {
+  std::vector<T> dst(len);
+  const uint32_t raised = MxcsrAfter(mode, [&] { EXPECT_EQ(generate(dst.data()), vekResultOk); });
+  EXPECT_EQ(raised & (mxcsr::kOverflowFlag | mxcsr::kInvalidFlag), 0u)
+      << "in mode " << std::hex << mode << ", magnitude " << std::hexfloat << magn << ", rFreq " << rFreq << ", len "
+      << std::dec << len;
+  const bool flushes = mode & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero);
+  const Numbers got = PartsOf(dst);
+  for (size_t i = 0; i < got.size(); ++i) {
+    const long double want = magn * wave(2 * kPi * rFreq * (i / kParts<T>)+phase, i % kParts<T>);
+    const bool flushed = flushes && got[i] == 0 && std::abs(want) < std::numeric_limits<Part<T>>::min();
+    ASSERT_TRUE(std::abs(got[i] - want) <= magn * tolerance || flushed)
+        << "part " << i << " is " << Describe(got[i]) << ", not " << Describe(want) << ", in mode " << std::hex << mode
+        << ", magnitude " << std::hexfloat << magn;
+  }
+}
+
+template <class T, class P, class F>
+void CheckToneAtEdge(VekResult (*tone)(T*, int, P, F, F*, VekHint), VekHint hint, uint32_t mode, int len, P magn,
+                     F rFreq, F phase, double tolerance) {
+  const auto generate = [=](T* dst) {
+    F start = phase;
+    return tone(dst, len, magn, rFreq, &start, hint);
+  };
+  const auto wave = [](long double angle, int part) { return part ? std::sin(angle) : std::cos(angle); };
+  CheckAtEdge<T>(mode, len, magn, rFreq, phase, generate, wave, tolerance);
+}
+
+// From half the largest value up a step of the recurrence overflows, and a flushed step below the normal range spoils
+// every sample after it; the tone is made at a power of two of its magnitude there.
+TEST(Tone, MagnitudesAtTheEdgesOfTheRange) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  for (const uint32_t mode : kCallerModes) {
+    CheckToneAtEdge(veksTone_32f, vekHintSpeed, mode, 48, 0x1.8p+127f, 0x1p-2f, 0.0f, 1e-5);
+    CheckToneAtEdge(veksTone_32fc, vekHintSpeed, mode, 48, 0x1.8p+127f, 0x1p-2f, 0.0f, 1e-5);
+    CheckToneAtEdge(veksTone_64f, vekHintSpeed, mode, 48, 0x1.8p+1023, 0x1p-2, 0.0, 1e-12);
+    CheckToneAtEdge(veksTone_64fc, vekHintSpeed, mode, 48, 0x1.8p+1023, 0x1p-2, 0.0, 1e-12);
+    CheckToneAtEdge(veksTone_64f, vekHintDefault, mode, 40, kMax, 0x1.999999999999ap-4, 0.0, 1e-12);
+    CheckToneAtEdge(veksTone_64fc, vekHintDefault, mode, 40, kMax, 0x1.999999999999ap-4, 0.0, 1e-12);
+    for (const VekHint hint : {vekHintDefault, vekHintSpeed})
+      CheckToneAtEdge(veksTone_64f, hint, mode, 8, 0x1.fb4157aec8883p-1022, 0x1.999999999999ap-4, 0x1.921fb54442d17p+2,
+                      1e-14);
+  }
+}
+
+// Single-precision steps of a tone below 2^-126 raised underflow, though its samples are all normal.
+TEST(Tone, NormalSamplesRaiseNoUnderflow) {
+  std::vector<float> dst(240);
+  float phase = 0x1.5507c8p+1f;
+  const auto [result, raised] = ResultAndFlags(
+      [&] { return veksTone_32f(dst.data(), 240, 0x1.5020c4p-115f, 0x1.e527e6p-2f, &phase, vekHintSpeed); });
+  ASSERT_EQ(result, vekResultOk);
+  ASSERT_TRUE(std::all_of(dst.begin(), dst.end(), [](float x) { return std::isnormal(x); }));
+  constexpr uint32_t kUnderflowFlag = 0x0010;
+  EXPECT_EQ(raised & kUnderflowFlag, 0u);
+}
+
 // The wave of magnitude 1 that falls over the first `fall` radians of each turn.
 long double UnitTriangle(long double angle, long double fall) {
   angle = std::fmod(angle, 2 * kPi);
@@ -140,6 +202,79 @@ TEST(Triangle, FollowsItsFormula) {
   CheckTriangle(veksTriangle_32fc);
   CheckTriangle(veksTriangle_64f);
   CheckTriangle(veksTriangle_64fc);
+}
+
+template <class T>
+void CheckTriangleAtEdge(VekResult (*triangle)(T*, int, double, double, double, double*), uint32_t mode, int len,
+                         double magn, double rFreq, double asym, double phase, double tolerance) {
+  const auto generate = [=](T* dst) {
+    double start = phase;
+    return triangle(dst, len, magn, rFreq, asym, &start);
+  };
+  const auto wave = [=](long double angle, int part) {
+    return UnitTriangle(angle + part * (3 * kPi + asym) / 2, kPi + asym);
+  };
+  CheckAtEdge<T>(mode, len, magn, rFreq, phase, generate, wave, tolerance);
+}
+
+// 4π·magn overflows from the largest double over 4π, and the slopes of a subnormal magnitude keep few of their bits;
+// the wave is made at a power of two of its magnitude there.
+TEST(Triangle, MagnitudesAtTheEdgesOfTheRange) {
+  for (const uint32_t mode : kCallerModes) {
+    for (const double rFreq : {0x1.999999999999ap-4, 0.3}) {
+      CheckTriangleAtEdge(veksTriangle_64f, mode, 10, 0x1.48p+1020, rFreq, 0, 0, 1e-14);
+      CheckTriangleAtEdge(veksTriangle_64fc, mode, 10, 0x1.48p+1020, rFreq, 0, 0, 1e-14);
+      // Within a unit of the least subnormal, which is 1/16 of this magnitude, where DAZ does not read it as zero.
+      if (!(mode & mxcsr::kDenormalsAreZero)) {
+        CheckTriangleAtEdge(veksTriangle_64f, mode, 10, 0x1p-1070, rFreq, 0.5, 1, 1.0 / 16);
+        CheckTriangleAtEdge(veksTriangle_64fc, mode, 10, 0x1p-1070, rFreq, 0.5, 1, 1.0 / 16);
+      }
+    }
+  }
+}
+
+// With asym = -π the falling edge has no length, and clang divided by it all the same, on the branch not taken.
+TEST(Triangle, ASawtoothDividesNothingByZero) {
+  std::vector<double> dst(2 * 67);
+  for (const double rFreq : {0x1.883126e978d5p-2, 0.1}) {
+    double phase = 0x1.5113c744a5d1bp+2;
+    EXPECT_EQ(ResultAndFlags([&] {
+                return veksTriangle_64f(dst.data(), 67, 0x1.cap+9, rFreq, -std::numbers::pi, &phase);
+              }).second &
+                  mxcsr::kZeroDivideFlag,
+              0u);
+    EXPECT_EQ(ResultAndFlags([&] {
+                return veksTriangle_64fc(AsComplex(dst.data()), 67, 0x1.cap+9, rFreq, -std::numbers::pi, &phase);
+              }).second &
+                  mxcsr::kZeroDivideFlag,
+              0u);
+  }
+}
+
+// The flags that call() raises with the vector registers that carry no argument full of NaNs, as a caller may leave
+// the lanes that it does not use.
+template <class Call>
+uint32_t FlagsAmongNanLanes(const Call& call) {
+  return MxcsrAfter(mxcsr::kDefault, [&] {
+    asm volatile(
+        "vpcmpeqd %%ymm4, %%ymm4, %%ymm4\n vmovdqa %%ymm4, %%ymm5\n vmovdqa %%ymm4, %%ymm6\n vmovdqa %%ymm4, %%ymm7\n"
+        "vmovdqa %%ymm4, %%ymm8\n vmovdqa %%ymm4, %%ymm9\n vmovdqa %%ymm4, %%ymm10\n vmovdqa %%ymm4, %%ymm11" ::
+            : "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11");
+    call();
+  });
+}
+
+// clang tested the phase written back in whole registers, whose other lanes held what the caller had left there.
+TEST(Periodic, OtherLanesOfTheCallersRegistersRaiseNothing) {
+  double dst[8], phase = 1;
+  float single[8], singlePhase = 1;
+  const uint32_t raised[] = {
+      FlagsAmongNanLanes([&] { veksTriangle_64f(dst, 8, 1, 0.1, 0, &phase); }),
+      FlagsAmongNanLanes([&] { veksTriangle_32f(single, 8, 1, 0.1f, 0, &singlePhase); }),
+      FlagsAmongNanLanes([&] { veksTone_64f(dst, 8, 1, 0.1, &phase, vekHintDefault); }),
+      FlagsAmongNanLanes([&] { veksTone_32f(single, 8, 1, 0.1f, &singlePhase, vekHintSpeed); }),
+  };
+  for (const uint32_t flags : raised) EXPECT_EQ(flags & mxcsr::kInvalidFlag, 0u);
 }
 
 TEST(Triangle, IntegersTruncate) {

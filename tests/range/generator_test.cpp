@@ -1,0 +1,328 @@
+#include <numbers>
+
+#include "tests/range/judge.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+constexpr long double kTwoPiL = 2 * std::numbers::pi_v<long double>;
+
+// A magnitude from anywhere in the positive range, and one time in three one next to a threshold of the waves: the
+// largest value and half of it, where a step of a recurrence can overflow, the largest over 4π, where a triangle's
+// travel over a period does, the least normal and the least subnormal, and 2^±(emax/2). One time in twenty, infinity.
+template <class F>
+F Magnitude(Random& random) {
+  using Limits = std::numeric_limits<F>;
+  const F max = Limits::max(), quarter = std::ldexp(F{1}, Limits::max_exponent / 2);
+  const F noted[] = {max,
+                     std::nextafter(max, F{0}),
+                     max / 2,
+                     std::nextafter(max / 2, max),
+                     max / F{12.566370614359172},
+                     Limits::min(),
+                     std::nextafter(Limits::min(), max),
+                     Limits::denorm_min(),
+                     quarter,
+                     1 / quarter};
+  if (random() % 20 == 0) return Limits::infinity();
+  if (random() % 3 == 0) return noted[random() % std::size(noted)];
+  F magn;
+  do magn = std::abs(Anywhere<F>(random));
+  while (!(magn > 0));
+  return magn;
+}
+
+// A value in [0, limit): uniform, or one time in three tiny, zero or the last below the limit.
+template <class F>
+F InRange(Random& random, double limit) {
+  switch (random() % 9) {
+    case 0:
+      return 0;
+    case 1:
+      return std::nextafter(static_cast<F>(limit), F{0});
+    case 2: {
+      F tiny;
+      do tiny = std::abs(Anywhere<F>(random));
+      while (!(tiny < limit));
+      return tiny;
+    }
+    default:
+      return static_cast<F>(std::uniform_real_distribution<double>(0, limit)(random));
+  }
+}
+
+// The largest phase below 2π in F, compared after widening as the generators compare it.
+template <class F>
+F Phase(Random& random) {
+  F phase = InRange<F>(random, 2 * std::numbers::pi);
+  while (!(phase < 2 * std::numbers::pi)) phase = std::nextafter(phase, F{0});
+  return phase;
+}
+
+template <class F>
+struct WaveInputs {
+  F magn, rFreq, asym, phase;
+};
+
+// Anything may come out, for a real or a complex element.
+template <class T>
+std::conditional_t<ComplexElement<T>, ExpectedComplex, Expected> Open() {
+  if constexpr (ComplexElement<T>) {
+    return {Unjudged(), Unjudged()};
+  } else {
+    return Unjudged();
+  }
+}
+
+// Under denormals-are-zero a subnormal magnitude is not above 0.
+template <class F>
+auto RefusedAsZero(VekResult refusal) {
+  return [=](const WaveInputs<F>& in, const CallerMode& mode, VekResult result) {
+    return result == refusal && mode.ReadsAsZero() && std::fpclassify(in.magn) == FP_SUBNORMAL;
+  };
+}
+
+// The unit roundoff of F.
+template <class F>
+constexpr long double kUnit = std::numeric_limits<F>::epsilon() / 2;
+
+// How a tone is made, which sets its error: a few seeds from two cosines and the recurrence of lag 1 in double, then
+// the recurrence of a longer lag in its own precision, started afresh at every block.
+struct ToneMethod {
+  int seeds;         // Samples from the recurrence of lag 1.
+  int lag;           // In samples, of the recurrence past the seeds.
+  long double unit;  // Of that recurrence's steps.
+  int rounding;      // Roundings of a step: 1 where it is fused, 3 where its product is rounded first.
+  int block;         // 0 for one recurrence over the whole vector.
+  long double cosine;
+};
+
+// What m steps of x[k] = 2cos(θ)·x[k - L] - x[k - 2L] make of the roundings of their steps, each at most `rounding`
+// units of the magnitude, and of the error `start` of their first two values, over the magnitude. An error e at one
+// step reaches k steps on as e·sin((k + 1)θ)/sin θ, so at most min(k + 1, 1/|sin θ|) times.
+long double RecurrenceError(long double start, long double rounding, long double theta, int m) {
+  return (start + rounding * m) * std::min<long double>(m, 1 / std::abs(std::sin(theta)));
+}
+
+// The error of sample n of a tone whose steps stay normal, over its magnitude. Its phase is off by the rounding of
+// 2π·rFreq, n times over, and by the error of c = 2cos w, which moves the recurrence's frequency by that error over
+// 2|sin w| (a coefficient of a longer lag L, derived from c, moves L·w as much), and by the rounding of that
+// coefficient over 2|sin Lw|. Its value is off by the roundings of the steps, and the sample is rounded to its type.
+long double ToneError(const ToneMethod& method, long double unitOut, long double rFreq, int n) {
+  const long double w = kTwoPiL * rFreq, theta = method.lag * w, unit = kUnit<double>;
+  const int k = method.block ? n % method.block : n;
+  const long double drift = (method.cosine + unit) / std::abs(std::sin(w)) * k +
+                            method.unit / std::abs(std::sin(theta)) * (k / method.lag + 1);
+  const long double phase = 0x1p-51L * (w * n + kTwoPiL) + std::min<long double>(drift, 2);
+  const long double seeds = RecurrenceError(2 * method.cosine, unit, w, std::min(k, method.seeds) + 1);
+  const long double steps = k < method.seeds ? seeds
+                                             : RecurrenceError(seeds, method.rounding * method.unit, theta,
+                                                               (k - method.seeds) / method.lag + 1);
+  return unitOut + phase + steps;
+}
+
+template <class T>
+void JudgeTone(const char* name, VekResult (*tone)(T*, int, Part<T>, Part<T>, Part<T>*, VekHint), VekHint hint) {
+  using P = Part<T>;
+  using F = Part<T>;
+  const bool speed = hint == vekHintSpeed, single = std::same_as<P, float>;
+  // The speed kernels have lag 8 (single) or 4 (double) in values, so half that in complex samples, past 16 or 8
+  // values of seeds; the default path of the real types runs two recurrences of lag 2 from sample 4, and that of the
+  // complex ones one of lag 1 from sample 2.
+  const int seeds = speed ? (single ? 16 : 8) / kParts<T> : 4 / kParts<T>;
+  const int lag = speed ? (single ? 8 : 4) / kParts<T> : 2 / kParts<T>;
+  const ToneMethod method = {seeds,
+                             lag,
+                             speed && single ? kUnit<float> : kUnit<double>,
+                             speed ? 3 : 1,
+                             speed ? (single ? 1024 : 2048) : 0,
+                             (single ? 4 : 1) * 0x1p-52L};
+  Family<T, WaveInputs<F>> family;
+  family.draw = [](Random& random, int) {
+    return WaveInputs<F>{Magnitude<F>(random), InRange<F>(random, ComplexElement<T> ? 1 : 0.5), 0, Phase<F>(random)};
+  };
+  family.run = [=](const WaveInputs<F>& in, T* dst, int len) {
+    F phase = in.phase;
+    return tone(dst, len, in.magn, in.rFreq, &phase, hint);
+  };
+  family.formula = [=](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode&) {
+    // The header leaves the samples of an infinite magnitude open.
+    if (std::isinf(in.magn)) return Open<T>();
+    const long double magn = read(in.magn), angle = kTwoPiL * in.rFreq * n + in.phase;
+    const long double error = magn * ToneError(method, kUnit<P>, in.rFreq, n);
+    const auto part = [&](long double x) { return Expected{read.Step<P>(magn * x), error}; };
+    if constexpr (ComplexElement<T>) {
+      return ExpectedComplex{part(std::cos(angle)), part(std::sin(angle))};
+    } else {
+      return part(std::cos(angle));
+    }
+  };
+  family.describe = [](const WaveInputs<F>& in, int n) {
+    return Inputs("magn", in.magn, "rFreq", in.rFreq, "phase", in.phase) + ", sample " + std::to_string(n);
+  };
+  family.refusable = RefusedAsZero<F>(vekResultBadToneMagnitude);
+  family.lengths.insert(family.lengths.end(), {1100, 2100});
+  // The scale of each output is its error.
+  JudgeExport(std::string(name) + (speed ? " with vekHintSpeed" : ""), Bound{.relative = 1}, family);
+}
+
+TEST(RangeGenerator, Tone) {
+  for (const VekHint hint : {vekHintDefault, vekHintSpeed}) {
+    JudgeTone<float>("veksTone_32f", veksTone_32f, hint);
+    JudgeTone<Vek32fc>("veksTone_32fc", veksTone_32fc, hint);
+    JudgeTone<double>("veksTone_64f", veksTone_64f, hint);
+    JudgeTone<Vek64fc>("veksTone_64fc", veksTone_64fc, hint);
+  }
+}
+
+// A triangle wave at phase θ in [0, 2π): down from M at 0 to -M at A = π + asym, and up again to M at 2π.
+long double Wave(long double magn, long double asym, long double theta) {
+  const long double fall = std::numbers::pi_v<long double> + asym;
+  theta = std::fmod(theta, kTwoPiL);
+  return theta < fall ? magn * (1 - 2 * theta / fall) : magn * (2 * (theta - fall) / (kTwoPiL - fall) - 1);
+}
+
+// The error of sample n, over the magnitude. The values are carried by adding a slope n times, each addition rounded
+// by a unit of the magnitude and the slope by its own, and a reflection at a turn scales what came before by the ratio
+// of the edges and back at the next; or the phases are carried, and a value is read off a line of slope 2M over the
+// shorter edge. Either way the phase itself is off by the rounding of 2π·rFreq, n times over.
+long double TriangleError(long double unitOut, long double rFreq, long double asym, int n) {
+  const long double fall = std::numbers::pi_v<long double> + asym, rise = kTwoPiL - fall;
+  const long double steepest = 2 / std::min(fall, rise), ratio = std::max(fall, rise) / std::min(fall, rise);
+  const long double carried = 4 * kUnit<double> * (n + 2) * ratio;
+  const long double phase = 4 * kUnit<double> * (kTwoPiL * rFreq * (n + 2) + kTwoPiL) * steepest;
+  return unitOut + carried + phase;
+}
+
+template <class T>
+void JudgeTriangle(const char* name, VekResult (*triangle)(T*, int, Part<T>, Part<T>, Part<T>, Part<T>*)) {
+  using P = Part<T>;
+  using F = Part<T>;
+  Family<T, WaveInputs<F>> family;
+  family.draw = [](Random& random, int) {
+    // An asymmetry inside (-π, π), now and then at the last values before either end; -π itself makes a sawtooth,
+    // whose value at the wrap the header leaves open.
+    const F pi = std::numbers::pi_v<F>;
+    F asym = static_cast<F>(std::uniform_real_distribution<double>(-std::numbers::pi, std::numbers::pi)(random));
+    if (random() % 8 == 0) asym = random() % 2 ? std::nextafter(-pi, F{0}) : std::nextafter(pi, F{0});
+    while (!(asym > -std::numbers::pi)) asym = std::nextafter(asym, F{0});
+    while (!(asym < std::numbers::pi)) asym = std::nextafter(asym, F{0});
+    return WaveInputs<F>{Magnitude<F>(random), InRange<F>(random, 0.5), asym, Phase<F>(random)};
+  };
+  family.run = [=](const WaveInputs<F>& in, T* dst, int len) {
+    F phase = in.phase;
+    return triangle(dst, len, in.magn, in.rFreq, in.asym, &phase);
+  };
+  family.formula = [](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode&) {
+    if (std::isinf(in.magn)) return Open<T>();
+    const long double magn = read(in.magn), theta = kTwoPiL * in.rFreq * n + in.phase;
+    const long double error = magn * TriangleError(kUnit<P>, in.rFreq, in.asym, n);
+    const auto part = [&](long double angle) { return Expected{read.Step<P>(Wave(magn, in.asym, angle)), error}; };
+    if constexpr (ComplexElement<T>) {
+      return ExpectedComplex{part(theta), part(theta + (3 * std::numbers::pi_v<long double> + in.asym) / 2)};
+    } else {
+      return part(theta);
+    }
+  };
+  family.describe = [](const WaveInputs<F>& in, int n) {
+    return Inputs("magn", in.magn, "rFreq", in.rFreq, "asym", in.asym, "phase", in.phase) + ", sample " +
+           std::to_string(n);
+  };
+  family.refusable = RefusedAsZero<F>(vekResultBadTriangleMagnitude);
+  JudgeExport(name, Bound{.relative = 1}, family);
+}
+
+TEST(RangeGenerator, Triangle) {
+  JudgeTriangle<float>("veksTriangle_32f", veksTriangle_32f);
+  JudgeTriangle<Vek32fc>("veksTriangle_32fc", veksTriangle_32fc);
+  JudgeTriangle<double>("veksTriangle_64f", veksTriangle_64f);
+  JudgeTriangle<Vek64fc>("veksTriangle_64fc", veksTriangle_64fc);
+}
+
+// The chirp magn·sin(k·n²), k = π/(2·len), whose angle is rounded as the header says: in single precision for 32f, in
+// double for 64f, in the caller's rounding, and whose sine is within an ulp.
+template <class T>
+void JudgeJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
+  Family<T, T> family;
+  family.draw = [](Random& random, int) {
+    T magn = Magnitude<T>(random);
+    return random() % 8 ? magn : T{0};
+  };
+  family.run = [=](const T& magn, T* dst, int len) { return jaehne(dst, len, magn); };
+  family.formula = [](const Reading& read, const T& magn, int n, int len, const CallerMode&) {
+    if (len == 1) return Expected{0};
+    // k is formed in double from the double nearest π, and rounded to T.
+    const long double k = read.Rounded<T>(read.Rounded<double>(static_cast<long double>(std::numbers::pi) / 2 / len));
+    const long double angle = read.Rounded<T>(read.Rounded<T>(k * n) * n);
+    const long double m = read(magn), value = m * std::sin(angle);
+    // The sine is within an ulp of its value, and the product rounds once more.
+    return Expected{read.Step<T>(value), std::abs(value)};
+  };
+  family.describe = [](const T& magn, int n) { return Inputs("magn", magn) + ", sample " + std::to_string(n); };
+  family.refusable = [](const T& magn, const CallerMode& mode, VekResult result) {
+    return result == vekResultNegativeMagnitude && mode.ReadsAsZero() && std::fpclassify(magn) == FP_SUBNORMAL;
+  };
+  JudgeExport(name, Bound{.ulps = 2}, family);
+}
+
+TEST(RangeGenerator, Jaehne) {
+  JudgeJaehne<float>("veksVectorJaehne_32f", veksVectorJaehne_32f);
+  JudgeJaehne<double>("veksVectorJaehne_64f", veksVectorJaehne_64f);
+}
+
+// Every value of a uniform generator lies between its bounds, whatever they are, in every mode: a bound below the
+// normal range may be read as zero, and a value there written as one.
+template <class T>
+void JudgeUniformRange(const char* name, VekResult (*getSize)(int*),
+                       VekResult (*init)(VekRandUniformGenerator*, T, T, uint32_t),
+                       VekResult (*generate)(T*, int, VekRandUniformGenerator*)) {
+  int size = 0;
+  ASSERT_EQ(getSize(&size), vekResultOk);
+  std::vector<std::byte> record(size);
+  auto* const state = reinterpret_cast<VekRandUniformGenerator*>(record.data());
+  Random random(SeedOf(name));
+  const auto bound = [&] {
+    if constexpr (std::floating_point<T>) {
+      const T magn = Magnitude<T>(random);
+      return std::isinf(magn) ? T{0} : random() % 2 ? magn : -magn;
+    } else {
+      return Anywhere<T>(random);
+    }
+  };
+  long outside = 0;
+  std::string shown;
+  for (const CallerMode& mode : kModes)
+    for (int round = 0; round < 200; ++round) {
+      const T low = bound(), high = random() % 8 ? bound() : low;
+      std::vector<T> dst(1 + random() % 300);
+      RunUnderMxcsr(mode.word, [&] {
+        ASSERT_EQ(init(state, low, high, static_cast<uint32_t>(random())), vekResultOk);
+        ASSERT_EQ(generate(dst.data(), static_cast<int>(dst.size()), state), vekResultOk);
+      });
+      const T least = std::min(low, high), most = std::max(low, high);
+      for (const T x : dst) {
+        bool within = least <= x && x <= most;
+        if constexpr (std::floating_point<T>)
+          within |= mode.Flushes() && x == 0 && least < std::numeric_limits<T>::min() &&
+                    most > -std::numeric_limits<T>::min();
+        if (!within && ++outside <= 4)
+          shown += "\n  " + std::string(mode.name) + " mode: " + Inputs("low", low, "high", high) + " gives " + Hex(x);
+      }
+    }
+  EXPECT_EQ(outside, 0) << name << shown;
+}
+
+TEST(RangeGenerator, UniformValuesLieBetweenTheirBounds) {
+  JudgeUniformRange<uint8_t>("veksRandUniform_8u", veksRandUniformGetSize_8u, veksRandUniformInit_8u,
+                             veksRandUniform_8u);
+  JudgeUniformRange<int16_t>("veksRandUniform_16s", veksRandUniformGetSize_16s, veksRandUniformInit_16s,
+                             veksRandUniform_16s);
+  JudgeUniformRange<float>("veksRandUniform_32f", veksRandUniformGetSize_32f, veksRandUniformInit_32f,
+                           veksRandUniform_32f);
+  JudgeUniformRange<double>("veksRandUniform_64f", veksRandUniformGetSize_64f, veksRandUniformInit_64f,
+                            veksRandUniform_64f);
+}
+
+}  // namespace
+}  // namespace vek::test
