@@ -81,12 +81,27 @@ VekResult ConvolveBlock(const VekFirSrSetup& setup, const Tap* src, Tap* block) 
   return fft.Inverse(block, block);
 }
 
+// The scales of a call through the FFT (see spectrum_scale.h): its inputs' against the spectrum of the taps, and that
+// spectrum's own where Init raised it into the top binade. Taps that are not finite spoil every output as they are.
+template <class Tap, class T>
+Scales FftScales(const VekFirSrSetup& setup, const Stretch<T>& stretch) {
+  using Real = Part<Tap>;
+  constexpr int kTop = std::numeric_limits<Real>::max_exponent;
+  const int spectrum = Ceiling(AsParts(static_cast<const Tap*>(setup.fftTaps)), setup.fftLen * kParts<Tap>);
+  if (spectrum > kTop) return {};
+  const int inputs =
+      std::max(FiniteCeilingOf(stretch.history, setup.tapsLen - 1), FiniteCeilingOf(stretch.src, stretch.count));
+  const int order = std::countr_zero(static_cast<uint32_t>(setup.fftLen));
+  return {ScaleAgainst<Real>(inputs, spectrum, order), spectrum == kTop ? setup.fftTapsScale : 0};
+}
+
 // Overlap-save: a block is `delay` old samples, whose outputs the wrap-around spoils, and then new ones. The history
-// may lie in the work area, beyond the block's first `delay` samples.
+// may lie in the work area, beyond the block's first `delay` samples. A block that is scaled is copied.
 template <class Tap, class T>
 VekResult FirSrFftBlock(const VekFirSrSetup& setup, const Stretch<T>& stretch, uint8_t* work) {
   const ptrdiff_t blockLen = setup.fftLen / (sizeof(T) / sizeof(Tap));
   const ptrdiff_t delay = setup.tapsLen - 1, step = blockLen - delay;
+  const Scales scales = FftScales<Tap>(setup, stretch);
   T* block = reinterpret_cast<T*>(work);
   CopyHistory(stretch.history, 0, block, delay);
   WriteNewHistory(stretch, delay);
@@ -95,14 +110,15 @@ VekResult FirSrFftBlock(const VekFirSrSetup& setup, const Stretch<T>& stretch, u
     const T* input = block;
     if (done == 0) {
       CopyPadded(stretch.src, stretch.count, 0, block + delay, step);
-    } else if (left < blockLen) {
+    } else if (left < blockLen || scales.first) {
       CopyPadded(stretch.src, stretch.count, done - delay, block, blockLen);
     } else {
       input = stretch.src + done - delay;
     }
+    if (scales.first) CopyScaled(block, block, blockLen, -scales.first);
     if (VekResult error = ConvolveBlock(setup, reinterpret_cast<const Tap*>(input), reinterpret_cast<Tap*>(block)))
       return error;
-    Copy(block + delay, stretch.dst + done, std::min(step, left));
+    CopyScaled(block + delay, stretch.dst + done, std::min(step, left), scales.Outputs());
   }
   return vekResultOk;
 }

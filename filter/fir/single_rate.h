@@ -36,6 +36,9 @@ struct VekFirSrSetup {
   uint8_t* fftInitBuffer;
   void* fftTaps;
   int32_t fftLen;
+  // Where the spectrum of the taps would reach the top binade, it is kept as that of the taps divided by
+  // 2^fftTapsScale, raised into that binade, where no other lies. Not written otherwise.
+  int32_t fftTapsScale;
 };
 
 // What a single-rate and a multirate setup have in common: the size of the header, and the place of the mark.

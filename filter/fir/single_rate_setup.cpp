@@ -113,6 +113,35 @@ VekResult GetSize(int tapsLen, int* setupSize, int* bufferSize) {
   return MemorySizes<Tap, T>(tapsLen, &sizes, setupSize, bufferSize);
 }
 
+// fftTaps = the spectrum of the taps divided by 2^scale.
+template <class Tap, class T>
+VekResult SpectrumOfTaps(const Tap* taps, int scale, const SetupAreas<Tap>& areas, const VekFirSrSetup& setup) {
+  if constexpr (kInterleaved<Tap, T>) {
+    JoinParts(taps, Tap{0}, AsComplex(areas.fftTaps), setup.tapsLen);
+    Zero(areas.fftTaps + 2 * setup.tapsLen, setup.fftLen - 2 * setup.tapsLen);
+  } else {
+    CopyPadded(taps, setup.tapsLen, 0, areas.fftTaps, setup.fftLen);
+  }
+  if (scale) CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, -scale);
+  return Transforms<Tap, Packing::kPerm>{setup.fftSetup, setup.fftInitBuffer}.Forward(areas.fftTaps, areas.fftTaps);
+}
+
+// A spectrum that reaches the top binade would pass the range in a product with any input of a few units. It is made
+// again from the taps brought below 1, and raised into that binade. Taps that are not finite spoil it as they are.
+template <class Tap, class T>
+VekResult KeepSpectrumInRange(const Tap* taps, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
+  constexpr int kTop = std::numeric_limits<Part<Tap>>::max_exponent;
+  const ptrdiff_t parts = setup.fftLen * kParts<Tap>;
+  if (Ceiling(AsParts(areas.fftTaps), parts) < kTop) return vekResultOk;
+  const int tapsCeiling = Ceiling(AsParts(taps), setup.tapsLen * kParts<Tap>);
+  if (tapsCeiling > kTop) return vekResultOk;
+  if (VekResult error = SpectrumOfTaps<Tap, T>(taps, tapsCeiling, areas, setup)) return error;
+  const int raise = kTop - Ceiling(AsParts(areas.fftTaps), parts);
+  CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, raise);
+  setup.fftTapsScale = tapsCeiling - raise;
+  return vekResultOk;
+}
+
 template <class Tap, class T>
 VekResult TransformTaps(const Tap* taps, int order, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
   setup.fftLen = 1 << order;
@@ -120,13 +149,8 @@ VekResult TransformTaps(const Tap* taps, int order, const SetupAreas<Tap>& areas
   setup.fftInitBuffer = areas.fftInit;
   setup.fftTaps = areas.fftTaps;
   if (VekResult error = BuildFft<Tap>(order, setup.fftSetupMem, setup.fftInitBuffer, &setup.fftSetup)) return error;
-  if constexpr (kInterleaved<Tap, T>) {
-    JoinParts(taps, Tap{0}, AsComplex(areas.fftTaps), setup.tapsLen);
-    Zero(areas.fftTaps + 2 * setup.tapsLen, setup.fftLen - 2 * setup.tapsLen);
-  } else {
-    CopyPadded(taps, setup.tapsLen, 0, areas.fftTaps, setup.fftLen);
-  }
-  return Transforms<Tap, Packing::kPerm>{setup.fftSetup, setup.fftInitBuffer}.Forward(areas.fftTaps, areas.fftTaps);
+  if (VekResult error = SpectrumOfTaps<Tap, T>(taps, 0, areas, setup)) return error;
+  return KeepSpectrumInRange<Tap, T>(taps, areas, setup);
 }
 
 template <class Tap, class T = Tap>

@@ -1,0 +1,101 @@
+// The ceilings of signals and spectra, and the scaling by powers of two.
+#include "filter/fir/spectrum_scale.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "arith/mul_float.h"
+#include "core/convert_scaling.h"
+#include "core/copy.h"
+#include "simd/loop.h"
+
+namespace vek::fir {
+namespace {
+
+// The largest magnitude among the parts, as its bits: those of an infinity or a NaN are larger than any finite one's.
+template <bool kFiniteOnly, class Real>
+auto LargestBits(const Real* parts, ptrdiff_t len) {
+  using V = simd::Vec<Real>;
+  using Bits = simd::Signed<V>;
+  using Lane = simd::Lane<Bits>;
+  const Bits magnitude = simd::Splat<Bits>(std::numeric_limits<Lane>::max());
+  const Bits infinity = simd::Splat<Bits>(std::bit_cast<Lane>(std::numeric_limits<Real>::infinity()));
+  const auto larger = [](Bits a, Bits b) VEK_INLINE_LAMBDA { return a > b ? a : b; };
+  const auto step = [=](Bits largest, V x) VEK_INLINE_LAMBDA {
+    Bits bits = simd::AsSigned(x) & magnitude;
+    if constexpr (kFiniteOnly) bits = bits < infinity ? bits : Bits{};
+    return larger(largest, bits);
+  };
+  const Bits lanes = simd::Reduce<simd::spare::Zero>(len, Bits{}, step, larger, parts);
+  Lane largest = 0;
+  for (int lane = 0; lane < simd::kLanes<Bits>; ++lane) largest = std::max(largest, lanes[lane]);
+  return largest;
+}
+
+// A subnormal counts as lying in the least normal binade.
+template <class Real, class Bits>
+int CeilingOfBits(Bits bits) {
+  using Limits = std::numeric_limits<Real>;
+  if (bits == 0) return kNoParts;
+  const int biased = static_cast<int>(bits >> (Limits::digits - 1));
+  return std::max(biased, 1) - Limits::max_exponent + 2;
+}
+
+}  // namespace
+
+template <class Real>
+int Ceiling(const Real* parts, ptrdiff_t len) {
+  return CeilingOfBits<Real>(LargestBits<false>(parts, len));
+}
+
+template <class Real>
+int FiniteCeiling(const Real* parts, ptrdiff_t len) {
+  return CeilingOfBits<Real>(LargestBits<true>(parts, len));
+}
+
+template <class Real>
+int ScaleAgainst(int ceiling, int spectrumCeiling, int order) {
+  const int spectrum = ceiling + order;
+  return std::max(spectrum - std::min(kRoom<Real>, kRoom<Real> - order - spectrumCeiling), 0);
+}
+
+template <class Real>
+Scales ScalesOfPair(int ceiling1, int ceiling2, int order) {
+  const int spectrum1 = ceiling1 + order, spectrum2 = ceiling2 + order;
+  if (std::max(spectrum1, spectrum2) <= kRoom<Real> && spectrum1 + spectrum2 + order <= kRoom<Real>) return {};
+  const int most = (kRoom<Real> - order) / 2;
+  return {std::max(spectrum1 - most, 0), std::max(spectrum2 - most, 0)};
+}
+
+// Each step multiplies by a normal power of two, so that only the last rounds a value that stays finite.
+template <class T>
+void CopyScaled(const T* src, T* dst, ptrdiff_t len, int exponent) {
+  using Real = Part<T>;
+  using Limits = std::numeric_limits<Real>;
+  if (exponent == 0) {
+    if (src != dst) Copy(src, dst, len);
+    return;
+  }
+  const Real* from = AsParts(src);
+  while (exponent != 0) {
+    const int step = std::clamp(exponent, Limits::min_exponent - 1, Limits::max_exponent - 1);
+    MulC(from, NormalPowerOfTwo<Real>(step), AsParts(dst), len * kParts<T>);
+    from = AsParts(dst);
+    exponent -= step;
+  }
+}
+
+template int Ceiling(const float*, ptrdiff_t);
+template int Ceiling(const double*, ptrdiff_t);
+template int FiniteCeiling(const float*, ptrdiff_t);
+template int FiniteCeiling(const double*, ptrdiff_t);
+template int ScaleAgainst<float>(int, int, int);
+template int ScaleAgainst<double>(int, int, int);
+template Scales ScalesOfPair<float>(int, int, int);
+template Scales ScalesOfPair<double>(int, int, int);
+template void CopyScaled(const float*, float*, ptrdiff_t, int);
+template void CopyScaled(const double*, double*, ptrdiff_t, int);
+template void CopyScaled(const Vek32fc*, Vek32fc*, ptrdiff_t, int);
+template void CopyScaled(const Vek64fc*, Vek64fc*, ptrdiff_t, int);
+
+}  // namespace vek::fir
