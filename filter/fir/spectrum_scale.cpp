@@ -59,12 +59,15 @@ int ScaleAgainst(int ceiling, int spectrumCeiling, int order) {
   return std::max(spectrum - std::min(kRoom<Real>, kRoom<Real> - order - spectrumCeiling), 0);
 }
 
+// A signal of zeros leaves nothing for the product to pass, but the other's own spectrum.
 template <class Real>
 Scales ScalesOfPair(int ceiling1, int ceiling2, int order) {
   const int spectrum1 = ceiling1 + order, spectrum2 = ceiling2 + order;
   if (std::max(spectrum1, spectrum2) <= kRoom<Real> && spectrum1 + spectrum2 + order <= kRoom<Real>) return {};
-  const int most = (kRoom<Real> - order) / 2;
-  return {std::max(spectrum1 - most, 0), std::max(spectrum2 - most, 0)};
+  if (ceiling1 == kNoParts || ceiling2 == kNoParts)
+    return {std::max(spectrum1 - kRoom<Real>, 0), std::max(spectrum2 - kRoom<Real>, 0)};
+  const int half = (kRoom<Real> - order) / 2;
+  return {spectrum1 - half, spectrum2 - half};
 }
 
 // Each step multiplies by a normal power of two, so that only the last rounds a value that stays finite.

@@ -48,8 +48,9 @@ struct Scales {
 template <class Real>
 int ScaleAgainst(int ceiling, int spectrumCeiling, int order);
 
-// The scales of two signals whose spectra are multiplied: where they must be scaled, each is brought below the half of
-// the room that the inverse leaves.
+// The scales of two signals whose spectra are multiplied. Where they must be scaled, each spectrum is brought to the
+// half of the room that the inverse leaves, a small one raised as a large one is lowered, so that neither loses its
+// bits below the normal range.
 template <class Real>
 Scales ScalesOfPair(int ceiling1, int ceiling2, int order);
 
