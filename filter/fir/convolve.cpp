@@ -84,9 +84,13 @@ VekResult Convolve(const T* x, int64_t xLen, const T* h, int64_t hLen, T* dst, A
   const PairPlan plan(xLen, hLen);
   Work<T> work;
   if (VekResult error = work.Build(plan.order, kArrays, buffer)) return error;
-  const Scales scales = ScalesOfPair<Part<T>>(FiniteCeilingOf(x, xLen), FiniteCeilingOf(h, hLen), plan.order);
-  return plan.blocked ? OverlapSave(work, scales, x, xLen, h, hLen, dst)
-                      : MultiplyWhole(work, scales, x, xLen, h, hLen, dst);
+  return RunInRange(
+      {},
+      [&](const Scales& scales) {
+        return plan.blocked ? OverlapSave(work, scales, x, xLen, h, hLen, dst)
+                            : MultiplyWhole(work, scales, x, xLen, h, hLen, dst);
+      },
+      [&] { return ScalesOfPair<Part<T>>(FiniteCeilingOf(x, xLen), FiniteCeilingOf(h, hLen), plan.order); });
 }
 
 VekResult GetBufferSize(int len1, int len2, VekElementType type, AlgType alg, int* size) {

@@ -114,10 +114,16 @@ VekResult CrossCorrByFft(const T* src1, const T* src2, T* dst, const LagWindow& 
   const PairPlan plan(window.len1, window.len2);
   Work<T> work;
   if (VekResult error = work.Build(plan.order, kCrossArrays, buffer)) return error;
-  const Scales scales =
-      ScalesOfPair<Part<T>>(FiniteCeilingOf(src1, window.len1), FiniteCeilingOf(src2, window.len2), plan.order);
-  return plan.blocked ? CorrelateInBlocks(work, scales, src1, src2, dst, window)
-                      : CorrelateWhole(work, scales, src1, src2, dst, window);
+  return RunInRange(
+      {},
+      [&](const Scales& scales) {
+        return plan.blocked ? CorrelateInBlocks(work, scales, src1, src2, dst, window)
+                            : CorrelateWhole(work, scales, src1, src2, dst, window);
+      },
+      [&] {
+        return ScalesOfPair<Part<T>>(FiniteCeilingOf(src1, window.len1), FiniteCeilingOf(src2, window.len2),
+                                     plan.order);
+      });
 }
 
 // The number of terms rises by one per lag to the shorter length, stays there, and falls again.
@@ -185,18 +191,22 @@ VekResult AutoCorrByFft(const T* src, int len, T* dst, int count, uint8_t* buffe
   Work<T> work;
   if (VekResult error = work.Build(AutoCorrOrder(len), kAutoArrays<T>, buffer)) return error;
   T* spectrum = work.Array(0);
-  const int ceiling = FiniteCeilingOf(src, len);
-  const Scales scales = ScalesOfPair<Part<T>>(ceiling, ceiling, work.Order());
-  if (VekResult error = work.ForwardPadded(src, len, 0, spectrum, scales.first)) return error;
-  if constexpr (ComplexElement<T>) {
-    Conjugate(spectrum, work.Array(1), work.Length());
-    Mul(work.Array(1), spectrum, spectrum, work.Length());
-  } else {
-    MulPackConjOut(spectrum, spectrum, spectrum, work.Length());
-  }
-  if (VekResult error = work.Inverse(spectrum, spectrum)) return error;
-  CopyScaled(spectrum, dst, count, scales.Outputs());
-  return vekResultOk;
+  const auto correlate = [&](const Scales& scales) {
+    if (VekResult error = work.ForwardPadded(src, len, 0, spectrum, scales.first)) return error;
+    if constexpr (ComplexElement<T>) {
+      Conjugate(spectrum, work.Array(1), work.Length());
+      Mul(work.Array(1), spectrum, spectrum, work.Length());
+    } else {
+      MulPackConjOut(spectrum, spectrum, spectrum, work.Length());
+    }
+    if (VekResult error = work.Inverse(spectrum, spectrum)) return error;
+    CopyScaled(spectrum, dst, count, scales.Outputs());
+    return vekResultOk;
+  };
+  return RunInRange({}, correlate, [&] {
+    const int ceiling = FiniteCeilingOf(src, len);
+    return ScalesOfPair<Part<T>>(ceiling, ceiling, work.Order());
+  });
 }
 
 template <class T>

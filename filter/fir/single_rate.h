@@ -36,8 +36,8 @@ struct VekFirSrSetup {
   uint8_t* fftInitBuffer;
   void* fftTaps;
   int32_t fftLen;
-  // Where the spectrum of the taps would reach the top binade, it is kept as that of the taps divided by
-  // 2^fftTapsScale, raised into that binade, where no other lies. Not written otherwise.
+  // Where the spectrum of the taps reaches the top binade, it is that of the taps divided by 2^fftTapsScale: one that
+  // passes the range is raised into that binade, where no other lies. Not written otherwise.
   int32_t fftTapsScale;
 };
 

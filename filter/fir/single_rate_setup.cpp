@@ -126,15 +126,18 @@ VekResult SpectrumOfTaps(const Tap* taps, int scale, const SetupAreas<Tap>& area
   return Transforms<Tap, Packing::kPerm>{setup.fftSetup, setup.fftInitBuffer}.Forward(areas.fftTaps, areas.fftTaps);
 }
 
-// A spectrum that reaches the top binade would pass the range in a product with any input of a few units. It is made
-// again from the taps brought below 1, and raised into that binade. Taps that are not finite spoil it as they are.
+// A spectrum that passes the range is made again from the taps brought below 1, and raised into the top binade, by
+// which the filters know it: one that lies there already is kept with a scale of 0. Taps that are not finite spoil it
+// as they are.
 template <class Tap, class T>
 VekResult KeepSpectrumInRange(const Tap* taps, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
   constexpr int kTop = std::numeric_limits<Part<Tap>>::max_exponent;
   const ptrdiff_t parts = setup.fftLen * kParts<Tap>;
-  if (Ceiling(AsParts(areas.fftTaps), parts) < kTop) return vekResultOk;
+  const int spectrum = Ceiling(AsParts(areas.fftTaps), parts);
+  if (spectrum < kTop) return vekResultOk;
+  setup.fftTapsScale = 0;
   const int tapsCeiling = Ceiling(AsParts(taps), setup.tapsLen * kParts<Tap>);
-  if (tapsCeiling > kTop) return vekResultOk;
+  if (spectrum == kTop || tapsCeiling > kTop || tapsCeiling == kNoParts) return vekResultOk;
   if (VekResult error = SpectrumOfTaps<Tap, T>(taps, tapsCeiling, areas, setup)) return error;
   const int raise = kTop - Ceiling(AsParts(areas.fftTaps), parts);
   CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, raise);

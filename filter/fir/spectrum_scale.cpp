@@ -2,42 +2,40 @@
 #include "filter/fir/spectrum_scale.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "arith/mul_float.h"
 #include "core/convert_scaling.h"
-#include "core/copy.h"
 #include "simd/loop.h"
 
 namespace vek::fir {
 namespace {
 
-// The largest magnitude among the parts, as its bits: those of an infinity or a NaN are larger than any finite one's.
+// The largest magnitude among the parts, as the bits of its binade and above: those of an infinity or a NaN are larger
+// than any finite one's. A double is read as two halves, of which the upper holds the exponent.
 template <bool kFiniteOnly, class Real>
-auto LargestBits(const Real* parts, ptrdiff_t len) {
-  using V = simd::Vec<Real>;
-  using Bits = simd::Signed<V>;
-  using Lane = simd::Lane<Bits>;
-  const Bits magnitude = simd::Splat<Bits>(std::numeric_limits<Lane>::max());
-  const Bits infinity = simd::Splat<Bits>(std::bit_cast<Lane>(std::numeric_limits<Real>::infinity()));
+int32_t LargestBits(const Real* parts, ptrdiff_t len) {
+  using Bits = simd::Vec<int32_t>;
+  constexpr bool kHalves = sizeof(Real) == 8;
+  constexpr int32_t kInfinity = kHalves ? 0x7ff00000 : 0x7f800000;
+  const Bits magnitude = simd::MakeVec<Bits>([](int lane) { return kHalves && lane % 2 == 0 ? 0 : 0x7fffffff; });
   const auto larger = [](Bits a, Bits b) VEK_INLINE_LAMBDA { return a > b ? a : b; };
-  const auto step = [=](Bits largest, V x) VEK_INLINE_LAMBDA {
-    Bits bits = simd::AsSigned(x) & magnitude;
-    if constexpr (kFiniteOnly) bits = bits < infinity ? bits : Bits{};
+  const auto step = [=](Bits largest, simd::Vec<Real> x) VEK_INLINE_LAMBDA {
+    Bits bits = simd::As<Bits>(x) & magnitude;
+    if constexpr (kFiniteOnly) bits = bits < kInfinity ? bits : Bits{};
     return larger(largest, bits);
   };
   const Bits lanes = simd::Reduce<simd::spare::Zero>(len, Bits{}, step, larger, parts);
-  Lane largest = 0;
+  int32_t largest = 0;
   for (int lane = 0; lane < simd::kLanes<Bits>; ++lane) largest = std::max(largest, lanes[lane]);
   return largest;
 }
 
 // A subnormal counts as lying in the least normal binade.
-template <class Real, class Bits>
-int CeilingOfBits(Bits bits) {
+template <class Real>
+int CeilingOfBits(int32_t bits) {
   using Limits = std::numeric_limits<Real>;
   if (bits == 0) return kNoParts;
-  const int biased = static_cast<int>(bits >> (Limits::digits - 1));
+  const int biased = bits >> (Limits::digits - 1 - (sizeof(Real) == 8 ? 32 : 0));
   return std::max(biased, 1) - Limits::max_exponent + 2;
 }
 
@@ -72,13 +70,9 @@ Scales ScalesOfPair(int ceiling1, int ceiling2, int order) {
 
 // Each step multiplies by a normal power of two, so that only the last rounds a value that stays finite.
 template <class T>
-void CopyScaled(const T* src, T* dst, ptrdiff_t len, int exponent) {
+void Scale(const T* src, T* dst, ptrdiff_t len, int exponent) {
   using Real = Part<T>;
   using Limits = std::numeric_limits<Real>;
-  if (exponent == 0) {
-    if (src != dst) Copy(src, dst, len);
-    return;
-  }
   const Real* from = AsParts(src);
   while (exponent != 0) {
     const int step = std::clamp(exponent, Limits::min_exponent - 1, Limits::max_exponent - 1);
@@ -96,9 +90,9 @@ template int ScaleAgainst<float>(int, int, int);
 template int ScaleAgainst<double>(int, int, int);
 template Scales ScalesOfPair<float>(int, int, int);
 template Scales ScalesOfPair<double>(int, int, int);
-template void CopyScaled(const float*, float*, ptrdiff_t, int);
-template void CopyScaled(const double*, double*, ptrdiff_t, int);
-template void CopyScaled(const Vek32fc*, Vek32fc*, ptrdiff_t, int);
-template void CopyScaled(const Vek64fc*, Vek64fc*, ptrdiff_t, int);
+template void Scale(const float*, float*, ptrdiff_t, int);
+template void Scale(const double*, double*, ptrdiff_t, int);
+template void Scale(const Vek32fc*, Vek32fc*, ptrdiff_t, int);
+template void Scale(const Vek64fc*, Vek64fc*, ptrdiff_t, int);
 
 }  // namespace vek::fir

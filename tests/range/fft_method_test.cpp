@@ -24,6 +24,15 @@ Precise AsPrecise(const Reading& read, T x) {
 }
 
 template <class T>
+T OfPart(Part<T> x) {
+  if constexpr (ComplexElement<T>) {
+    return {x, 0};
+  } else {
+    return x;
+  }
+}
+
+template <class T>
 bool IsFinite(T x) {
   if constexpr (ComplexElement<T>) {
     return std::isfinite(x.re) && std::isfinite(x.im);
@@ -134,7 +143,7 @@ std::pair<std::vector<T>, std::vector<T>> DrawPair(Random& random, Draw draw, in
     using Limits = std::numeric_limits<Part<T>>;
     auto& spoiled = random() % 2 ? a : b;
     const Part<T> bad = random() % 2 ? Limits::infinity() : Limits::quiet_NaN();
-    spoiled[random() % spoiled.size()] = T{bad};
+    spoiled[random() % spoiled.size()] = OfPart<T>(bad);
   }
   return {std::move(a), std::move(b)};
 }
@@ -189,7 +198,7 @@ void JudgePair(const PairRow<T>& row) {
   Judge judge(row.name, kFftBound<Real>);
   Random random(SeedOf(row.name));
   for (const CallerMode& mode : kModes)
-    for (const auto [len1, len2] : kPairLengths)
+    for (const auto& [len1, len2] : kPairLengths)
       for (int round = 0; round < 2 * static_cast<int>(Draw::kCount); ++round) {
         const Draw draw = static_cast<Draw>(round % static_cast<int>(Draw::kCount));
         auto [a, b] = DrawPair<T>(random, draw, len1, row.self ? len1 : len2);
@@ -290,7 +299,7 @@ void JudgeFir(const FirRow<Tap, T>& row) {
               Draw1<Tap>(random, draw == Draw::kNonFinite ? Draw::kOrdinary : draw, tapsLen, e1);
           std::vector<T> inputs = Draw1<T>(random, draw, delay + len, e2);
           const int spoiled = draw == Draw::kNonFinite ? static_cast<int>(random() % inputs.size()) : -1;
-          if (spoiled >= 0) inputs[spoiled] = T{std::numeric_limits<Real>::infinity()};
+          if (spoiled >= 0) inputs[spoiled] = OfPart<T>(std::numeric_limits<Real>::infinity());
           int setupSize = 0, bufferSize = 0;
           if constexpr (kInterleaved) {
             ASSERT_EQ(veksFIRSRGetSize32f_32fc(tapsLen, &setupSize, &bufferSize), vekResultOk);
