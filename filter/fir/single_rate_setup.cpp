@@ -126,34 +126,33 @@ VekResult SpectrumOfTaps(const Tap* taps, int scale, const SetupAreas<Tap>& area
   return Transforms<Tap, Packing::kPerm>{setup.fftSetup, setup.fftInitBuffer}.Forward(areas.fftTaps, areas.fftTaps);
 }
 
-// A spectrum that passes the range is made again from the taps brought below 1, and raised into the top binade, by
-// which the filters know it: one that lies there already is kept with a scale of 0. Taps that are not finite spoil it
-// as they are.
-template <class Tap, class T>
-VekResult KeepSpectrumInRange(const Tap* taps, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
-  constexpr int kTop = std::numeric_limits<Part<Tap>>::max_exponent;
-  const ptrdiff_t parts = setup.fftLen * kParts<Tap>;
-  const int spectrum = Ceiling(AsParts(areas.fftTaps), parts);
-  if (spectrum < kTop) return vekResultOk;
-  setup.fftTapsScale = 0;
-  const int tapsCeiling = Ceiling(AsParts(taps), setup.tapsLen * kParts<Tap>);
-  if (spectrum == kTop || tapsCeiling > kTop || tapsCeiling == kNoParts) return vekResultOk;
-  if (VekResult error = SpectrumOfTaps<Tap, T>(taps, tapsCeiling, areas, setup)) return error;
-  const int raise = kTop - Ceiling(AsParts(areas.fftTaps), parts);
-  CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, raise);
-  setup.fftTapsScale = tapsCeiling - raise;
-  return vekResultOk;
-}
-
+// A spectrum that passes the range is made again from the taps brought below 1 and raised into the top binade, by
+// which the filters know it; one that lies there already is kept, with a scale of 0. Taps that are not finite spoil it
+// at any scale.
 template <class Tap, class T>
 VekResult TransformTaps(const Tap* taps, int order, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
+  constexpr int kTop = std::numeric_limits<Part<Tap>>::max_exponent;
   setup.fftLen = 1 << order;
   setup.fftSetupMem = areas.fftSetup;
   setup.fftInitBuffer = areas.fftInit;
   setup.fftTaps = areas.fftTaps;
   if (VekResult error = BuildFft<Tap>(order, setup.fftSetupMem, setup.fftInitBuffer, &setup.fftSetup)) return error;
-  if (VekResult error = SpectrumOfTaps<Tap, T>(taps, 0, areas, setup)) return error;
-  return KeepSpectrumInRange<Tap, T>(taps, areas, setup);
+  const ptrdiff_t parts = setup.fftLen * kParts<Tap>;
+  const auto transform = [&](const Scales& scales) {
+    if (VekResult error = SpectrumOfTaps<Tap, T>(taps, scales.first, areas, setup)) return error;
+    const int ceiling = Ceiling(AsParts(areas.fftTaps), parts);
+    if (scales.first) {
+      CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, kTop - ceiling);
+      setup.fftTapsScale = scales.first - (kTop - ceiling);
+    } else if (ceiling == kTop) {
+      setup.fftTapsScale = 0;
+    }
+    return vekResultOk;
+  };
+  return RunInRange({}, transform, [&] {
+    const int ceiling = Ceiling(AsParts(taps), setup.tapsLen * kParts<Tap>);
+    return Scales{ceiling > kTop || ceiling == kNoParts ? 0 : ceiling};
+  });
 }
 
 template <class Tap, class T = Tap>

@@ -346,6 +346,107 @@ TEST(FftMethod, FiltersAreTheirSums) {
   JudgeFir(FirRow<float, Vek32fc>{"veksFIRSR32f_32fc", veksFIRSRInit32f_32fc, veksFIRSR32f_32fc});
 }
 
+// Finite signals of one value each, whose spectra or their products pass the range while every sum lies in it: through
+// the FFT they gave NaN everywhere. Each output is the sum of equal terms, and the calls raise neither overflow nor
+// invalid.
+struct Constant {
+  long double value;
+  int len;
+};
+
+template <class T>
+void ExpectSums(const std::string& what, const std::vector<T>& got, Constant a, Constant b, int order,
+                const std::function<int(int n)>& terms) {
+  using Real = Part<T>;
+  const Norms na{a.value * a.value * a.len, std::abs(a.value) * a.len};
+  const Norms nb{b.value * b.value * b.len, std::abs(b.value) * b.len};
+  Judge judge(what, kFftBound<Real>);
+  for (size_t n = 0; n < got.size(); ++n)
+    judge.Check(
+        kModes[0], static_cast<int>(got.size()), static_cast<int>(n), got[n],
+        [&](const Reading&) {
+          return Expected{terms(n) * a.value * b.value, ErrorScale<Real>(na, nb, order)};
+        },
+        [] { return std::string(); });
+}
+
+template <class Call>
+void ExpectNoOverflow(const std::string& what, const Call& call) {
+  const auto [result, raised] = ResultAndFlags(call, mxcsr::kOverflowFlag | mxcsr::kInvalidFlag);
+  EXPECT_EQ(result, vekResultOk) << what;
+  EXPECT_EQ(raised, 0u) << what;
+}
+
+TEST(FftMethod, FiniteSignalsWhoseSpectraPassTheRange) {
+  {
+    const Constant taps{0x1.6p+124L, 64}, x{0x1.0624dep-10L, 512};
+    for (const VekComputeMethod method : {vekComputeAuto, vekComputeFft}) {
+      std::vector<float> h(taps.len, taps.value), src(x.len, x.value), dst(x.len);
+      int setupSize, bufferSize;
+      ASSERT_EQ(veksFIRSRGetSize(taps.len, vekElementType32f, &setupSize, &bufferSize), vekResultOk);
+      std::vector<uint8_t> setup(setupSize), buffer(bufferSize);
+      ExpectNoOverflow("veksFIRSRInit_32f",
+                       [&] { return veksFIRSRInit_32f(h.data(), taps.len, method, setup.data()); });
+      ExpectNoOverflow("veksFIRSR_32f", [&] {
+        return veksFIRSR_32f(src.data(), dst.data(), x.len, setup.data(), nullptr, nullptr, buffer.data());
+      });
+      ExpectSums("veksFIRSR_32f", dst, taps, x, 8, [&](int n) { return std::min(n + 1, taps.len); });
+      // The same memory, built again for taps whose spectrum stays in range, reads nothing of the first.
+      const std::vector<float> ordinary(taps.len, 0.5f);
+      ASSERT_EQ(veksFIRSRInit_32f(ordinary.data(), taps.len, method, setup.data()), vekResultOk);
+      veksFIRSR_32f(src.data(), dst.data(), x.len, setup.data(), nullptr, nullptr, buffer.data());
+      ExpectSums("veksFIRSR_32f again", dst, {0.5L, taps.len}, x, 8, [&](int n) { return std::min(n + 1, taps.len); });
+    }
+  }
+  {
+    const Constant taps{0x1.8p+1017L, 74}, x{0.5L, 1024};
+    std::vector<double> h(taps.len, taps.value), src(x.len, x.value), dst(x.len);
+    int setupSize, bufferSize;
+    ASSERT_EQ(veksFIRSRGetSize(taps.len, vekElementType64f, &setupSize, &bufferSize), vekResultOk);
+    std::vector<uint8_t> setup(setupSize), buffer(bufferSize);
+    ASSERT_EQ(veksFIRSRInit_64f(h.data(), taps.len, vekComputeFft, setup.data()), vekResultOk);
+    // In place, with the delay line in the array of the new one.
+    std::vector<double> delay(taps.len - 1, x.value);
+    ExpectNoOverflow("veksFIRSR_64f", [&] {
+      dst = src;
+      return veksFIRSR_64f(dst.data(), dst.data(), x.len, setup.data(), delay.data(), delay.data(), buffer.data());
+    });
+    ExpectSums("veksFIRSR_64f", dst, taps, x, 8, [&](int) { return taps.len; });
+  }
+  {
+    const Constant a{0x1.6p+124L, 64}, b{0x1.0624dep-10L, 512};
+    std::vector<float> src1(a.len, a.value), src2(b.len, b.value), dst(a.len + b.len - 1);
+    int size;
+    ASSERT_EQ(veksConvolveGetBufferSize(a.len, b.len, vekElementType32f, vekComputeAuto, &size), vekResultOk);
+    std::vector<uint8_t> buffer(size);
+    ExpectNoOverflow("veksConvolve_32f", [&] {
+      return veksConvolve_32f(src1.data(), a.len, src2.data(), b.len, dst.data(), vekComputeAuto, buffer.data());
+    });
+    ExpectSums("veksConvolve_32f", dst, a, b, PairOrder(a.len, b.len), [&](int n) {
+      return std::min({n + 1, a.len, a.len + b.len - 1 - n});
+    });
+    // With overflow unmasked it does not trap.
+    MxcsrAfter(mxcsr::kDefault & ~mxcsr::kOverflowMask, [&] {
+      veksConvolve_32f(src1.data(), a.len, src2.data(), b.len, dst.data(), vekComputeAuto, buffer.data());
+    });
+  }
+  {
+    // Alternating signs: the spectrum is 1300·2^58 at half the sampling rate, and its square passes the range.
+    constexpr int kLen = 1300;
+    std::vector<float> src(kLen), dst(kLen);
+    for (int n = 0; n < kLen; ++n) src[n] = n % 2 ? -0x1p+58f : 0x1p+58f;
+    int size;
+    ASSERT_EQ(veksAutoCorrNormGetBufferSize(kLen, kLen, vekElementType32f, vekComputeAuto, &size), vekResultOk);
+    std::vector<uint8_t> buffer(size);
+    ExpectNoOverflow("veksAutoCorrNorm_32f", [&] {
+      return veksAutoCorrNorm_32f(src.data(), kLen, dst.data(), kLen, vekComputeAuto, buffer.data());
+    });
+    const Constant x{0x1p+58L, kLen};
+    ExpectSums("veksAutoCorrNorm_32f", dst, x, x, CeilLog2(2 * kLen),
+               [&](int n) { return (n % 2 ? -1 : 1) * (kLen - n); });
+  }
+}
+
 TEST(FftMethod, ConvolutionsAreTheirSums) {
   JudgePair(Convolution<float>("veksConvolve_32f", veksConvolve_32f));
   JudgePair(Convolution<double>("veksConvolve_64f", veksConvolve_64f));
