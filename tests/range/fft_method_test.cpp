@@ -41,9 +41,9 @@ bool IsFinite(T x) {
   }
 }
 
-// The headers' bound: the root sums of squares of the two signals times (order + 1)·2^-20 (single precision) or
-// order·2^-49, and where a signal lies near or below the least normal number, the FFT's length times that number
-// times twice the sum of magnitudes of the other, and 4·order times it.
+// The headers' bound: (order + 1)·2^-20 (single precision) or (order + 1)·2^-49 times the product of the root sums of
+// squares of the two signals, and the least normal number times 2^(order + 1)·(the sums of the magnitudes of both) +
+// 4·order more. Of all the outputs judged here, none is off by more than a sixteenth of it.
 template <class Real>
 inline constexpr Bound kFftBound{.relative = std::same_as<Real, float> ? 0x1p-20 : 0x1p-49, .flushes = false};
 
