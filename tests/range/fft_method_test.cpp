@@ -43,7 +43,7 @@ bool IsFinite(T x) {
 
 // The headers' bound: (order + 1)·2^-20 (single precision) or (order + 1)·2^-49 times the product of the root sums of
 // squares of the two signals, and the least normal number times 2^(order + 1)·(the sums of the magnitudes of both) +
-// 4·order more. Of all the outputs judged here, none is off by more than a sixteenth of it.
+// 4·order more.
 template <class Real>
 inline constexpr Bound kFftBound{.relative = std::same_as<Real, float> ? 0x1p-20 : 0x1p-49, .flushes = false};
 
