@@ -14,6 +14,7 @@ inline constexpr uint32_t kPrecisionFlag = 0x0020;
 inline constexpr uint32_t kFlags = 0x003f;
 inline constexpr uint32_t kDenormalsAreZero = 0x0040;
 inline constexpr uint32_t kInvalidMask = 0x0080;
+inline constexpr uint32_t kOverflowMask = 0x0400;
 inline constexpr uint32_t kPrecisionMask = 0x1000;
 inline constexpr uint32_t kMasks = 0x1f80;
 inline constexpr uint32_t kRounding = 0x6000;

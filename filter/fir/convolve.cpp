@@ -40,29 +40,33 @@ void ConvolveDirectly(const double* x, int64_t xLen, const double* h, int64_t hL
   }
 }
 
+// The scales keep x's spectrum, h's and their product in range (first x's, then h's).
 template <class T>
-VekResult MultiplyWhole(const Work<T>& work, const T* x, int64_t xLen, const T* h, int64_t hLen, T* dst) {
+VekResult MultiplyWhole(const Work<T>& work, const Scales& scales, const T* x, int64_t xLen, const T* h, int64_t hLen,
+                        T* dst) {
   T *spectrum = work.Array(0), *product = work.Array(1);
-  if (VekResult error = work.ForwardPadded(x, xLen, 0, spectrum)) return error;
-  if (VekResult error = work.ForwardPadded(h, hLen, 0, product)) return error;
+  if (VekResult error = work.ForwardPadded(x, xLen, 0, spectrum, scales.first)) return error;
+  if (VekResult error = work.ForwardPadded(h, hLen, 0, product, scales.second)) return error;
   MulPerm(spectrum, product, product, work.Length());
   if (VekResult error = work.Inverse(product, product)) return error;
-  Copy(product, dst, xLen + hLen - 1);
+  CopyScaled(product, dst, xLen + hLen - 1, scales.Outputs());
   return vekResultOk;
 }
 
 // The first block has no history, and is short enough not to wrap around.
 template <class T>
-VekResult OverlapSave(const Work<T>& work, const T* x, int64_t xLen, const T* h, int64_t hLen, T* dst) {
+VekResult OverlapSave(const Work<T>& work, const Scales& scales, const T* x, int64_t xLen, const T* h, int64_t hLen,
+                      T* dst) {
   T *response = work.Array(0), *block = work.Array(1);
   const int64_t outputs = xLen + hLen - 1, step = work.Length() - hLen + 1;
-  if (VekResult error = work.ForwardPadded(h, hLen, 0, response)) return error;
+  if (VekResult error = work.ForwardPadded(h, hLen, 0, response, scales.second)) return error;
   for (int64_t done = 0; done < outputs; done += step) {
     const int64_t history = done ? hLen - 1 : 0;
-    if (VekResult error = work.ForwardPadded(x, std::min(xLen, done + step), done - history, block)) return error;
+    if (VekResult error = work.ForwardPadded(x, std::min(xLen, done + step), done - history, block, scales.first))
+      return error;
     MulPerm(response, block, block, work.Length());
     if (VekResult error = work.Inverse(block, block)) return error;
-    Copy(block + history, dst + done, std::min(step, outputs - done));
+    CopyScaled(block + history, dst + done, std::min(step, outputs - done), scales.Outputs());
   }
   return vekResultOk;
 }
@@ -80,7 +84,13 @@ VekResult Convolve(const T* x, int64_t xLen, const T* h, int64_t hLen, T* dst, A
   const PairPlan plan(xLen, hLen);
   Work<T> work;
   if (VekResult error = work.Build(plan.order, kArrays, buffer)) return error;
-  return plan.blocked ? OverlapSave(work, x, xLen, h, hLen, dst) : MultiplyWhole(work, x, xLen, h, hLen, dst);
+  return RunInRange(
+      {},
+      [&](const Scales& scales) {
+        return plan.blocked ? OverlapSave(work, scales, x, xLen, h, hLen, dst)
+                            : MultiplyWhole(work, scales, x, xLen, h, hLen, dst);
+      },
+      [&] { return ScalesOfPair<Part<T>>(FiniteCeilingOf(x, xLen), FiniteCeilingOf(h, hLen), plan.order); });
 }
 
 VekResult GetBufferSize(int len1, int len2, VekElementType type, AlgType alg, int* size) {

@@ -16,8 +16,8 @@ using Work = FftWork<T, Packing::kPack>;
 
 // The spectrum of the operand that is conjugated. A real spectrum is conjugated by the product instead.
 template <class T>
-VekResult ForwardFixed(const Work<T>& work, const T* signal, int64_t len, T* spectrum) {
-  if (VekResult error = work.ForwardPadded(signal, len, 0, spectrum)) return error;
+VekResult ForwardFixed(const Work<T>& work, const T* signal, int64_t len, T* spectrum, int scale) {
+  if (VekResult error = work.ForwardPadded(signal, len, 0, spectrum, scale)) return error;
   if constexpr (ComplexElement<T>) Conjugate(spectrum, spectrum, work.Length());
   return vekResultOk;
 }
@@ -71,32 +71,36 @@ struct LagWindow {
   int64_t len1, len2, skipped, firstLag, count;
 };
 
+// The scales keep the spectra of src1 and src2, in this order, and their product in range.
 template <class T>
-VekResult CorrelateWhole(const Work<T>& work, const T* src1, const T* src2, T* dst, const LagWindow& window) {
+VekResult CorrelateWhole(const Work<T>& work, const Scales& scales, const T* src1, const T* src2, T* dst,
+                         const LagWindow& window) {
   T *fixed = work.Array(0), *sliding = work.Array(1);
-  if (VekResult error = ForwardFixed(work, src1, window.len1, fixed)) return error;
-  if (VekResult error = work.ForwardPadded(src2, window.len2, 1 - window.len1, sliding)) return error;
+  if (VekResult error = ForwardFixed(work, src1, window.len1, fixed, scales.first)) return error;
+  if (VekResult error = work.ForwardPadded(src2, window.len2, 1 - window.len1, sliding, scales.second)) return error;
   MultiplyByFixed(sliding, fixed, fixed, work.Length());
   if (VekResult error = work.Inverse(fixed, sliding)) return error;
-  Copy(sliding + window.Place(), dst, window.count);
+  CopyScaled(sliding + window.Place(), dst, window.count, scales.Outputs());
   return vekResultOk;
 }
 
 // The longer signal slides in blocks past the shorter. If that is src2, the blocks give the conjugates of the opposite
 // lags.
 template <class T>
-VekResult CorrelateInBlocks(const Work<T>& work, const T* src1, const T* src2, T* dst, const LagWindow& window) {
+VekResult CorrelateInBlocks(const Work<T>& work, Scales scales, const T* src1, const T* src2, T* dst,
+                            const LagWindow& window) {
   const bool mirrored = window.len1 >= window.len2;
-  if (mirrored) std::swap(src1, src2);
+  if (mirrored) std::swap(src1, src2), std::swap(scales.first, scales.second);
   const int64_t firstLag = mirrored ? 1 - window.firstLag - window.count : window.firstLag;
   const int64_t step = work.Length() - window.Shorter() + 1;
   T *fixed = work.Array(0), *block = work.Array(1);
-  if (VekResult error = ForwardFixed(work, src1, window.Shorter(), fixed)) return error;
+  if (VekResult error = ForwardFixed(work, src1, window.Shorter(), fixed, scales.first)) return error;
   for (int64_t done = 0; done < window.count; done += step) {
-    if (VekResult error = work.ForwardPadded(src2, window.Longer(), firstLag + done, block)) return error;
+    if (VekResult error = work.ForwardPadded(src2, window.Longer(), firstLag + done, block, scales.second))
+      return error;
     MultiplyByFixed(block, fixed, block, work.Length());
     if (VekResult error = work.Inverse(block, block)) return error;
-    Copy(block, dst + done, std::min(step, window.count - done));
+    CopyScaled(block, dst + done, std::min(step, window.count - done), scales.Outputs());
   }
   if (mirrored) {
     FlipInPlace(dst, window.count);
@@ -110,8 +114,16 @@ VekResult CrossCorrByFft(const T* src1, const T* src2, T* dst, const LagWindow& 
   const PairPlan plan(window.len1, window.len2);
   Work<T> work;
   if (VekResult error = work.Build(plan.order, kCrossArrays, buffer)) return error;
-  return plan.blocked ? CorrelateInBlocks(work, src1, src2, dst, window)
-                      : CorrelateWhole(work, src1, src2, dst, window);
+  return RunInRange(
+      {},
+      [&](const Scales& scales) {
+        return plan.blocked ? CorrelateInBlocks(work, scales, src1, src2, dst, window)
+                            : CorrelateWhole(work, scales, src1, src2, dst, window);
+      },
+      [&] {
+        return ScalesOfPair<Part<T>>(FiniteCeilingOf(src1, window.len1), FiniteCeilingOf(src2, window.len2),
+                                     plan.order);
+      });
 }
 
 // The number of terms rises by one per lag to the shorter length, stays there, and falls again.
@@ -179,16 +191,22 @@ VekResult AutoCorrByFft(const T* src, int len, T* dst, int count, uint8_t* buffe
   Work<T> work;
   if (VekResult error = work.Build(AutoCorrOrder(len), kAutoArrays<T>, buffer)) return error;
   T* spectrum = work.Array(0);
-  if (VekResult error = work.ForwardPadded(src, len, 0, spectrum)) return error;
-  if constexpr (ComplexElement<T>) {
-    Conjugate(spectrum, work.Array(1), work.Length());
-    Mul(work.Array(1), spectrum, spectrum, work.Length());
-  } else {
-    MulPackConjOut(spectrum, spectrum, spectrum, work.Length());
-  }
-  if (VekResult error = work.Inverse(spectrum, spectrum)) return error;
-  Copy(spectrum, dst, count);
-  return vekResultOk;
+  const auto correlate = [&](const Scales& scales) {
+    if (VekResult error = work.ForwardPadded(src, len, 0, spectrum, scales.first)) return error;
+    if constexpr (ComplexElement<T>) {
+      Conjugate(spectrum, work.Array(1), work.Length());
+      Mul(work.Array(1), spectrum, spectrum, work.Length());
+    } else {
+      MulPackConjOut(spectrum, spectrum, spectrum, work.Length());
+    }
+    if (VekResult error = work.Inverse(spectrum, spectrum)) return error;
+    CopyScaled(spectrum, dst, count, scales.Outputs());
+    return vekResultOk;
+  };
+  return RunInRange({}, correlate, [&] {
+    const int ceiling = FiniteCeilingOf(src, len);
+    return ScalesOfPair<Part<T>>(ceiling, ceiling, work.Order());
+  });
 }
 
 template <class T>

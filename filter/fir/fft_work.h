@@ -8,6 +8,7 @@
 #include "core/copy.h"
 #include "core/fill.h"
 #include "core/record_layout.h"
+#include "filter/fir/spectrum_scale.h"
 #include "transform/fourier.h"
 
 namespace vek::fir {
@@ -99,11 +100,15 @@ class FftWork : public Transforms<T, kPacking> {
   }
 
   int64_t Length() const { return len_; }
+  int Order() const { return std::countr_zero(static_cast<uint64_t>(len_)); }
   T* Array(int index) const { return arrays_ + index * len_; }
 
-  // The spectrum of the stretch of a signal that begins at `start`, with zeros beyond the signal's ends.
-  [[nodiscard]] VekResult ForwardPadded(const T* signal, int64_t signalLen, int64_t start, T* spectrum) const {
+  // The spectrum of the stretch of a signal that begins at `start`, with zeros beyond the signal's ends, divided by
+  // 2^scale.
+  [[nodiscard]] VekResult ForwardPadded(const T* signal, int64_t signalLen, int64_t start, T* spectrum,
+                                        int scale = 0) const {
     CopyPadded(signal, signalLen, start, spectrum, len_);
+    if (scale) CopyScaled(spectrum, spectrum, len_, -scale);
     return this->Forward(spectrum, spectrum);
   }
 

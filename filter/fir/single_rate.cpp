@@ -4,6 +4,7 @@
 #include "arith/mul_float.h"
 #include "core/checks.h"
 #include "core/convert.h"
+#include "core/copy.h"
 #include "core/fill.h"
 #include "filter/fir/fft_work.h"
 #include "filter/fir/single_rate_buffer.h"
@@ -47,11 +48,12 @@ void CopyHistory(const T* history, ptrdiff_t first, T* dst, ptrdiff_t count) {
   history ? Copy(history + first, dst, count) : Zero(dst, count);
 }
 
+// The history may be the array of the new one.
 template <class T>
 void WriteNewHistory(const Stretch<T>& stretch, ptrdiff_t delay) {
   if (!stretch.newHistory) return;
   const ptrdiff_t fresh = std::min(delay, stretch.count), kept = delay - fresh;
-  CopyHistory(stretch.history, fresh, stretch.newHistory, kept);
+  stretch.history ? Move(stretch.history + fresh, stretch.newHistory, kept) : Zero(stretch.newHistory, kept);
   Copy(stretch.src + stretch.count - fresh, stretch.newHistory + kept, fresh);
 }
 
@@ -81,29 +83,56 @@ VekResult ConvolveBlock(const VekFirSrSetup& setup, const Tap* src, Tap* block) 
   return fft.Inverse(block, block);
 }
 
+// The scale of the spectrum of the taps, where Init raised it into the top binade (see single_rate.h). Taps that are
+// not finite spoil every output at any scale.
+template <class Tap>
+int TapsScale(const VekFirSrSetup& setup, int spectrumCeiling) {
+  return spectrumCeiling == std::numeric_limits<Part<Tap>>::max_exponent ? setup.fftTapsScale : 0;
+}
+
+// The scales of a call through the FFT (see spectrum_scale.h): its inputs' against the spectrum of the taps, and that
+// spectrum's own.
+template <class Tap, class T>
+Scales FftScales(const VekFirSrSetup& setup, const Stretch<T>& stretch, int spectrumCeiling) {
+  if (spectrumCeiling > std::numeric_limits<Part<Tap>>::max_exponent) return {};
+  const int inputs =
+      std::max(FiniteCeilingOf(stretch.history, setup.tapsLen - 1), FiniteCeilingOf(stretch.src, stretch.count));
+  const int order = std::countr_zero(static_cast<uint32_t>(setup.fftLen));
+  return {ScaleAgainst<Part<Tap>>(inputs, spectrumCeiling, order), TapsScale<Tap>(setup, spectrumCeiling)};
+}
+
 // Overlap-save: a block is `delay` old samples, whose outputs the wrap-around spoils, and then new ones. The history
-// may lie in the work area, beyond the block's first `delay` samples.
+// may lie in the work area, beyond the block's first `delay` samples, or be the array of the new one, which is
+// written last, once the blocks have read it. A block that is scaled is copied.
 template <class Tap, class T>
 VekResult FirSrFftBlock(const VekFirSrSetup& setup, const Stretch<T>& stretch, uint8_t* work) {
   const ptrdiff_t blockLen = setup.fftLen / (sizeof(T) / sizeof(Tap));
   const ptrdiff_t delay = setup.tapsLen - 1, step = blockLen - delay;
   T* block = reinterpret_cast<T*>(work);
-  CopyHistory(stretch.history, 0, block, delay);
-  WriteNewHistory(stretch, delay);
-  for (ptrdiff_t done = 0; done < stretch.count; done += step) {
-    const ptrdiff_t left = stretch.count - done;
-    const T* input = block;
-    if (done == 0) {
-      CopyPadded(stretch.src, stretch.count, 0, block + delay, step);
-    } else if (left < blockLen) {
-      CopyPadded(stretch.src, stretch.count, done - delay, block, blockLen);
-    } else {
-      input = stretch.src + done - delay;
+  const auto filter = [&](const Scales& scales) {
+    CopyHistory(stretch.history, 0, block, delay);
+    for (ptrdiff_t done = 0; done < stretch.count; done += step) {
+      const ptrdiff_t left = stretch.count - done;
+      const T* input = block;
+      if (done == 0) {
+        CopyPadded(stretch.src, stretch.count, 0, block + delay, step);
+      } else if (left < blockLen || scales.first) {
+        CopyPadded(stretch.src, stretch.count, done - delay, block, blockLen);
+      } else {
+        input = stretch.src + done - delay;
+      }
+      if (scales.first) CopyScaled(block, block, blockLen, -scales.first);
+      if (VekResult error = ConvolveBlock(setup, reinterpret_cast<const Tap*>(input), reinterpret_cast<Tap*>(block)))
+        return error;
+      CopyScaled(block + delay, stretch.dst + done, std::min(step, left), scales.Outputs());
     }
-    if (VekResult error = ConvolveBlock(setup, reinterpret_cast<const Tap*>(input), reinterpret_cast<Tap*>(block)))
-      return error;
-    Copy(block + delay, stretch.dst + done, std::min(step, left));
-  }
+    return vekResultOk;
+  };
+  const int spectrum = Ceiling(AsParts(static_cast<const Tap*>(setup.fftTaps)), setup.fftLen * kParts<Tap>);
+  const Scales given{0, TapsScale<Tap>(setup, spectrum)};
+  if (VekResult error = RunInRange(given, filter, [&] { return FftScales<Tap>(setup, stretch, spectrum); }))
+    return error;
+  WriteNewHistory(stretch, delay);
   return vekResultOk;
 }
 
@@ -141,12 +170,12 @@ VekResult Filter(const T* src, T* dst, int numIters, const uint8_t* memory, cons
                       (method == vekComputeAuto && setup.tapsLen >= kLeast.tapsLen && numIters >= kLeast.numIters);
   Stretch<T> call{src, dst, numIters, dlySrc, dlyDst};
   if (dst == src || dst == dlySrc) return FilterInPlace<Tap>(setup, call, useFft, buffer);
+  if (useFft) return FirSrFftBlock<Tap>(setup, call, buffer);
   if (dlySrc && dlySrc == dlyDst) {
     T* saved = reinterpret_cast<T*>(buffer + SingleRateBuffer<T>(setup.tapsLen).historyLines);
     Copy(dlySrc, saved, setup.tapsLen - 1);
     call.history = saved;
   }
-  if (useFft) return FirSrFftBlock<Tap>(setup, call, buffer);
   FilterDirect<Tap>(setup, call, buffer);
   return vekResultOk;
 }

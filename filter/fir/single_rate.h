@@ -36,6 +36,9 @@ struct VekFirSrSetup {
   uint8_t* fftInitBuffer;
   void* fftTaps;
   int32_t fftLen;
+  // Where the spectrum of the taps reaches the top binade, it is that of the taps divided by 2^fftTapsScale: one that
+  // passes the range is raised into that binade, where no other lies. Not written otherwise.
+  int32_t fftTapsScale;
 };
 
 // What a single-rate and a multirate setup have in common: the size of the header, and the place of the mark.

@@ -113,20 +113,46 @@ VekResult GetSize(int tapsLen, int* setupSize, int* bufferSize) {
   return MemorySizes<Tap, T>(tapsLen, &sizes, setupSize, bufferSize);
 }
 
+// fftTaps = the spectrum of the taps divided by 2^scale.
 template <class Tap, class T>
-VekResult TransformTaps(const Tap* taps, int order, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
-  setup.fftLen = 1 << order;
-  setup.fftSetupMem = areas.fftSetup;
-  setup.fftInitBuffer = areas.fftInit;
-  setup.fftTaps = areas.fftTaps;
-  if (VekResult error = BuildFft<Tap>(order, setup.fftSetupMem, setup.fftInitBuffer, &setup.fftSetup)) return error;
+VekResult SpectrumOfTaps(const Tap* taps, int scale, const SetupAreas<Tap>& areas, const VekFirSrSetup& setup) {
   if constexpr (kInterleaved<Tap, T>) {
     JoinParts(taps, Tap{0}, AsComplex(areas.fftTaps), setup.tapsLen);
     Zero(areas.fftTaps + 2 * setup.tapsLen, setup.fftLen - 2 * setup.tapsLen);
   } else {
     CopyPadded(taps, setup.tapsLen, 0, areas.fftTaps, setup.fftLen);
   }
+  if (scale) CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, -scale);
   return Transforms<Tap, Packing::kPerm>{setup.fftSetup, setup.fftInitBuffer}.Forward(areas.fftTaps, areas.fftTaps);
+}
+
+// A spectrum that passes the range is made again from the taps brought below 1 and raised into the top binade, by
+// which the filters know it; one that lies there already is kept, with a scale of 0. Taps that are not finite spoil it
+// at any scale.
+template <class Tap, class T>
+VekResult TransformTaps(const Tap* taps, int order, const SetupAreas<Tap>& areas, VekFirSrSetup& setup) {
+  constexpr int kTop = std::numeric_limits<Part<Tap>>::max_exponent;
+  setup.fftLen = 1 << order;
+  setup.fftSetupMem = areas.fftSetup;
+  setup.fftInitBuffer = areas.fftInit;
+  setup.fftTaps = areas.fftTaps;
+  if (VekResult error = BuildFft<Tap>(order, setup.fftSetupMem, setup.fftInitBuffer, &setup.fftSetup)) return error;
+  const ptrdiff_t parts = setup.fftLen * kParts<Tap>;
+  const auto transform = [&](const Scales& scales) {
+    if (VekResult error = SpectrumOfTaps<Tap, T>(taps, scales.first, areas, setup)) return error;
+    const int ceiling = Ceiling(AsParts(areas.fftTaps), parts);
+    if (scales.first) {
+      CopyScaled(areas.fftTaps, areas.fftTaps, setup.fftLen, kTop - ceiling);
+      setup.fftTapsScale = scales.first - (kTop - ceiling);
+    } else if (ceiling == kTop) {
+      setup.fftTapsScale = 0;
+    }
+    return vekResultOk;
+  };
+  return RunInRange({}, transform, [&] {
+    const int ceiling = Ceiling(AsParts(taps), setup.tapsLen * kParts<Tap>);
+    return Scales{ceiling > kTop || ceiling == kNoParts ? 0 : ceiling};
+  });
 }
 
 template <class Tap, class T = Tap>

@@ -1,8 +1,15 @@
 /* Convolution and correlation of whole vectors.
  *
  * The low byte of algType is a VekComputeMethod, to which the correlations may add a VekCorrScaling; other bits are
- * ignored. The methods agree to rounding. Through the FFT the error is relative to the whole unscaled result, and an
- * infinity or a NaN may spoil all of it.
+ * ignored. The methods agree to rounding, and an infinity or a NaN may spoil all of a result through the FFT.
+ *
+ * The FFT has L points: the least power of two of at least the number of overlapping lags (or outputs), or, where one
+ * signal is three times as long as the other or more, of at least 4 times the shorter; for the autocorrelation of at
+ * least 2·srcLen. Through it an unscaled output is off its sum by at most (log2 L + 1)·2^-20 (64f and 64fc: 2^-49)
+ * times the product of the root sums of squares of the two signals, and by the least normal number times 2L·(the sums
+ * of the magnitudes of both) + 4·log2 L more: a signal near or below the least normal number loses its bits there.
+ * Finite signals whose spectra, or their products, would pass the range are scaled by powers of two, so that an output
+ * overflows only where its sum does.
  *
  * A work buffer may lie at any address, and has the size that the query reports for the same arguments. dst overlaps no
  * other array.

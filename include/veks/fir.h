@@ -36,7 +36,15 @@ VekResult veksFIRSRInit32f_32fc(const float* taps, int tapsLen, VekComputeMethod
  * arrays may overlap.
  *
  * The last bits of an output depend on the method, on its place in the call and on the arrays' alignment. An infinity
- * or a NaN may spoil up to seven outputs on either side of those it belongs to, and through the FFT its whole block.
+ * or a NaN may spoil up to seven outputs on either side of those it belongs to, and through the FFT every output within
+ * 4·tapsLen samples of it.
+ *
+ * Through the FFT, of L points (the power of two above 2·tapsLen; for 32f_32fc, L floats above 4·tapsLen), an output
+ * is off its sum by at most (log2 L + 1)·2^-20 (64f and 64fc: 2^-49) times the product of the root sums of squares of
+ * the taps and of the call's inputs with its delay line, and by the least normal number times 2L·(the sums of the
+ * magnitudes of both) + 4·log2 L more: a signal near or below the least normal number loses its bits there. Finite
+ * signals whose spectra, or their products, would pass the range are scaled by powers of two, so that an output
+ * overflows only where its sum does.
  *
  * Returns vekResultNullPointer for a null src, dst, setup or buffer, then vekResultBadLength. A setup carries no
  * identifier, so nothing checks that an Init completed it: any other memory gives wrong outputs or a fault. */
