@@ -27,7 +27,6 @@ struct RealRow {
   Rule<T> rule;
   bool inPlace = false;
   bool positiveLevel = false;
-  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
 };
 
 template <class T>
@@ -61,10 +60,6 @@ void JudgeRows(const std::vector<RealRow<T>>& rows, Bound bound = kExact) {
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
-    if (row.knownFault)
-      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
-        return fault(mode, in.src.data(), len, in.level);
-      };
     JudgeExport(row.name, bound, family);
   }
 }
@@ -259,7 +254,6 @@ struct ComplexRow {
   Call<T> run;
   ComplexRule<T> rule;
   bool inPlace = false;
-  bool (*knownFault)(const CallerMode& mode, const T* src, int len, Part<T> level) = nullptr;
 };
 
 template <class T>
@@ -269,10 +263,6 @@ void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
-    if (row.knownFault)
-      family.knownFault = [fault = row.knownFault](const Levels<T>& in, const CallerMode& mode, int len) {
-        return fault(mode, in.src.data(), len, in.level);
-      };
     JudgeExport(row.name, bound, family);
   }
 }
