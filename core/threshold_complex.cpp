@@ -102,9 +102,12 @@ template <VekRelation kRelation>
   }
   if (!beyond) return z;
   // The factor of a normal level below 2^-900 is taken 2^200 larger, and each part smaller again after it: below the
-  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before.
-  const bool low = level < 0x1p-900 && level >= DBL_MIN;
-  const double up = low ? 0x1p200 : 1, back = low ? 0x1p-200 : 1, factor = level * up / Sqrt(m);
+  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before. A subnormal element,
+  // which the scaling takes to a largest part from 2^-51 up, has a factor up to 2^51 times the level: from a level of
+  // 2^900 up it is taken 2^200 smaller, and each part larger again after it, since it overflows from 2^972 up.
+  const bool low = level < 0x1p-900 && level >= DBL_MIN, high = level >= 0x1p900 && exponent < -1022;
+  const double up = low ? 0x1p200 : high ? 0x1p-200 : 1, back = low ? 0x1p-200 : high ? 0x1p200 : 1;
+  const double factor = level * up / Sqrt(m);
   const double smallest = exponent > 0 ? NormalPowerOfTwo<double>(exponent - 1022) : 0;
   const auto clamp = [=](double part, double scaled) {
     return (std::abs(part) < smallest ? scale(part * factor) : scaled * factor) * back;

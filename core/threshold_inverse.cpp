@@ -175,6 +175,14 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return zero ? MergeParts(CopySign(Splat<V>(magnitude), signs), z) : z;
 }
 
+// The lanes' elements with the imaginary part of a zero of its sign. An element whose squares underflowed counts as
+// zero, and where a zero's inverse overflows, under a level of 0 or one up to 2^-128, it takes a zero's imaginary part
+// too: its own over the level would stand beside an infinite real part, or the largest that a directed rounding gives.
+template <Floating V>
+VEK_INLINE V WithZeroImaginaryParts(V z, Signed<V> lanes) {
+  return lanes ? MergeParts(z, SignBit(z)) : z;
+}
+
 // For operands that the estimates cannot take.
 [[gnu::cold]] Vek32fc InvertInDouble(Vek32fc z, float level) {
   const double m = WideSquaredMagnitude(z), square = double{level} * level;
@@ -244,6 +252,7 @@ template <bool kClamped>
   // through AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
   const auto ofLevel = ~e.sound & zero;
   if (kClamped && Any(ofLevel)) {
+    if (std::bit_cast<uint32_t>(level) <= std::bit_cast<uint32_t>(0x1p-128f)) z = WithZeroImaginaryParts(z, ofLevel);
     if (level != 0) [[likely]]
       inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
     else
@@ -261,7 +270,10 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     Floats m = SquaredMagnitudes(z);
     const auto zero = m == 0;
     const bool anyZero = Any(zero);
-    if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
+    if (anyZero) {
+      z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
+      if (!kClamped) z = WithZeroImaginaryParts(z, zero);
+    }
 
     const Estimates<kClamped> e(m, zero, square);
     Floats inverse;

@@ -108,7 +108,8 @@ VekResult veksThreshold_LTAbsVal_64f_I(double* srcDst, int len, double level, do
  *
  * 16sc rounds each part toward zero for GT and away from it for LT. 32fc is within 2^-20, relative, and so are the
  * elements that it keeps within three places of a scaled one; which those are depends on the address of src. 64fc
- * compares squares, which overflow from 2^512 up. Both compare an element whose squares underflow by its magnitude. */
+ * compares squares, which overflow from 2^512 up: where the element's magnitude and the level both lie there, the
+ * element is kept. Both compare an element whose squares underflow by its magnitude. */
 VekResult veksThreshold_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, VekRelation relation);
 VekResult veksThreshold_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, VekRelation relation);
 VekResult veksThreshold_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, VekRelation relation);

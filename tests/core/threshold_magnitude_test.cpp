@@ -99,12 +99,13 @@ TEST(ThresholdMagnitude, ClampsFloats) {
 // Each of these is clamped in every mode of the caller, in each form, beside an element whose factor is in range,
 // and raises no invalid: the squares, or the quotient of the level's square by the element's, leave the normal range.
 // The last four levels lie at each end of those whose range is told from their bits alone, and just beyond. The
-// squares of the last five elements underflow, and so do some of their levels': each is compared by its magnitude.
+// squares of the next five elements underflow, and so do some of their levels': each is compared by its magnitude. The
+// last three are subnormal, below huge levels: each is raised to the level, and not to an infinity.
 TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   const struct {
     Vek64fc z;
     double level;
-    bool greater, subnormalSquare;
+    bool greater, subnormalSquare, subnormalParts = false;
   } cases[] = {
       {{0x1p-502, 0}, 0x1p10, false, false},
       {{0x1p-400, 0}, 0x1p200, false, false},
@@ -127,8 +128,11 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
       {{0x1p-560, -0x1p-561}, 0x1p-600, true, false},
       {{0x1p-541, 0x1p-541}, 0x1p-540, true, false},
       {{0x1p-545, -0x1p-546}, 0x1p-540, false, false},
+      {{0x1p-1074, 0}, 0x1.7e43c8800759cp+996, false, false},
+      {{-0x1p-1074, 0x1.8p-1073}, DBL_MAX, false, false, true},
+      {{0x1p-1030, -0x1p-1074}, 0x1p1020, false, false, true},
   };
-  for (const auto& [z, level, greater, subnormalSquare] : cases) {
+  for (const auto& [z, level, greater, subnormalSquare, subnormalParts] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
     const Vek64fc src[3] = {z, {0.5, -0.25}, z};
     const auto relation = greater ? vekRelationGreater : vekRelationLess;
@@ -140,6 +144,8 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
     for (const uint32_t mode : kCallerModes) {
       // Under flush-to-zero or denormals-are-zero a subnormal square is 0, and its element counts as zero.
       if (subnormalSquare && (mode & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero))) continue;
+      // Under denormals-are-zero, one whose parts are subnormal is a zero, which takes the level as its real part.
+      if (subnormalParts && (mode & mxcsr::kDenormalsAreZero)) continue;
       for (size_t form = 0; form < std::size(calls); ++form) {
         Vek64fc dst[3];
         EXPECT_FALSE(MxcsrAfter(mode, [&] { EXPECT_EQ(calls[form](dst), vekResultOk); }) & mxcsr::kInvalidFlag);
@@ -518,8 +524,8 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
 }
 
 // Under denormals-are-zero a subnormal level is 0 to every operation that takes it, yet it is a level: a zero element,
-// and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, -im/level),
-// and neither their block nor the other lanes raise invalid or divide-by-zero for it.
+// and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, 0), and
+// neither their block nor the other lanes raise invalid or divide-by-zero for it.
 TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
   const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
   // Formed here, where denormals are not zero.
@@ -537,16 +543,46 @@ TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
         });
         EXPECT_FALSE(after & (mxcsr::kInvalidFlag | mxcsr::kZeroDivideFlag));
         for (int n = 0; n < len; ++n) {
-          if (n == 0) {
-            EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0}));
-          } else if (n == len / 2) {
-            EXPECT_EQ(dst[n].re, INFINITY);
-            EXPECT_PRED2(Within<float>(16 * FLT_EPSILON), dst[n].im, -1e-30f / level);
+          if (n == 0 || n == len / 2) {
+            EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0})) << n;
           } else {
             EXPECT_PRED2(close, dst[n], Vek32fc(2, 0)) << n;
           }
           EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
         }
+      }
+    }
+  }
+}
+
+// An element whose squares underflow counts as zero. Where the inverse of a zero overflows, under a level of 0 or one
+// up to 2^-128, it gives a zero's in both parts: an infinity, or the largest float that a directed rounding gives,
+// beside a zero, and not its own imaginary part over the level. Rounded upward its square is the least subnormal, and
+// it is inverted as it is, in double. Beside it, a zero and an ordinary element.
+TEST(ThresholdInverse, CountedAsZeroWhereTheInverseOfAZeroOverflows) {
+  const Vek32fc z = {0, 0x1p-126f}, beside = {0.5f, -0.25f};
+  for (const float level : {0.0f, 0x1p-140f, 0x1.16c2p-133f, 0x1p-128f}) {
+    for (const uint32_t mode : kCallerModes) {
+      for (const int len : {1, 3, 5, 8}) {
+        SCOPED_TRACE(testing::Message() << level << ", mode " << std::hex << mode << std::dec << ", len " << len);
+        std::vector<Vek32fc> src(len, beside), dst(len);
+        src[len / 2] = z;
+        if (len > 1) src[0] = {-0.0f, 0};
+        std::vector<Vek32fc> inPlace = src;
+        VekResult result, inPlaceResult;
+        MxcsrAfter(mode, [&] {
+          result = veksThreshold_LTInv_32fc(src.data(), dst.data(), len, level);
+          inPlaceResult = veksThreshold_LTInv_32fc_I(inPlace.data(), len, level);
+        });
+        const Vek32fc got = dst[len / 2];
+        const bool asZero = std::abs(got.re) >= FLT_MAX;
+        if (asZero)
+          EXPECT_EQ(got.im, 0) << std::hexfloat << got.im;
+        else
+          EXPECT_PRED2(Within<Vek32fc>(16 * FLT_EPSILON), got, Inverse(z, level));
+        EXPECT_EQ(result, level == 0 && (asZero || len > 1) ? vekResultZeroInverted : vekResultOk);
+        EXPECT_EQ(inPlaceResult, result);
+        for (int n = 0; n < len; ++n) EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
       }
     }
   }

@@ -296,10 +296,13 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   // compared by its magnitude, of the parts as the mode reads them.
   const long double magnitude =
       read.flushesSteps && !read.alternative ? std::sqrt(SquaredMagnitude(read, x)) : std::hypot(re, im);
-  if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
+  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
+  if (const long double lesser = std::min(std::hypot(re, im), level);
+      sizeof(Part<T>) == 8 && lesser >= 0x1.fffffffffffp511L)
+    return lesser >= 0x1p512L ? AsComplex(re, im) : kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
-    if (magnitude == 0) return AsComplex(level, 0);
+    if (magnitude == 0) return AsComplex(level, read.Value(x.im));
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
   return AsComplex(re, im);
@@ -327,13 +330,17 @@ ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
   if (sizeof(Part<T>) == 8 && !(exactSquare >= Limits::min() && exactSquare < Limits::max() &&
                                 level * level >= Limits::min() && level * level < Limits::max()))
     return kUnjudged;
-  // The squares are those of the elements' precision.
-  const long double square = read.flushesSteps ? SquaredMagnitude(read, x) : exactSquare;
+  // The squares as the elements' precision forms them, flushed where steps are, or exact, as the cases that the
+  // estimates cannot take are inverted, with only their result flushed.
+  const long double square = read.alternative ? SquaredMagnitude(read, x) : exactSquare;
   const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
   if (NearTie(magnitude, level)) return kUnjudged;
   if (magnitude == 0) {
-    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Unjudged()};
-    return AsComplex(std::copysign(1 / level, re), 0);
+    // Beside a real part that overflows, the imaginary part is a zero's: judged by itself, not by the magnitude.
+    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Expected{0}};
+    const long double inverse = std::copysign(1 / level, re);
+    if (std::abs(inverse) > Limits::max()) return {Expected{inverse}, Expected{0}};
+    return AsComplex(inverse, 0);
   }
   const long double raised = std::max(magnitude, level);
   return AsComplex(re / (magnitude * raised), -im / (magnitude * raised));
