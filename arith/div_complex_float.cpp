@@ -61,8 +61,9 @@ VEK_INLINE Doubles LoneQuotient(Doubles numerator, Doubles m, ZeroDivisors& zero
   // The divisor comes through AfterChecks: clang otherwise divides by a zero that Quotient has replaced by 1.
   const auto reciprocal = [](Doubles m) VEK_INLINE_LAMBDA { return 1 / AfterChecks(m); };
   const Doubles q = Quotient(numerator, m, reciprocal, zeros);
-  constexpr uint64_t kAboveHalfRange = Bits(0x1p1022) + 1, kBeyondInfinity = Bits(kInfinity<double>) + 1;
-  return DividedWhereLost(numerator, m, q, InRange<kAboveHalfRange, kBeyondInfinity>(Magnitudes(m)));
+  constexpr uint64_t kAboveHalfRange = MagnitudeBits(0x1p1022) + 1,
+                     kBeyondInfinity = MagnitudeBits(kInfinity<double>) + 1;
+  return DividedWhereLost(numerator, m, q, MagnitudeBitsIn<kAboveHalfRange, kBeyondInfinity>(MagnitudeBitsOf(m)));
 }
 
 // A pair whose squares lie outside [2^-511, 2^511). It shares the division where the product of its squares is normal,
@@ -72,10 +73,10 @@ VEK_INLINE Doubles RarePairQuotient(Doubles numerator, Doubles m, Doubles other,
   const Doubles product = m * other;
   if (!All(IsNormal(product)) || Any(HeldAtLargest(m, other, product))) return LoneQuotient(numerator, m, zeros);
   const Doubles y = other * (1 / AfterChecks(product));
-  constexpr uint64_t kSmallest = Bits(std::numeric_limits<double>::min());
-  constexpr uint64_t kBeyondLargest = Bits(std::numeric_limits<double>::max()) + 1;
-  const auto lost =
-      (AsSigned(Magnitudes(y)) < static_cast<int64_t>(kSmallest)) & InRange<kSmallest, kBeyondLargest>(Magnitudes(m));
+  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  constexpr uint64_t kBeyondLargest = MagnitudeBits(std::numeric_limits<double>::max()) + 1;
+  const auto lost = (AsSigned(MagnitudeBitsOf(y)) < static_cast<int64_t>(kSmallest)) &
+                    MagnitudeBitsIn<kSmallest, kBeyondLargest>(MagnitudeBitsOf(m));
   return DividedWhereLost(numerator, m, numerator * y, lost);
 }
 
@@ -85,7 +86,7 @@ VekResult Div(const Vek64fc* divisors, const Vek64fc* dividends, Vek64fc* dst, i
   // The two elements of a vector share one division; squares in [2^-511, 2^511) make a normal product.
   const auto pair = [&](Doubles b, Doubles a) VEK_INLINE_LAMBDA {
     const Doubles m = SquaredMagnitude(b), other = ExchangeLanes<2>(m);
-    if (!AllInSafeRange(m)) [[unlikely]]
+    if (!AllInProductRange<2>(m)) [[unlikely]]
       return RarePairQuotient(Numerator(a, b), m, other, zeros);
     return Numerator(a, b) * (other * (1 / AfterChecks(m * other)));
   };

@@ -42,12 +42,13 @@ VEK_INLINE Vec<uint32_t> UpperMagnitudes(Doubles low, Doubles high) {
   const auto upper = Shuffle<8, pattern::AlternateInHalves<8, 4, 1, 1>>(As<Vec<float>>(low), As<Vec<float>>(high));
   return As<Vec<uint32_t>>(upper) & 0x7fffffffu;
 }
-constexpr uint32_t UpperHalf(double x) { return static_cast<uint32_t>(Bits(x) >> 32); }
+constexpr uint32_t UpperHalf(double x) { return static_cast<uint32_t>(MagnitudeBits(x) >> 32); }
 
-// Whether every divisor lies in [2^-255, 2^255), where any four make a product, and each a reciprocal, that are
-// normal in every rounding mode and under either flush.
-VEK_INLINE bool AllInCommonRange(Block8 b) {
-  return All(InRange<UpperHalf(0x1p-255), UpperHalf(0x1p255)>(UpperMagnitudes(b[0], b[1])));
+// Whether every divisor lies where any four make a product, and each a reciprocal, that are normal in every rounding
+// mode and under either flush. The range's ends are powers of two, which their upper halves tell.
+VEK_INLINE bool AllDivisorsInRangeOfFours(Block8 b) {
+  using Range = ProductRange<double, 4>;
+  return All(MagnitudeBitsIn<UpperHalf(Range::kLow), UpperHalf(Range::kHigh)>(UpperMagnitudes(b[0], b[1])));
 }
 
 // Whether all of q0 and q1 round to finite multiples of four units, by their upper halves: the few that lie just below
@@ -63,7 +64,8 @@ VEK_INLINE bool AllRoundToFinite(Doubles q0, Doubles q1) {
 VEK_INLINE Doubles RoundedQuotient(Doubles a, Doubles b, Doubles reciprocal, Doubles factor, Vec<int64_t> sound) {
   constexpr uint64_t kDropped = 3;
   const Doubles q = factor * reciprocal, rounded = RoundTo51(q);
-  const auto finite = RoundsToFinite(q) & sound & InRange<Bits(kSmallest), Bits(kLargest)>(Magnitudes(reciprocal));
+  const auto finite = RoundsToFinite(q) & sound &
+                      MagnitudeBitsIn<MagnitudeBits(kSmallest), MagnitudeBits(kLargest)>(MagnitudeBitsOf(reciprocal));
   if (All(finite)) [[likely]]
     return rounded;
   // The reciprocal or the rounding may have overflowed where the quotient does not.
@@ -86,7 +88,7 @@ VEK_INLINE Vec<int64_t> BelowLargest(Doubles v) { return AsSigned(Abs(v)) < AsSi
 // operands and quotients on a realigned stack, on every pass.
 VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
-  if (!AllInSafeRange(pairs)) {
+  if (!AllInProductRange<2>(pairs)) {
     // An infinite or NaN pair would make the product infinite or NaN, so the block is divided singly without forming
     // it: a pair that underflowed to zero and one that overflowed would meet in it as 0·∞, which raises invalid on
     // finite divisors. The pairs are tested as integers, which raises no flag that the product would not. So is a
@@ -110,7 +112,7 @@ VEK_INLINE Block8 RareBlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
 
 // Ordinary divisors pass the one test of their range, and their quotients the one that they are finite.
 VEK_INLINE Block8 BlockQuotient(Block8 a, Block8 b, ZeroDivisors& zeros) {
-  if (!AllInCommonRange(b)) [[unlikely]]
+  if (!AllDivisorsInRangeOfFours(b)) [[unlikely]]
     return RareBlockQuotient(a, b, zeros);
   const Doubles pairs = b[0] * b[1], otherPairs = ExchangeLanes<2>(pairs);
   const Doubles overPairs = otherPairs * (1 / AfterChecks(pairs * otherPairs));

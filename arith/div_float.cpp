@@ -2,7 +2,7 @@
 // 1/b is r·(1 + e + e²) to within e³. The variants order this sum differently, and callers can see the last bit.
 #include "arith/zero_divisors.h"
 #include "core/checks.h"
-#include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "simd/loop.h"
 #include "veks/div.h"
 
@@ -27,20 +27,6 @@ template <Vector V>
 VEK_INLINE auto IsFiniteQuietly(V v) {
   return QuietLess(Abs(v), Splat<V>(kInfinity));
 }
-
-// The lanes whose magnitude lies in [low, high), in one compare of the bits, moved so that the range begins at the
-// lowest signed value; being integer, it raises no flag, and a NaN lies above every range.
-template <Vector V>
-VEK_INLINE auto MagnitudeIn(V v, float low, float high) {
-  constexpr uint32_t kSign = uint32_t{1} << 31;
-  const uint32_t lowBits = std::bit_cast<uint32_t>(low), highBits = std::bit_cast<uint32_t>(high);
-  return AsSigned(AsUnsigned(Abs(v)) + (kSign - lowBits)) <
-         Splat<Signed<V>>(static_cast<int32_t>(kSign + (highBits - lowBits)));
-}
-
-// The caller's flushes and rounding, which a few rare lanes need to know.
-inline bool Flushes() { return GetMxcsr() & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero); }
-inline bool RoundsDirected() { return (GetMxcsr() & mxcsr::kRounding) != mxcsr::kNearest; }
 
 template <Refine kRefine, bool kFused>
 struct Refinement {
@@ -69,9 +55,9 @@ struct Refinement {
   // the same quotient). The tests are of the bits, which raise no flag, where a compare would raise invalid for a NaN.
   template <bool kZeroDividends, Vector V>
   VEK_INLINE static bool AllSafe(V a, V r) {
-    if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudeIn(r, kLeastEstimate, kInfinity));
+    if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudesIn(r, kLeastEstimate, kInfinity));
     if constexpr (kRefine == Refine::kQuotient)
-      return All(MagnitudeIn(r * Tested<kZeroDividends>(a), std::numeric_limits<float>::denorm_min(), 0x1p127f));
+      return All(MagnitudesIn(r * Tested<kZeroDividends>(a), std::numeric_limits<float>::denorm_min(), 0x1p127f));
   }
 
   template <bool kZeroDividends, Vector V>
@@ -107,11 +93,11 @@ VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
   auto usable = refinable & (r != 0) & IsFiniteQuietly(q);
   if constexpr (Refined::kHow == Refine::kQuotient) {
     const auto atTheLargest = AsSigned(Abs(refinedR * refinedA)) >= Splat<Signed<V>>(std::bit_cast<int32_t>(kLargest));
-    if (Any(usable & atTheLargest) && RoundsDirected()) usable &= ~atTheLargest;
+    if (Any(usable & atTheLargest) && CallerRoundsDirected()) usable &= ~atTheLargest;
   }
   if constexpr (Refined::kHow == Refine::kReciprocal && !Refined::kFusedSteps) {
-    const auto small = MagnitudeIn(r, std::numeric_limits<float>::min(), Refined::kLeastEstimate);
-    if (Any(small) && Flushes()) {
+    const auto small = MagnitudesIn(r, std::numeric_limits<float>::min(), Refined::kLeastEstimate);
+    if (Any(small) && CallerFlushes()) {
       const V scaled = (small ? b : Splat<V>(1)) * 0x1p-64f;
       q = small ? Refined{}(small ? a : V{}, scaled, ReciprocalEstimate(scaled)) * 0x1p-64f : q;
       usable = small ? IsFiniteQuietly(q) : usable;

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/fill.h"
 #include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/nan_order.h"
 #include "veks/normalize.h"
@@ -40,11 +41,6 @@ template <class F>
 struct Range {
   static constexpr auto kInfinity = MagnitudeBits(std::numeric_limits<F>::infinity());
 
-  // The biased exponent.
-  static constexpr int Exponent(F v) {
-    return static_cast<int>(MagnitudeBits(v) >> (std::numeric_limits<F>::digits - 1));
-  }
-
   // Above this |vDiv|, 1/vDiv is subnormal, which flush-to-zero makes 0 and denormals-are-zero reads as 0.
   static constexpr F kLargestNormalInverse = 1 / std::numeric_limits<F>::min();
   static constexpr bool TinyReciprocal(F vDiv) {
@@ -52,7 +48,8 @@ struct Range {
   }
   // Whether vSub/vDiv may overflow, by the exponents alone: it stays below 2^(e(vSub) - e(vDiv) + 1).
   static constexpr bool QuotientOverflows(F vSub, F vDiv) {
-    return MagnitudeBits(vSub) < kInfinity && Exponent(vSub) - Exponent(vDiv) >= std::numeric_limits<F>::max_exponent;
+    return MagnitudeBits(vSub) < kInfinity &&
+           BiasedExponent(vSub) - BiasedExponent(vDiv) >= std::numeric_limits<F>::max_exponent;
   }
   // From this |vSub| on, src - vSub may round beyond the largest finite value.
   static constexpr F kLeastHugeOffset = std::numeric_limits<F>::epsilon() / std::numeric_limits<F>::min();
@@ -148,7 +145,7 @@ template <class T>
   const auto widens = [=](int i) {
     return fused ? R::QuotientOverflows(offset[i], vDiv) : R::DifferenceOverflows(offset[i]);
   };
-  const bool tiny = R::TinyReciprocal(vDiv) && (GetMxcsr() & kFlushing);
+  const bool tiny = R::TinyReciprocal(vDiv) && CallerFlushes();
   if (!tiny && !widens(0) && !widens(kParts<T> - 1)) {
     NormalizeByFormula(src, dst, len, vSub, vDiv);
     return vekResultOk;

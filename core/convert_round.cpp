@@ -27,7 +27,7 @@ float TruncatedFactor(int scaleFactor) {
 // Whether the float factor of scaleFactor is subnormal and the caller's denormals-are-zero reads it as zero.
 bool ReadsFactorAsZero(int scaleFactor) {
   const bool subnormal = scaleFactor > kHighestNormalFloatScale && scaleFactor <= kHighestFloatScale;
-  return subnormal && (GetMxcsr() & mxcsr::kDenormalsAreZero);
+  return subnormal && CallerReadsDenormalsAsZero();
 }
 
 // Half away from zero from float to 8 bits or to 16u forms its factor by halving, which differs only where

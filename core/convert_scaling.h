@@ -6,17 +6,11 @@
 #include <limits>
 
 #include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "simd/vec.h"
 #include "veks/types.h"
 
 namespace vek {
-
-// 2^exponent, which must be a normal number.
-template <std::floating_point T>
-constexpr T NormalPowerOfTwo(int exponent) {
-  using Limits = std::numeric_limits<T>;
-  return simd::As<T>(static_cast<simd::Signed<T>>(exponent + Limits::max_exponent - 1) << (Limits::digits - 1));
-}
 
 // 1, halved or doubled |scaleFactor| times under the current rounding. Only the steps beyond the normal range can
 // round, and after a few of those the value no longer changes.

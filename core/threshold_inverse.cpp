@@ -37,8 +37,8 @@ VEK_INLINE std::array<Doubles, 2> SharedFours(std::array<Doubles, 2> v) {
 // Whether a directed rounding may have held one of these products at the greatest finite magnitude, which it gives
 // for one beyond it: rare enough that the exact test waits for it.
 VEK_INLINE bool AnyAtLargest(Doubles a, Doubles b) {
-  constexpr uint64_t kLargest = Bits(std::numeric_limits<double>::max());
-  return Any((Magnitudes(a) == kLargest) | (Magnitudes(b) == kLargest));
+  constexpr uint64_t kLargest = MagnitudeBits(std::numeric_limits<double>::max());
+  return Any((MagnitudeBitsOf(a) == kLargest) | (MagnitudeBitsOf(b) == kLargest));
 }
 
 // Pairs whose values may take a step of the shared division out of the normal range. They share it where the product
@@ -71,22 +71,23 @@ template <int kParts>
 VEK_INLINE Doubles RedividedWhereFlushed(Doubles numerator, Doubles value, Doubles inverse) {
   auto zero = AsSigned(Abs(inverse)) == 0;
   if constexpr (kParts == 2) zero &= SwapParts(zero);
-  constexpr uint64_t kSmallest = Bits(std::numeric_limits<double>::min());
-  constexpr uint64_t kBeyondLargest = Bits(std::numeric_limits<double>::max()) + 1;
-  return DividedWhereLost(numerator, value, inverse, zero & InRange<kSmallest, kBeyondLargest>(Magnitudes(value)));
+  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  constexpr uint64_t kBeyondLargest = MagnitudeBits(std::numeric_limits<double>::max()) + 1;
+  return DividedWhereLost(numerator, value, inverse,
+                          zero & MagnitudeBitsIn<kSmallest, kBeyondLargest>(MagnitudeBitsOf(value)));
 }
 
 // The reciprocals of real values, by pairs or fours. Values in [2^-511, 2^511), or [2^-255, 2^255) for four, keep
 // every step normal in every mode; the others take the rare path.
 template <class Divide>
 VEK_INLINE Doubles InvertPairs(Doubles v, Divide divide) {
-  if (AllInSafeRange(v)) [[likely]]
+  if (AllInProductRange<2>(v)) [[likely]]
     return SharedPairs(v);
   return RedividedWhereFlushed<1>(Splat<Doubles>(1), v, RarePairs(v, divide));
 }
 template <class Divide>
 VEK_INLINE std::array<Doubles, 2> InvertFours(std::array<Doubles, 2> v, Divide divide) {
-  if (AllInRangeOfFours(v[0], v[1])) [[likely]]
+  if (AllInProductRange<4>(v[0], v[1])) [[likely]]
     return SharedFours(v);
   const auto r = RareFours(v, divide);
   return {RedividedWhereFlushed<1>(Splat<Doubles>(1), v[0], r[0]),
@@ -319,7 +320,7 @@ bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
     auto z = group.Load(src);
     std::array m = {SquaredMagnitudes(z[0]), SquaredMagnitudes(z[1])};
-    if (AllInRangeOfFours(m[0], m[1])) [[likely]] {
+    if (AllInProductRange<4>(m[0], m[1])) [[likely]] {
       const auto r = group.count == 4 ? SharedFours(m) : std::array{1 / AfterChecks(m[0]), 1 / AfterChecks(m[1])};
       return group.Store(dst, std::array{Reflect(z[0]) * r[0], Reflect(z[1]) * r[1]});
     }
@@ -343,7 +344,7 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
                 ofZero = simd::Pin(SplatComplex<Doubles>(inverseLevel, 0));
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
-    const Doubles inverse = AllInSafeRange(m)
+    const Doubles inverse = AllInProductRange<2>(m)
                                 ? Reflect(z) * (group.count == 2 ? SharedPairs(m, one) : one / AfterChecks(m))
                                 : RareInverses(z, m, group.count == 2);
     const auto zero = m == 0, below = ~(square <= m);
