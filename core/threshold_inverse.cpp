@@ -5,9 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/convert_scaling.h"
 #include "core/double_magnitudes.h"
 #include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
 #include "simd/nan_order.h"
@@ -253,7 +253,7 @@ template <bool kClamped>
   // through AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
   const auto ofLevel = ~e.sound & zero;
   if (kClamped && Any(ofLevel)) {
-    if (std::bit_cast<uint32_t>(level) <= std::bit_cast<uint32_t>(0x1p-128f)) z = WithZeroImaginaryParts(z, ofLevel);
+    if (MagnitudeBits(level) <= MagnitudeBits(0x1p-128f)) z = WithZeroImaginaryParts(z, ofLevel);
     if (level != 0) [[likely]]
       inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
     else

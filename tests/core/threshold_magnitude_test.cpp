@@ -173,9 +173,10 @@ TEST(ThresholdMagnitude, APartTooSmallToCountRaisesNoUnderflow) {
 // Squares that round to the largest float, rounded down or toward zero, where they overflow, an element's or a level's
 // from 2^64 up; the factor that lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range,
 // where flush-to-zero or denormals-are-zero make it 0, or only its first product does, or neither, beside an element
-// whose square overflows or not; and elements whose squares underflow, which are compared by their magnitude, above a
-// tiny level or below one, beside a zero or not. Each element is clamped in every mode all the same, and so is its
-// group, but for a subnormal part, which denormals-are-zero reads as 0.
+// whose square overflows or not; elements whose squares underflow, which are compared by their magnitude, above a
+// tiny level or below one, beside a zero or not; and the largest level below 2^64, whose square, rounded upward, is
+// the largest float. Each element is clamped in every mode all the same, and so is its group, but for a subnormal
+// part, which denormals-are-zero reads as 0.
 TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
   const struct {
     Vek32fc z;
@@ -196,6 +197,8 @@ TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
       {{0x1p-76f, -0x1p-76f}, 0x1p-60f, false},
       {{-0x1p-80f, 0}, 0x1p-100f, true},
       {{0x1p-149f, -0x1p-149f}, 0x1p50f, false, {0, 0}, true},
+      {{0x1p70f, -0x1p68f}, 0x1.fffffep63f, true},
+      {{3, -4}, 0x1.fffffep63f, false},
   };
   for (const auto& [z, level, greater, beside, subnormalParts] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
