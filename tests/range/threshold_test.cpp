@@ -299,13 +299,14 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
   if (const long double lesser = std::min(std::hypot(re, im), level);
       sizeof(Part<T>) == 8 && lesser >= 0x1.fffffffffffp511L)
-    return lesser >= 0x1p512L ? AsComplex(re, im) : kUnjudged;
+    return lesser >= 0x1p512L ? AsComplex(read.Value(x.re), read.Value(x.im)) : kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
     if (magnitude == 0) return AsComplex(level, read.Value(x.im));
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
-  return AsComplex(re, im);
+  // Kept, as the mode reads the element's parts or bit for bit.
+  return AsComplex(read.Value(x.re), read.Value(x.im));
 }
 
 // m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
