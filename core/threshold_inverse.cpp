@@ -66,12 +66,14 @@ VEK_INLINE std::array<Doubles, 2> RareFours(std::array<Doubles, 2> v, Divide div
 
 // Under either flush, a step of a shared division below the normal range is a zero, and so is the reciprocal of a
 // square from 2^1022 up, which leaves the inverse of a normal value zero in every part, as no other mode leaves it:
-// there the numerator is divided by the value. kParts is 2 for complex elements, whose square is the value.
+// there the numerator is divided by the value. kParts is 2 for complex elements, whose square is the value. A real
+// value may be subnormal too, with a level of 0 or a subnormal one, and its inverse, from 2^1022 up or infinite, is no
+// zero either.
 template <int kParts>
 VEK_INLINE Doubles RedividedWhereFlushed(Doubles numerator, Doubles value, Doubles inverse) {
   auto zero = AsSigned(Abs(inverse)) == 0;
   if constexpr (kParts == 2) zero &= SwapParts(zero);
-  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  constexpr uint64_t kSmallest = kParts == 1 ? 1 : MagnitudeBits(std::numeric_limits<double>::min());
   constexpr uint64_t kBeyondLargest = MagnitudeBits(std::numeric_limits<double>::max()) + 1;
   return DividedWhereLost(numerator, value, inverse,
                           zero & MagnitudeBitsIn<kSmallest, kBeyondLargest>(MagnitudeBitsOf(value)));
@@ -315,6 +317,16 @@ VEK_INLINE Doubles RareInverse(Doubles z, Doubles m, Doubles r) {
   return RareInverse(z, m, r);
 }
 
+// Where the caller flushes, the raised inverses of the lanes whose factor a flush took, or reads, as 0: the factor is
+// taken 2^64 larger there, and the product as much smaller after it.
+[[gnu::cold, gnu::noinline]] Doubles RaisedPastAFlush(Doubles raised, Doubles inverse, Doubles m, Doubles factor,
+                                                      Signed<Doubles> below, Doubles inverseLevels) {
+  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  const auto flushed = below & MagnitudeBitsIn<0, kSmallest>(MagnitudeBitsOf(factor));
+  if (!Any(flushed)) return raised;
+  return flushed ? AfterChecks(inverse * ((Sqrt(m) * 0x1p64) * inverseLevels)) * 0x1p-64 : raised;
+}
+
 bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;
   ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
@@ -342,6 +354,8 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
   // So are 1/level and the inverse of a zero: g++ otherwise formed them again in each turn that met a clamped element.
   const Doubles inverseLevels = simd::Pin(Splat<Doubles>(inverseLevel)),
                 ofZero = simd::Pin(SplatComplex<Doubles>(inverseLevel, 0));
+  // From a level of 2^511 up, the factor √m/level of an element near 2^-511 below it lies below the normal range.
+  const bool factorMayFlush = level > 0x1p511 && CallerFlushes();
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
     const Doubles inverse = AllInProductRange<2>(m)
@@ -354,7 +368,9 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     // product stays behind the selection: folded into it, it would give a subnormal `inverse` times 1, which is 0
     // under denormals-are-zero.
     const Doubles factor = below ? Sqrt(m) * inverseLevels : Splat<Doubles>(1);
-    const Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
+    Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
+    if (factorMayFlush) [[unlikely]]
+      raised = RaisedPastAFlush(raised, inverse, m, factor, below, inverseLevels);
     group.Store(dst, zero ? ofZero : raised);
   });
   return false;

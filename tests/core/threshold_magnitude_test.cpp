@@ -479,6 +479,51 @@ TEST(ThresholdInverse, HugeSharedDivisionsInEveryMode) {
                                      {{0x1p300, 0}, one, {0, -0x1p250}, one}});
 }
 
+// A subnormal value, with a level of 0 or a subnormal one, shares its group's division with values whose inverses are
+// normal too. The product of the four that share it with the first, 0x1.2p1022, has a reciprocal that either flush
+// takes to zero, and the first's inverse, from 2^1022 up, is divided again, as the others' are. Denormals-are-zero
+// reads that value as 0.
+TEST(ThresholdInverse, SubnormalInAHugeSharedDivision) {
+  const std::vector<double> x = {-0x0.cp-1022, 1, 0x1.8p1021, 2, 0x1p512, 3, 0x1p511, 4};
+  for (const uint32_t mode : kCallerModes) {
+    if (mode & mxcsr::kDenormalsAreZero) continue;
+    for (const double level : {0.0, 0x0.cp-1022}) {
+      std::vector<double> dst(x.size()), inOut = x;
+      MxcsrAfter(mode, [&] {
+        EXPECT_EQ(veksThreshold_LTInv_64f(x.data(), dst.data(), x.size(), level), vekResultOk);
+        EXPECT_EQ(veksThreshold_LTInv_64f_I(inOut.data(), inOut.size(), level), vekResultOk);
+      });
+      for (size_t n = 0; n < x.size(); ++n) {
+        EXPECT_PRED2(Within<double>(16 * DBL_EPSILON), dst[n], Inverse(x[n], level))
+            << std::hex << mode << std::dec << ", level " << level << ", " << n;
+        EXPECT_TRUE(SameBits(dst[n], inOut[n])) << n;
+      }
+    }
+  }
+}
+
+// Below a level near 2^512, an element near 2^-511 has a factor √m/level below the normal range, which a flush takes,
+// or reads, as 0; its inverse, near 2^-512, is raised to the level in every mode all the same. Beside it, an element
+// whose factor is normal.
+TEST(ThresholdInverse, RaisedByAFactorBelowTheNormalRange) {
+  const double level = 0x1.fffffffffffffp+511;
+  const std::vector<Vek64fc> z = {{-0x1.5150f92c0ef56p-511, 0}, {0x1p-400, -0x1p-401}, {0x1p-511, 0x1p-511}};
+  for (const uint32_t mode : kCallerModes) {
+    for (const int len : {1, 2, 3}) {
+      std::vector<Vek64fc> dst(len), inOut(z.begin(), z.begin() + len);
+      MxcsrAfter(mode, [&] {
+        EXPECT_EQ(veksThreshold_LTInv_64fc(z.data(), dst.data(), len, level), vekResultOk);
+        EXPECT_EQ(veksThreshold_LTInv_64fc_I(inOut.data(), len, level), vekResultOk);
+      });
+      for (int n = 0; n < len; ++n) {
+        EXPECT_PRED2(Within<Vek64fc>(16 * DBL_EPSILON), dst[n], Inverse(z[n], level))
+            << std::hex << mode << std::dec << ", len " << len << ", " << n;
+        EXPECT_TRUE(SameBits(dst[n], inOut[n])) << n;
+      }
+    }
+  }
+}
+
 // A zero among the elements takes a division of its own: the shared division of its group or block is not made, so
 // that no call raises divide-by-zero or invalid for it, wherever it lies.
 TEST(ThresholdInverse, ZeroAmongOthersRaisesNoDivideByZero) {
