@@ -160,7 +160,8 @@ VekResult veksThreshold_LTInv_32f_I(float* srcDst, int len, float level);
 VekResult veksThreshold_LTInv_64f_I(double* srcDst, int len, double level);
 
 /* The same for complex elements. Zero is raised along the real axis, and an element whose squares underflow counts as
- * zero. A NaN stays a NaN. 64fc needs |x|^2 and level^2 to lie in the normal range. */
+ * zero. A NaN stays a NaN. 64fc needs |x|^2 and level^2, as the caller's rounding forms them, to lie in the normal
+ * range. */
 VekResult veksThreshold_LTInv_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level);
 VekResult veksThreshold_LTInv_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level);
 VekResult veksThreshold_LTInv_32fc_I(Vek32fc* srcDst, int len, float level);
