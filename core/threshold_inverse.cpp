@@ -344,9 +344,15 @@ bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   return zeroMet;
 }
 
-template <bool kClamped>
+// With kFactorMayFlush, the caller flushes and the level lies above 2^511, where the factor √m/level of an element
+// near 2^-511 below it lies below the normal range: such levels take a loop of their own.
+template <bool kClamped, bool kFactorMayFlush = false>
 bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if constexpr (!kClamped) return InvertPlain(src, dst, len);
+  if constexpr (!kFactorMayFlush) {
+    if (level > 0x1p511 && CallerFlushes()) [[unlikely]]
+      return InvertKernel<true, true>(src, dst, len, level);
+  }
   const double square = level * level, inverseLevel = 1 / level;
   // The dividend 1 of the pairs' reciprocals, held in a register: clang otherwise loaded it again in each turn of the
   // loop, as part of the tested division, and Threshold_LTInv_64fc took 4 % longer from 64 elements on.
@@ -354,8 +360,6 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
   // So are 1/level and the inverse of a zero: g++ otherwise formed them again in each turn that met a clamped element.
   const Doubles inverseLevels = simd::Pin(Splat<Doubles>(inverseLevel)),
                 ofZero = simd::Pin(SplatComplex<Doubles>(inverseLevel, 0));
-  // From a level of 2^511 up, the factor √m/level of an element near 2^-511 below it lies below the normal range.
-  const bool factorMayFlush = level > 0x1p511 && CallerFlushes();
   ForEachGroup<2>(len, 0, [=](auto group) VEK_INLINE_LAMBDA {
     const Doubles z = group.Load(src), m = SquaredMagnitudes(z);
     const Doubles inverse = AllInProductRange<2>(m)
@@ -369,8 +373,7 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     // under denormals-are-zero.
     const Doubles factor = below ? Sqrt(m) * inverseLevels : Splat<Doubles>(1);
     Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
-    if (factorMayFlush) [[unlikely]]
-      raised = RaisedPastAFlush(raised, inverse, m, factor, below, inverseLevels);
+    if constexpr (kFactorMayFlush) raised = RaisedPastAFlush(raised, inverse, m, factor, below, inverseLevels);
     group.Store(dst, zero ? ofZero : raised);
   });
   return false;

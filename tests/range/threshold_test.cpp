@@ -317,8 +317,12 @@ inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
 template <std::floating_point P>
 long double SumOfSquares(const Reading& read, P a, P b = 0) {
   volatile P x = static_cast<P>(read(a)), y = static_cast<P>(read(b)), xx = 0, yy = 0, sum = 0;
-  MxcsrAfter(mxcsr::kDefault | read.rounding, [&] { xx = x * x, yy = y * y; });
-  xx = static_cast<P>(read.Step<P>(xx)), yy = static_cast<P>(read.Step<P>(yy));
+  MxcsrAfter(mxcsr::kDefault | read.rounding, [&] {
+    xx = x * x;
+    yy = y * y;
+  });
+  xx = static_cast<P>(read.Step<P>(xx));
+  yy = static_cast<P>(read.Step<P>(yy));
   MxcsrAfter(mxcsr::kDefault | read.rounding, [&] { sum = xx + yy; });
   return read.Step<P>(sum);
 }
@@ -361,7 +365,6 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
 // m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
 template <class T, bool kBelow>
 ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in) {
-  const long double level = read(in.level);
   const long double square = SquaredMagnitude(read, x), levelSquare = SumOfSquares(read, in.level);
   if (NearTie(square, levelSquare) || (std::isinf(square) && std::isinf(levelSquare))) return kUnjudged;
   const T chosen = (kBelow ? square < levelSquare : square > levelSquare) ? in.value : x;
