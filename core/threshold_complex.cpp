@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/convert_scaling.h"
 #include "core/copy.h"
 #include "core/fill.h"
+#include "core/normal_range.h"
 #include "core/threshold_frame.h"
 #include "veks/threshold.h"
 
@@ -57,9 +57,6 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
   });
 }
 
-// The exponent of a positive normal double.
-inline int ExponentOf(double x) { return static_cast<int>(std::bit_cast<uint64_t>(x) >> 52) - 1023; }
-
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
 // normal numbers below the largest double, where an overflow rounded down stops, so that sqrt(square/m) is the
 // factor to the level: a ceiling takes m from square up to just below the bound, a floor from the bound up to square.
@@ -74,14 +71,15 @@ double FactorBound(double square) {
 }
 
 // The selected elements whose m lies beyond the bound.
-template <VekRelation kRelation, class T>
-VEK_INLINE auto OutOfRange(T m, T bound) {
-  return kRelation == vekRelationGreater ? m >= bound : m < bound;
+template <VekRelation kRelation, Vector V>
+VEK_INLINE auto OutOfRange(V m, Signed<V> selected, V bounds) {
+  return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
 }
 
 // z·level/|z| for a finite nonzero z whose squares or quotient leave the normal range, where |z| lies beyond the
-// level: z is scaled to a largest part from 1 to 2 first, and compared at that scale, where its squares cannot
-// underflow. A part that the scaling would take below the normal range is multiplied by the factor before it.
+// level: z is scaled to a largest part from 1 to 2 first, or from 2^-51 for a subnormal one, whose exponent is taken as
+// -1023, and compared at that scale, where its squares cannot underflow. A part that the scaling would take below the
+// normal range is multiplied by the factor before it.
 template <VekRelation kRelation>
 [[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
@@ -102,9 +100,12 @@ template <VekRelation kRelation>
   }
   if (!beyond) return z;
   // The factor of a normal level below 2^-900 is taken 2^200 larger, and each part smaller again after it: below the
-  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before.
-  const bool low = level < 0x1p-900 && level >= DBL_MIN;
-  const double up = low ? 0x1p200 : 1, back = low ? 0x1p-200 : 1, factor = level * up / Sqrt(m);
+  // normal range, a flush would lose it. That of a subnormal level is rounded once, as before. A subnormal element,
+  // which the scaling takes to a largest part from 2^-51 up, has a factor up to 2^51 times the level: from a level of
+  // 2^900 up it is taken 2^200 smaller, and each part larger again after it, since it overflows from 2^972 up.
+  const bool low = level < 0x1p-900 && level >= DBL_MIN, high = level >= 0x1p900 && exponent < -1022;
+  const double up = low ? 0x1p200 : high ? 0x1p-200 : 1, back = low ? 0x1p-200 : high ? 0x1p200 : 1;
+  const double factor = level * up / Sqrt(m);
   const double smallest = exponent > 0 ? NormalPowerOfTwo<double>(exponent - 1022) : 0;
   const auto clamp = [=](double part, double scaled) {
     return (std::abs(part) < smallest ? scale(part * factor) : scaled * factor) * back;
@@ -126,7 +127,6 @@ VEK_INLINE auto IsNonzero(V z) {
   const auto nonzero = z != 0;
   return nonzero | SwapParts(nonzero);
 }
-inline bool IsNonzero(Vek64fc z) { return z.re != 0 || z.im != 0; }
 
 // With kTinyToo, the level's square is below the normal range, where m may lie on the wrong side of it: the elements
 // whose m is below that range too are selected all the same, and compared by their magnitude apart, but for zeros
@@ -142,10 +142,14 @@ VEK_INLINE auto Selected(V z, V m, V square) {
   if constexpr (kRelation == vekRelationLess) return beyond | tiny;
   if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
 }
-template <VekRelation kRelation, bool kTinyToo>
-bool Selected(Vek64fc z, double m, double square) {
-  const bool beyond = kRelation == vekRelationGreater ? square < m : !(square <= m);
-  return beyond || (kTinyToo && m < DBL_MIN && (kRelation == vekRelationLess || IsNonzero(z)));
+
+// Of the elements out of range, those that the loop sets apart for ClampApart: the finite ones, and below a floor those
+// that are not zero, where an element whose squares underflowed to 0 is among them.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE auto SetApart(V z, Signed<V> outOfRange) {
+  auto apart = outOfRange & HasFiniteParts(z);
+  if constexpr (kRelation == vekRelationLess) apart &= IsNonzero(z);
+  return apart;
 }
 
 // The bound for a level that is not ordinary: FactorBound for a normal square of a level below 2^512 (from 2^512
@@ -159,25 +163,20 @@ double ApartBound(double level, double square) {
   return kGreater ? 0 : INFINITY;
 }
 
-// Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one unsigned compare of the bits, which
-// -0, infinities and NaNs fail, leaves FactorBound's few integer operations on the square as the whole decision.
-inline bool IsOrdinaryLevel(double level) {
-  constexpr uint64_t kLowest = std::bit_cast<uint64_t>(0x1p-511), kBeyond = std::bit_cast<uint64_t>(0x1p511);
-  return std::bit_cast<uint64_t>(level) - kLowest < kBeyond - kLowest;
-}
-
 // The elements that the loop left as they were, since they are finite and nonzero and the factor of a finite level
-// is out of range for them or their squares underflowed, decided again as the loop decided. The square and the bound
-// are worked out again, as they were for the loop, which then keeps only the level for this.
+// is out of range for them or their squares underflowed, decided again as the loop decided, each in both halves of a
+// vector. The square and the bound are worked out again, as they were for the loop, which then keeps only the level
+// for this.
 template <VekRelation kRelation, bool kTinyToo>
 [[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
-  const double square = Square(level), bound = ApartBound<kRelation>(level, square);
+  using V = Vec<double>;
+  const double square = Square(level);
+  const V squares = Splat<V>(square), bounds = Splat<V>(ApartBound<kRelation>(level, square));
   for (ptrdiff_t n = 0; n < len; ++n) {
-    const Vek64fc z = src[n];
-    const double m = z.re * z.re + z.im * z.im;
-    if (Selected<kRelation, kTinyToo>(z, m, square) && IsNonzero(z) && OutOfRange<kRelation>(m, bound) &&
-        std::isfinite(z.re) && std::isfinite(z.im))
-      dst[n] = ClampScaled<kRelation>(z, level);
+    const V z = SplatComplex<V>(src[n].re, src[n].im), m = SquaredMagnitudes(z);
+    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
+    if (MaskBits(SetApart<kRelation>(z, OutOfRange<kRelation>(m, selected, bounds))) & 1)
+      dst[n] = ClampScaled<kRelation>(src[n], level);
   }
 }
 
@@ -203,12 +202,9 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     } else if (!Any(selected)) {
       return z;
     }
-    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way. Below a floor, an
-    // element whose squares underflowed to 0 is among them, and a zero is not.
-    const auto candidates = kRelation == vekRelationLess ? selected : scaled;
-    if (const auto outside = candidates & OutOfRange<kRelation>(m, bounds); Any(outside)) [[unlikely]] {
-      auto apart = outside & HasFiniteParts(z);
-      if constexpr (kRelation == vekRelationLess) apart &= IsNonzero(z);
+    // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
+    if (const auto outside = OutOfRange<kRelation>(m, selected, bounds); Any(outside)) [[unlikely]] {
+      const auto apart = SetApart<kRelation>(z, outside);
       apartLanes |= apart;
       return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
@@ -227,9 +223,11 @@ template <VekRelation kRelation>
   ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
 }
 
+// Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one compare of the bits, which -0,
+// infinities and NaNs fail, leaves FactorBound's few integer operations on the square as the whole decision.
 template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
-  if (IsOrdinaryLevel(level)) [[likely]] {
+  if (ValueIn(level, 0x1p-511, 0x1p511)) [[likely]] {
     const double square = Square(level);
     return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
   }
@@ -321,14 +319,7 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling
   return z * FactorTo(operand, level);
 }
 
-// Levels from 2^-63 up to 2^64, whose squares are normal and below the largest float in every rounding: one unsigned
-// compare of the bits, which infinities and NaNs fail.
-inline bool IsOrdinaryLevel(float level) {
-  constexpr uint32_t kLowest = std::bit_cast<uint32_t>(0x1p-63f), kBeyond = std::bit_cast<uint32_t>(0x1p64f);
-  return std::bit_cast<uint32_t>(level) - kLowest < kBeyond - kLowest;
-}
-
-// Whether a level that is not ordinary takes every element in double: one whose square is not normal, and one from
+// Whether a level outside [2^-63, 2^64) takes every element in double: one whose square is not normal, and one from
 // 2^64 up, whose square has overflowed, to infinity or, rounded down or toward zero, to the largest float, which bounds
 // nothing. A NaN level takes the loop, and raises invalid there as here.
 inline bool TakesAllInDouble(float level) {
@@ -336,9 +327,12 @@ inline bool TakesAllInDouble(float level) {
   return (level >= 0x1p64f || !std::isnormal(square)) && !std::isnan(square);
 }
 
+// Levels from 2^-63 up to 2^64, whose squares are normal in every rounding, take the groups by one compare of the bits,
+// which infinities and NaNs fail. Rounded upward, the square of the largest float below 2^64 is the largest float,
+// which a group meets as out of range and takes in double.
 template <VekRelation kRelation>
 void ClampKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) {
-  if (!IsOrdinaryLevel(level) && TakesAllInDouble(level)) [[unlikely]] {
+  if (!ValueIn(level, 0x1p-63f, 0x1p64f) && TakesAllInDouble(level)) [[unlikely]] {
     for (ptrdiff_t n = 0; n < len; ++n) Store(dst + n, ClampInDouble<kRelation>(Load<Vek32fc>(src + n), level));
     return;
   }

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/convert_scaling.h"
 #include "core/double_magnitudes.h"
 #include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "core/threshold_abs.h"
 #include "core/threshold_frame.h"
 #include "simd/nan_order.h"
@@ -66,12 +66,14 @@ VEK_INLINE std::array<Doubles, 2> RareFours(std::array<Doubles, 2> v, Divide div
 
 // Under either flush, a step of a shared division below the normal range is a zero, and so is the reciprocal of a
 // square from 2^1022 up, which leaves the inverse of a normal value zero in every part, as no other mode leaves it:
-// there the numerator is divided by the value. kParts is 2 for complex elements, whose square is the value.
+// there the numerator is divided by the value. kParts is 2 for complex elements, whose square is the value. A real
+// value may be subnormal too, with a level of 0 or a subnormal one, and its inverse, from 2^1022 up or infinite, is no
+// zero either.
 template <int kParts>
 VEK_INLINE Doubles RedividedWhereFlushed(Doubles numerator, Doubles value, Doubles inverse) {
   auto zero = AsSigned(Abs(inverse)) == 0;
   if constexpr (kParts == 2) zero &= SwapParts(zero);
-  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  constexpr uint64_t kSmallest = kParts == 1 ? 1 : MagnitudeBits(std::numeric_limits<double>::min());
   constexpr uint64_t kBeyondLargest = MagnitudeBits(std::numeric_limits<double>::max()) + 1;
   return DividedWhereLost(numerator, value, inverse,
                           zero & MagnitudeBitsIn<kSmallest, kBeyondLargest>(MagnitudeBitsOf(value)));
@@ -176,6 +178,14 @@ VEK_INLINE V SetRealOfZeros(V z, Signed<V> zero, Lane<V> magnitude, V signs) {
   return zero ? MergeParts(CopySign(Splat<V>(magnitude), signs), z) : z;
 }
 
+// The lanes' elements with the imaginary part of a zero of its sign. An element whose squares underflowed counts as
+// zero, and where a zero's inverse overflows, under a level of 0 or one up to 2^-128, it takes a zero's imaginary part
+// too: its own over the level would stand beside an infinite real part, or the largest that a directed rounding gives.
+template <Floating V>
+VEK_INLINE V WithZeroImaginaryParts(V z, Signed<V> lanes) {
+  return lanes ? MergeParts(z, SignBit(z)) : z;
+}
+
 // For operands that the estimates cannot take.
 [[gnu::cold]] Vek32fc InvertInDouble(Vek32fc z, float level) {
   const double m = WideSquaredMagnitude(z), square = double{level} * level;
@@ -245,6 +255,7 @@ template <bool kClamped>
   // through AfterChecks, since clang otherwise drops the 1s and divides every lane's own parts.
   const auto ofLevel = ~e.sound & zero;
   if (kClamped && Any(ofLevel)) {
+    if (MagnitudeBits(level) <= MagnitudeBits(0x1p-128f)) z = WithZeroImaginaryParts(z, ofLevel);
     if (level != 0) [[likely]]
       inverse = ofLevel ? AfterChecks(ofLevel ? Reflect(z) : Splat<Floats>(1)) / level : inverse;
     else
@@ -262,7 +273,10 @@ bool InvertKernel(const Vek32fc* src, Vek32fc* dst, ptrdiff_t len, float level) 
     Floats m = SquaredMagnitudes(z);
     const auto zero = m == 0;
     const bool anyZero = Any(zero);
-    if (anyZero) z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
+    if (anyZero) {
+      z = SetRealOfZeros(z, zero, 1, z), m = zero ? Splat<Floats>(kClamped ? 1 : 2) : m;
+      if (!kClamped) z = WithZeroImaginaryParts(z, zero);
+    }
 
     const Estimates<kClamped> e(m, zero, square);
     Floats inverse;
@@ -303,6 +317,16 @@ VEK_INLINE Doubles RareInverse(Doubles z, Doubles m, Doubles r) {
   return RareInverse(z, m, r);
 }
 
+// Where the caller flushes, the raised inverses of the lanes whose factor a flush took, or reads, as 0: the factor is
+// taken 2^64 larger there, and the product as much smaller after it.
+[[gnu::cold, gnu::noinline]] Doubles RaisedPastAFlush(Doubles raised, Doubles inverse, Doubles m, Doubles factor,
+                                                      Signed<Doubles> below, Doubles inverseLevels) {
+  constexpr uint64_t kSmallest = MagnitudeBits(std::numeric_limits<double>::min());
+  const auto flushed = below & MagnitudeBitsIn<0, kSmallest>(MagnitudeBitsOf(factor));
+  if (!Any(flushed)) return raised;
+  return flushed ? AfterChecks(inverse * ((Sqrt(m) * 0x1p64) * inverseLevels)) * 0x1p-64 : raised;
+}
+
 bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   bool zeroMet = false;
   ForEachGroup<4>(len, 0, [&](auto group) VEK_INLINE_LAMBDA {
@@ -320,9 +344,15 @@ bool InvertPlain(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len) {
   return zeroMet;
 }
 
-template <bool kClamped>
+// With kFactorMayFlush, the caller flushes and the level lies above 2^511, where the factor √m/level of an element
+// near 2^-511 below it lies below the normal range: such levels take a loop of their own.
+template <bool kClamped, bool kFactorMayFlush = false>
 bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if constexpr (!kClamped) return InvertPlain(src, dst, len);
+  if constexpr (!kFactorMayFlush) {
+    if (level > 0x1p511 && CallerFlushes()) [[unlikely]]
+      return InvertKernel<true, true>(src, dst, len, level);
+  }
   const double square = level * level, inverseLevel = 1 / level;
   // The dividend 1 of the pairs' reciprocals, held in a register: clang otherwise loaded it again in each turn of the
   // loop, as part of the tested division, and Threshold_LTInv_64fc took 4 % longer from 64 elements on.
@@ -342,7 +372,8 @@ bool InvertKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level)
     // product stays behind the selection: folded into it, it would give a subnormal `inverse` times 1, which is 0
     // under denormals-are-zero.
     const Doubles factor = below ? Sqrt(m) * inverseLevels : Splat<Doubles>(1);
-    const Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
+    Doubles raised = below ? AfterChecks(inverse * factor) : inverse;
+    if constexpr (kFactorMayFlush) raised = RaisedPastAFlush(raised, inverse, m, factor, below, inverseLevels);
     group.Store(dst, zero ? ofZero : raised);
   });
   return false;

@@ -108,7 +108,8 @@ VekResult veksThreshold_LTAbsVal_64f_I(double* srcDst, int len, double level, do
  *
  * 16sc rounds each part toward zero for GT and away from it for LT. 32fc is within 2^-20, relative, and so are the
  * elements that it keeps within three places of a scaled one; which those are depends on the address of src. 64fc
- * compares squares, which overflow from 2^512 up. Both compare an element whose squares underflow by its magnitude. */
+ * compares squares, which overflow from 2^512 up: where the element's magnitude and the level both lie there, the
+ * element is kept. Both compare an element whose squares underflow by its magnitude. */
 VekResult veksThreshold_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, VekRelation relation);
 VekResult veksThreshold_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, VekRelation relation);
 VekResult veksThreshold_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, VekRelation relation);
@@ -159,7 +160,8 @@ VekResult veksThreshold_LTInv_32f_I(float* srcDst, int len, float level);
 VekResult veksThreshold_LTInv_64f_I(double* srcDst, int len, double level);
 
 /* The same for complex elements. Zero is raised along the real axis, and an element whose squares underflow counts as
- * zero. A NaN stays a NaN. 64fc needs |x|^2 and level^2 to lie in the normal range. */
+ * zero. A NaN stays a NaN. 64fc needs |x|^2 and level^2, as the caller's rounding forms them, to lie in the normal
+ * range. */
 VekResult veksThreshold_LTInv_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level);
 VekResult veksThreshold_LTInv_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level);
 VekResult veksThreshold_LTInv_32fc_I(Vek32fc* srcDst, int len, float level);

@@ -99,12 +99,13 @@ TEST(ThresholdMagnitude, ClampsFloats) {
 // Each of these is clamped in every mode of the caller, in each form, beside an element whose factor is in range,
 // and raises no invalid: the squares, or the quotient of the level's square by the element's, leave the normal range.
 // The last four levels lie at each end of those whose range is told from their bits alone, and just beyond. The
-// squares of the last five elements underflow, and so do some of their levels': each is compared by its magnitude.
+// squares of the next five elements underflow, and so do some of their levels': each is compared by its magnitude. The
+// last three are subnormal, below huge levels: each is raised to the level, and not to an infinity.
 TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   const struct {
     Vek64fc z;
     double level;
-    bool greater, subnormalSquare;
+    bool greater, subnormalSquare, subnormalParts = false;
   } cases[] = {
       {{0x1p-502, 0}, 0x1p10, false, false},
       {{0x1p-400, 0}, 0x1p200, false, false},
@@ -127,8 +128,11 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
       {{0x1p-560, -0x1p-561}, 0x1p-600, true, false},
       {{0x1p-541, 0x1p-541}, 0x1p-540, true, false},
       {{0x1p-545, -0x1p-546}, 0x1p-540, false, false},
+      {{0x1p-1074, 0}, 0x1.7e43c8800759cp+996, false, false},
+      {{-0x1p-1074, 0x1.8p-1073}, DBL_MAX, false, false, true},
+      {{0x1p-1030, -0x1p-1074}, 0x1p1020, false, false, true},
   };
-  for (const auto& [z, level, greater, subnormalSquare] : cases) {
+  for (const auto& [z, level, greater, subnormalSquare, subnormalParts] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
     const Vek64fc src[3] = {z, {0.5, -0.25}, z};
     const auto relation = greater ? vekRelationGreater : vekRelationLess;
@@ -140,6 +144,8 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
     for (const uint32_t mode : kCallerModes) {
       // Under flush-to-zero or denormals-are-zero a subnormal square is 0, and its element counts as zero.
       if (subnormalSquare && (mode & (mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero))) continue;
+      // Under denormals-are-zero, one whose parts are subnormal is a zero, which takes the level as its real part.
+      if (subnormalParts && (mode & mxcsr::kDenormalsAreZero)) continue;
       for (size_t form = 0; form < std::size(calls); ++form) {
         Vek64fc dst[3];
         EXPECT_FALSE(MxcsrAfter(mode, [&] { EXPECT_EQ(calls[form](dst), vekResultOk); }) & mxcsr::kInvalidFlag);
@@ -167,9 +173,10 @@ TEST(ThresholdMagnitude, APartTooSmallToCountRaisesNoUnderflow) {
 // Squares that round to the largest float, rounded down or toward zero, where they overflow, an element's or a level's
 // from 2^64 up; the factor that lowers a magnitude near 2^64 to a level near 2^-63, which lies below the normal range,
 // where flush-to-zero or denormals-are-zero make it 0, or only its first product does, or neither, beside an element
-// whose square overflows or not; and elements whose squares underflow, which are compared by their magnitude, above a
-// tiny level or below one, beside a zero or not. Each element is clamped in every mode all the same, and so is its
-// group, but for a subnormal part, which denormals-are-zero reads as 0.
+// whose square overflows or not; elements whose squares underflow, which are compared by their magnitude, above a
+// tiny level or below one, beside a zero or not; and the largest level below 2^64, whose square, rounded upward, is
+// the largest float. Each element is clamped in every mode all the same, and so is its group, but for a subnormal
+// part, which denormals-are-zero reads as 0.
 TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
   const struct {
     Vek32fc z;
@@ -190,6 +197,8 @@ TEST(ThresholdMagnitude, ClampsFloatsOutOfRangeInEveryMode) {
       {{0x1p-76f, -0x1p-76f}, 0x1p-60f, false},
       {{-0x1p-80f, 0}, 0x1p-100f, true},
       {{0x1p-149f, -0x1p-149f}, 0x1p50f, false, {0, 0}, true},
+      {{0x1p70f, -0x1p68f}, 0x1.fffffep63f, true},
+      {{3, -4}, 0x1.fffffep63f, false},
   };
   for (const auto& [z, level, greater, beside, subnormalParts] : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << z.re << ", " << z.im << " to " << level);
@@ -470,6 +479,51 @@ TEST(ThresholdInverse, HugeSharedDivisionsInEveryMode) {
                                      {{0x1p300, 0}, one, {0, -0x1p250}, one}});
 }
 
+// A subnormal value, with a level of 0 or a subnormal one, shares its group's division with values whose inverses are
+// normal too. The product of the four that share it with the first, 0x1.2p1022, has a reciprocal that either flush
+// takes to zero, and the first's inverse, from 2^1022 up, is divided again, as the others' are. Denormals-are-zero
+// reads that value as 0.
+TEST(ThresholdInverse, SubnormalInAHugeSharedDivision) {
+  const std::vector<double> x = {-0x0.cp-1022, 1, 0x1.8p1021, 2, 0x1p512, 3, 0x1p511, 4};
+  for (const uint32_t mode : kCallerModes) {
+    if (mode & mxcsr::kDenormalsAreZero) continue;
+    for (const double level : {0.0, 0x0.cp-1022}) {
+      std::vector<double> dst(x.size()), inOut = x;
+      MxcsrAfter(mode, [&] {
+        EXPECT_EQ(veksThreshold_LTInv_64f(x.data(), dst.data(), x.size(), level), vekResultOk);
+        EXPECT_EQ(veksThreshold_LTInv_64f_I(inOut.data(), inOut.size(), level), vekResultOk);
+      });
+      for (size_t n = 0; n < x.size(); ++n) {
+        EXPECT_PRED2(Within<double>(16 * DBL_EPSILON), dst[n], Inverse(x[n], level))
+            << std::hex << mode << std::dec << ", level " << level << ", " << n;
+        EXPECT_TRUE(SameBits(dst[n], inOut[n])) << n;
+      }
+    }
+  }
+}
+
+// Below a level near 2^512, an element near 2^-511 has a factor √m/level below the normal range, which a flush takes,
+// or reads, as 0; its inverse, near 2^-512, is raised to the level in every mode all the same. Beside it, an element
+// whose factor is normal.
+TEST(ThresholdInverse, RaisedByAFactorBelowTheNormalRange) {
+  const double level = 0x1.fffffffffffffp+511;
+  const std::vector<Vek64fc> z = {{-0x1.5150f92c0ef56p-511, 0}, {0x1p-400, -0x1p-401}, {0x1p-511, 0x1p-511}};
+  for (const uint32_t mode : kCallerModes) {
+    for (const int len : {1, 2, 3}) {
+      std::vector<Vek64fc> dst(len), inOut(z.begin(), z.begin() + len);
+      MxcsrAfter(mode, [&] {
+        EXPECT_EQ(veksThreshold_LTInv_64fc(z.data(), dst.data(), len, level), vekResultOk);
+        EXPECT_EQ(veksThreshold_LTInv_64fc_I(inOut.data(), len, level), vekResultOk);
+      });
+      for (int n = 0; n < len; ++n) {
+        EXPECT_PRED2(Within<Vek64fc>(16 * DBL_EPSILON), dst[n], Inverse(z[n], level))
+            << std::hex << mode << std::dec << ", len " << len << ", " << n;
+        EXPECT_TRUE(SameBits(dst[n], inOut[n])) << n;
+      }
+    }
+  }
+}
+
 // A zero among the elements takes a division of its own: the shared division of its group or block is not made, so
 // that no call raises divide-by-zero or invalid for it, wherever it lies.
 TEST(ThresholdInverse, ZeroAmongOthersRaisesNoDivideByZero) {
@@ -518,8 +572,8 @@ TEST(ThresholdInverse, SubnormalResultAboveTheLevelUnderDenormalsAreZero) {
 }
 
 // Under denormals-are-zero a subnormal level is 0 to every operation that takes it, yet it is a level: a zero element,
-// and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, -im/level),
-// and neither their block nor the other lanes raise invalid or divide-by-zero for it.
+// and one whose squares underflow, which counts as zero, are inverted as without that mode, to (1/level, 0), and
+// neither their block nor the other lanes raise invalid or divide-by-zero for it.
 TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
   const auto close = Within<Vek32fc>(16 * FLT_EPSILON);
   // Formed here, where denormals are not zero.
@@ -537,16 +591,46 @@ TEST(ThresholdInverse, ComplexZeroUnderASubnormalLevelUnderDenormalsAreZero) {
         });
         EXPECT_FALSE(after & (mxcsr::kInvalidFlag | mxcsr::kZeroDivideFlag));
         for (int n = 0; n < len; ++n) {
-          if (n == 0) {
-            EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0}));
-          } else if (n == len / 2) {
-            EXPECT_EQ(dst[n].re, INFINITY);
-            EXPECT_PRED2(Within<float>(16 * FLT_EPSILON), dst[n].im, -1e-30f / level);
+          if (n == 0 || n == len / 2) {
+            EXPECT_TRUE(SameBits(dst[n], {INFINITY, 0})) << n;
           } else {
             EXPECT_PRED2(close, dst[n], Vek32fc(2, 0)) << n;
           }
           EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
         }
+      }
+    }
+  }
+}
+
+// An element whose squares underflow counts as zero. Where the inverse of a zero overflows, under a level of 0 or one
+// up to 2^-128, it gives a zero's in both parts: an infinity, or the largest float that a directed rounding gives,
+// beside a zero, and not its own imaginary part over the level. Rounded upward its square is the least subnormal, and
+// it is inverted as it is, in double. Beside it, a zero and an ordinary element.
+TEST(ThresholdInverse, CountedAsZeroWhereTheInverseOfAZeroOverflows) {
+  const Vek32fc z = {0, 0x1p-126f}, beside = {0.5f, -0.25f};
+  for (const float level : {0.0f, 0x1p-140f, 0x1.16c2p-133f, 0x1p-128f}) {
+    for (const uint32_t mode : kCallerModes) {
+      for (const int len : {1, 3, 5, 8}) {
+        SCOPED_TRACE(testing::Message() << level << ", mode " << std::hex << mode << std::dec << ", len " << len);
+        std::vector<Vek32fc> src(len, beside), dst(len);
+        src[len / 2] = z;
+        if (len > 1) src[0] = {-0.0f, 0};
+        std::vector<Vek32fc> inPlace = src;
+        VekResult result, inPlaceResult;
+        MxcsrAfter(mode, [&] {
+          result = veksThreshold_LTInv_32fc(src.data(), dst.data(), len, level);
+          inPlaceResult = veksThreshold_LTInv_32fc_I(inPlace.data(), len, level);
+        });
+        const Vek32fc got = dst[len / 2];
+        const bool asZero = std::abs(got.re) >= FLT_MAX;
+        if (asZero)
+          EXPECT_EQ(got.im, 0) << std::hexfloat << got.im;
+        else
+          EXPECT_PRED2(Within<Vek32fc>(16 * FLT_EPSILON), got, Inverse(z, level));
+        EXPECT_EQ(result, level == 0 && (asZero || len > 1) ? vekResultZeroInverted : vekResultOk);
+        EXPECT_EQ(inPlaceResult, result);
+        for (int n = 0; n < len; ++n) EXPECT_TRUE(SameBits(dst[n], inPlace[n])) << n;
       }
     }
   }

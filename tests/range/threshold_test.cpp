@@ -29,11 +29,53 @@ struct RealRow {
   bool positiveLevel = false;
 };
 
+// Half the time a value at an edge that a threshold's steps meet, of either sign: the ends of the normal range and
+// their neighbours, the roots of those ends, where squares overflow or underflow, 2^±emax/4, and values near
+// 2^±emax, whose factors to a level at the other end overflow or underflow. Otherwise a value from anywhere, as
+// Scalar draws a level and Anywhere an element.
+template <class T>
+T NearEdges(Random& random) {
+  if constexpr (ComplexElement<T>) {
+    if (random() % 2) return {NearEdges<Part<T>>(random), NearEdges<Part<T>>(random)};
+    return Anywhere<T>(random);
+  } else if constexpr (std::floating_point<T>) {
+    using Limits = std::numeric_limits<T>;
+    constexpr int kHalf = Limits::max_exponent / 2, kQuarter = Limits::max_exponent / 4;
+    const T edges[] = {0,
+                       Limits::denorm_min(),
+                       Limits::min() * T{0.75},
+                       Limits::min(),
+                       Limits::max(),
+                       std::ldexp(T{1}, kHalf),
+                       std::nextafter(std::ldexp(T{1}, kHalf), T{0}),
+                       std::ldexp(T{1}, kHalf - 1),
+                       std::ldexp(T{1}, -kHalf),
+                       std::ldexp(T{1}, -kHalf - 1),
+                       std::ldexp(T{1}, kQuarter),
+                       std::ldexp(T{1}, -kQuarter),
+                       std::ldexp(T{1.5}, 2 * kHalf - 60),
+                       std::ldexp(T{1.5}, 60 - 2 * kHalf),
+                       std::ldexp(T{1.25}, 2 * kHalf - 5),
+                       std::ldexp(T{1.25}, 3 - 2 * kHalf),
+                       1,
+                       3};
+    if (random() % 2) return Scalar<T>(random);
+    const T value = edges[random() % std::size(edges)];
+    return random() % 2 ? -value : value;
+  } else {
+    return Scalar<T>(random);
+  }
+}
+
 template <class T>
 Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel) {
   Family<T, Levels<T>> family;
   family.draw = [=](Random& random, int len) {
-    Levels<T> in{{random, len}, Scalar<Part<T>>(random), Scalar<Part<T>>(random), Scalar<T>(random), Scalar<T>(random)};
+    Levels<T> in{{random, len, NearEdges<T>},
+                 NearEdges<Part<T>>(random),
+                 Scalar<Part<T>>(random),
+                 Scalar<T>(random),
+                 Scalar<T>(random)};
     if (in.level > in.levelGT) std::swap(in.level, in.levelGT);
     if (positiveLevel) {
       if constexpr (std::integral<Part<T>>)
@@ -269,13 +311,24 @@ void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
 
 inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
 
-// |x|² in the precision of T, from its parts' squares; and whether it lies so near level² that either side of a
-// comparison may be taken.
+// a² + b² in the precision P, each step rounded by the processor as the mode rounds it, since long double cannot hold
+// every exact product of doubles, and flushed where steps are; and whether one square lies so near another that
+// either side of a comparison may be taken.
+template <std::floating_point P>
+long double SumOfSquares(const Reading& read, P a, P b = 0) {
+  volatile P x = static_cast<P>(read(a)), y = static_cast<P>(read(b)), xx = 0, yy = 0, sum = 0;
+  MxcsrAfter(mxcsr::kDefault | read.rounding, [&] {
+    xx = x * x;
+    yy = y * y;
+  });
+  xx = static_cast<P>(read.Step<P>(xx));
+  yy = static_cast<P>(read.Step<P>(yy));
+  MxcsrAfter(mxcsr::kDefault | read.rounding, [&] { sum = xx + yy; });
+  return read.Step<P>(sum);
+}
 template <class T>
 long double SquaredMagnitude(const Reading& read, T x) {
-  using P = Part<T>;
-  const long double re = read(x.re), im = read(x.im);
-  return read.Rounded<P>(read.Rounded<P>(re * re) + read.Rounded<P>(im * im));
+  return SumOfSquares(read, x.re, x.im);
 }
 inline bool NearTie(long double square, long double levelSquare) {
   return std::abs(square - levelSquare) <= 0x1p-18L * std::max(square, levelSquare);
@@ -297,20 +350,23 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
   // compared by its magnitude, of the parts as the mode reads them.
   const long double magnitude =
       read.flushesSteps && !read.alternative ? std::sqrt(SquaredMagnitude(read, x)) : std::hypot(re, im);
-  if (sizeof(Part<T>) == 8 && std::max(std::hypot(re, im), level) >= 0x1p512L) return kUnjudged;
+  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
+  if (const long double lesser = std::min(std::hypot(re, im), level);
+      sizeof(Part<T>) == 8 && lesser >= 0x1.fffffffffffp511L)
+    return lesser >= 0x1p512L ? AsComplex(read.Value(x.re), read.Value(x.im)) : kUnjudged;
   if (NearTie(magnitude, level)) return kUnjudged;
   if (kRaise ? magnitude < level : magnitude > level) {
-    if (magnitude == 0) return AsComplex(level, re == 0 && im == 0 ? read.Value(x.im) : 0);
+    if (magnitude == 0) return AsComplex(level, read.Value(x.im));
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
-  return AsComplex(re, im);
+  // Kept, as the mode reads the element's parts or bit for bit.
+  return AsComplex(read.Value(x.re), read.Value(x.im));
 }
 
 // m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
 template <class T, bool kBelow>
 ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in) {
-  const long double level = read(in.level);
-  const long double square = SquaredMagnitude(read, x), levelSquare = read.Rounded<Part<T>>(level * level);
+  const long double square = SquaredMagnitude(read, x), levelSquare = SumOfSquares(read, in.level);
   if (NearTie(square, levelSquare) || (std::isinf(square) && std::isinf(levelSquare))) return kUnjudged;
   const T chosen = (kBelow ? square < levelSquare : square > levelSquare) ? in.value : x;
   return {Expected{static_cast<long double>(read.Value(chosen.re))},
@@ -318,23 +374,29 @@ ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in
 }
 
 // 1/x after |x| has been raised to the level, zero along the real axis with the sign of its real part; an element whose
-// squares underflow counts as zero. With a level of 0 a zero gives an infinity of its real part's sign. 64fc needs
-// |x|² and level² in the normal range. A subnormal level is a level above 0 under denormals-are-zero too.
+// squares underflow counts as zero. With a level of 0 a zero gives an infinity of its real part's sign. A subnormal
+// level is a level above 0 under denormals-are-zero too.
 template <class T>
 ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
   using Limits = std::numeric_limits<Part<T>>;
   const long double level = in.level, re = read(x.re), im = read(x.im);
   const long double exactSquare = re * re + im * im;
-  if (sizeof(Part<T>) == 8 && !(exactSquare >= Limits::min() && exactSquare < Limits::max() &&
-                                level * level >= Limits::min() && level * level < Limits::max()))
+  // 64fc needs the squares, as the mode rounds them, in the normal range.
+  const auto inRange = [](long double square) { return square >= Limits::min() && square < Limits::max(); };
+  if (sizeof(Part<T>) == 8 &&
+      !(inRange(SquaredMagnitude(read, x)) && inRange(SumOfSquares(read, in.level)) && inRange(exactSquare)))
     return kUnjudged;
-  // The squares are those of the elements' precision.
-  const long double square = read.flushesSteps ? SquaredMagnitude(read, x) : exactSquare;
+  // The squares as the elements' precision forms them, flushed where steps are, or exact, as the cases that the
+  // estimates cannot take are inverted, with only their result flushed.
+  const long double square = read.alternative ? SquaredMagnitude(read, x) : exactSquare;
   const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
   if (NearTie(magnitude, level)) return kUnjudged;
   if (magnitude == 0) {
-    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Unjudged()};
-    return AsComplex(std::copysign(1 / level, re), 0);
+    // Beside a real part that overflows, the imaginary part is a zero's: judged by itself, not by the magnitude.
+    if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Expected{0}};
+    const long double inverse = std::copysign(1 / level, re);
+    if (std::abs(inverse) > Limits::max()) return {Expected{inverse}, Expected{0}};
+    return AsComplex(inverse, 0);
   }
   const long double raised = std::max(magnitude, level);
   return AsComplex(re / (magnitude * raised), -im / (magnitude * raised));
