@@ -1,6 +1,8 @@
 // The sample standard deviation, sqrt((S2·n - S1²) / (n·(n - 1))), from the sum S1 and the sum of squares S2 of one
 // pass.
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "simd/convert.h"
 #include "simd/nan_order.h"
@@ -25,7 +27,21 @@ VEK_INLINE double Numerator(Moments m, double n) {
   const double num = m.s2 * n - m.s1 * m.s1;
   return num < 0 ? 0 : num;
 }
-VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
+
+// S2·n or S1·S1 can overflow only from S2 = 2^991 or |S1| = 2^511 up (n < 2^31). There the products are first formed
+// of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and only
+// where the products would overflow is the numerator taken of those scaled sums, and the root times 2^512. S2·2^-1024 >
+// 2^-34 is normal, and the deviation lies below 2^512.
+[[gnu::cold]] [[gnu::noinline]] double LargeDeviation(Moments m, double n) {
+  const Moments scaled{m.s1 * 0x1p-512, m.s2 * 0x1p-512 * 0x1p-512};
+  if (scaled.s2 * n < 1 && scaled.s1 * scaled.s1 < 1) return Sqrt(Numerator(m, n) / (n * (n - 1)));
+  return Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
+}
+VEK_INLINE double Deviation(Moments m, double n) {
+  if (std::isfinite(m.s1) && std::isfinite(m.s2) && (m.s2 >= 0x1p991 || std::abs(m.s1) >= 0x1p511))
+    return LargeDeviation(m, n);
+  return Sqrt(Numerator(m, n) / (n * (n - 1)));
+}
 
 // Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
 // each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
@@ -170,9 +186,16 @@ Moments Moments32Blocked(const float* src, ptrdiff_t len) {
   return {SumOfNeighbours(a), SumOfNeighbours(c)};
 }
 
-// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root.
+// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root. A numerator
+// above the range of single precision would round to an infinity or the largest float, and a quotient below the normal
+// range to a subnormal or a flushed zero, far from their values where the deviation fits: there the quotient and its
+// root are taken in double and rounded once. num·2^-64 rounds to single precision as num does in the caller's mode, and
+// never overflows.
 float Deviation32(Moments m, double n) {
-  return Sqrt(static_cast<float>(Numerator(m, n)) / static_cast<float>(n * (n - 1)));
+  const double num = Numerator(m, n), quotient = num / (n * (n - 1));
+  if ((quotient > 0 && quotient < std::numeric_limits<float>::min()) || static_cast<float>(num * 0x1p-64) >= 0x1p64f)
+    return static_cast<float>(Sqrt(quotient));
+  return Sqrt(static_cast<float>(num) / static_cast<float>(n * (n - 1)));
 }
 
 }  // namespace

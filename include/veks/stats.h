@@ -61,7 +61,10 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
 /* StdDev: the sample standard deviation sqrt((S2·n - S1·S1) / (n·(n - 1))), with S1 the sum and S2 the sum of squares
  * of the n = len elements, taken in one pass. MeanStdDev: the mean S1/n as well, written before the deviation, so that
  * the deviation remains when both point to one place. A numerator below zero, which rounding can make of constant
- * data, gives 0; a NaN or infinite element gives NaN.
+ * data, gives 0; a NaN or infinite element gives NaN. Of finite elements, only sums that overflow spoil the result:
+ * where the sum of squares overflows (64f elements of about 2^512 and more) the deviation is infinite, and NaN where
+ * the sum overflows as well. S2·n and S1·S1 may overflow where the sums do not; the numerator is then taken of the sums
+ * scaled by powers of two, and the deviation is finite.
  *
  * The one pass cancels where the mean is large against the deviation: of the 16 significant digits of the double
  * sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f with vekHintSpeed), and
@@ -72,7 +75,9 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
  * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192; it forms the final quotient
- * and root in single precision. */
+ * and root in single precision, except where the numerator or the quotient would leave the normal range of single
+ * precision (a deviation above about 2^64/len, or below 2^-63): there they are taken in double precision and rounded
+ * once. */
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor);
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor);
 VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint);
@@ -90,7 +95,8 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
  *   a negative element or -0    NaN with the sign bit set, and vekResultLogOfNegative
  *   +inf or a NaN               NaN with the sign bit clear, and vekResultOk
  * Within a block the tests are made per lane, so a zero and a negative element that share a lane report the negative
- * one; the 16s forms take the first in index order within a group. */
+ * one; the 16s forms take the first in index order within a group. A subnormal element counts with its exact value in
+ * every mode, as Ln takes it: denormals-are-zero does not make it a zero. */
 VekResult veksSumLn_32f(const float* src, int len, float* sum);
 VekResult veksSumLn_32f64f(const float* src, int len, double* sum);
 VekResult veksSumLn_64f(const double* src, int len, double* sum);
