@@ -74,7 +74,8 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * 16s: S1 and S2 are exact and converted to double in the caller's rounding mode; the deviation, and the mean, are
  * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
- * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192; it forms the final quotient
+ * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192, where squares overflow from
+ * 2^64 (and their sums from a little below) and lose their bits below 2^-63; it forms the final quotient
  * and root in single precision, except where the numerator or the quotient would leave the normal range of single
  * precision (a deviation above about 2^64/len, or below 2^-63): there they are taken in double precision and rounded
  * once. */
