@@ -190,10 +190,10 @@ Moments Moments32Blocked(const float* src, ptrdiff_t len) {
 // above the range of single precision would round to an infinity or the largest float, and a quotient below the normal
 // range to a subnormal or a flushed zero, far from their values where the deviation fits: there the quotient and its
 // root are taken in double and rounded once. Below 2^128, num·2^-64 rounds to single precision as num does in the
-// caller's mode, and cannot overflow.
+// caller's mode; limited to 2^128 first, it cannot overflow, though a compiler evaluates it for every num.
 float Deviation32(Moments m, double n) {
   const double num = Numerator(m, n), quotient = num / (n * (n - 1));
-  const bool overflows = num >= 0x1p128 || static_cast<float>(num * 0x1p-64) >= 0x1p64f;
+  const bool overflows = static_cast<float>(std::min(num, 0x1p128) * 0x1p-64) >= 0x1p64f;
   if ((quotient > 0 && quotient < std::numeric_limits<float>::min()) || overflows)
     return static_cast<float>(Sqrt(quotient));
   return Sqrt(static_cast<float>(num) / static_cast<float>(n * (n - 1)));

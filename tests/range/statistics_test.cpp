@@ -183,7 +183,8 @@ TEST(RangeStatistics, StandardDeviations) {
 
 // MeanStdDev writes the mean to dst[0] and the deviation to dst[1].
 template <class T>
-void JudgeMeanAndDeviation(const char* name, VekResult (*fn)(const T*, int, T*, T*), const Generator<T>& make) {
+void JudgeMeanAndDeviation(const char* name, VekResult (*fn)(const T*, int, T*, T*),
+                           std::type_identity_t<Generator<T>> make) {
   auto family = Reduction<T, T>([=](const T* src, int len, T* dst) { return fn(src, len, dst, dst + 1); }, make);
   family.lengths.erase(family.lengths.begin());
   family.outputs = [](int) { return 2; };
