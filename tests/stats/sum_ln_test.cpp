@@ -144,7 +144,8 @@ TEST(SumLn, SubnormalsKeepTheirValueInEveryMode) {
     const Outcome single = Call(veksSumLn_32f, c.singles), wide = Call(veksSumLn_32f64f, c.singles),
                   doubled = Call(veksSumLn_64f, c.doubles);
     for (const uint32_t mode : {kCallerModes[0], kCallerModes[1], kCallerModes[2], kCallerModes[3]}) {
-      SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << ", " << c.doubles.size() << " elements");
+      SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << std::dec << ", " << c.doubles.size()
+                                      << " elements");
       Outcome got[3];
       const uint32_t raised = MxcsrAfter(mode, [&] {
         got[0] = Call(veksSumLn_32f, c.singles), got[1] = Call(veksSumLn_32f64f, c.singles);
