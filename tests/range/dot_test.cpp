@@ -74,11 +74,7 @@ void JudgeDot(const char* name, VekResult (*fn)(const A*, const B*, int, Out*)) 
     }
   };
   family.describe = [](const Sources<A, B>& in, int) {
-    std::string text = "src1";
-    for (int n = 0; n < in.src1.size(); ++n) text += " " + Hex(in.src1[n]);
-    text += ", src2";
-    for (int n = 0; n < in.src2.size(); ++n) text += " " + Hex(in.src2[n]);
-    return text;
+    return Listed("src1", in.src1) + ", " + Listed("src2", in.src2);
   };
   family.rounds = 36;
   JudgeExport(name, Bound{.relative = std::numeric_limits<P>::epsilon() / 2}, family);
@@ -132,11 +128,7 @@ Family<Out, Sources<A, B>> IntegerDot(std::function<VekResult(const A*, const B*
   family.run = [=](const Sources<A, B>& in, Out* dst, int len) { return fn(in.src1.data(), in.src2.data(), len, dst); };
   family.outputs = [](int) { return 1; };
   family.describe = [](const Sources<A, B>& in, int) {
-    std::string text = "src1";
-    for (int n = 0; n < in.src1.size(); ++n) text += " " + Hex(in.src1[n]);
-    text += ", src2";
-    for (int n = 0; n < in.src2.size(); ++n) text += " " + Hex(in.src2[n]);
-    return text;
+    return Listed("src1", in.src1) + ", " + Listed("src2", in.src2);
   };
   family.rounds = 36;
   // 16-bit products of -32768 fill 31 bits, so a long sum passes any 32-bit lane.

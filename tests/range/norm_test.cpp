@@ -14,6 +14,11 @@ std::vector<long double> Terms(const Reading& read, const TwoArrays<P>& in, int 
 
 enum class Norm { kInf, kL1, kL2 };
 
+template <class T>
+std::string Described(const TwoArrays<T>& in, bool difference) {
+  return difference ? Listed("src1", in.src1) + ", " + Listed("src2", in.src2) : Listed("src1", in.src1);
+}
+
 // Inf is the largest |v| itself. L1 and L2 are sums in the precision of P, in any order: within (len + 2)·u of the sum
 // of their magnitudes and a least subnormal for each term or step below the normal range (a least normal under a
 // flush); L2 is the root of such a sum. A term or a sum that overflows is the formula's own overflow.
@@ -37,25 +42,25 @@ Expected NormOf(const Reading& read, const std::vector<long double>& v, Norm nor
   return {root, spread / u + 2 * root};
 }
 
+// A norm of one array, or of the difference of two, into one output.
+template <class T, class Out>
+Family<Out, TwoArrays<T>> NormFamily(std::function<VekResult(const T*, const T*, int, Out*)> run, bool difference) {
+  Family<Out, TwoArrays<T>> family;
+  family.draw = [](Random& random, int len) { return TwoArrays<T>{{random, len}, {random, len}}; };
+  family.run = [=](const TwoArrays<T>& in, Out* dst, int len) { return run(in.src1.data(), in.src2.data(), len, dst); };
+  family.outputs = [](int) { return 1; };
+  family.describe = [=](const TwoArrays<T>& in, int) { return Described(in, difference); };
+  family.rounds = 36;
+  return family;
+}
+
 template <class P>
 void JudgeNorm(const char* name, std::function<VekResult(const P*, const P*, int, P*)> run, Norm norm,
                bool difference) {
-  Family<P, TwoArrays<P>> family;
-  family.draw = [](Random& random, int len) { return TwoArrays<P>{{random, len}, {random, len}}; };
-  family.run = [=](const TwoArrays<P>& in, P* dst, int len) { return run(in.src1.data(), in.src2.data(), len, dst); };
-  family.outputs = [](int) { return 1; };
+  auto family = NormFamily(run, difference);
   family.formula = [=](const Reading& read, const TwoArrays<P>& in, int, int len, const CallerMode&) {
     return NormOf<P>(read, Terms(read, in, len, difference), norm);
   };
-  family.describe = [=](const TwoArrays<P>& in, int) {
-    std::string text = "src1";
-    for (int n = 0; n < in.src1.size(); ++n) text += " " + Hex(in.src1[n]);
-    if (!difference) return text;
-    text += ", src2";
-    for (int n = 0; n < in.src2.size(); ++n) text += " " + Hex(in.src2[n]);
-    return text;
-  };
-  family.rounds = 36;
   // Inf is exact; the scales of the others hold their error over u.
   const Bound bound = norm == Norm::kInf ? kExact : Bound{.relative = std::numeric_limits<P>::epsilon() / 2};
   JudgeExport(name, bound, family);
@@ -215,39 +220,29 @@ Expected ComplexNormOf(const Reading& read, const TwoArrays<C>& in, int len, Nor
 template <class C, class Out>
 void JudgeComplexNorm(const char* name, std::function<VekResult(const C*, const C*, int, Out*)> run, Norm norm,
                       bool difference) {
-  Family<Out, TwoArrays<C>> family;
-  family.draw = [](Random& random, int len) { return TwoArrays<C>{{random, len}, {random, len}}; };
-  family.run = [=](const TwoArrays<C>& in, Out* dst, int len) { return run(in.src1.data(), in.src2.data(), len, dst); };
-  family.outputs = [](int) { return 1; };
+  auto family = NormFamily(run, difference);
   family.formula = [=](const Reading& read, const TwoArrays<C>& in, int, int len, const CallerMode&) {
     return ComplexNormOf(read, in, len, norm, difference);
   };
-  family.describe = [=](const TwoArrays<C>& in, int) {
-    std::string text = "src1";
-    for (int n = 0; n < in.src1.size(); ++n) text += " " + Hex(in.src1[n]);
-    if (!difference) return text;
-    text += ", src2";
-    for (int n = 0; n < in.src2.size(); ++n) text += " " + Hex(in.src2[n]);
-    return text;
-  };
-  family.rounds = 36;
   // The scale holds the error over the source precision's u.
   JudgeExport(name, Bound{.relative = std::numeric_limits<Part<C>>::epsilon() / 2, .flushes = false}, family);
 }
 
+// A complex norm and the same norm of a difference.
+template <class C, class Out>
+void JudgeComplexNorms(const std::string& name, VekResult (*norm)(const C*, int, Out*),
+                       VekResult (*normDiff)(const C*, const C*, int, Out*), Norm which) {
+  JudgeComplexNorm<C, Out>(("veksNorm_" + name).c_str(), OfOne(norm), which, false);
+  JudgeComplexNorm<C, Out>(("veksNormDiff_" + name).c_str(), normDiff, which, true);
+}
+
 TEST(RangeNorm, ComplexNorms) {
-  JudgeComplexNorm<Vek32fc, float>("veksNorm_Inf_32fc32f", OfOne(veksNorm_Inf_32fc32f), Norm::kInf, false);
-  JudgeComplexNorm<Vek32fc, float>("veksNormDiff_Inf_32fc32f", veksNormDiff_Inf_32fc32f, Norm::kInf, true);
-  JudgeComplexNorm<Vek64fc, double>("veksNorm_Inf_64fc64f", OfOne(veksNorm_Inf_64fc64f), Norm::kInf, false);
-  JudgeComplexNorm<Vek64fc, double>("veksNormDiff_Inf_64fc64f", veksNormDiff_Inf_64fc64f, Norm::kInf, true);
-  JudgeComplexNorm<Vek32fc, double>("veksNorm_L1_32fc64f", OfOne(veksNorm_L1_32fc64f), Norm::kL1, false);
-  JudgeComplexNorm<Vek32fc, double>("veksNormDiff_L1_32fc64f", veksNormDiff_L1_32fc64f, Norm::kL1, true);
-  JudgeComplexNorm<Vek64fc, double>("veksNorm_L1_64fc64f", OfOne(veksNorm_L1_64fc64f), Norm::kL1, false);
-  JudgeComplexNorm<Vek64fc, double>("veksNormDiff_L1_64fc64f", veksNormDiff_L1_64fc64f, Norm::kL1, true);
-  JudgeComplexNorm<Vek32fc, double>("veksNorm_L2_32fc64f", OfOne(veksNorm_L2_32fc64f), Norm::kL2, false);
-  JudgeComplexNorm<Vek32fc, double>("veksNormDiff_L2_32fc64f", veksNormDiff_L2_32fc64f, Norm::kL2, true);
-  JudgeComplexNorm<Vek64fc, double>("veksNorm_L2_64fc64f", OfOne(veksNorm_L2_64fc64f), Norm::kL2, false);
-  JudgeComplexNorm<Vek64fc, double>("veksNormDiff_L2_64fc64f", veksNormDiff_L2_64fc64f, Norm::kL2, true);
+  JudgeComplexNorms("Inf_32fc32f", veksNorm_Inf_32fc32f, veksNormDiff_Inf_32fc32f, Norm::kInf);
+  JudgeComplexNorms("Inf_64fc64f", veksNorm_Inf_64fc64f, veksNormDiff_Inf_64fc64f, Norm::kInf);
+  JudgeComplexNorms("L1_32fc64f", veksNorm_L1_32fc64f, veksNormDiff_L1_32fc64f, Norm::kL1);
+  JudgeComplexNorms("L1_64fc64f", veksNorm_L1_64fc64f, veksNormDiff_L1_64fc64f, Norm::kL1);
+  JudgeComplexNorms("L2_32fc64f", veksNorm_L2_32fc64f, veksNormDiff_L2_32fc64f, Norm::kL2);
+  JudgeComplexNorms("L2_64fc64f", veksNorm_L2_64fc64f, veksNormDiff_L2_64fc64f, Norm::kL2);
 }
 
 }  // namespace

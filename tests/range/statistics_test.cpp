@@ -60,11 +60,10 @@ std::vector<long double> PartsOf(const Reading& read, const Placed<T>& src, int 
   return parts;
 }
 
+// A reduction that takes a hint, with the hint given.
 template <class T>
-std::string Listed(const Placed<T>& src) {
-  std::string text = "src";
-  for (int n = 0; n < src.size(); ++n) text += " " + Hex(src[n]);
-  return text;
+std::function<VekResult(const T*, int, T*)> Hinted(VekResult (*fn)(const T*, int, T*, VekHint), VekHint hint) {
+  return [=](const T* src, int len, T* dst) { return fn(src, len, dst, hint); };
 }
 
 // A reduction of one array into one output.
@@ -73,7 +72,7 @@ Family<Out, Placed<T>> Reduction(std::function<VekResult(const T*, int, Out*)> f
   Family<Out, Placed<T>> family;
   family.draw = [=](Random& random, int len) { return Placed<T>(random, len, make); };
   family.run = [=](const Placed<T>& src, Out* dst, int len) { return fn(src.data(), len, dst); };
-  family.describe = [](const Placed<T>& src, int) { return Listed(src); };
+  family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
   family.outputs = [](int) { return 1; };
   family.rounds = 24;
   // Sums in single precision take blocks of 8192 with vekHintSpeed.
@@ -101,28 +100,20 @@ void JudgeSum(const char* name, std::function<VekResult(const T*, int, T*)> fn, 
 }
 
 TEST(RangeStatistics, Sums) {
-  JudgeSum<float, double>(
-      "veksSum_32f", [](auto* s, int n, auto* d) { return veksSum_32f(s, n, d, vekHintDefault); }, false);
-  JudgeSum<float, float>(
-      "veksSum_32f speed", [](auto* s, int n, auto* d) { return veksSum_32f(s, n, d, vekHintSpeed); }, false);
-  JudgeSum<Vek32fc, double>(
-      "veksSum_32fc", [](auto* s, int n, auto* d) { return veksSum_32fc(s, n, d, vekHintDefault); }, false);
-  JudgeSum<Vek32fc, float>(
-      "veksSum_32fc speed", [](auto* s, int n, auto* d) { return veksSum_32fc(s, n, d, vekHintSpeed); }, false);
+  JudgeSum<float, double>("veksSum_32f", Hinted(veksSum_32f, vekHintDefault), false);
+  JudgeSum<float, float>("veksSum_32f speed", Hinted(veksSum_32f, vekHintSpeed), false);
+  JudgeSum<Vek32fc, double>("veksSum_32fc", Hinted(veksSum_32fc, vekHintDefault), false);
+  JudgeSum<Vek32fc, float>("veksSum_32fc speed", Hinted(veksSum_32fc, vekHintSpeed), false);
   JudgeSum<double, double>("veksSum_64f", veksSum_64f, false);
   JudgeSum<Vek64fc, double>("veksSum_64fc", veksSum_64fc, false);
 }
 
 TEST(RangeStatistics, Means) {
   // Mean_32f rounds the sum to single precision before it divides.
-  JudgeSum<float, double>(
-      "veksMean_32f", [](auto* s, int n, auto* d) { return veksMean_32f(s, n, d, vekHintDefault); }, true, true);
-  JudgeSum<float, float>(
-      "veksMean_32f speed", [](auto* s, int n, auto* d) { return veksMean_32f(s, n, d, vekHintSpeed); }, true, true);
-  JudgeSum<Vek32fc, double>(
-      "veksMean_32fc", [](auto* s, int n, auto* d) { return veksMean_32fc(s, n, d, vekHintDefault); }, true);
-  JudgeSum<Vek32fc, float>(
-      "veksMean_32fc speed", [](auto* s, int n, auto* d) { return veksMean_32fc(s, n, d, vekHintSpeed); }, true);
+  JudgeSum<float, double>("veksMean_32f", Hinted(veksMean_32f, vekHintDefault), true, true);
+  JudgeSum<float, float>("veksMean_32f speed", Hinted(veksMean_32f, vekHintSpeed), true, true);
+  JudgeSum<Vek32fc, double>("veksMean_32fc", Hinted(veksMean_32fc, vekHintDefault), true);
+  JudgeSum<Vek32fc, float>("veksMean_32fc speed", Hinted(veksMean_32fc, vekHintSpeed), true);
   JudgeSum<double, double>("veksMean_64f", veksMean_64f, true);
   JudgeSum<Vek64fc, double>("veksMean_64fc", veksMean_64fc, true);
 }
@@ -173,11 +164,9 @@ T NearTheEnds(Random& random) {
 }
 
 TEST(RangeStatistics, StandardDeviations) {
-  JudgeDeviation<float, double>("veksStdDev_32f",
-                                [](auto* s, int n, auto* d) { return veksStdDev_32f(s, n, d, vekHintDefault); });
+  JudgeDeviation<float, double>("veksStdDev_32f", Hinted(veksStdDev_32f, vekHintDefault));
   // With vekHintSpeed the squares are summed in single precision.
-  JudgeDeviation<float, float>("veksStdDev_32f speed",
-                               [](auto* s, int n, auto* d) { return veksStdDev_32f(s, n, d, vekHintSpeed); });
+  JudgeDeviation<float, float>("veksStdDev_32f speed", Hinted(veksStdDev_32f, vekHintSpeed));
   JudgeDeviation<double, double>("veksStdDev_64f", veksStdDev_64f);
 }
 
@@ -201,11 +190,9 @@ TEST(RangeStatistics, MeansAndDeviations) {
 }
 
 TEST(RangeStatistics, DeviationsNearTheEnds) {
-  JudgeDeviation<float, double>("veksStdDev_32f near the ends",
-                                [](auto* s, int n, auto* d) { return veksStdDev_32f(s, n, d, vekHintDefault); });
+  JudgeDeviation<float, double>("veksStdDev_32f near the ends", Hinted(veksStdDev_32f, vekHintDefault));
   JudgeDeviation<double, double>("veksStdDev_64f near the ends", veksStdDev_64f);
-  auto deviation32 = Reduction<float, float>(
-      [](const float* s, int n, float* d) { return veksStdDev_32f(s, n, d, vekHintDefault); }, NearTheEnds<float>);
+  auto deviation32 = Reduction<float, float>(Hinted(veksStdDev_32f, vekHintDefault), NearTheEnds<float>);
   deviation32.lengths.erase(deviation32.lengths.begin());
   deviation32.formula = [](const Reading& read, const Placed<float>& src, int, int len, const CallerMode&) {
     return DeviationOf<double, float>(read, PartsOf(read, src, len));
@@ -284,7 +271,7 @@ void JudgeSumLn(const char* name, VekResult (*fn)(const T*, int, R*)) {
   Family<R, Placed<T>> family;
   family.draw = WithSpecial<T>;
   family.run = [=](const Placed<T>& src, R* dst, int len) { return fn(src.data(), len, dst); };
-  family.describe = [](const Placed<T>& src, int) { return Listed(src); };
+  family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
   family.outputs = [](int) { return 1; };
   family.formula = [](const Reading&, const Placed<T>& src, int, int len, const CallerMode&) {
     return SumLnOf<T, P, R>(src, len);
