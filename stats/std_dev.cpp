@@ -33,18 +33,24 @@ VEK_INLINE double Numerator(Moments m, double n) {
 // formed of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and
 // only where the products would overflow is the numerator taken of those scaled sums, and the root times 2^512.
 // S2·2^-1024 > 2^-34 is normal, and the deviation lies below 2^512. Infinite or NaN sums take the formula as it is.
-// The sums come apart, which g++ passed through memory when they were one record, on the way of every call.
-[[gnu::cold]] [[gnu::noinline]] double LargeDeviation(double s1, double s2, double n) {
+// It writes the deviation itself, so that the exports reach it by a jump and keep no register for it on the way of
+// every call; and the sums come apart, which g++ passed through memory when they were one record.
+[[gnu::cold]] [[gnu::noinline]] VekResult WriteLargeDeviation(double s1, double s2, double n, double* stdDev) {
   const Moments m{s1, s2}, scaled{s1 * 0x1p-512, s2 * 0x1p-512 * 0x1p-512};
   const bool fits = !std::isfinite(m.s1) || !std::isfinite(m.s2) || (scaled.s2 * n < 1 && scaled.s1 * scaled.s1 < 1);
-  if (fits) return Sqrt(Numerator(m, n) / (n * (n - 1)));
-  return Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
+  if (fits) {
+    *stdDev = Sqrt(Numerator(m, n) / (n * (n - 1)));
+  } else {
+    *stdDev = Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
+  }
+  return vekResultOk;
 }
-VEK_INLINE double Deviation(Moments m, double n) {
-  if (m.s2 >= 0x1p991) [[unlikely]]
-    return LargeDeviation(m.s1, m.s2, n);
-  return Sqrt(Numerator(m, n) / (n * (n - 1)));
-}
+
+// The sums of 16-bit and of single-precision elements lie far below 2^991 (S2 < 2^31·2^256); only those of doubles
+// can be large.
+VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
+// Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
+VEK_INLINE bool Large(Moments m) { return std::bit_cast<uint64_t>(m.s2) >= std::bit_cast<uint64_t>(0x1p991); }
 
 // Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
 // each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
@@ -237,7 +243,10 @@ VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint)
 }
 VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  *stdDev = vek::Deviation(vek::Moments64(src, len), len);
+  const vek::Moments m = vek::Moments64(src, len);
+  if (vek::Large(m)) [[unlikely]]
+    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
+  *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }
 
@@ -268,6 +277,8 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::Moments64(src, len);
   *mean = m.s1 / len;
+  if (vek::Large(m)) [[unlikely]]
+    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
   *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }
