@@ -48,7 +48,9 @@ VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scale
  *   32fc, 64fc  src a multiple of the part size: as the real forms over the parts, with the even and the odd parts
  *          kept apart to the end. Otherwise the real and the imaginary parts each in registers of their own.
  * Mean_32f rounds the sum to single precision before it divides, so it overflows with the sum; Mean_32fc divides in
- * double; Mean_64fc multiplies by 1/len. */
+ * double; Mean_64fc multiplies by 1/len. Where the magnitudes of the elements (of a part) add up beyond the largest
+ * finite value of the precision summed in (single with vekHintSpeed), a partial sum may overflow though the whole
+ * sum would not. */
 VekResult veksSum_32f(const float* src, int len, float* sum, VekHint hint);
 VekResult veksSum_32fc(const Vek32fc* src, int len, Vek32fc* sum, VekHint hint);
 VekResult veksSum_64f(const double* src, int len, double* sum);
