@@ -113,13 +113,15 @@ VekResult MulC(int64_t val, int64_t* srcDst, uint32_t len, int64_t scaleFactor) 
   return vekResultOk;
 }
 
-// val is significand·2^(exponent - kUnitExponent), exactly. A NaN counts as negative.
+// val is significand·2^(exponent - kUnitExponent), exactly. A NaN counts as negative. The sign is read from the bits,
+// since the caller's denormals-are-zero would take a positive subnormal for a zero, which is not above zero.
 VekResult MulByDouble(double val, int64_t* srcDst, uint32_t len, int scaleFactor) {
   constexpr int kFractionBits = 52, kUnitExponent = 1023 + kFractionBits;
-  constexpr int64_t kLeadingBit = int64_t{1} << kFractionBits;
+  constexpr int64_t kLeadingBit = int64_t{1} << kFractionBits, kInfinity = int64_t{0x7ff} << kFractionBits;
   const int64_t bits = AsSigned(Abs(val)), exponent = bits >> kFractionBits;
   const int64_t significand = bits % kLeadingBit + (exponent > 0 ? kLeadingBit : 0);
-  return MulC(val > 0 ? significand : -significand, srcDst, len,
+  const bool positive = AsSigned(val) > 0 && bits <= kInfinity;
+  return MulC(positive ? significand : -significand, srcDst, len,
               int64_t{scaleFactor} + kUnitExponent - std::max<int64_t>(exponent, 1));
 }
 

@@ -1,6 +1,9 @@
 // The sample standard deviation, sqrt((S2·n - S1²) / (n·(n - 1))), from the sum S1 and the sum of squares S2 of one
 // pass.
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "simd/convert.h"
 #include "simd/nan_order.h"
@@ -25,7 +28,29 @@ VEK_INLINE double Numerator(Moments m, double n) {
   const double num = m.s2 * n - m.s1 * m.s1;
   return num < 0 ? 0 : num;
 }
+
+// S2·n or S1·S1 can overflow only from S2 = 2^991 up (n < 2^31, and S1·S1 <= S2·n). There the products are first
+// formed of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and
+// only where the products would overflow is the numerator taken of those scaled sums, and the root times 2^512.
+// S2·2^-1024 > 2^-34 is normal, and the deviation lies below 2^512. Infinite or NaN sums take the formula as it is.
+// It writes the deviation itself, so that the exports reach it by a jump and keep no register for it on the way of
+// every call; and the sums come apart, which g++ passed through memory when they were one record.
+[[gnu::cold]] [[gnu::noinline]] VekResult WriteLargeDeviation(double s1, double s2, double n, double* stdDev) {
+  const Moments m{s1, s2}, scaled{s1 * 0x1p-512, s2 * 0x1p-512 * 0x1p-512};
+  const bool fits = !std::isfinite(m.s1) || !std::isfinite(m.s2) || (scaled.s2 * n < 1 && scaled.s1 * scaled.s1 < 1);
+  if (fits) {
+    *stdDev = Sqrt(Numerator(m, n) / (n * (n - 1)));
+  } else {
+    *stdDev = Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
+  }
+  return vekResultOk;
+}
+
+// The sums of 16-bit and of single-precision elements lie far below 2^991 (S2 < 2^31·2^256); only those of doubles
+// can be large.
 VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
+// Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
+VEK_INLINE bool Large(Moments m) { return std::bit_cast<uint64_t>(m.s2) >= std::bit_cast<uint64_t>(0x1p991); }
 
 // Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
 // each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
@@ -170,9 +195,27 @@ Moments Moments32Blocked(const float* src, ptrdiff_t len) {
   return {SumOfNeighbours(a), SumOfNeighbours(c)};
 }
 
-// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root.
+// A numerator above the range of single precision rounds to an infinity, or in a directed mode from 2^128 to the
+// largest float, and a quotient below the normal range to a subnormal or a flushed zero, far from their values where
+// the deviation fits: there the quotient and its root are taken in double and rounded once. Below 2^128, num·2^-64
+// rounds to single precision as num does in the caller's mode, and limited to 2^128 first, it cannot overflow.
+[[gnu::cold]] [[gnu::noinline]] float OutsideSingle(double difference, double d) {
+  const double num = difference < 0 ? 0 : difference;
+  if (num > 0 && num < std::numeric_limits<float>::min() * d) return static_cast<float>(Sqrt(num / d));
+  if (static_cast<float>(std::min(num, 0x1p128) * 0x1p-64) >= 0x1p64f) return static_cast<float>(Sqrt(num / d));
+  return Sqrt(static_cast<float>(num) / static_cast<float>(d));
+}
+
+// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root. From 2^-64 up,
+// the numerator is above FLT_MIN·d (d < 2^62), so the quotient is normal; a numerator of zero or below, a NaN, and
+// the others go the longer way. The range is tested on the bits in one comparison: two of the double took g++ 1.08
+// times as long for StdDev_32f of 64 elements.
 float Deviation32(Moments m, double n) {
-  return Sqrt(static_cast<float>(Numerator(m, n)) / static_cast<float>(n * (n - 1)));
+  const double difference = m.s2 * n - m.s1 * m.s1, d = n * (n - 1);
+  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-64), kHigh = std::bit_cast<uint64_t>(double{FLT_MAX});
+  if (std::bit_cast<uint64_t>(difference) - kLow <= kHigh - kLow) [[likely]]
+    return Sqrt(static_cast<float>(difference) / static_cast<float>(d));
+  return OutsideSingle(difference, d);
 }
 
 }  // namespace
@@ -200,7 +243,10 @@ VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint)
 }
 VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  *stdDev = vek::Deviation(vek::Moments64(src, len), len);
+  const vek::Moments m = vek::Moments64(src, len);
+  if (vek::Large(m)) [[unlikely]]
+    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
+  *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }
 
@@ -231,6 +277,8 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::Moments64(src, len);
   *mean = m.s1 / len;
+  if (vek::Large(m)) [[unlikely]]
+    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
   *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }

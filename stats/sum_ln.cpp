@@ -1,6 +1,7 @@
 // The sum of the logarithms of a vector, by one logarithm a block: each positive element is a power of two times a
 // mantissa, the mantissas of a block are multiplied together and the exponents added, and ln(product) + exponent·ln 2
 // is the block's part. Zeros, negative elements, infinities and NaNs are found by tests made once a block.
+#include <array>
 #include <cmath>
 
 #include "math/ln_table.h"
@@ -47,27 +48,27 @@ struct BlockLog {
 };
 
 // Elements of single precision as 2^(f - 126)·m with m in [0.5, 1), f the exponent field. When kNormalise, a
-// subnormal is scaled into the normal range first and its exponent lowered to match.
+// subnormal t·2^(1 - bias - fraction bits) is made the normal number t·2^-(fraction bits) = (1 + t·2^-(fraction bits))
+// - 1 on its integer bits, exactly and in every mode (the caller's denormals-are-zero would read it as a zero), and its
+// exponent lowered to match.
 template <bool kNormalise, class V>
 VEK_INLINE std::pair<V, Signed<V>> SplitHalf(V x) {
   using I = Signed<V>;
   using L = Lane<V>;
-  constexpr int kFractionBits = std::numeric_limits<L>::digits - 1, kScaleBits = kFractionBits + 2;
+  constexpr int kFractionBits = std::numeric_limits<L>::digits - 1;
   constexpr Lane<I> kField = std::numeric_limits<L>::max_exponent * 2 - 1;
   constexpr Lane<I> kFraction = (Lane<I>{1} << kFractionBits) - 1, kHalfField = std::bit_cast<Lane<I>>(L{0.5});
   constexpr Lane<I> kBias = (kHalfField >> kFractionBits);
   I shift{};
   if constexpr (kNormalise) {
+    constexpr Lane<I> kOne = std::bit_cast<Lane<I>>(L{1});
     const auto subnormal = (AsSigned(x) & ~kFraction & std::numeric_limits<Lane<I>>::max()) == 0;
-    x = subnormal ? x * std::ldexp(L{1}, kScaleBits) : x;
-    shift = subnormal ? Splat<I>(kScaleBits) : I{};
+    x = subnormal ? As<V>((AsSigned(x) & kFraction) | kOne) - L{1} : x;
+    shift = subnormal ? Splat<I>(1 - std::numeric_limits<L>::min_exponent) : I{};
   }
-  const I bits = AsSigned(x);
-  // A field of 64-bit lanes is shifted down as unsigned: AVX2 has no arithmetic shift of them, and g++ built one from
-  // four instructions.
-  I field;
-  if constexpr (sizeof(Lane<I>) == 8) field = AsSigned(AsUnsigned(x) >> kFractionBits) & kField;
-  if constexpr (sizeof(Lane<I>) != 8) field = (bits >> kFractionBits) & kField;
+  // The field is shifted down as unsigned, which serves both widths: AVX2 has no arithmetic shift of 64-bit lanes,
+  // and g++ built one from four instructions.
+  const I bits = AsSigned(x), field = AsSigned(AsUnsigned(x) >> kFractionBits) & kField;
   return {As<V>((bits & kFraction) | kHalfField), field - kBias - shift};
 }
 
@@ -120,6 +121,25 @@ VEK_INLINE std::pair<Doubles, Vec<int64_t>> SplitOne(Doubles x) {
   return {m + m, e - 1};
 }
 
+// Whether a < b for the doubles of bits a and b, as the processor compares them without denormals-are-zero.
+constexpr bool ExactlyLess(int64_t a, int64_t b) {
+  constexpr int64_t kInfinity = 0x7ff0000000000000;
+  const int64_t aMagnitude = a & INT64_MAX, bMagnitude = b & INT64_MAX;
+  if (aMagnitude > kInfinity || bMagnitude > kInfinity) return false;
+  return (a < 0 ? -aMagnitude : aMagnitude) < (b < 0 ? -bMagnitude : bMagnitude);
+}
+
+// The running minima (min < x) ? min : x of four lanes over len elements, of their bits and on exact values. The
+// caller's denormals-are-zero reads a subnormal as a zero of its sign in the vector minimum, which then holds that zero
+// or passes over a zero that came before it.
+Vec<int64_t> ExactMinima(const double* src, ptrdiff_t len) {
+  std::array<int64_t, 4> min;
+  min.fill(std::bit_cast<int64_t>(1.0));
+  for (ptrdiff_t i = 0; i < len; ++i)
+    if (const int64_t x = std::bit_cast<int64_t>(Load<double>(src + i)); !ExactlyLess(min[i % 4], x)) min[i % 4] = x;
+  return std::bit_cast<Vec<int64_t>>(min);
+}
+
 // Groups of 16 into two products of four lanes, 8 more into the first, then the last few one by one, tested as they
 // come. The fields are shifted down as unsigned, where g++ built each arithmetic shift of 64-bit lanes from four
 // instructions and spilled the products for the registers they took: 1.3 times as long as clang's on an AMD EPYC of
@@ -156,11 +176,14 @@ BlockLog SumLnBlock64(const double* src, ptrdiff_t len) {
     const auto [m, f] = SplitOne<kNormalise>(Splat<Doubles>(x));
     p *= m[0], e += f[0];
   }
-  const Wide minBits = AsSigned(min);
+  // A lane whose minimum lies below the least normal, as bits, held a zero, a negative element or a subnormal.
+  constexpr int64_t kLeastNormal = std::bit_cast<int64_t>(std::numeric_limits<double>::min());
+  Wide minBits = AsSigned(min);
+  if (Any(minBits < kLeastNormal)) minBits = ExactMinima(src, len - t);
   if (Any(minBits == 0)) return {kMetZero};
   if (Any(minBits < 0)) return {kMetNegative};
   if (Any(fields > 2046)) return {kMetInfinityOrNaN};
-  if (!kNormalise && (subnormal || Any(min < std::numeric_limits<double>::min()))) return SumLnBlock64<true>(src, len);
+  if (!kNormalise && (subnormal || Any(minBits < kLeastNormal))) return SumLnBlock64<true>(src, len);
   return {kLogDelivered, LogWithExponent(p, e)};
 }
 

@@ -81,8 +81,9 @@ VekResult veksMulC_16sc_ISfs(Vek16sc val, Vek16sc* srcDst, int len, int scaleFac
 VekResult veksMulC_32sc_ISfs(Vek32sc val, Vek32sc* srcDst, int len, int scaleFactor);
 VekResult veksMulC_16s_I(int16_t val, int16_t* srcDst, int len);
 
-/* The same for 64-bit integers; len is unsigned, and only 0 is an error. A double val is used with its exact value. An
- * infinity acts as 2^1024 with its sign, and a NaN as a negative number of that size. */
+/* The same for 64-bit integers; len is unsigned, and only 0 is an error. A double val is used with its exact value, in
+ * every mode: denormals-are-zero does not make a subnormal val a zero. An infinity acts as 2^1024 with its sign, and a
+ * NaN as a negative number of that size. */
 VekResult veksMulC_64s_ISfs(int64_t val, int64_t* srcDst, uint32_t len, int scaleFactor);
 VekResult veksMulC_64f64s_ISfs(double val, int64_t* srcDst, uint32_t len, int scaleFactor);
 

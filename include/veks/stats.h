@@ -48,7 +48,9 @@ VekResult veksMean_32s_Sfs(const int32_t* src, int len, int32_t* mean, int scale
  *   32fc, 64fc  src a multiple of the part size: as the real forms over the parts, with the even and the odd parts
  *          kept apart to the end. Otherwise the real and the imaginary parts each in registers of their own.
  * Mean_32f rounds the sum to single precision before it divides, so it overflows with the sum; Mean_32fc divides in
- * double; Mean_64fc multiplies by 1/len. */
+ * double; Mean_64fc multiplies by 1/len. Where the magnitudes of the elements (of a part) add up beyond the largest
+ * finite value of the precision summed in (single with vekHintSpeed), a partial sum may overflow though the whole
+ * sum would not. */
 VekResult veksSum_32f(const float* src, int len, float* sum, VekHint hint);
 VekResult veksSum_32fc(const Vek32fc* src, int len, Vek32fc* sum, VekHint hint);
 VekResult veksSum_64f(const double* src, int len, double* sum);
@@ -61,7 +63,10 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
 /* StdDev: the sample standard deviation sqrt((S2·n - S1·S1) / (n·(n - 1))), with S1 the sum and S2 the sum of squares
  * of the n = len elements, taken in one pass. MeanStdDev: the mean S1/n as well, written before the deviation, so that
  * the deviation remains when both point to one place. A numerator below zero, which rounding can make of constant
- * data, gives 0; a NaN or infinite element gives NaN.
+ * data, gives 0; a NaN or infinite element gives NaN. Of finite elements, only sums that overflow spoil the result:
+ * where the sum of squares overflows (64f elements of about 2^512 and more) the deviation is infinite, and NaN where
+ * the sum overflows as well. S2·n and S1·S1 may overflow where the sums do not; the numerator is then taken of the sums
+ * scaled by powers of two, and the deviation is finite.
  *
  * The one pass cancels where the mean is large against the deviation: of the 16 significant digits of the double
  * sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f with vekHintSpeed), and
@@ -71,8 +76,11 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * 16s: S1 and S2 are exact and converted to double in the caller's rounding mode; the deviation, and the mean, are
  * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
- * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192; it forms the final quotient
- * and root in single precision. */
+ * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192, where squares overflow from
+ * 2^64 (and their sums from a little below) and lose their bits below 2^-63; it forms the final quotient
+ * and root in single precision, except where the numerator or the quotient would leave the normal range of single
+ * precision (a deviation above about 2^64/len, or below 2^-63): there they are taken in double precision and rounded
+ * once. */
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor);
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor);
 VekResult veksStdDev_32f(const float* src, int len, float* stdDev, VekHint hint);
@@ -90,7 +98,8 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
  *   a negative element or -0    NaN with the sign bit set, and vekResultLogOfNegative
  *   +inf or a NaN               NaN with the sign bit clear, and vekResultOk
  * Within a block the tests are made per lane, so a zero and a negative element that share a lane report the negative
- * one; the 16s forms take the first in index order within a group. */
+ * one; the 16s forms take the first in index order within a group. A subnormal element counts with its exact value in
+ * every mode, as Ln takes it: denormals-are-zero does not make it a zero. */
 VekResult veksSumLn_32f(const float* src, int len, float* sum);
 VekResult veksSumLn_32f64f(const float* src, int len, double* sum);
 VekResult veksSumLn_64f(const double* src, int len, double* sum);

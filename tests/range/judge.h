@@ -275,6 +275,14 @@ std::string Inputs(const char* name, T value, Rest... rest) {
   return text;
 }
 
+// Names an array and each of its elements for a report: Listed("src", x).
+template <class T>
+std::string Listed(const char* name, const Placed<T>& array) {
+  std::string text = name;
+  for (int n = 0; n < array.size(); ++n) text += " " + Hex(array[n]);
+  return text;
+}
+
 // Judges the outputs of one export, and reports the first few that are off at the end, with the count of them all.
 class Judge {
  public:

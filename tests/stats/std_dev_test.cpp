@@ -8,6 +8,7 @@
 #include "simd/memory.h"
 #include "tests/stats/placements.h"
 #include "tests/support/exact.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/repeated.h"
 #include "tests/support/values.h"
 #include "veks/stats.h"
@@ -229,6 +230,43 @@ TEST(StdDev, Examples) {
   EXPECT_EQ(mean, deviation);
   EXPECT_EQ(veksMeanStdDev_16s32s_Sfs(pair, 2, &wideMean, &wideMean, -16), vekResultOk);
   EXPECT_EQ(wideMean, 46341);
+}
+
+// Where S2·n or S1·S1 leaves the range of the precision in which the formula rounds, or StdDev_32f's single-precision
+// quotient falls below the normal range, the deviation is still the formula's, in every mode and with no overflow
+// raised: {2^63, -2^63} has the numerator 2^128, {2^511, -2^511} 2^1024, and {2^-64, -2^-64} the quotient 2^-128.
+TEST(StdDev, NumeratorsBeyondTheirPrecision) {
+  const float singles[][2] = {{0x1p+63f, -0x1p+63f}, {0x1p+100f, -0x1p+100f}, {0x1p-64f, -0x1p-64f}};
+  const double doubles[][2] = {{0x1p+511, -0x1p+511}, {0x1.8p+511, 0x1p+511}};
+  for (const uint32_t mode : kCallerModes) {
+    SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode);
+    for (const auto& pair : singles) {
+      const double want = std::sqrt(2.0) * pair[0];
+      // With vekHintSpeed the squares are single, and only those of 2^63 fit.
+      float got[3] = {0, 0, pair[0] == 0x1p+63f ? 0 : static_cast<float>(want)};
+      const uint32_t raised = MxcsrAfter(mode, [&] {
+        veksStdDev_32f(pair, 2, &got[0], vekHintDefault);
+        veksMeanStdDev_32f(pair, 2, &got[1], &got[1]);
+        if (pair[0] == 0x1p+63f) veksStdDev_32f(pair, 2, &got[2], vekHintSpeed);
+      });
+      EXPECT_EQ(raised & mxcsr::kOverflowFlag, 0u) << pair[0];
+      for (const float deviation : got) EXPECT_NEAR(deviation, want, want * 0x1p-23) << pair[0];
+    }
+    for (const auto& pair : doubles) {
+      const long double want = std::abs(static_cast<long double>(pair[0]) - pair[1]) / std::sqrt(2.0L);
+      double got[2];
+      const uint32_t raised = MxcsrAfter(mode, [&] {
+        veksStdDev_64f(pair, 2, &got[0]);
+        veksMeanStdDev_64f(pair, 2, &got[1], &got[1]);
+      });
+      EXPECT_EQ(raised & mxcsr::kOverflowFlag, 0u) << pair[0];
+      for (const double deviation : got) EXPECT_NEAR(deviation, want, want * 0x1p-51) << pair[0];
+    }
+  }
+  // The pair, as MeanStdDev_32f rounds it.
+  float deviation;
+  ASSERT_EQ(veksStdDev_32f(singles[0], 2, &deviation, vekHintDefault), vekResultOk);
+  EXPECT_EQ(deviation, 0x1.6a09e6p+63f);
 }
 
 // 2^53 and three ones: from an even multiple of 8 bytes, elements 0 and 2 meet first and lose a one; from an odd

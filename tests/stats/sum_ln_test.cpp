@@ -121,6 +121,48 @@ TEST(SumLn, SpecialElements) {
   }
 }
 
+// A subnormal element counts with its exact value under a flush too, where the caller's denormals-are-zero once made
+// it 2^-152 (2^-1077) in a normalising product, or a zero in the lane minimum of the doubles; a zero that shares its
+// lane with one is still a zero. Rounded to nearest, every mode gives the default's bits, and no overflow is raised
+// where a subnormal and a huge element meet in one vector.
+TEST(SumLn, SubnormalsKeepTheirValueInEveryMode) {
+  struct Case {
+    std::vector<float> singles;
+    std::vector<double> doubles;
+  };
+  std::vector<double> sixteen(16, 0.75), zeroInItsLane = sixteen;
+  sixteen[3] = 0x1p-1070, zeroInItsLane[1] = 0, zeroInItsLane[5] = 0x1p-1070;
+  std::vector<float> singles(16, 1.5f);
+  singles[9] = 0x1p-140f;
+  const Case cases[] = {
+      {{0x1p-140f, 1, 1, 1}, {0x1p-1070, 1, 1, 1}},
+      {{0x1p-149f, 0x1p+120f}, {0x1p-1074, 0x1p+1000}},
+      {singles, sixteen},
+      {singles, zeroInItsLane},
+  };
+  for (const Case& c : cases) {
+    const Outcome single = Call(veksSumLn_32f, c.singles), wide = Call(veksSumLn_32f64f, c.singles),
+                  doubled = Call(veksSumLn_64f, c.doubles);
+    for (const uint32_t mode : {kCallerModes[0], kCallerModes[1], kCallerModes[2], kCallerModes[3]}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << std::dec << ", " << c.doubles.size()
+                                      << " elements");
+      Outcome got[3];
+      const uint32_t raised = MxcsrAfter(mode, [&] {
+        got[0] = Call(veksSumLn_32f, c.singles), got[1] = Call(veksSumLn_32f64f, c.singles);
+        got[2] = Call(veksSumLn_64f, c.doubles);
+      });
+      EXPECT_EQ(raised & mxcsr::kOverflowFlag, 0u);
+      ExpectOutcome(got[0], single.result, single.sum);
+      ExpectOutcome(got[1], wide.result, wide.sum);
+      ExpectOutcome(got[2], doubled.result, doubled.sum);
+    }
+  }
+  // The exact sums of the first case, as ln 2^-140 and ln 2^-1070 give them.
+  EXPECT_EQ(static_cast<float>(Call(veksSumLn_32f, cases[0].singles).sum), -0x1.842994p+6f);
+  EXPECT_NEAR(Call(veksSumLn_64f, cases[0].doubles).sum, -1070 * std::log(2.0), 1e-12);
+  EXPECT_EQ(Call(veksSumLn_64f, cases[3].doubles).result, vekResultLogOfZero);
+}
+
 // Within a block, lanes decide: a zero that shares a lane with a negative element is not reported.
 TEST(SumLn, LanesDecideWithinABlock) {
   std::vector<float> values = {0, -1, 1, 1, 1, 1, 1, 1, 1};
