@@ -84,13 +84,8 @@ VEK_INLINE V Reverse(V v) {
   // One shuffle: g++ 12 permutes 4-byte units by a vector of indices, where a reversal within each half and then of
   // the halves by constants takes two. On an AMD EPYC of family 26 the one took 0.74 of the time of the two in
   // ConjFlip_16sc over 1000 elements and 0.87 in WinBartlett_32f over 4096, and clang 16 Flip_32f 0.8 at 48. On one of
-  // family 25 the permutation is as fast as the two only from a register: with its load folded in, g++'s Flip_32f
-  // took 1.6 to 1.7 times as long as clang's two from 96 elements to 3000, and from a register 0.9 to 1.1 times. So
-  // g++ is given v in a register. clang 16 takes the two here, the first from memory, and held in a register its
-  // Flip_32f of 13 and 96 elements took a tenth longer.
-#ifndef __clang__
-  if constexpr (sizeof(V) == 32 && sizeof(Lane<V>) * kUnit == 4) asm("" : "+x"(v));
-#endif
+  // family 25 the permutation is as fast as the two only from a register, not with a load folded in; the flips load
+  // apart.
   return ExchangeLanes<kLanes<V> - kUnit>(v);
 }
 
