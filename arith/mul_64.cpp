@@ -128,7 +128,10 @@ VekResult MulByDouble(double val, int64_t* srcDst, uint32_t len, int scaleFactor
 // 2^(log + 63)/divisor, rounded, where 2^log < divisor <= 2^(log + 1). It lies in [2^62, 2^63).
 // The remainder's next value is chosen from two that are both formed from it in one step (2·remainder - 2·divisor
 // wraps as 2·(remainder - divisor) does): subtracting first and doubling after made g++ chain a subtraction, a
-// selection and an addition on each bit, 1.3 times clang's time at 7 elements on an AMD EPYC of family 26.
+// selection and an addition on each bit, 1.3 times clang's time at 7 elements on an AMD EPYC of family 26. clang 16
+// branched on each bit of that form: on one of family 25, DivC_64s_ISfs of 13 elements took 66 ns when called again
+// and again with one divisor, whose bits the branches learn, and 258 ns with a new divisor each call; with the choice
+// here, 81 and 82 ns.
 int64_t FixedPointReciprocal(uint64_t divisor, int log) {
   const uint64_t minusTwoDivisors = Pin(0 - 2 * divisor);
   uint64_t remainder = uint64_t{2} << log, quotient = 0;

@@ -5,10 +5,19 @@
 
 namespace vek {
 
-// A register of elements, last first.
+// A register of elements, last first. g++ 12 folds the load into its permutation of 4-byte units by a vector of
+// indices, which on an AMD EPYC of family 25 took Flip_32f 1.6 to 1.7 times as long as clang's build from 96 elements
+// to 3000; loaded apart, 0.9 to 1.1 times, and ConvBiased_32f 0.93 to 0.95 of its time before. Held in a register in
+// every reversal instead, the weights of WinBartlett_32f_I took a copy each and 1.03 times as long. clang 16 reverses
+// them by two shuffles by constants, the first from memory, and with the load apart its Flip_32f of 13 and 96 elements
+// took a tenth longer.
 template <class T>
 VEK_INLINE simd::Vec<Part<T>> LoadReversed(const T* src) {
-  return simd::Reverse<kParts<T>>(simd::Load<simd::Vec<Part<T>>>(src));
+  auto v = simd::Load<simd::Vec<Part<T>>>(src);
+#ifndef __clang__
+  if constexpr (sizeof(T) == 4) v = simd::Pin(v);
+#endif
+  return simd::Reverse<kParts<T>>(v);
 }
 
 // The op of a plain reversal.

@@ -43,6 +43,16 @@ VEK_INLINE Vek16sc Rescale(Vek16sc z, int16_t level) {
   return {rescale(z.re), rescale(z.im)};
 }
 
+// The selected elements of a block rescaled, one at a time, out of the loop of a floor, which expects few: inlined,
+// it had g++ 12 store every block to the stack for the elements' sake, and Threshold_LT_16sc took 1.6 times as long
+// over 3000 elements. A ceiling, which rescales most elements of a low level, took a twentieth longer with the call.
+// clang 16 keeps the block in a register either way, and with the call apart its Threshold_LT_16sc took 1.1 to 1.15
+// times as long at 13 and 96 elements.
+template <VekRelation kRelation, Vector Mask>
+[[gnu::noinline]] Vec<int16_t> RescaleSelected(Vec<int16_t> z, Mask selected, int16_t level) {
+  return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
+}
+
 template <VekRelation kRelation>
 void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
@@ -52,6 +62,9 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
     if constexpr (kRelation == vekRelationLess) {
       if (!Any(selected)) [[likely]]
         return z;
+#ifndef __clang__
+      return RescaleSelected<kRelation>(z, selected, level);
+#endif
     }
     return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });

@@ -83,8 +83,9 @@ template <int kUnit = 1, Vector V>
 VEK_INLINE V Reverse(V v) {
   // One shuffle: g++ 12 permutes 4-byte units by a vector of indices, where a reversal within each half and then of
   // the halves by constants takes two. On an AMD EPYC of family 26 the one took 0.74 of the time of the two in
-  // ConjFlip_16sc over 1000 elements and 0.87 in WinBartlett_32f over 4096, and clang 16 Flip_32f 0.8 at 48; on one of
-  // family 25 the one had taken a third longer over a long array, so the two processors want opposite forms.
+  // ConjFlip_16sc over 1000 elements and 0.87 in WinBartlett_32f over 4096, and clang 16 Flip_32f 0.8 at 48. On one of
+  // family 25 the permutation is as fast as the two only from a register, not with a load folded in; the flips load
+  // apart.
   return ExchangeLanes<kLanes<V> - kUnit>(v);
 }
 
