@@ -285,6 +285,51 @@ TEST(DivFloat, FiniteOperandsOutOfTheSeriesRangeRaiseNoInvalid) {
   }
 }
 
+// Quotients near the bottom of the normal range under a flush, among them a subnormal dividend that FTZ alone reads as
+// a number: the series refines r times the dividend, or r, whose steps would fall below the normal range there and be
+// dropped, and r·a itself may; the last case lies just above where a dropped step could count. Each comes out within a
+// few units of the quotient as the mode reads the operands, at every length to 40 and every offset of dst, so that
+// every piece of both walks meets it, out of place and in place.
+TEST(DivFloat, QuotientsAtTheBottomOfTheNormalRangeUnderAFlush) {
+  struct Case {
+    float dividend, divisor;
+  };
+  const Case cases[] = {
+      {-0x1.f8da8ep-118f, 1},         {2.5f, 0x1.b5545p+122f},        {0x1p-126f, 1},
+      {0x1.8p-127f, 0.75f},           {-0x1p-149f, -0x1.f316cap-27f}, {3, -0x1.7p+124f},
+      {-0x1.0624dep-100f, 0x1.3p+1f},
+  };
+  const auto read = [](float x, uint32_t mode) {
+    return (mode & mxcsr::kDenormalsAreZero) && std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(0.0f, x) : x;
+  };
+  constexpr int kLen = 40;
+  for (const uint32_t mode : kCallerModes) {
+    for (const auto& [dividend, divisor] : cases) {
+      const float want = static_cast<float>(double(read(dividend, mode)) / read(divisor, mode));
+      const std::vector<float> a(kLen, dividend), b(kLen, divisor);
+      for (int len = 1; len <= kLen; ++len) {
+        for (int offset = 0; offset < 8; ++offset) {
+          alignas(32) float dst[4][kLen + 8];
+          float* q[4] = {dst[0] + offset, dst[1] + offset, dst[2] + offset, dst[3] + offset};
+          std::copy_n(a.data(), len, q[1]), std::copy_n(b.data(), len, q[3]);
+          RunUnderMxcsr(mode, [&] {
+            veksDiv_32f(b.data(), a.data(), q[0], len);
+            veksDiv_32f_I(b.data(), q[1], len);
+            veksDivCRev_32f(b.data(), dividend, q[2], len);
+            veksDivCRev_32f_I(dividend, q[3], len);
+          });
+          for (int form = 0; form < 4; ++form)
+            for (int n = 0; n < len; ++n)
+              ASSERT_TRUE(Close(q[form][n], want))
+                  << (form < 2 ? "Div" : "DivCRev") << (form % 2 ? "_I" : "") << ", mode " << std::hex << mode
+                  << std::dec << ": " << std::hexfloat << dividend << " / " << divisor << ", len " << len << ", offset "
+                  << offset << ", element " << n << " gives " << q[form][n] << ", not " << want;
+        }
+      }
+    }
+  }
+}
+
 // A quiet NaN dividend or divisor gives a NaN and, as a division would, raises nothing: not in the test that the
 // series can refine a lane, nor in the test that its quotient is finite. Every place and alignment, in every mode.
 TEST(DivFloat, QuietNansRaiseNoInvalid) {
