@@ -557,6 +557,36 @@ TEST(DivFloat, Constant) {
   SweepConstants(veksDivC_64fc, veksDivC_64fc_I, {{1.3, -7}}, {1e-200, 0});
 }
 
+// A finite constant whose reciprocal is subnormal: a flush writes that reciprocal, or reads it, as zero, and the
+// quotients, all of them normal here, are not 0 for that, out of place and in place.
+template <class T>
+void ExpectHugeConstantsDivide(VekResult (*outOfPlace)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
+                               std::vector<T> values) {
+  using Limits = std::numeric_limits<T>;
+  const std::vector<T> src = {Limits::max(), -std::ldexp(T{1}, 100), T{0.75} * Limits::max(),
+                              std::ldexp(T{1}, Limits::max_exponent - 30)};
+  for (const uint32_t mode : kCallerModes) {
+    for (const T val : values) {
+      std::vector<T> dst(src.size()), inPlaceDst = src;
+      RunUnderMxcsr(mode, [&] {
+        EXPECT_EQ(outOfPlace(src.data(), val, dst.data(), static_cast<int>(src.size())), vekResultOk);
+        EXPECT_EQ(inPlace(val, inPlaceDst.data(), static_cast<int>(src.size())), vekResultOk);
+      });
+      for (size_t n = 0; n < src.size(); ++n) {
+        const T want = static_cast<T>(static_cast<long double>(src[n]) / val);
+        EXPECT_TRUE(Close(dst[n], want)) << "mode " << std::hex << mode << ": " << std::hexfloat << src[n] << " / "
+                                         << val << " gives " << dst[n] << ", not " << want;
+        EXPECT_TRUE(SameBits(inPlaceDst[n], dst[n])) << "in place, mode " << std::hex << mode << ", element " << n;
+      }
+    }
+  }
+}
+
+TEST(DivFloat, ConstantsWhoseReciprocalIsSubnormalDivide) {
+  ExpectHugeConstantsDivide<float>(veksDivC_32f, veksDivC_32f_I, {FLT_MAX, -0x1.8p126f, 0x1.000002p126f});
+  ExpectHugeConstantsDivide<double>(veksDivC_64f, veksDivC_64f_I, {-DBL_MAX, 0x1.8p1022, 0x1.0000000000001p1022});
+}
+
 // A NaN constant is taken like any other, and its quotients are NaN, without a flag.
 // 1/(0 + 5i) is r·(0 - 5i) with r = 1/25: rounded down, -(5r) is the negation of a product rounded toward zero, not
 // the product of -r rounded away from it.

@@ -111,13 +111,16 @@ T Reciprocal(T val, const CallerMode& mode) {
   return reciprocal;
 }
 
-// src·(1/val), the reciprocal rounded; a val too small to have one divides.
+// src·(1/val), the reciprocal rounded; a val too small to have one divides, and so does a finite one whose reciprocal
+// lies below the normal range in a mode that flushes.
 template <class T>
 ByConstants<T> ByReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode& mode) {
+    using Limits = std::numeric_limits<T>;
     const T val = read.Value(in.val);
-    if (std::abs(1 / static_cast<long double>(val)) > std::numeric_limits<T>::max())
+    const long double reciprocal = std::abs(1 / static_cast<long double>(val));
+    if (reciprocal > Limits::max() || (mode.Flushes() && reciprocal < Limits::min() && std::isfinite(val)))
       return Quotient(read(in.src[n]), val);
     return Expected{read(in.src[n]) * read(Reciprocal(val, mode))};
   };
