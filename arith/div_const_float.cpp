@@ -1,6 +1,7 @@
 // Floating-point vectors over a constant: one reciprocal, and then a product.
 #include "arith/mul_float.h"
 #include "core/checks.h"
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
 #include "veks/div.h"
@@ -14,10 +15,15 @@ VekResult DivC(const T* src, T val, T* dst, int len) {
   if (val == 0) return vekResultZeroDivisor;
   const T reciprocal = 1 / val;
   // The reciprocal of a tiny subnormal overflows: to infinity or, in a directed rounding mode, to the largest number.
-  // Those two are found by their bits, since a NaN val is taken and a compare would raise invalid on its reciprocal.
+  // That of a finite val beyond 2^126 (2^1022 in double) lies below the normal range, where a flush writes it or reads
+  // it as zero, and the product would be 0 for every element, however large. Such elements are divided. The reciprocal
+  // is found by its bits, since a NaN val is taken and a compare would raise invalid on its reciprocal.
   constexpr auto kLargest = MagnitudeBits(simd::kHighest<T>),
-                 kInfinite = MagnitudeBits(std::numeric_limits<T>::infinity());
-  if (const auto magnitude = MagnitudeBits(reciprocal); magnitude == kLargest || magnitude == kInfinite) [[unlikely]] {
+                 kInfinite = MagnitudeBits(std::numeric_limits<T>::infinity()),
+                 kLeastNormal = MagnitudeBits(std::numeric_limits<T>::min());
+  const auto magnitude = MagnitudeBits(reciprocal);
+  const bool overflows = magnitude == kLargest || magnitude == kInfinite;
+  if (overflows || (magnitude < kLeastNormal && IsFiniteArgument(val) && CallerFlushes())) [[unlikely]] {
     simd::MapEach<0, 1>(
         dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return a / b; }, src, val);
   } else {

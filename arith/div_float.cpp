@@ -33,10 +33,15 @@ struct Refinement {
   static constexpr Refine kHow = kRefine;
   static constexpr bool kFusedSteps = kFused;
 
-  // Below this estimate, the steps e·r of the series without fusing can fall below the normal range, where a flush
-  // would drop them while they still count for the last bits (from 2^-104 they count for many). The fused series rounds
-  // no such step.
-  static constexpr float kLeastEstimate = kFused ? std::numeric_limits<float>::min() : 0x1p-102f;
+  // Below this magnitude of the refined value x, r or r·a, a step of the series can fall below the normal range, where
+  // a flush would drop it while it still counts for the last bits. Without fusing, the steps e·x and (e·x + x)·e may
+  // fall there from x = 2^-101 down; above it such a step is less than half a unit of x, and the sum rounds to x with
+  // it or without it (from 2^-104 they count for many units). The fused series rounds x·(1 + e) alone: in the quotient
+  // form x = r·a is a rounded step too, and |e| < 2^-11 keeps x·(1 + e) normal from 2^-125; an estimate r is 0 or
+  // normal, and r·(1 + e) stays normal for every divisor from 2^125 to 2^126, the only ones whose r lies below 2^-125.
+  static constexpr float kLeastRefined =
+      kFused ? (kRefine == Refine::kQuotient ? 0x1p-125f : std::numeric_limits<float>::min()) : 0x1p-101f;
+  static constexpr bool kMeetsFlushes = kLeastRefined > std::numeric_limits<float>::min();
 
   // Whether the series can refine a lane without meeting an infinity, which it would turn into a NaN with invalid: the
   // estimate is infinite for a subnormal divisor, and where the series refines r times the dividend, that product
@@ -49,15 +54,24 @@ struct Refinement {
     if constexpr (kRefine == Refine::kQuotient) return IsFiniteQuietly(r * Tested<kZeroDividends>(a));
   }
 
-  // Whether every lane is refinable and its estimate nonzero, and where the series refines r, at least kLeastEstimate;
-  // where it refines r times the dividend, whether that product is nonzero and below 2^127, so that the refined
-  // quotient, which is within 2^-11 of it, is finite too (a product that underflowed goes the other way, which gives it
-  // the same quotient). The tests are of the bits, which raise no flag, where a compare would raise invalid for a NaN.
-  template <bool kZeroDividends, Vector V>
+  // Whether every lane is refinable and its refined value x nonzero, where the series refines r, or below 2^127 as
+  // well, where it refines r times the dividend, so that the refined quotient, which is within 2^-11 of it, is finite
+  // too. Where the caller may flush, x must be at least kLeastRefined, and a subnormal dividend, which Tested takes as
+  // 1, is not safe: r times it may be small. Otherwise the bounds are those that the loops' constants give, which keeps
+  // the loops from holding one more. The tests are of the bits, which raise no flag, where a compare would raise
+  // invalid for a NaN.
+  template <bool kZeroDividends, bool kMayFlush, Vector V>
   VEK_INLINE static bool AllSafe(V a, V r) {
-    if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudesIn(r, kLeastEstimate, kInfinity));
-    if constexpr (kRefine == Refine::kQuotient)
-      return All(MagnitudesIn(r * Tested<kZeroDividends>(a), std::numeric_limits<float>::denorm_min(), 0x1p127f));
+    constexpr float kLeast = kMayFlush                        ? kLeastRefined
+                             : kRefine == Refine::kReciprocal ? std::numeric_limits<float>::min()
+                                                              : std::numeric_limits<float>::denorm_min();
+    if constexpr (kRefine == Refine::kReciprocal) return All(MagnitudesIn(r, kLeast, kInfinity));
+    if constexpr (kRefine == Refine::kQuotient) {
+      auto safe = MagnitudesIn(r * Tested<kZeroDividends>(a), kLeast, 0x1p127f);
+      if constexpr (kZeroDividends && kMayFlush)
+        safe &= ~MagnitudesIn(a, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min());
+      return All(safe);
+    }
   }
 
   template <bool kZeroDividends, Vector V>
@@ -66,12 +80,40 @@ struct Refinement {
     return (AsSigned(a) & AsSigned(Splat<V>(kInfinity))) == 0 ? Splat<V>(1) : a;
   }
 
+  // e = 1 - b·r, and the series x·(1 + e + e²) in this variant's order.
+  template <Vector V>
+  VEK_INLINE static V Error(V b, V r) {
+    const V one = Splat<V>(1);
+    return kFused ? NegMulAdd(r, b, one) : one - b * r;
+  }
+  template <Vector V>
+  VEK_INLINE static V Series(V e, V x) {
+    return kFused ? MulAdd(e, MulAdd(e, x, x), x) : x + (e * x + x) * e;
+  }
+
   template <Vector V>
   VEK_INLINE V operator()(V a, V b, V r) const {
-    const V one = Splat<V>(1), e = kFused ? NegMulAdd(r, b, one) : one - b * r;
-    const auto series = [e](V x)
-                            VEK_INLINE_LAMBDA { return kFused ? MulAdd(e, MulAdd(e, x, x), x) : x + (e * x + x) * e; };
-    return kRefine == Refine::kReciprocal ? series(r) * a : series(r * a);
+    const V e = Error(b, r);
+    return kRefine == Refine::kReciprocal ? Series(e, r) * a : Series(e, r * a);
+  }
+
+  // The lanes among `lanes` whose refined value lies below kLeastRefined, and their quotients, refined at 2^64 times
+  // that value, where every step stays normal, and scaled back. The estimate of b·2^-64 would be r·2^64 to the bit, and
+  // the product b·r is the same, so this is the series that a larger divisor or dividend would take. `lanes` are
+  // refinable, with a nonzero r; a lane left out gives 0 meanwhile. Each operand is selected, and pinned, before it
+  // meets arithmetic: clang would otherwise form the products of the lanes left out too, which may overflow.
+  template <class Mask, Vector V>
+  VEK_INLINE static auto Small(Mask lanes, V a, V b, V r) {
+    constexpr float kScale = 0x1p64f;
+    const auto only = [](auto mask, V v) VEK_INLINE_LAMBDA { return Pin(mask ? v : V{}); };
+    const V someA = only(lanes, a), someR = only(lanes, r);
+    const auto low = MagnitudesIn(kRefine == Refine::kReciprocal ? someR : someR * someA, 0, kLeastRefined);
+    // r·a below 2^-101 keeps a below 2^25, so that a·2^64 is finite.
+    const V lowR = only(low, someR);
+    const V scaled = kRefine == Refine::kReciprocal ? lowR * kScale : lowR * (only(low, someA) * kScale);
+    const auto small = MagnitudesIn(scaled, std::numeric_limits<float>::min(), kLeastRefined * kScale);
+    const V refined = Series(Error(only(small, b), only(small, someR)), only(small, scaled));
+    return std::pair{small, (kRefine == Refine::kReciprocal ? refined * only(small, someA) : refined) * (1 / kScale)};
   }
 };
 
@@ -80,12 +122,13 @@ struct Refinement {
 // the whole vector is divided. Two kinds of lane that the caller's mode leads astray are mended:
 // - In a directed rounding, r times the dividend may overflow to the greatest finite value, which the series would
 //   then refine to a quotient thousands of units below it: a lane where that product reaches it is divided.
-// - Under a flush, an estimate below kLeastEstimate loses the steps of the series without fusing: the lane is refined
-//   at b·2^-64, whose estimate is r·2^64 where r is below 2^-102, and its quotient is scaled back.
+// - Under a flush, a refined value below kLeastRefined loses steps of the series: the lane is refined at 2^64 times
+//   that value, and its quotient scaled back (Small).
+// The second is left out where kMayFlush is false, for a loop that has read the caller's mode once.
 // Inline, in blocks of its caller that the loops jump over: as a call of its own, it made clang 16 save six registers
 // on entry to DivCRev's walk and keep the loops' constants on the stack, which took DivCRev_32f a sixth longer at 23
 // elements; g++ 12 runs it as fast inline.
-template <class Refined, bool kZeroDividends, Vector V>
+template <class Refined, bool kZeroDividends, bool kMayFlush, Vector V>
 VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
   const auto refinable = Refined::template Refinable<kZeroDividends>(a, r);
   const V refinedA = refinable ? a : V{}, refinedR = refinable ? r : V{};
@@ -95,11 +138,10 @@ VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
     const auto atTheLargest = AsSigned(Abs(refinedR * refinedA)) >= Splat<Signed<V>>(std::bit_cast<int32_t>(kLargest));
     if (Any(usable & atTheLargest) && CallerRoundsDirected()) usable &= ~atTheLargest;
   }
-  if constexpr (Refined::kHow == Refine::kReciprocal && !Refined::kFusedSteps) {
-    const auto small = MagnitudesIn(r, std::numeric_limits<float>::min(), Refined::kLeastEstimate);
-    if (Any(small) && CallerFlushes()) {
-      const V scaled = (small ? b : Splat<V>(1)) * 0x1p-64f;
-      q = small ? Refined{}(small ? a : V{}, scaled, ReciprocalEstimate(scaled)) * 0x1p-64f : q;
+  if (Refined::kMeetsFlushes && kMayFlush && CallerFlushes()) {
+    const auto [small, mended] = Refined::Small(refinable & (r != 0), a, b, r);
+    if (Any(small)) {
+      q = small ? mended : q;
       usable = small ? IsFiniteQuietly(q) : usable;
     }
   }
@@ -107,12 +149,13 @@ VEK_INLINE V QuotientOfSomeLanes(V a, V b, V r) {
 }
 
 // a/b for nonzero b. The estimate is zero for a huge divisor and infinite for a subnormal one, and the series turns an
-// infinity into a NaN: such lanes get a true division. kZeroDividends is false where no dividend is zero.
-template <class Refined, bool kZeroDividends = true, Vector V>
+// infinity into a NaN: such lanes get a true division. kZeroDividends is false where no dividend is zero, kMayFlush
+// where the caller's mode is known to flush nothing.
+template <class Refined, bool kZeroDividends = true, bool kMayFlush = true, Vector V>
 VEK_INLINE V QuotientInAnyRange(V a, V b) {
   const V r = ReciprocalEstimate(b);
-  if (!Refined::template AllSafe<kZeroDividends>(a, r)) [[unlikely]]
-    return QuotientOfSomeLanes<Refined, kZeroDividends>(a, b, r);
+  if (!Refined::template AllSafe<kZeroDividends, kMayFlush>(a, r)) [[unlikely]]
+    return QuotientOfSomeLanes<Refined, kZeroDividends, kMayFlush>(a, b, r);
   const V q = Refined{}(a, b, r);
   if constexpr (Refined::kHow == Refine::kQuotient) return q;
   const auto usable = IsFiniteQuietly(q);
@@ -327,10 +370,26 @@ class ReversedDivision {
     Skip(count);
   }
 
+  // The magnitude from which a divisor may give r·val below kLeastRefined, where a flush would take the series' steps:
+  // |val|·2^101, less 2^-11 of it for the estimate's error. For a zero or subnormal val, the least normal, which every
+  // normal divisor fails; from |val| = 2^27, and for a NaN, infinity, which every finite divisor passes.
+  static float FlushFreeDivisors(float val) {
+    constexpr uint32_t kInfinite = MagnitudeBits(kInfinity), kOctaves101 = 101u << 23, kElevenths = 1u << 13;
+    const uint32_t magnitude = MagnitudeBits(val);
+    if (magnitude < MagnitudeBits(std::numeric_limits<float>::min())) return std::numeric_limits<float>::min();
+    return std::bit_cast<float>(std::min(magnitude + kOctaves101 - kElevenths, kInfinite));
+  }
+
+  // A block whose divisors are normal and below FlushFreeDivisors takes the series with no test of the caller's mode:
+  // the loop has no register for the bound that a flush needs, and the test of the divisors replaces that of zeros,
+  // which under denormals-are-zero the subnormal ones are.
   template <bool kZeroConstant>
   void TakeBlocks(ptrdiff_t count) {
     using Refined = Refinement<Refine::kQuotient, false>;
-    const auto op = [this](Floats b, Floats a) VEK_INLINE_LAMBDA {
+    const float below = FlushFreeDivisors(val_);
+    const auto op = [this, below](Floats b, Floats a) VEK_INLINE_LAMBDA {
+      if (All(MagnitudesIn(b, std::numeric_limits<float>::min(), below))) [[likely]]
+        return QuotientInAnyRange<Refined, kZeroConstant, false>(a, b);
       if (!Any(b == 0)) return QuotientInAnyRange<Refined, kZeroConstant>(a, b);
       return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
     };

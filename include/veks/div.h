@@ -43,8 +43,9 @@ VekResult veksDiv_64fc_I(const Vek64fc* src, Vek64fc* srcDst, int len);
 
 /* DivC, floating point: dst[n] = src[n] / val, as MulC by the rounded reciprocal of val.
  *
- * So an infinite real val writes +0 everywhere. A real val too small to have a reciprocal divides each element; a
- * complex val whose square underflows counts as zero. */
+ * So an infinite real val writes +0 everywhere. A real val too small to have a reciprocal divides each element, and
+ * so does a finite one whose reciprocal is subnormal (above 2^126 in 32f, 2^1022 in 64f) where the caller flushes
+ * subnormals to zero or reads them as zero; a complex val whose square underflows counts as zero. */
 VekResult veksDivC_32f(const float* src, float val, float* dst, int len);
 VekResult veksDivC_64f(const double* src, double val, double* dst, int len);
 VekResult veksDivC_32fc(const Vek32fc* src, Vek32fc val, Vek32fc* dst, int len);

@@ -285,6 +285,51 @@ TEST(DivFloat, FiniteOperandsOutOfTheSeriesRangeRaiseNoInvalid) {
   }
 }
 
+// Quotients near the bottom of the normal range under a flush, among them a subnormal dividend that FTZ alone reads as
+// a number: the series refines r times the dividend, or r, whose steps would fall below the normal range there and be
+// dropped, and r·a itself may; the last case lies just above where a dropped step could count. Each comes out within a
+// few units of the quotient as the mode reads the operands, at every length to 40 and every offset of dst, so that
+// every piece of both walks meets it, out of place and in place.
+TEST(DivFloat, QuotientsAtTheBottomOfTheNormalRangeUnderAFlush) {
+  struct Case {
+    float dividend, divisor;
+  };
+  const Case cases[] = {
+      {-0x1.f8da8ep-118f, 1},         {2.5f, 0x1.b5545p+122f},        {0x1p-126f, 1},
+      {0x1.8p-127f, 0.75f},           {-0x1p-149f, -0x1.f316cap-27f}, {3, -0x1.7p+124f},
+      {-0x1.0624dep-100f, 0x1.3p+1f},
+  };
+  const auto read = [](float x, uint32_t mode) {
+    return (mode & mxcsr::kDenormalsAreZero) && std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(0.0f, x) : x;
+  };
+  constexpr int kLen = 40;
+  for (const uint32_t mode : kCallerModes) {
+    for (const auto& [dividend, divisor] : cases) {
+      const float want = static_cast<float>(double(read(dividend, mode)) / read(divisor, mode));
+      const std::vector<float> a(kLen, dividend), b(kLen, divisor);
+      for (int len = 1; len <= kLen; ++len) {
+        for (int offset = 0; offset < 8; ++offset) {
+          alignas(32) float dst[4][kLen + 8];
+          float* q[4] = {dst[0] + offset, dst[1] + offset, dst[2] + offset, dst[3] + offset};
+          std::copy_n(a.data(), len, q[1]), std::copy_n(b.data(), len, q[3]);
+          RunUnderMxcsr(mode, [&] {
+            veksDiv_32f(b.data(), a.data(), q[0], len);
+            veksDiv_32f_I(b.data(), q[1], len);
+            veksDivCRev_32f(b.data(), dividend, q[2], len);
+            veksDivCRev_32f_I(dividend, q[3], len);
+          });
+          for (int form = 0; form < 4; ++form)
+            for (int n = 0; n < len; ++n)
+              ASSERT_TRUE(Close(q[form][n], want))
+                  << (form < 2 ? "Div" : "DivCRev") << (form % 2 ? "_I" : "") << ", mode " << std::hex << mode
+                  << std::dec << ": " << std::hexfloat << dividend << " / " << divisor << ", len " << len << ", offset "
+                  << offset << ", element " << n << " gives " << q[form][n] << ", not " << want;
+        }
+      }
+    }
+  }
+}
+
 // A quiet NaN dividend or divisor gives a NaN and, as a division would, raises nothing: not in the test that the
 // series can refine a lane, nor in the test that its quotient is finite. Every place and alignment, in every mode.
 TEST(DivFloat, QuietNansRaiseNoInvalid) {
@@ -510,6 +555,36 @@ TEST(DivFloat, Constant) {
   SweepConstants(veksDivC_64f, veksDivC_64f_I, {-0.7, 1, 1e-320}, 0.0);
   SweepConstants(veksDivC_32fc, veksDivC_32fc_I, {{1.3f, -7}}, {1e-30f, 0});
   SweepConstants(veksDivC_64fc, veksDivC_64fc_I, {{1.3, -7}}, {1e-200, 0});
+}
+
+// A finite constant whose reciprocal is subnormal: a flush writes that reciprocal, or reads it, as zero, and the
+// quotients, all of them normal here, are not 0 for that, out of place and in place.
+template <class T>
+void ExpectHugeConstantsDivide(VekResult (*outOfPlace)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int),
+                               std::vector<T> values) {
+  using Limits = std::numeric_limits<T>;
+  const std::vector<T> src = {Limits::max(), -std::ldexp(T{1}, 100), T{0.75} * Limits::max(),
+                              std::ldexp(T{1}, Limits::max_exponent - 30)};
+  for (const uint32_t mode : kCallerModes) {
+    for (const T val : values) {
+      std::vector<T> dst(src.size()), inPlaceDst = src;
+      RunUnderMxcsr(mode, [&] {
+        EXPECT_EQ(outOfPlace(src.data(), val, dst.data(), static_cast<int>(src.size())), vekResultOk);
+        EXPECT_EQ(inPlace(val, inPlaceDst.data(), static_cast<int>(src.size())), vekResultOk);
+      });
+      for (size_t n = 0; n < src.size(); ++n) {
+        const T want = static_cast<T>(static_cast<long double>(src[n]) / val);
+        EXPECT_TRUE(Close(dst[n], want)) << "mode " << std::hex << mode << ": " << std::hexfloat << src[n] << " / "
+                                         << val << " gives " << dst[n] << ", not " << want;
+        EXPECT_TRUE(SameBits(inPlaceDst[n], dst[n])) << "in place, mode " << std::hex << mode << ", element " << n;
+      }
+    }
+  }
+}
+
+TEST(DivFloat, ConstantsWhoseReciprocalIsSubnormalDivide) {
+  ExpectHugeConstantsDivide<float>(veksDivC_32f, veksDivC_32f_I, {FLT_MAX, -0x1.8p126f, 0x1.000002p126f});
+  ExpectHugeConstantsDivide<double>(veksDivC_64f, veksDivC_64f_I, {-DBL_MAX, 0x1.8p1022, 0x1.0000000000001p1022});
 }
 
 // A NaN constant is taken like any other, and its quotients are NaN, without a flag.

@@ -15,14 +15,6 @@ Expected Quotient(long double b, long double a) {
   return {b / a};
 }
 
-// The quotient of 32f, which refines the processor's estimate of 1/a times the dividend: that product is the quotient
-// to within 2^-11, and where it lies below the normal range a flush takes it, and so the quotient, to zero.
-Expected RefinedQuotient(const Reading& read, float b, float a) {
-  Expected q = Quotient(read(b), read(a));
-  q.orZero = read.flushesSteps && std::abs(q.value) < (1 + 0x1p-11L) * std::numeric_limits<float>::min();
-  return q;
-}
-
 // src2·conj(src1)/|src1|², whose squares are not scaled. A divisor whose square overflows, or for 32fc reaches about
 // 2^126, gives zeros or NaNs, in every mode: a rounding that holds the square at the greatest finite value is no
 // excuse. The square's neighbourhood of that edge, where it may round either way, a square below the normal range,
@@ -64,8 +56,6 @@ Divisions<T> OfArrays(VekResult (*divide)(const T*, const T*, T*, int), VekResul
   family.formula = [](const Reading& read, const TwoArrays<T>& in, int n, int, const CallerMode&) {
     if constexpr (ComplexElement<T>) {
       return ComplexQuotient<Part<T>>(read, in.src1[n], in.src2[n]);
-    } else if constexpr (std::same_as<T, float>) {
-      return RefinedQuotient(read, in.src2[n], in.src1[n]);
     } else {
       return Quotient(read(in.src2[n]), read(in.src1[n]));
     }
@@ -121,13 +111,16 @@ T Reciprocal(T val, const CallerMode& mode) {
   return reciprocal;
 }
 
-// src·(1/val), the reciprocal rounded; a val too small to have one divides.
+// src·(1/val), the reciprocal rounded; a val too small to have one divides, and so does a finite one whose reciprocal
+// lies below the normal range in a mode that flushes.
 template <class T>
 ByConstants<T> ByReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode& mode) {
+    using Limits = std::numeric_limits<T>;
     const T val = read.Value(in.val);
-    if (std::abs(1 / static_cast<long double>(val)) > std::numeric_limits<T>::max())
+    const long double reciprocal = std::abs(1 / static_cast<long double>(val));
+    if (reciprocal > Limits::max() || (mode.Flushes() && reciprocal < Limits::min() && std::isfinite(val)))
       return Quotient(read(in.src[n]), val);
     return Expected{read(in.src[n]) * read(Reciprocal(val, mode))};
   };
@@ -139,7 +132,7 @@ ByConstants<float> Reversed(VekResult (*divide)(const float*, float, float*, int
                             VekResult (*inPlace)(float, float*, int)) {
   ByConstants<float> family = WithConstant(divide, inPlace);
   family.formula = [](const Reading& read, const ArrayAndConstant<float>& in, int n, int, const CallerMode&) {
-    return RefinedQuotient(read, in.val, in.src[n]);
+    return Quotient(read(in.val), read(in.src[n]));
   };
   return family;
 }

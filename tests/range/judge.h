@@ -210,6 +210,24 @@ long double UlpOf(long double scale) {
   return std::ldexp(1.0L, std::ilogb(scale) - Limits::digits + 1);
 }
 
+// Whether x, rounded once in the mode, overflows to an infinity: to nearest from the largest finite value and half a
+// unit of it on, upward beyond it for a positive x and downward for a negative one, and toward zero never.
+template <std::floating_point T>
+bool RoundsToInfinity(long double x, const CallerMode& mode) {
+  using Limits = std::numeric_limits<T>;
+  const long double largest = Limits::max();
+  switch (mode.word & mxcsr::kRounding) {
+    case mxcsr::kNearest:
+      return std::abs(x) >= largest + std::ldexp(0.5L, Limits::max_exponent - Limits::digits);
+    case mxcsr::kUpward:
+      return x > largest;
+    case mxcsr::kDownward:
+      return x < -largest;
+    default:
+      return false;
+  }
+}
+
 // Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
 // the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack of its own:
 // where a step below the normal range is a zero, the formula takes it so through its Reading, and only the result
@@ -225,14 +243,21 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
   const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
   // A result is rounded once at least, unless it is exact, and so to a multiple of the least subnormal at least.
-  const long double tolerance =
-      ulps == 0 && relative == 0
-          ? 0
-          : std::max({ulps * UlpOf<T>(scale), relative * scale,
-                      (mode.Directed() ? 2 : 1) * static_cast<long double>(Limits::denorm_min())});
+  const auto toleranceOf = [&](long double scale) -> long double {
+    if (ulps == 0 && relative == 0) return 0;
+    return std::max({ulps * UlpOf<T>(scale), relative * scale,
+                     (mode.Directed() ? 2 : 1) * static_cast<long double>(Limits::denorm_min())});
+  };
+  const long double tolerance = toleranceOf(scale);
   const long double magnitude = std::abs(want.value);
-  if (std::isinf(got))
-    return got > 0 ? want.value + tolerance >= Limits::max() : want.value - tolerance <= -Limits::max();
+  // An infinity is right where the value's rounding overflows, or may: the bound taken in units of the value itself
+  // lets a result lie beyond the value before its last rounding. A bound relative to a larger scale (a complex
+  // element's) says nothing of how near the value itself comes to the range's end.
+  if (std::isinf(got)) {
+    const long double slack = toleranceOf(magnitude);
+    const long double reach = got > 0 ? want.value + slack : want.value - slack;
+    return (got > 0) == (reach > 0) && RoundsToInfinity<T>(reach, mode);
+  }
   if (bound.flushes && (mode.word & mxcsr::kFlushToZero) && got == 0 && magnitude - tolerance < Limits::min())
     return true;
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;

@@ -18,10 +18,47 @@ TEST(RangeJudge, TakesTheLargestFiniteForAnOverflowOnlyInADirectedRounding) {
     EXPECT_EQ(Within<float>(0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode), mode.Directed());
     EXPECT_EQ(Within<double>(-0x1.fffffffffffffp+1023, Expected{-0x1p1025L}, kFewUlps, mode), mode.Directed());
     EXPECT_FALSE(Within<float>(-0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode));
-    EXPECT_TRUE(Within<float>(std::numeric_limits<float>::infinity(), Expected{0x1p129L}, kFewUlps, mode));
   }
   // Within a few units of the largest finite value, it may be what came out in any mode.
   EXPECT_TRUE(Within<float>(0x1.fffffep+127f, Expected{0x1.fffffe8p+127L}, kFewUlps, kDefault));
+}
+
+// An infinity only where the value's rounding in the mode overflows, or may within a bound in units of the value
+// itself: to nearest from 2^128·(1 - 2^-25) in float, upward above the largest finite value, downward below its
+// negation, and toward zero never. A bound relative to a larger scale, as a complex element's, gives it no reach.
+TEST(RangeJudge, TakesAnInfinityOnlyWhereTheRoundingOverflows) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr long double kEdge = 0x1p128L - 0x1p103L, kLargest = 0x1.fffffep+127L;
+  constexpr Bound kRounded{.ulps = 0};
+  const CallerMode &downward = kModes[4], &upward = kModes[5], &towardZero = kModes[6];
+  struct Case {
+    float got;
+    Expected want;
+    Bound bound;
+    const CallerMode& mode;
+    bool passes;
+  };
+  const Case cases[] = {
+      {kInf, {kEdge}, kRounded, kDefault, true},
+      {-kInf, {-kEdge}, kRounded, kFtz, true},
+      {kInf, {kEdge - 0x1p80L}, kRounded, kDefault, false},
+      {-kInf, {kEdge}, kRounded, kDefault, false},
+      {kInf, {kLargest}, kFewUlps, kDefault, true},
+      {kInf, {kLargest - 0x1p110L}, kFewUlps, kDefault, false},
+      {kInf, {.value = 1, .scale = 0x1p130L}, kFewUlps, kDefault, false},
+      {kInf, {.value = kLargest - 0x1p110L, .scale = 0x1p130L}, kFewUlps, kDefault, false},
+      {kInf, {.value = kLargest, .scale = 0x1p130L}, kFewUlps, kDefault, true},
+      {kInf, {0x1p129L}, kFewUlps, upward, true},
+      {kInf, {kLargest + 0x1p80L}, kRounded, upward, true},
+      {-kInf, {-0x1p129L}, kFewUlps, upward, false},
+      {-kInf, {-0x1p129L}, kFewUlps, downward, true},
+      {kInf, {0x1p129L}, kFewUlps, downward, false},
+      {kInf, {0x1p129L}, kFewUlps, towardZero, false},
+      {-kInf, {-0x1p129L}, kFewUlps, towardZero, false},
+  };
+  for (const auto& [got, want, bound, mode, passes] : cases)
+    EXPECT_EQ(Within<float>(got, want, bound, mode), passes)
+        << Hex(got) << " for " << Hex(want.value) << " of scale " << Hex(want.scale) << ", " << mode.name;
 }
 
 // A flush moves a result only as the formula's Reading takes a step, or as flush-to-zero writes the result itself: a

@@ -47,6 +47,11 @@ Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv, bool fused) {
     return Expected{(huge ? 2 * read.Difference<P>(x / 2, vSub / 2) : rounded) * reciprocal, scaleOfIt};
   };
   if (!fused) return difference(scale);
+  // A result beyond the range may take the other form too, whose difference a directed rounding may take to an
+  // infinity, as the header says.
+  if (directed && std::abs(exact) >= Limits::max() && std::isinf(read.Difference(x, vSub)) &&
+      (std::abs(x) == Limits::max() || std::abs(vSub) == Limits::max()))
+    return Unjudged();
   // A subnormal 1/vDiv takes every step as the default mode does, and only the result as the caller's.
   const Reading& steps = std::abs(1 / d) < Limits::min() ? unflushed : read;
   const Expected formula = {a * reciprocal - RoundedWithoutEnd<P>(steps, s / d), scale};
