@@ -34,6 +34,10 @@ VekResult veksWinBartlett_64fc_I(Vek64fc* srcDst, int len);
 /* WinBlackman: w[n] = (alpha + 1)/2 - cos(n*t)/2 - alpha*cos(2*n*t)/2, for any alpha but a NaN, which returns
  * vekResultBadArgument after the length.
  *
+ * A weight is formed from terms as large as alpha, so for |alpha| above 1 its error is |alpha| times the bound above.
+ * Where that error times |src[n]| passes the largest finite value, dst[n] may be an infinity although its true value
+ * is finite: the end samples, whose weight is 0, among them when rounding upward or downward.
+ *
  * On two distinct arrays the 32f and 32fc forms multiply the centre too, and can differ in the last bits from the forms
  * in place. */
 VekResult veksWinBlackman_16s(const int16_t* src, int16_t* dst, int len, float alpha);

@@ -48,12 +48,17 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
     const bool kaiser = row.alpha == Alpha::kKaiser;
     family.formula = [row, kaiser](const Reading& read, const WindowInputs<T>& in, int n, int len, const CallerMode&) {
       const long double w = row.weight(n, len, in.alpha);
-      // A weight's terms are as large as alpha, and its error with them.
-      const long double terms = row.alpha == Alpha::kBlackman ? std::max(1.0L, std::abs(in.alpha) * 1.0L) : 1;
+      // A weight's terms are as large as alpha, and its error with them. Where that error times a finite sample
+      // passes the range, the header lets the product be an infinity, even at the ends, where the weight is 0.
+      const bool blackman = row.alpha == Alpha::kBlackman;
+      const long double terms = blackman ? std::max(1.0L, std::abs(in.alpha) * 1.0L) : 1;
       const double error = kaiser ? KaiserError(std::abs(in.alpha) * (len - 1) / 2) : row.error;
       const auto part = [&](auto x) {
         const long double v = read(x);
-        return Expected{w * v, std::abs(v) * terms * static_cast<long double>(error / 0x1p-24)};
+        const long double bound = std::abs(v) * terms * error;
+        if (blackman && std::isfinite(in.alpha) && std::isfinite(v) && bound > std::numeric_limits<Part<T>>::max())
+          return Unjudged();
+        return Expected{w * v, bound / 0x1p-24L};
       };
       if constexpr (ComplexElement<T>) {
         return ExpectedComplex{part(in.src[n].re), part(in.src[n].im)};
