@@ -85,7 +85,8 @@ VekResult CorrelateWhole(const Work<T>& work, const Scales& scales, const T* src
 }
 
 // The longer signal slides in blocks past the shorter. If that is src2, the blocks give the conjugates of the opposite
-// lags.
+// lags, conjugated before they are multiplied back: in a directed rounding an output that overflows then rounds toward
+// its own side, where a part negated after it would be an infinity that the mode never gives.
 template <class T>
 VekResult CorrelateInBlocks(const Work<T>& work, Scales scales, const T* src1, const T* src2, T* dst,
                             const LagWindow& window) {
@@ -100,12 +101,12 @@ VekResult CorrelateInBlocks(const Work<T>& work, Scales scales, const T* src1, c
       return error;
     MultiplyByFixed(block, fixed, block, work.Length());
     if (VekResult error = work.Inverse(block, block)) return error;
-    CopyScaled(block, dst + done, std::min(step, window.count - done), scales.Outputs());
+    const int64_t written = std::min(step, window.count - done);
+    if constexpr (ComplexElement<T>)
+      if (mirrored) Conjugate(block, block, written);
+    CopyScaled(block, dst + done, written, scales.Outputs());
   }
-  if (mirrored) {
-    FlipInPlace(dst, window.count);
-    if constexpr (ComplexElement<T>) Conjugate(dst, dst, window.count);
-  }
+  if (mirrored) FlipInPlace(dst, window.count);
   return vekResultOk;
 }
 

@@ -9,7 +9,9 @@
  * times the product of the root sums of squares of the two signals, and by the least normal number times 2L·(the sums
  * of the magnitudes of both) + 4·log2 L more: a signal near or below the least normal number loses its bits there.
  * Finite signals whose spectra, or their products, would pass the range are scaled by powers of two, so that an output
- * overflows only where its sum does.
+ * overflows only where its sum does, or where that bound reaches past the largest finite value: an output near one
+ * that overflows, or of signals whose root sums of squares multiply to beyond the range, may then be an infinity that
+ * the caller's rounding gives for its sum plus or minus the bound, though its own sum is finite.
  *
  * A work buffer may lie at any address, and has the size that the query reports for the same arguments. dst overlaps no
  * other array.

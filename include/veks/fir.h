@@ -44,7 +44,9 @@ VekResult veksFIRSRInit32f_32fc(const float* taps, int tapsLen, VekComputeMethod
  * the taps and of the call's inputs with its delay line, and by the least normal number times 2L·(the sums of the
  * magnitudes of both) + 4·log2 L more: a signal near or below the least normal number loses its bits there. Finite
  * signals whose spectra, or their products, would pass the range are scaled by powers of two, so that an output
- * overflows only where its sum does.
+ * overflows only where its sum does, or where that bound reaches past the largest finite value: an output near one
+ * that overflows, or of signals whose root sums of squares multiply to beyond the range, may then be an infinity that
+ * the caller's rounding gives for its sum plus or minus the bound, though its own sum is finite.
  *
  * Returns vekResultNullPointer for a null src, dst, setup or buffer, then vekResultBadLength. A setup carries no
  * identifier, so nothing checks that an Init completed it: any other memory gives wrong outputs or a fault. */

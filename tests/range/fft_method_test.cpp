@@ -70,12 +70,22 @@ long double ErrorScale(const Norms& a, const Norms& b, int order) {
   return (order + 1) * std::sqrt(a.squares) * std::sqrt(b.squares) + below / kFftBound<Real>.relative;
 }
 
+// A part of an output within the bound. Where the bound reaches past the largest finite value on the side of an
+// infinity that came out, the headers let the output be that infinity though its sum is finite: its error, relative to
+// the signals' scale, may itself overflow.
+template <class Real>
+Expected WantPart(long double sum, long double scale, Real got, const CallerMode& mode) {
+  const long double reach = (mode.Directed() ? 2 : 1) * kFftBound<Real>.relative * scale;
+  if (std::isinf(got) && RoundsToInfinity<Real>(got > 0 ? sum + reach : sum - reach, mode)) return Unjudged();
+  return {sum, scale};
+}
+
 template <class T>
-auto Want(Precise sum, long double scale) {
+auto Want(Precise sum, long double scale, T got, const CallerMode& mode) {
   if constexpr (ComplexElement<T>) {
-    return ExpectedComplex{{sum.real(), scale}, {sum.imag(), scale}};
+    return ExpectedComplex{WantPart(sum.real(), scale, got.re, mode), WantPart(sum.imag(), scale, got.im, mode)};
   } else {
-    return Expected{sum.real(), scale};
+    return WantPart(sum.real(), scale, got, mode);
   }
 }
 
@@ -217,7 +227,7 @@ void JudgePair(const PairRow<T>& row) {
               mode, len1, n, dst[n],
               [&](const Reading& read) {
                 const ReadSignal &x = readA[read.asZero], &y = readB[read.asZero];
-                return Want<T>(row.sum(x.values, y.values, n), ErrorScale<Real>(x.norms, y.norms, order));
+                return Want<T>(row.sum(x.values, y.values, n), ErrorScale<Real>(x.norms, y.norms, order), dst[n], mode);
               },
               [&] { return Inputs("len1", len1, "len2", len2) + ", draw " + std::to_string(round); });
       }
@@ -331,7 +341,7 @@ void JudgeFir(const FirRow<Tap, T>& row) {
                   const ReadSignal &h = readTaps[read.asZero], &x = readInputs[read.asZero];
                   Precise sum = 0;
                   for (int m = 0; m < tapsLen; ++m) sum += h.values[m] * x.values[n + delay - m];
-                  return Want<T>(sum, ErrorScale<Real>(h.norms, x.norms, order));
+                  return Want<T>(sum, ErrorScale<Real>(h.norms, x.norms, order), dst[n], mode);
                 },
                 [&] { return Inputs("tapsLen", tapsLen) + ", draw " + std::to_string(round); });
           }
@@ -457,6 +467,39 @@ TEST(FftMethod, CrossCorrelationsAreTheirSums) {
   JudgePair(CrossCorrelation<Vek32fc>("veksCrossCorrNorm_32fc", veksCrossCorrNorm_32fc));
   JudgePair(CrossCorrelation<double>("veksCrossCorrNorm_64f", veksCrossCorrNorm_64f));
   JudgePair(CrossCorrelation<Vek64fc>("veksCrossCorrNorm_64fc", veksCrossCorrNorm_64fc));
+}
+
+// A correlation whose first signal is the longer runs in blocks that give the conjugates of its outputs. Imaginary
+// parts beyond the range round as the mode does: downward a positive one gives the largest finite value, upward a
+// negative one its negative. Conjugated after they were multiplied back, they came out as infinities of the other sign.
+template <class T>
+void ExpectMirroredOverflowRounded(VekResult (*fn)(const T*, int, const T*, int, T*, int, int, int, uint8_t*)) {
+  using Real = Part<T>;
+  constexpr int kLen1 = 300, kLen2 = 5, kOutputs = kLen1 + kLen2 - 1;
+  const Real half = std::ldexp(Real{1}, std::numeric_limits<Real>::max_exponent * 3 / 4);
+  int size = 0;
+  ASSERT_EQ(veksCrossCorrNormGetBufferSize(kLen1, kLen2, kOutputs, 1 - kLen1,
+                                           std::same_as<Real, float> ? vekElementType32fc : vekElementType64fc,
+                                           vekComputeFft, &size),
+            vekResultOk);
+  std::vector<uint8_t> buffer(size);
+  for (const CallerMode& mode : {kModes[4], kModes[5]}) {
+    const Real sign = mode.word == kModes[4].word ? 1 : -1;
+    const std::vector<T> a(kLen1, T{half, 0}), b(kLen2, T{0, sign * half});
+    std::vector<T> dst(kOutputs);
+    RunUnderMxcsr(mode.word, [&] {
+      EXPECT_EQ(fn(a.data(), kLen1, b.data(), kLen2, dst.data(), kOutputs, 1 - kLen1, vekComputeFft, buffer.data()),
+                vekResultOk);
+    });
+    const Real largest = sign * std::numeric_limits<Real>::max();
+    const int wrong = static_cast<int>(std::count_if(dst.begin(), dst.end(), [&](T x) { return x.im != largest; }));
+    EXPECT_EQ(wrong, 0) << mode.name << " mode: lag " << 1 - kLen1 << " gives " << Hex(dst[0]);
+  }
+}
+
+TEST(FftMethod, MirroredCorrelationsRoundTowardTheirSide) {
+  ExpectMirroredOverflowRounded<Vek32fc>(veksCrossCorrNorm_32fc);
+  ExpectMirroredOverflowRounded<Vek64fc>(veksCrossCorrNorm_64fc);
 }
 
 TEST(FftMethod, AutoCorrelationsAreTheirSums) {
