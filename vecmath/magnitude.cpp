@@ -2,6 +2,7 @@
 // √s = s·y·(1 + e)^(-1/2) for e = s·y² - 1, and the last factor is a short binomial series on |e| <= 3·2^-12, where
 // the estimate leaves e. Each kernel names its bound, which vecmath/accuracy.h states with the number that reaches it.
 #include <cmath>
+#include <limits>
 
 #include "simd/complex.h"
 #include "vecmath/float_format.h"
@@ -94,8 +95,25 @@ double ScalarMagnitude(double re, double im) {
          PowerOfTwo<double>(-shift);
 }
 
-// Even an overflow has no class.
-VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) { return Give(result, ScalarMagnitude(z.re, z.im)); }
+// Even an overflow has no class. The core rounds to nearest, but a caller who rounds downward or toward zero gets the
+// largest finite value, not an infinity, for a magnitude of finite parts beyond the range, as rounding in that mode
+// gives; every other result is the one rounded to nearest.
+template <bool kBeyondRangeIsLargest>
+VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
+  const double magnitude = ScalarMagnitude(z.re, z.im);
+  const bool finiteParts = std::isfinite(z.re) && std::isfinite(z.im);
+  if (kBeyondRangeIsLargest && finiteParts && magnitude == kInfinity<double>) [[unlikely]]
+    return Give(result, std::numeric_limits<double>::max());
+  return Give(result, magnitude);
+}
+
+template <auto kKernel>
+VekResult RunMagnitude(const Vek64fc* src, double* dst, int len) {
+  const uint32_t rounding = GetMxcsr() & mxcsr::kRounding;
+  if (rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero) [[unlikely]]
+    return Run<kKernel, MagnitudeOfExtreme<true>>(dst, len, src);
+  return Run<kKernel, MagnitudeOfExtreme<false>>(dst, len, src);
+}
 
 }  // namespace
 }  // namespace vek::vecmath
@@ -105,13 +123,13 @@ namespace vek {
 using namespace vecmath;
 
 VekResult VecMathAbsStd_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<Magnitude<kStdSeries>, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<Magnitude<kStdSeries>>(src, dst, len);
 }
 VekResult VecMathAbsHi_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<MagnitudeHi, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<MagnitudeHi>(src, dst, len);
 }
 VekResult VecMathAbsFast_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<Magnitude<kFastSeries>, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<Magnitude<kFastSeries>>(src, dst, len);
 }
 
 }  // namespace vek
