@@ -95,24 +95,35 @@ double ScalarMagnitude(double re, double im) {
          PowerOfTwo<double>(-shift);
 }
 
-// Even an overflow has no class. The core rounds to nearest, but a caller who rounds downward or toward zero gets the
-// largest finite value, not an infinity, for a magnitude of finite parts beyond the range, as rounding in that mode
-// gives; every other result is the one rounded to nearest.
-template <bool kBeyondRangeIsLargest>
+// Tested as integers, which no signalling NaN can make raise invalid.
+VEK_INLINE bool IsFinite(double x) { return (AsUnsigned(x) << 1) < (AsUnsigned(kInfinity<double>) << 1); }
+VEK_INLINE bool IsInfinity(double x) { return AsUnsigned(x) == AsUnsigned(kInfinity<double>); }
+
+// The callout tells the routine of a magnitude of finite parts beyond the range, which gives the caller no class.
 VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
-  const double magnitude = ScalarMagnitude(z.re, z.im);
-  const bool finiteParts = std::isfinite(z.re) && std::isfinite(z.im);
-  if (kBeyondRangeIsLargest && finiteParts && magnitude == kInfinity<double>) [[unlikely]]
-    return Give(result, std::numeric_limits<double>::max());
-  return Give(result, magnitude);
+  result = ScalarMagnitude(z.re, z.im);
+  const bool beyondRange = IsInfinity(result) && IsFinite(z.re) && IsFinite(z.im);
+  return beyondRange ? VecMathErrorOverflow : VecMathErrorNone;
+}
+
+// The core rounds to nearest, but rounded downward or toward zero, as the caller may round, a magnitude of finite
+// parts beyond the range is the largest finite value, not an infinity. Read once the caller's mode is back.
+[[gnu::cold, gnu::noinline]] void KeepBeyondRangeFinite(const Vek64fc* src, double* dst, int len) {
+  const uint32_t rounding = GetMxcsr() & mxcsr::kRounding;
+  if (rounding != mxcsr::kDownward && rounding != mxcsr::kTowardZero) return;
+  for (int i = 0; i < len; ++i) {
+    if (IsInfinity(dst[i]) && IsFinite(src[i].re) && IsFinite(src[i].im)) dst[i] = std::numeric_limits<double>::max();
+  }
 }
 
 template <auto kKernel>
 VekResult RunMagnitude(const Vek64fc* src, double* dst, int len) {
-  const uint32_t rounding = GetMxcsr() & mxcsr::kRounding;
-  if (rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero) [[unlikely]]
-    return Run<kKernel, MagnitudeOfExtreme<true>>(dst, len, src);
-  return Run<kKernel, MagnitudeOfExtreme<false>>(dst, len, src);
+  const VekResult result = Run<kKernel, MagnitudeOfExtreme>(dst, len, src);
+  if (result == VecMathErrorOverflow) [[unlikely]] {
+    KeepBeyondRangeFinite(src, dst, len);
+    return vekResultOk;
+  }
+  return result;
 }
 
 }  // namespace
