@@ -2,6 +2,7 @@
 // √s = s·y·(1 + e)^(-1/2) for e = s·y² - 1, and the last factor is a short binomial series on |e| <= 3·2^-12, where
 // the estimate leaves e. Each kernel names its bound, which vecmath/accuracy.h states with the number that reaches it.
 #include <cmath>
+#include <limits>
 
 #include "simd/complex.h"
 #include "vecmath/float_format.h"
@@ -94,8 +95,36 @@ double ScalarMagnitude(double re, double im) {
          PowerOfTwo<double>(-shift);
 }
 
-// Even an overflow has no class.
-VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) { return Give(result, ScalarMagnitude(z.re, z.im)); }
+// Tested as integers, which no signalling NaN can make raise invalid.
+VEK_INLINE bool IsFinite(double x) { return (AsUnsigned(x) << 1) < (AsUnsigned(kInfinity<double>) << 1); }
+VEK_INLINE bool IsInfinity(double x) { return AsUnsigned(x) == AsUnsigned(kInfinity<double>); }
+
+// The callout tells the routine of a magnitude of finite parts beyond the range, which gives the caller no class.
+VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
+  result = ScalarMagnitude(z.re, z.im);
+  const bool beyondRange = IsInfinity(result) && IsFinite(z.re) && IsFinite(z.im);
+  return beyondRange ? VecMathErrorOverflow : VecMathErrorNone;
+}
+
+// The core rounds to nearest, but rounded downward or toward zero, as the caller may round, a magnitude of finite
+// parts beyond the range is the largest finite value, not an infinity. Read once the caller's mode is back.
+[[gnu::cold, gnu::noinline]] void KeepBeyondRangeFinite(const Vek64fc* src, double* dst, int len) {
+  const uint32_t rounding = GetMxcsr() & mxcsr::kRounding;
+  if (rounding != mxcsr::kDownward && rounding != mxcsr::kTowardZero) return;
+  for (int i = 0; i < len; ++i) {
+    if (IsInfinity(dst[i]) && IsFinite(src[i].re) && IsFinite(src[i].im)) dst[i] = std::numeric_limits<double>::max();
+  }
+}
+
+template <auto kKernel>
+VekResult RunMagnitude(const Vek64fc* src, double* dst, int len) {
+  const VekResult result = Run<kKernel, MagnitudeOfExtreme>(dst, len, src);
+  if (result == VecMathErrorOverflow) [[unlikely]] {
+    KeepBeyondRangeFinite(src, dst, len);
+    return vekResultOk;
+  }
+  return result;
+}
 
 }  // namespace
 }  // namespace vek::vecmath
@@ -105,13 +134,13 @@ namespace vek {
 using namespace vecmath;
 
 VekResult VecMathAbsStd_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<Magnitude<kStdSeries>, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<Magnitude<kStdSeries>>(src, dst, len);
 }
 VekResult VecMathAbsHi_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<MagnitudeHi, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<MagnitudeHi>(src, dst, len);
 }
 VekResult VecMathAbsFast_64fc(const Vek64fc* src, double* dst, int len) {
-  return Run<Magnitude<kFastSeries>, MagnitudeOfExtreme>(dst, len, src);
+  return RunMagnitude<Magnitude<kFastSeries>>(src, dst, len);
 }
 
 }  // namespace vek

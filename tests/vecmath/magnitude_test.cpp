@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/fp_state.h"
 #include "tests/vecmath/accuracy.h"
 #include "vecmath/routines.h"
 
@@ -78,6 +79,35 @@ TEST(Magnitude, MeetsSpecialParts) {
       args[2] = z, args[17] = {z.im, z.re};
       expected[2] = expected[17] = want;
       EXPECT_TRUE(SameValues(Magnitudes(routine, args), expected)) << Describe(z);
+    }
+  }
+}
+
+// A magnitude of finite parts beyond the range is an infinity rounded to nearest or upward, and the largest finite
+// value rounded downward or toward zero. sqrt(2)·MAX is far beyond; MAX·(1 + 2^-106), from (MAX, 2^998), lies beyond
+// MAX plus half a unit; every other magnitude is the one rounded to nearest.
+TEST(Magnitude, BeyondTheRangeRoundsAsTheCallerDoes) {
+  struct Case {
+    Vek64fc z;
+    double nearestOrUpward, downwardOrTowardZero;
+  };
+  const Case cases[] = {
+      {{kLargest, kLargest}, kInf, kLargest},
+      {{-kLargest, 0x1p998}, kInf, kLargest},
+      {{0x1.8p1001, -0x1p1002}, 0x1.4p1002, 0x1.4p1002},
+      {{kInf, 1}, kInf, kInf},
+  };
+  for (uint32_t rounding : {mxcsr::kNearest, mxcsr::kUpward, mxcsr::kDownward, mxcsr::kTowardZero}) {
+    const bool towardZero = rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
+    for (VecMathMagnitude* routine : kVariants) {
+      for (const Case& c : cases) {
+        std::vector<Vek64fc> args(19, {3, 4});
+        std::vector<double> expected = Magnitudes(routine, args), got;
+        args[2] = c.z, args[17] = {c.z.im, c.z.re};
+        RunUnderMxcsr(mxcsr::kDefault | rounding, [&] { got = Magnitudes(routine, args); });
+        expected[2] = expected[17] = towardZero ? c.downwardOrTowardZero : c.nearestOrUpward;
+        EXPECT_TRUE(SameValues(got, expected)) << Describe(c.z) << " rounding " << rounding;
+      }
     }
   }
 }
