@@ -31,10 +31,11 @@ RampInputs<W> DrawRamp(Random& random, int len) {
 }
 
 // The roundings that make element n: the lane's start, the offset's sum, the head's and tail's steps and one step a
-// round of `round` elements, each within a unit of the largest value that the lanes carry by then.
+// round of `round` elements, each within a unit of the largest value that element's lane carries, which starts at
+// its own multiple of the slope: the first element is the offset itself.
 template <class W>
 long double RampError(const Reading& read, W offset, W slope, long double bias, int n, int round) {
-  const long double carried = std::abs(read(offset)) + bias + std::abs(read(slope)) * (n + 32);
+  const long double carried = std::abs(read(offset)) + bias + std::abs(read(slope)) * n;
   const long double steps = 24 + n / round;
   const long double flushed = read.flushesSteps ? steps * std::numeric_limits<W>::min() : 0;
   return steps * std::numeric_limits<W>::epsilon() * carried + flushed;
