@@ -66,7 +66,7 @@ VEK_INLINE auto SlopeHead(T* dst, ptrdiff_t count, F offset, F slope) {
 }
 
 template <bool kDown = false, class T, class F>
-void SlopeKernel(T* dst, ptrdiff_t len, F offset, F slope) {
+VEK_INLINE void SlopeKernel(T* dst, ptrdiff_t len, F offset, F slope) {
   constexpr int kGroup = kGroupBytes / sizeof(F), kRound = 4 * kGroup;
   if constexpr (kBiased<T>) offset += kLowest<std::make_signed_t<T>>;
 
@@ -119,31 +119,26 @@ void SaturatedSlope(T* dst, ptrdiff_t len, F offset, F slope) {
   if (len > 0) SlopeKernel<kDown>(dst, len, offset, slope);
 }
 
-// The power of two 2^-k at which a floating ramp runs where a multiple of its slope that the lanes form, up to 32 past
-// its length, could overflow while the ramp's values come back into range; 1 elsewhere. The lanes then hold their
-// values times 2^-k exactly, and 2^k brings back every bit that did not overflow.
+// The k for which a floating ramp runs at 2^-k of its size, where a multiple of its slope that the lanes form, up to
+// 32 past its length, could overflow while the ramp's values come back into range; 0 or less elsewhere. The lanes then
+// hold their values times 2^-k exactly, and 2^k brings back every bit that did not overflow.
 template <std::floating_point F>
-F SteepScale(ptrdiff_t len, F slope) {
-  const int k = ExponentOf(slope) + 2 + static_cast<int>(std::bit_width(static_cast<size_t>(len) + 32)) -
-                std::numeric_limits<F>::max_exponent;
-  return k < 1 ? F{1} : NormalPowerOfTwo<F>(-k);
+VEK_INLINE int SteepExponent(ptrdiff_t len, F slope) {
+  return ExponentOf(slope) + 2 + static_cast<int>(std::bit_width(static_cast<size_t>(len) + 32)) -
+         std::numeric_limits<F>::max_exponent;
 }
 
 template <std::floating_point F>
-void SteepSlope(F* dst, ptrdiff_t len, F offset, F slope) {
+[[gnu::noinline, gnu::cold]] void SteepSlope(F* dst, ptrdiff_t len, F offset, F slope, int k) {
   using Limits = std::numeric_limits<F>;
-  const F scale = SteepScale(len, slope);
-  if (scale == 1) [[likely]] {
-    SlopeKernel(dst, len, offset, slope);
-    return;
-  }
+  const F scale = NormalPowerOfTwo<F>(-k);
   // An offset that the scale would take below the normal range lies far below the last bit of every multiple of so
   // steep a slope but the first, 0: its sign alone moves those sums, which a least normal of that sign moves alike,
   // and the first is the offset itself.
-  const bool tiny = BiasedExponent(offset) <= ExponentOf(1 / scale) + Limits::digits;
+  const bool tiny = BiasedExponent(offset) <= k + Limits::digits;
   const F scaled = !tiny ? offset * scale : offset == 0 ? offset : std::copysign(Limits::min(), offset);
   SlopeKernel(dst, len, scaled, slope * scale);
-  const F back = 1 / scale;
+  const F back = NormalPowerOfTwo<F>(k);
   simd::Map(
       dst, len, [=](auto x) { return x * back; }, dst);
   if (tiny) dst[0] = simd::Pin(F{0}) * slope + offset;
@@ -166,7 +161,10 @@ template <class T>
 VekResult Slope(T* dst, int len, Real<T> offset, Real<T> slope) {
   if (VekResult error = CheckVectors(len, dst)) return error;
   if constexpr (std::floating_point<T>) {
-    SteepSlope(dst, len, offset, slope);
+    if (const int k = SteepExponent(len, slope); k > 0) [[unlikely]]
+      SteepSlope(dst, len, offset, slope, k);
+    else
+      SlopeKernel(dst, len, offset, slope);
   } else if (slope == 0) {
     Fill(RoundHalfAway<T>(offset), dst, len);
   } else if constexpr (std::same_as<T, uint32_t>) {
