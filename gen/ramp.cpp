@@ -123,14 +123,22 @@ void SaturatedSlope(T* dst, ptrdiff_t len, F offset, F slope) {
 // 32 past its length, could overflow while the ramp's values come back into range; 0 or less elsewhere. The lanes then
 // hold their values times 2^-k exactly, and 2^k brings back every bit that did not overflow.
 template <std::floating_point F>
-VEK_INLINE int SteepExponent(ptrdiff_t len, F slope) {
+int SteepExponent(ptrdiff_t len, F slope) {
   return ExponentOf(slope) + 2 + static_cast<int>(std::bit_width(static_cast<size_t>(len) + 32)) -
          std::numeric_limits<F>::max_exponent;
 }
 
+// No length reaches 2^32, so only a slope from 2^(emax - 35) up can need the scale.
 template <std::floating_point F>
-[[gnu::noinline, gnu::cold]] void SteepSlope(F* dst, ptrdiff_t len, F offset, F slope, int k) {
+VEK_INLINE bool MayBeSteep(F slope) {
+  return MagnitudeBits(slope) >= MagnitudeBits(NormalPowerOfTwo<F>(std::numeric_limits<F>::max_exponent - 35));
+}
+
+template <std::floating_point F>
+[[gnu::noinline, gnu::cold]] void SteepSlope(F* dst, ptrdiff_t len, F offset, F slope) {
   using Limits = std::numeric_limits<F>;
+  const int k = SteepExponent(len, slope);
+  if (k <= 0) return SlopeKernel(dst, len, offset, slope);
   const F scale = NormalPowerOfTwo<F>(-k);
   // An offset that the scale would take below the normal range lies far below the last bit of every multiple of so
   // steep a slope but the first, 0: its sign alone moves those sums, which a least normal of that sign moves alike,
@@ -161,8 +169,8 @@ template <class T>
 VekResult Slope(T* dst, int len, Real<T> offset, Real<T> slope) {
   if (VekResult error = CheckVectors(len, dst)) return error;
   if constexpr (std::floating_point<T>) {
-    if (const int k = SteepExponent(len, slope); k > 0) [[unlikely]]
-      SteepSlope(dst, len, offset, slope, k);
+    if (MayBeSteep(slope)) [[unlikely]]
+      SteepSlope(dst, len, offset, slope);
     else
       SlopeKernel(dst, len, offset, slope);
   } else if (slope == 0) {
