@@ -1,6 +1,7 @@
 // What the generators and the windows share: the precision they work in, and the way a double becomes a sample.
 #pragma once
 
+#include <cmath>
 #include <numbers>
 
 #include "simd/convert.h"
@@ -75,11 +76,14 @@ VEK_INLINE simd::Vec<int16_t, 8> RoundToInt16(simd::Vec<float, 8> v) {
   return simd::Narrow<int16_t>(simd::RoundToInt32(limited));
 }
 
-// Halves go away from zero, whatever the rounding mode.
+// Halves go away from zero, whatever the rounding mode. The sum with a half cannot hold the last bit of a magnitude
+// just below a half, and rounds it up to 1: every magnitude below a half is 0, truncated from the half itself, which
+// raises the flag of an inexact result as the sum's truncation did.
 template <std::integral P, std::floating_point F>
 P RoundHalfAway(F value) {
   const F half = value < 0 ? -0.5 : 0.5;
-  return static_cast<P>(simd::Clamp(value + half, simd::kLowest<P>, simd::kHighest<P>));
+  const F rounded = std::abs(value) < F{0.5} ? half : value + half;
+  return static_cast<P>(simd::Clamp(rounded, simd::kLowest<P>, simd::kHighest<P>));
 }
 
 }  // namespace vek::gen

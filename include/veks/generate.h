@@ -59,7 +59,9 @@ VekResult veksVectorJaehne_64f(double* dst, int len, double magn);
  *
  * The values are accumulated in the precision of slope. So they drift from the formula, a slope far below the last bit
  * of the values does not move them, and their last bits can depend on the address of dst modulo 16. Where an integer
- * ramp enters and leaves its type's range is estimated in single precision.
+ * ramp enters and leaves its type's range is estimated in single precision: an element less than (|x| + 1)*2^-20 from
+ * the index x at which the ramp crosses a bound may hold that bound, so a ramp that crosses the whole range within one
+ * step may begin with a bound.
  *
  * Errors, in this order: vekResultNullPointer; vekResultBadLength for len < 1. */
 VekResult veksVectorSlope_8u(uint8_t* dst, int len, float offset, float slope);

@@ -34,8 +34,9 @@ VekResult veksRandUniform_16s(int16_t* dst, int len, VekRandUniformGenerator* st
 VekResult veksRandUniform_32f(float* dst, int len, VekRandUniformGenerator* state);
 VekResult veksRandUniform_64f(double* dst, int len, VekRandUniformGenerator* state);
 
-/* RandGauss: normally distributed values; integers are saturated. The values come in pairs, and splitting a pair
- * between two calls can change the last bit of its second value. */
+/* RandGauss: normally distributed values, each within 9.3 standard deviations of the mean before it is rounded to the
+ * element type; integers are saturated. The values come in pairs, and splitting a pair between two calls can move its
+ * second value by a rounding of its distance from the mean. */
 VekResult veksRandGaussGetSize_8u(int* size);
 VekResult veksRandGaussGetSize_16s(int* size);
 VekResult veksRandGaussGetSize_32f(int* size);

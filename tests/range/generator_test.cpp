@@ -60,6 +60,44 @@ F Phase(Random& random) {
   return phase;
 }
 
+// A 16-bit magnitude: from 1 up, one time in three 1 or the largest.
+int16_t ShortMagnitude(Random& random) {
+  switch (random() % 6) {
+    case 0:
+      return 1;
+    case 1:
+      return INT16_MAX;
+    default:
+      return static_cast<int16_t>(1 + random() % INT16_MAX);
+  }
+}
+
+// An integer sample: the value rounded to an integer as conversion rounds it, and saturated, unless the value's error
+// could take it across the point where that rounding changes: then it is not judged.
+template <std::integral P, class Round>
+Expected IntegerSample(long double value, long double error, const Round& round) {
+  constexpr long double kLow = std::numeric_limits<P>::min(), kHigh = std::numeric_limits<P>::max();
+  const auto converted = [&](long double x) { return std::clamp(round(x), kLow, kHigh); };
+  const long double low = converted(value - error);
+  if (converted(value + error) != low) return Unjudged();
+  return {low};
+}
+
+long double RoundedInMode(const CallerMode& mode, long double x) {
+  switch (mode.word & mxcsr::kRounding) {
+    case mxcsr::kDownward:
+      return std::floor(x);
+    case mxcsr::kUpward:
+      return std::ceil(x);
+    case mxcsr::kTowardZero:
+      return std::trunc(x);
+    default:
+      return std::nearbyint(x);
+  }
+}
+
+long double Truncated(long double x) { return std::trunc(x); }
+
 template <class F>
 struct WaveInputs {
   F magn, rFreq, asym, phase;
@@ -122,36 +160,50 @@ long double ToneError(const ToneMethod& method, long double unitOut, long double
   return unitOut + phase + steps;
 }
 
+// The 16-bit forms take their frequency and phase in single precision, and run the single-precision kernels.
+template <class P>
+using WaveReal = std::conditional_t<std::same_as<P, double>, double, float>;
+
 template <class T>
-void JudgeTone(const char* name, VekResult (*tone)(T*, int, Part<T>, Part<T>, Part<T>*, VekHint), VekHint hint) {
+void JudgeTone(const char* name, VekResult (*tone)(T*, int, Part<T>, WaveReal<Part<T>>, WaveReal<Part<T>>*, VekHint),
+               VekHint hint) {
   using P = Part<T>;
-  using F = Part<T>;
-  const bool speed = hint == vekHintSpeed, single = std::same_as<P, float>;
+  using F = WaveReal<P>;
+  const bool speed = hint == vekHintSpeed, single = std::same_as<F, float>, shorts = std::integral<P>;
   // The speed kernels have lag 8 (single) or 4 (double) in values, so half that in complex samples, past 16 or 8
   // values of seeds; the default path of the real types runs two recurrences of lag 2 from sample 4, and that of the
   // complex ones one of lag 1 from sample 2.
   const int seeds = speed ? (single ? 16 : 8) / kParts<T> : 4 / kParts<T>;
   const int lag = speed ? (single ? 8 : 4) / kParts<T> : 2 / kParts<T>;
-  const ToneMethod method = {seeds,
-                             lag,
-                             speed && single ? kUnit<float> : kUnit<double>,
-                             speed ? 3 : 1,
+  const ToneMethod method = {seeds, lag, speed && single ? kUnit<float> : kUnit<double>, speed ? 3 : 1,
                              speed ? (single ? 1024 : 2048) : 0,
-                             (single ? 4 : 1) * 0x1p-52L};
+                             // The 16-bit forms take the fast cosine, within 7.6e-9 of the value.
+                             shorts ? 7.6e-9L : (single ? 4 : 1) * 0x1p-52L};
   Family<T, WaveInputs<F>> family;
   family.draw = [](Random& random, int) {
-    return WaveInputs<F>{Magnitude<F>(random), InRange<F>(random, ComplexElement<T> ? 1 : 0.5), 0, Phase<F>(random)};
+    const F magn = shorts ? ShortMagnitude(random) : Magnitude<F>(random);
+    return WaveInputs<F>{magn, InRange<F>(random, ComplexElement<T> ? 1 : 0.5), 0, Phase<F>(random)};
   };
   family.run = [=](const WaveInputs<F>& in, T* dst, int len) {
     F phase = in.phase;
-    return tone(dst, len, in.magn, in.rFreq, &phase, hint);
+    return tone(dst, len, static_cast<P>(in.magn), in.rFreq, &phase, hint);
   };
-  family.formula = [=](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode&) {
+  family.formula = [=](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode& mode) {
     // The header leaves the samples of an infinite magnitude open.
     if (std::isinf(in.magn)) return Open<T>();
     const long double magn = read(in.magn), angle = kTwoPiL * in.rFreq * n + in.phase;
-    const long double error = magn * ToneError(method, kUnit<P>, in.rFreq, n);
-    const auto part = [&](long double x) { return Expected{read.Step<P>(magn * x), error}; };
+    const auto part = [&](long double x) {
+      if constexpr (std::integral<P>) {
+        // Samples from the double recurrence are truncated, those of the speed kernel past a block's seeds are rounded
+        // in the caller's mode, and the steps of either carry their error into the integer.
+        const long double error = (mode.Directed() ? 2 : 1) * magn * ToneError(method, 0, in.rFreq, n);
+        if (speed && n % method.block >= method.seeds)
+          return IntegerSample<P>(magn * x, error, [&](long double y) { return RoundedInMode(mode, y); });
+        return IntegerSample<P>(magn * x, error, Truncated);
+      } else {
+        return Expected{read.Step<P>(magn * x), magn * ToneError(method, kUnit<P>, in.rFreq, n)};
+      }
+    };
     if constexpr (ComplexElement<T>) {
       return ExpectedComplex{part(std::cos(angle)), part(std::sin(angle))};
     } else {
@@ -169,6 +221,8 @@ void JudgeTone(const char* name, VekResult (*tone)(T*, int, Part<T>, Part<T>, Pa
 
 TEST(RangeGenerator, Tone) {
   for (const VekHint hint : {vekHintDefault, vekHintSpeed}) {
+    JudgeTone<int16_t>("veksTone_16s", veksTone_16s, hint);
+    JudgeTone<Vek16sc>("veksTone_16sc", veksTone_16sc, hint);
     JudgeTone<float>("veksTone_32f", veksTone_32f, hint);
     JudgeTone<Vek32fc>("veksTone_32fc", veksTone_32fc, hint);
     JudgeTone<double>("veksTone_64f", veksTone_64f, hint);
@@ -196,9 +250,10 @@ long double TriangleError(long double unitOut, long double rFreq, long double as
 }
 
 template <class T>
-void JudgeTriangle(const char* name, VekResult (*triangle)(T*, int, Part<T>, Part<T>, Part<T>, Part<T>*)) {
+void JudgeTriangle(const char* name,
+                   VekResult (*triangle)(T*, int, Part<T>, WaveReal<Part<T>>, WaveReal<Part<T>>, WaveReal<Part<T>>*)) {
   using P = Part<T>;
-  using F = Part<T>;
+  using F = WaveReal<P>;
   Family<T, WaveInputs<F>> family;
   family.draw = [](Random& random, int) {
     // An asymmetry inside (-π, π), now and then at the last values before either end; -π itself makes a sawtooth,
@@ -208,17 +263,26 @@ void JudgeTriangle(const char* name, VekResult (*triangle)(T*, int, Part<T>, Par
     if (random() % 8 == 0) asym = random() % 2 ? std::nextafter(-pi, F{0}) : std::nextafter(pi, F{0});
     while (!(asym > -std::numbers::pi)) asym = std::nextafter(asym, F{0});
     while (!(asym < std::numbers::pi)) asym = std::nextafter(asym, F{0});
-    return WaveInputs<F>{Magnitude<F>(random), InRange<F>(random, 0.5), asym, Phase<F>(random)};
+    const F magn = std::integral<P> ? ShortMagnitude(random) : Magnitude<F>(random);
+    return WaveInputs<F>{magn, InRange<F>(random, 0.5), asym, Phase<F>(random)};
   };
   family.run = [=](const WaveInputs<F>& in, T* dst, int len) {
     F phase = in.phase;
-    return triangle(dst, len, in.magn, in.rFreq, in.asym, &phase);
+    return triangle(dst, len, static_cast<P>(in.magn), in.rFreq, in.asym, &phase);
   };
-  family.formula = [](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode&) {
+  family.formula = [](const Reading& read, const WaveInputs<F>& in, int n, int, const CallerMode& mode) {
     if (std::isinf(in.magn)) return Open<T>();
     const long double magn = read(in.magn), theta = kTwoPiL * in.rFreq * n + in.phase;
-    const long double error = magn * TriangleError(kUnit<P>, in.rFreq, in.asym, n);
-    const auto part = [&](long double angle) { return Expected{read.Step<P>(Wave(magn, in.asym, angle)), error}; };
+    const auto part = [&](long double angle) {
+      const long double value = Wave(magn, in.asym, angle);
+      if constexpr (std::integral<P>) {
+        // Carried in double, and truncated.
+        const long double error = (mode.Directed() ? 2 : 1) * magn * TriangleError(0, in.rFreq, in.asym, n);
+        return IntegerSample<P>(value, error, Truncated);
+      } else {
+        return Expected{read.Step<P>(value), magn * TriangleError(kUnit<P>, in.rFreq, in.asym, n)};
+      }
+    };
     if constexpr (ComplexElement<T>) {
       return ExpectedComplex{part(theta), part(theta + (3 * std::numbers::pi_v<long double> + in.asym) / 2)};
     } else {
@@ -234,6 +298,8 @@ void JudgeTriangle(const char* name, VekResult (*triangle)(T*, int, Part<T>, Par
 }
 
 TEST(RangeGenerator, Triangle) {
+  JudgeTriangle<int16_t>("veksTriangle_16s", veksTriangle_16s);
+  JudgeTriangle<Vek16sc>("veksTriangle_16sc", veksTriangle_16sc);
   JudgeTriangle<float>("veksTriangle_32f", veksTriangle_32f);
   JudgeTriangle<Vek32fc>("veksTriangle_32fc", veksTriangle_32fc);
   JudgeTriangle<double>("veksTriangle_64f", veksTriangle_64f);
@@ -266,9 +332,38 @@ void JudgeJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
   JudgeExport(name, Bound{.ulps = 2}, family);
 }
 
+// The integer chirps: magn·sin(k·n²), lifted by magn for the unsigned types, rounded half to even whatever the
+// caller's mode, and saturated. The angle is rounded as for the floating types, in double for 32s and in single
+// precision for the rest; the sine is within 3.63 ulps, and the product or the lift rounds once more.
+template <std::integral T>
+void JudgeIntegerJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
+  using W = std::conditional_t<sizeof(T) == 4, double, float>;
+  Family<T, T> family;
+  family.draw = [](Random& random, int) { return Anywhere<T>(random); };
+  family.run = [=](const T& magn, T* dst, int len) { return jaehne(dst, len, magn); };
+  family.formula = [=](const Reading& read, const T& magn, int n, int len, const CallerMode& mode) {
+    if (len == 1) return Expected{0};
+    const long double k = read.Rounded<W>(read.Rounded<double>(static_cast<long double>(std::numbers::pi) / 2 / len));
+    const long double angle = read.Rounded<W>(read.Rounded<W>(k * n) * n), sine = std::sin(angle);
+    const long double value = std::is_signed_v<T> ? magn * sine : magn * (1 + sine);
+    constexpr long double kEpsilon = std::numeric_limits<W>::epsilon();
+    const long double error = (mode.Directed() ? 2 : 1) * (4 * kEpsilon * std::abs(magn * sine) + kEpsilon * value);
+    return IntegerSample<T>(value, std::abs(error), [](long double x) { return std::nearbyint(x); });
+  };
+  family.describe = [](const T& magn, int n) { return Inputs("magn", magn) + ", sample " + std::to_string(n); };
+  family.refusable = [](const T& magn, const CallerMode&, VekResult result) {
+    return result == vekResultNegativeMagnitude && magn < 0;
+  };
+  JudgeExport(name, kExact, family);
+}
+
 TEST(RangeGenerator, Jaehne) {
   JudgeJaehne<float>("veksVectorJaehne_32f", veksVectorJaehne_32f);
   JudgeJaehne<double>("veksVectorJaehne_64f", veksVectorJaehne_64f);
+  JudgeIntegerJaehne<uint8_t>("veksVectorJaehne_8u", veksVectorJaehne_8u);
+  JudgeIntegerJaehne<uint16_t>("veksVectorJaehne_16u", veksVectorJaehne_16u);
+  JudgeIntegerJaehne<int16_t>("veksVectorJaehne_16s", veksVectorJaehne_16s);
+  JudgeIntegerJaehne<int32_t>("veksVectorJaehne_32s", veksVectorJaehne_32s);
 }
 
 // Every value of a uniform generator lies between its bounds, whatever they are, in every mode: a bound below the
@@ -322,6 +417,219 @@ TEST(RangeGenerator, UniformValuesLieBetweenTheirBounds) {
                            veksRandUniform_32f);
   JudgeUniformRange<double>("veksRandUniform_64f", veksRandUniformGetSize_64f, veksRandUniformInit_64f,
                             veksRandUniform_64f);
+}
+
+// Every value of a gaussian generator lies within 9.3 standard deviations of its mean, as the header says, and is
+// rounded to the element type from there, and saturated; and a sequence split into calls of any lengths gives the
+// values of one call, but for the rounding of a pair's distance from the mean where a call split the pair. Over
+// parameters from the whole range, in every mode.
+template <class T>
+void JudgeGauss(const char* name, VekResult (*getSize)(int*), VekResult (*init)(VekRandGaussGenerator*, T, T, uint32_t),
+                VekResult (*generate)(T*, int, VekRandGaussGenerator*)) {
+  int size = 0;
+  ASSERT_EQ(getSize(&size), vekResultOk);
+  std::vector<std::byte> whole(size), split(size);
+  auto* const one = reinterpret_cast<VekRandGaussGenerator*>(whole.data());
+  auto* const parts = reinterpret_cast<VekRandGaussGenerator*>(split.data());
+  Random random(SeedOf(name));
+  const auto parameter = [&] {
+    if constexpr (std::floating_point<T>) {
+      const T magn = Magnitude<T>(random);
+      return std::isinf(magn) ? T{1} : random() % 2 ? magn : -magn;
+    } else {
+      return Anywhere<T>(random);
+    }
+  };
+  long outside = 0, apart = 0;
+  std::string shown;
+  for (const CallerMode& mode : kModes)
+    for (int round = 0; round < 200; ++round) {
+      const T mean = parameter(), deviation = random() % 8 ? parameter() : T{0};
+      const uint32_t seed = static_cast<uint32_t>(random());
+      const int len = 1 + static_cast<int>(random() % 300);
+      std::vector<T> values(len), pieces(len);
+      RunUnderMxcsr(mode.word, [&] {
+        ASSERT_EQ(init(one, mean, deviation, seed), vekResultOk);
+        ASSERT_EQ(generate(values.data(), len, one), vekResultOk);
+        ASSERT_EQ(init(parts, mean, deviation, seed), vekResultOk);
+        // Calls of random lengths, each continuing from a copy of the generator's bytes.
+        for (int first = 0; first < len;) {
+          const int count = std::min(len - first, 1 + static_cast<int>(random() % 5));
+          std::vector<std::byte> copy(split);
+          ASSERT_EQ(generate(pieces.data() + first, count, reinterpret_cast<VekRandGaussGenerator*>(copy.data())),
+                    vekResultOk);
+          split = copy;
+          first += count;
+        }
+      });
+      const Reading read{.asZero = mode.ReadsAsZero()};
+      const long double centre = read(mean), reach = 9.3L * std::abs(read(deviation));
+      long double least = centre - reach, most = centre + reach;
+      if constexpr (std::floating_point<T>) {
+        // A rounding to T, or a flush of a result below the normal range.
+        const long double slack = std::max(std::abs(least), std::abs(most)) * std::numeric_limits<T>::epsilon() +
+                                  std::numeric_limits<T>::min();
+        least -= slack, most += slack;
+      } else {
+        least =
+            std::clamp<long double>(std::floor(least), std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+        most = std::clamp<long double>(std::ceil(most), std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+      }
+      for (int n = 0; n < len; ++n) {
+        const T x = values[n];
+        // Beyond the largest finite value, the value may overflow.
+        const bool overflows = std::is_floating_point_v<T> && std::isinf(static_cast<long double>(x)) &&
+                               (x > 0 ? most : -least) > std::numeric_limits<T>::max();
+        if (!(least <= x && x <= most) && !overflows && ++outside <= 4)
+          shown += "\n  " + std::string(mode.name) + " mode: " + Inputs("mean", mean, "stdDev", deviation) +
+                   ", value " + std::to_string(n) + " " + Hex(x);
+        // The two associations round the product of the deviation differently, by up to a unit of its double; below
+        // the normal range by a least subnormal, or the least normal where the mode flushes, times the factor, which
+        // is below 2^35 since s is at least 2^-62. The value is rounded to T once more.
+        bool same = SameBits(pieces[n], x);
+        if constexpr (std::floating_point<T>) {
+          const auto least = [&]<class F>(F) {
+            return mode.Flushes() ? std::numeric_limits<F>::min() : std::numeric_limits<F>::denorm_min();
+          };
+          const long double moved = 2 * reach * std::numeric_limits<double>::epsilon() + 0x1p35L * least(0.0) +
+                                    std::abs(x) * std::numeric_limits<T>::epsilon() + least(T{0});
+          same |= std::abs(static_cast<long double>(pieces[n]) - x) <= moved;
+        } else {
+          same |= std::abs(static_cast<long double>(pieces[n]) - x) <= 1;
+        }
+        if (!same && ++apart <= 4)
+          shown += "\n  " + std::string(mode.name) + " mode: " + Inputs("mean", mean, "stdDev", deviation) +
+                   ", value " + std::to_string(n) + " " + Hex(pieces[n]) + " in pieces, " + Hex(x) + " in one call";
+      }
+    }
+  EXPECT_EQ(outside + apart, 0) << name << ": " << outside << " outside, " << apart << " apart" << shown;
+}
+
+TEST(RangeGenerator, GaussValuesLieNearTheirMeanAndContinueAcrossCalls) {
+  JudgeGauss<uint8_t>("veksRandGauss_8u", veksRandGaussGetSize_8u, veksRandGaussInit_8u, veksRandGauss_8u);
+  JudgeGauss<int16_t>("veksRandGauss_16s", veksRandGaussGetSize_16s, veksRandGaussInit_16s, veksRandGauss_16s);
+  JudgeGauss<float>("veksRandGauss_32f", veksRandGaussGetSize_32f, veksRandGaussInit_32f, veksRandGauss_32f);
+  JudgeGauss<double>("veksRandGauss_64f", veksRandGaussGetSize_64f, veksRandGaussInit_64f, veksRandGauss_64f);
+}
+
+template <class W>
+struct RampInputs {
+  W offset, slope;
+};
+
+// A ramp's ends from anywhere in the range, and one time in four a slope so steep that its multiples leave the range
+// while the ramp comes back into it, or a zero slope with an offset next to a half.
+template <class W>
+RampInputs<W> DrawRamp(Random& random, int len) {
+  using Limits = std::numeric_limits<W>;
+  RampInputs<W> in{Scalar<W>(random), Scalar<W>(random)};
+  switch (random() % 8) {
+    case 0:
+      in.offset = random() % 2 ? -Limits::max() : Limits::max();
+      in.slope = -std::copysign(Limits::max(), in.offset) / static_cast<W>(1 + random() % (len + 1));
+      break;
+    case 1:
+      in.offset = std::nextafter(W{0.5}, W{0}) * (random() % 2 ? 1 : -1) + static_cast<W>(random() % 7);
+      in.slope = 0;
+      break;
+    default:
+      break;
+  }
+  return in;
+}
+
+template <class W>
+std::string DescribeRamp(const RampInputs<W>& in, int n) {
+  return Inputs("offset", in.offset, "slope", in.slope) + ", element " + std::to_string(n);
+}
+
+// The roundings that make element n: the lane's start, the offset's sum, the head's and tail's steps and one step a
+// round of `round` elements, each within a unit of the largest value that element's lane carries, which starts at
+// its own multiple of the slope: the first element is the offset itself.
+template <class W>
+long double RampError(const Reading& read, W offset, W slope, long double bias, int n, int round) {
+  const long double carried = std::abs(read(offset)) + bias + std::abs(read(slope)) * n;
+  const long double steps = 24 + n / round;
+  const long double flushed = read.flushesSteps ? steps * std::numeric_limits<W>::min() : 0;
+  return steps * std::numeric_limits<W>::epsilon() * carried + flushed;
+}
+
+// The precision of a ramp's offset and slope: double for the 32-bit integers and for double itself.
+template <class T>
+using Real = std::conditional_t<std::same_as<T, double> || (std::integral<T> && sizeof(T) == 4), double, float>;
+
+template <class T>
+using RampOf = VekResult (*)(T*, int, Real<T>, Real<T>);
+
+// Floating ramps: offset + slope·n, within the accumulated roundings.
+template <std::floating_point T>
+void JudgeRamp(const char* name, RampOf<T> ramp) {
+  Family<T, RampInputs<T>> family;
+  family.draw = DrawRamp<T>;
+  family.run = [=](const RampInputs<T>& in, T* dst, int len) { return ramp(dst, len, in.offset, in.slope); };
+  family.formula = [](const Reading& read, const RampInputs<T>& in, int n, int, const CallerMode&) {
+    const long double value = read(in.offset) + read(in.slope) * n;
+    const int round = std::same_as<T, float> ? 16 : 8;
+    return Expected{read.Step<T>(value), RampError(read, in.offset, in.slope, 0, n, round)};
+  };
+  family.describe = DescribeRamp<T>;
+  JudgeExport(name, Bound{.relative = 1}, family);
+}
+
+// Integer ramps: offset + slope·n rounded in the caller's mode and saturated, unjudged where the accumulated roundings
+// could take it across the point where the rounding changes; a zero slope rounds halves away from zero. Where the
+// ramp crosses a bound, the header estimates the index in single precision, so an element within that estimate's
+// error of the crossing may hold the bound, as the alternative reading takes it.
+template <std::integral T>
+void JudgeRamp(const char* name, RampOf<T> ramp) {
+  using W = Real<T>;
+  constexpr long double kLow = std::numeric_limits<T>::min(), kHigh = std::numeric_limits<T>::max();
+  // The wider unsigned types run half their range lower.
+  constexpr long double kBias = std::is_unsigned_v<T> && sizeof(T) > 1 ? (kHigh + 1) / 2 : 0;
+  Family<T, RampInputs<W>> family;
+  family.draw = [=](Random& random, int len) {
+    RampInputs<W> in = DrawRamp<W>(random, len);
+    // Ramps that cross the type's range within the call, now and then.
+    if (random() % 4 == 0) {
+      in.offset = static_cast<W>(std::uniform_real_distribution<double>(kLow - 2 * kHigh, 2 * kHigh)(random));
+      in.slope = static_cast<W>((random() % 2 ? 1 : -1) * (kHigh - kLow) / (1 + random() % (2 * len)));
+    }
+    return in;
+  };
+  family.run = [=](const RampInputs<W>& in, T* dst, int len) { return ramp(dst, len, in.offset, in.slope); };
+  family.formula = [=](const Reading& read, const RampInputs<W>& in, int n, int, const CallerMode& mode) {
+    const long double offset = read(in.offset), slope = read(in.slope);
+    if (slope == 0) {
+      const long double away = std::abs(offset) < 0.5L ? 0 : std::trunc(offset + std::copysign(0.5L, offset));
+      return Expected{std::clamp(away, kLow, kHigh)};
+    }
+    if (read.alternative) {
+      // The head holds its bound up to the crossing, and the tail, which never takes the first element, its own from
+      // the crossing on; where both could hold an element, the head has it.
+      const long double head = slope > 0 ? kLow : kHigh, tail = slope > 0 ? kHigh : kLow;
+      const auto crossing = [&](long double bound) { return (bound - offset) / slope; };
+      const auto slack = [&](long double bound) { return 0x1p-20L * (std::abs(crossing(bound)) + 1); };
+      if (n <= crossing(head) + slack(head)) return Expected{head};
+      if (n >= 1 && n >= crossing(tail) - slack(tail)) return Expected{tail};
+    }
+    const long double value = offset + slope * n;
+    const int round = std::same_as<W, float> ? 16 : 8;
+    const long double error =
+        (mode.Directed() ? 2 : 1) * RampError(read, in.offset, in.slope, kBias, n, round) + std::abs(value) * 0x1p-60L;
+    return IntegerSample<T>(value, error, [&](long double x) { return RoundedInMode(mode, x); });
+  };
+  family.describe = DescribeRamp<W>;
+  JudgeExport(name, kExact, family);
+}
+
+TEST(RangeGenerator, Ramps) {
+  JudgeRamp<float>("veksVectorSlope_32f", veksVectorSlope_32f);
+  JudgeRamp<double>("veksVectorSlope_64f", veksVectorSlope_64f);
+  JudgeRamp<uint8_t>("veksVectorSlope_8u", veksVectorSlope_8u);
+  JudgeRamp<uint16_t>("veksVectorSlope_16u", veksVectorSlope_16u);
+  JudgeRamp<int16_t>("veksVectorSlope_16s", veksVectorSlope_16s);
+  JudgeRamp<int32_t>("veksVectorSlope_32s", veksVectorSlope_32s);
+  JudgeRamp<uint32_t>("veksVectorSlope_32u", veksVectorSlope_32u);
 }
 
 }  // namespace
