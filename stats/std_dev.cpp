@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/nan_order.h"
 #include "stats/integer_sums.h"
@@ -218,6 +219,24 @@ float Deviation32(Moments m, double n) {
   return OutsideSingle(difference, d);
 }
 
+// The mean S1/n of exact sums, scaled as Sum_16s32s scales. The quotient rounds in double before the scaling, and
+// from 2^21 elements up it can round onto a half of a 32-bit result, which would then go to even on whichever side
+// the mean lies: 5242879 elements of 32767, one of them 32727, gave 2147418112 at a scaleFactor of -16, where the
+// scaled mean is 2147418111.4999999... There, rounding to nearest, the sign of q·n - S1, exact in one fused step,
+// tells the side. A directed rounding rounds the quotient and the scaled mean the same way, and needs no more.
+[[gnu::cold]] [[gnu::noinline]] int32_t MeanOnAHalf(double s1, double n, double q, double w) {
+  if (CallerRoundsDirected()) return LimitAndRound(w, INT32_MIN, INT32_MAX);
+  const double residual = MulAdd(q, n, -s1);
+  return LimitAndRound(residual > 0 ? w - 0.5 : residual < 0 ? w + 0.5 : w, INT32_MIN, INT32_MAX);
+}
+
+VEK_INLINE int32_t ScaledMean(double s1, double n, int scaleFactor) {
+  const double q = s1 / n, w = q == 0 ? 0 : q * ScaleFactorPower(scaleFactor);
+  if (w - std::floor(w) == 0.5) [[unlikely]]
+    return MeanOnAHalf(s1, n, q, w);
+  return LimitAndRound(w, INT32_MIN, INT32_MAX);
+}
+
 }  // namespace
 }  // namespace vek
 
@@ -254,7 +273,7 @@ VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
 VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
   const vek::Moments m = vek::ExactMoments(src, len);
-  *mean = ScaleToInt32(m.s1 / len, scaleFactor, INT32_MIN, INT32_MAX);
+  *mean = vek::ScaledMean(m.s1, len, scaleFactor);
   *stdDev = ScaleToInt32(vek::Deviation(m, len), scaleFactor, 0, INT32_MAX);
   return vekResultOk;
 }

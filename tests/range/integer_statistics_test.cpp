@@ -289,6 +289,14 @@ Exact Mean16InMode(Exact sum, int len, int scaleFactor, uint32_t rounding) {
   return ScaledInMode(sum, len, scaleFactor, rounding, kInt16Low, kInt16High);
 }
 
+// The 32-bit forms shift in integers, and round by their own rule in every mode.
+Exact Sum32(Exact sum, int, int scaleFactor, uint32_t) {
+  if (scaleFactor > 0)
+    return Saturated<int32_t>(RoundedInMode(sum, Exact{1} << std::min(scaleFactor, 100), mxcsr::kNearest));
+  return Scaled<int32_t>(sum, scaleFactor);
+}
+Exact MeanOf32(Exact sum, int len, int scaleFactor, uint32_t) { return Mean32(sum, len, scaleFactor); }
+
 TEST(RangeIntegerStatistics, SumsAndMeans) {
   JudgeAtEveryFactor("veksSum_16s32s_Sfs",
                      Scalar<int16_t, int32_t>(veksSum_16s32s_Sfs, SumInMode<kInt32Low, kInt32High>));
@@ -298,17 +306,8 @@ TEST(RangeIntegerStatistics, SumsAndMeans) {
   JudgeAtEveryFactor("veksSum_16sc_Sfs", Scalar<Vek16sc, Vek16sc>(veksSum_16sc_Sfs, SumInMode<kInt16Low, kInt16High>));
   JudgeAtEveryFactor("veksMean_16s_Sfs", Scalar<int16_t, int16_t>(veksMean_16s_Sfs, Mean16InMode));
   JudgeAtEveryFactor("veksMean_16sc_Sfs", Scalar<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, Mean16InMode));
-  // The 32-bit forms shift in integers, and round by their own rule in every mode.
-  const auto sum32 = [](Exact sum, int, int scaleFactor, uint32_t) -> Exact {
-    if (scaleFactor > 0)
-      return Saturated<int32_t>(RoundedInMode(sum, Exact{1} << std::min(scaleFactor, 100), mxcsr::kNearest));
-    return Exact{Scaled<int32_t>(sum, scaleFactor)};
-  };
-  JudgeAtEveryFactor("veksSum_32s_Sfs", Scalar<int32_t, int32_t>(veksSum_32s_Sfs, sum32));
-  const auto mean32 = [](Exact sum, int len, int scaleFactor, uint32_t) -> Exact {
-    return Mean32(sum, len, scaleFactor);
-  };
-  JudgeAtEveryFactor("veksMean_32s_Sfs", Scalar<int32_t, int32_t>(veksMean_32s_Sfs, mean32));
+  JudgeAtEveryFactor("veksSum_32s_Sfs", Scalar<int32_t, int32_t>(veksSum_32s_Sfs, Sum32));
+  JudgeAtEveryFactor("veksMean_32s_Sfs", Scalar<int32_t, int32_t>(veksMean_32s_Sfs, MeanOf32));
 }
 
 // The deviation alone, or the mean and the deviation of one pass; the 16-bit forms saturate both.
@@ -352,6 +351,51 @@ TEST(RangeIntegerStatistics, Deviations) {
   JudgeAtEveryFactor("veksStdDev_16s_Sfs", Deviation<int16_t>(veksStdDev_16s_Sfs));
   JudgeAtEveryFactor("veksMeanStdDev_16s32s_Sfs", MeanAndDeviation<int32_t>(veksMeanStdDev_16s32s_Sfs));
   JudgeAtEveryFactor("veksMeanStdDev_16s_Sfs", MeanAndDeviation<int16_t>(veksMeanStdDev_16s_Sfs));
+}
+
+// The exact sums of the longest vector, INT_MAX elements of a repeated pattern.
+template <class T>
+std::vector<Exact> SumsOfRepeated(const std::vector<T>& pattern, int len) {
+  const std::vector<Exact> whole = ExactSumsOf(pattern.data(), static_cast<int>(pattern.size())),
+                           rest = ExactSumsOf(pattern.data(), static_cast<int>(len % pattern.size()));
+  std::vector<Exact> sums(whole.size());
+  for (size_t k = 0; k < sums.size(); ++k) sums[k] = whole[k] * static_cast<Exact>(len / pattern.size()) + rest[k];
+  return sums;
+}
+
+// INT_MAX elements, and so the most that any lane, run or accumulator takes, of patterns of extremes, in every mode,
+// each mode at a scale factor of its own.
+template <class T, int kOutputs>
+void JudgeTheLongest(const std::string& name, const Judged<T, kOutputs>& judged, const std::vector<T>& pattern) {
+  IntegerJudge<T, kOutputs> judge(name);
+  const int len = INT_MAX;
+  const RepeatedArray<T> src(pattern, len);
+  const std::vector<Exact> sums = SumsOfRepeated(pattern, len);
+  const int factors[] = {0, -16, 31, 16, -1, 1, -31};
+  for (size_t m = 0; m < std::size(kModes); ++m) judge.Check(judged, kModes[m], src.data(), len, factors[m], sums);
+}
+
+TEST(LargeRangeIntegerStatistics, TheLongestVectors) {
+  const std::vector<std::vector<int16_t>> real = {
+      {INT16_MIN}, {INT16_MAX}, {INT16_MIN, INT16_MAX, INT16_MIN, INT16_MIN}};
+  for (const auto& pattern : real) {
+    JudgeTheLongest("veksSum_16s32s_Sfs",
+                    Scalar<int16_t, int32_t>(veksSum_16s32s_Sfs, SumInMode<kInt32Low, kInt32High>), pattern);
+    JudgeTheLongest("veksMean_16s_Sfs", Scalar<int16_t, int16_t>(veksMean_16s_Sfs, Mean16InMode), pattern);
+    JudgeTheLongest("veksStdDev_16s32s_Sfs", Deviation<int32_t>(veksStdDev_16s32s_Sfs), pattern);
+    JudgeTheLongest("veksMeanStdDev_16s32s_Sfs", MeanAndDeviation<int32_t>(veksMeanStdDev_16s32s_Sfs), pattern);
+  }
+  const std::vector<std::vector<Vek16sc>> complex = {{{INT16_MIN, INT16_MIN}}, {{INT16_MAX, INT16_MIN}}};
+  for (const auto& pattern : complex) {
+    JudgeTheLongest("veksSum_16sc32sc_Sfs",
+                    Scalar<Vek16sc, Vek32sc>(veksSum_16sc32sc_Sfs, SumInMode<kInt32Low, kInt32High>), pattern);
+    JudgeTheLongest("veksMean_16sc_Sfs", Scalar<Vek16sc, Vek16sc>(veksMean_16sc_Sfs, Mean16InMode), pattern);
+  }
+  const std::vector<std::vector<int32_t>> wide = {{INT32_MIN}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX}};
+  for (const auto& pattern : wide) {
+    JudgeTheLongest("veksSum_32s_Sfs", Scalar<int32_t, int32_t>(veksSum_32s_Sfs, Sum32), pattern);
+    JudgeTheLongest("veksMean_32s_Sfs", Scalar<int32_t, int32_t>(veksMean_32s_Sfs, MeanOf32), pattern);
+  }
 }
 
 }  // namespace
