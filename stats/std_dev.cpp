@@ -53,9 +53,13 @@ VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) /
 // Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
 VEK_INLINE bool Large(Moments m) { return std::bit_cast<uint64_t>(m.s2) >= std::bit_cast<uint64_t>(0x1p991); }
 
+struct ExactMoments16 {
+  int64_t s1, s2;
+};
+
 // Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
-// each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
-Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
+// each pair (at most 2^31) taken unsigned into 64-bit lanes.
+ExactMoments16 ExactMoments(const int16_t* src, ptrdiff_t len) {
   using Words = Vec<int32_t>;
   using Wide = Vec<int64_t>;
   struct Sums {
@@ -74,7 +78,30 @@ Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
     s1 += FoldHalves(Convert<int64_t>(LowHalf(run.s1)) + Convert<int64_t>(HighHalf(run.s1)), std::plus<>());
     s2 += FoldHalves(run.s2, std::plus<>());
   }
-  return {static_cast<double>(s1), static_cast<double>(s2)};
+  return {s1, s2};
+}
+
+// The numerator of exact sums, n·S2 - S1·S1 >= 0, below 2^92, rounded once in the caller's mode: its high part is
+// exact in double, and adding the low part rounds.
+[[gnu::cold]] [[gnu::noinline]] double DeviationOfExactNumerator(ExactMoments16 e, int64_t n) {
+  const __int128 num = __int128{e.s2} * n - __int128{e.s1} * e.s1;
+  constexpr int kLowBits = 40;
+  const double high = static_cast<double>(static_cast<int64_t>(num >> kLowBits)) * 0x1p40,
+               low = static_cast<double>(static_cast<int64_t>(num & ((__int128{1} << kLowBits) - 1)));
+  const double d = static_cast<double>(n);
+  return Sqrt((high + low) / (d * (d - 1)));
+}
+
+// The deviation of 16-bit elements. Where S2·n lies below 2^53, so does S1·S1 (it is at most S2·n), and the numerator
+// in double is exact. From there up the products round, and their difference, which cancels where the mean is large
+// against the deviation, would carry their rounding: 2897 elements of 32766 and one of 32767 gave 1218 at a
+// scaleFactor of -16, where the deviation is 1217.40, and 8548255 elements of 32463 a deviation of 31, and 2^31 - 1
+// at a scaleFactor of -2000, where it is 0. There the numerator is taken of the exact sums.
+VEK_INLINE double Deviation16(ExactMoments16 e, int64_t n) {
+  const Moments m{static_cast<double>(e.s1), static_cast<double>(e.s2)};
+  if (m.s2 * static_cast<double>(n) >= 0x1p53) [[unlikely]]
+    return DeviationOfExactNumerator(e, n);
+  return Deviation(m, static_cast<double>(n));
 }
 
 // Two-double lanes: A and B take sums, C and D squares. An element at an odd multiple of 8 bytes goes alone into
@@ -244,7 +271,7 @@ using vek::ScaleToInt32;
 
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  *stdDev = ScaleToInt32(vek::Deviation(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
+  *stdDev = ScaleToInt32(vek::Deviation16(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
   return vekResultOk;
 }
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
@@ -272,9 +299,9 @@ VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
 // The mean is written first, so that the deviation remains when both point to one place.
 VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  const vek::Moments m = vek::ExactMoments(src, len);
-  *mean = vek::ScaledMean(m.s1, len, scaleFactor);
-  *stdDev = ScaleToInt32(vek::Deviation(m, len), scaleFactor, 0, INT32_MAX);
+  const vek::ExactMoments16 e = vek::ExactMoments(src, len);
+  *mean = vek::ScaledMean(static_cast<double>(e.s1), len, scaleFactor);
+  *stdDev = ScaleToInt32(vek::Deviation16(e, len), scaleFactor, 0, INT32_MAX);
   return vekResultOk;
 }
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {

@@ -86,16 +86,15 @@ Exact ExactRoot(Exact num, Exact den, int& shift) {
 }
 
 // The scaled deviation of the exact sums S1 and S2 of n elements: sqrt((S2·n - S1·S1)/(n·(n - 1))) times
-// 2^-scaleFactor, rounded in the mode and limited to [0, high]. The header takes it in double: S2 converted (exact
-// below 2^53), the two products, their difference, n·(n - 1), the quotient and the root each rounded once, in the
-// mode. Where every step is exact, so is the judge; elsewhere the result may be either integer about a value within
-// that error, and nothing else.
+// 2^-scaleFactor, rounded in the mode and limited to [0, high]. The header takes the numerator exactly and rounds it
+// to double once, and then n·(n - 1), the quotient and the root once each, in the mode. Where every step is exact, so
+// is the judge; elsewhere the result may be either integer about a value within that error, and nothing else.
 Allowed DeviationInMode(Exact s1, Exact s2, Exact n, int scaleFactor, uint32_t rounding, Exact high) {
   const Exact num = n * s2 - s1 * s1, den = n * (n - 1);
   if (scaleFactor >= 1023) return Only(0);
   const long double u = rounding == mxcsr::kNearest ? 0x1p-53L : 0x1p-52L;
   constexpr Exact kExactBelow = Exact{1} << 53;
-  const bool numeratorExact = s2 <= kExactBelow && n * s2 <= kExactBelow && s1 * s1 <= kExactBelow;
+  const bool numeratorExact = num <= kExactBelow;
   int shift = 0;
   const Exact root = numeratorExact && den <= kExactBelow ? ExactRoot(num, den, shift) : -1;
   if (root >= 0) {
@@ -105,8 +104,7 @@ Allowed DeviationInMode(Exact s1, Exact s2, Exact n, int scaleFactor, uint32_t r
     if (total >= 0) return Only(std::min(RoundedInMode(root, Exact{1} << std::min(total, 100), rounding), high));
     return Only(std::min<Exact>(root << std::min(-total, 40), high));
   }
-  const long double products = static_cast<long double>(n) * s2 + static_cast<long double>(s1) * s1;
-  const long double numError = numeratorExact ? 0 : 4 * u * products;
+  const long double numError = numeratorExact ? 0 : u * static_cast<long double>(num);
   const long double var = static_cast<long double>(num) / den, varError = numError / den + 3 * u * var;
   const long double lowRoot = std::sqrt(std::max(var - varError, 0.0L)) * (1 - 2 * u),
                     highRoot = std::sqrt(var + varError) * (1 + 2 * u);
@@ -123,21 +121,21 @@ Allowed DeviationInMode(Exact s1, Exact s2, Exact n, int scaleFactor, uint32_t r
   return {scaled(lowRoot), scaled(highRoot)};
 }
 
-// Elements from anywhere in the range of T, an extreme one time in four; or all of them extremes; or one large value
-// with a little noise, whose deviation the one pass takes by cancelling.
+// Elements from anywhere in the range of T, an extreme one time in four; or all of them extremes; or one value with a
+// little noise, or that value with one element in 64 one off it, whose deviation the one pass takes by cancelling.
 template <class T>
 Generator<T> Kinds(Random& random) {
   using P = Part<T>;
   using Limits = std::numeric_limits<P>;
   std::function<P(Random&)> part = Anywhere<P>;
-  if (const int kind = static_cast<int>(random() % 4); kind == 0) {
+  const int64_t centre = std::clamp<int64_t>(Anywhere<P>(random), Limits::min() + 2, Limits::max() - 2);
+  if (const int kind = static_cast<int>(random() % 5); kind == 0) {
     part = [](Random& r) { return r() % 2 ? Limits::min() : Limits::max(); };
   } else if (kind == 1) {
-    const int64_t centre = Anywhere<P>(random), spread = random() % 3;
-    part = [=](Random& r) {
-      const int64_t x = centre + static_cast<int64_t>(r() % (2 * spread + 1)) - spread;
-      return static_cast<P>(std::clamp<int64_t>(x, Limits::min(), Limits::max()));
-    };
+    const int64_t spread = random() % 3;
+    part = [=](Random& r) { return static_cast<P>(centre + static_cast<int64_t>(r() % (2 * spread + 1)) - spread); };
+  } else if (kind == 2) {
+    part = [=](Random& r) { return static_cast<P>(r() % 64 ? centre : centre + 1); };
   }
   return [=](Random& r) {
     if constexpr (ComplexElement<T>) {
@@ -161,12 +159,12 @@ std::vector<int> FactorsToJudge(Random& random) {
   return factors;
 }
 
-// Lengths past the unrolled loops, and those at which the 32-bit lanes of the 16-bit sums fill: 2^16 parts of -32768
-// in each of 8 lanes, and one more.
+// Lengths past the unrolled loops; those from which n·S2 of 16-bit elements passes 2^53 (about 2900 of 32767); and
+// those at which the 32-bit lanes of the 16-bit sums fill: 2^16 parts of -32768 in each of 8 lanes, and one more.
 std::vector<int> LengthsToJudge(bool complex) {
   std::vector<int> lengths = RangeLengths();
   const int full = complex ? 1 << 18 : 1 << 19;
-  lengths.insert(lengths.end(), {65535, 65536, 65537, full - 1, full, full + 1, 2 * full + 3});
+  lengths.insert(lengths.end(), {1000, 3001, 4097, 20011, 65535, 65536, 65537, full - 1, full, full + 1, 2 * full + 3});
   return lengths;
 }
 
@@ -244,7 +242,7 @@ void JudgeAtEveryFactor(const std::string& name, const Judged<T, kOutputs>& judg
   for (const CallerMode& mode : kModes)
     for (const int len : LengthsToJudge(ComplexElement<T>)) {
       if (len < judged.shortest) continue;
-      const int rounds = len <= 257 ? 6 : 1;
+      const int rounds = len <= 257 ? 6 : len < 65535 ? 3 : 1;
       for (int round = 0; round < rounds; ++round) {
         const Placed<T> src(random, len, Kinds<T>(random));
         const std::vector<Exact> sums = ExactSumsOf(src.data(), len);
