@@ -97,9 +97,10 @@ ExactMoments16 ExactMoments(const int16_t* src, ptrdiff_t len) {
 // against the deviation, would carry their rounding: 2897 elements of 32766 and one of 32767 gave 1218 at a
 // scaleFactor of -16, where the deviation is 1217.40, and 8548255 elements of 32463 a deviation of 31, and 2^31 - 1
 // at a scaleFactor of -2000, where it is 0. There the numerator is taken of the exact sums.
+VEK_INLINE bool NumeratorRounds(Moments m, double n) { return m.s2 * n >= 0x1p53; }
 VEK_INLINE double Deviation16(ExactMoments16 e, int64_t n) {
   const Moments m{static_cast<double>(e.s1), static_cast<double>(e.s2)};
-  if (m.s2 * static_cast<double>(n) >= 0x1p53) [[unlikely]]
+  if (NumeratorRounds(m, static_cast<double>(n))) [[unlikely]]
     return DeviationOfExactNumerator(e, n);
   return Deviation(m, static_cast<double>(n));
 }
@@ -246,22 +247,41 @@ float Deviation32(Moments m, double n) {
   return OutsideSingle(difference, d);
 }
 
-// The mean S1/n of exact sums, scaled as Sum_16s32s scales. The quotient rounds in double before the scaling, and
-// from 2^21 elements up it can round onto a half of a 32-bit result, which would then go to even on whichever side
-// the mean lies: 5242879 elements of 32767, one of them 32727, gave 2147418112 at a scaleFactor of -16, where the
-// scaled mean is 2147418111.4999999... There, rounding to nearest, the sign of q·n - S1, exact in one fused step,
-// tells the side. A directed rounding rounds the quotient and the scaled mean the same way, and needs no more.
-[[gnu::cold]] [[gnu::noinline]] int32_t MeanOnAHalf(double s1, double n, double q, double w) {
-  if (CallerRoundsDirected()) return LimitAndRound(w, INT32_MIN, INT32_MAX);
-  const double residual = MulAdd(q, n, -s1);
-  return LimitAndRound(residual > 0 ? w - 0.5 : residual < 0 ? w + 0.5 : w, INT32_MIN, INT32_MAX);
+// The mean S1/n of exact sums, scaled as Sum_16s32s scales: w = (S1/n)·2^-scaleFactor. The quotient rounds in double
+// before the scaling, and from 2^21 elements up it can round onto a half of a 32-bit result, which would then go to
+// even on whichever side the mean lies: 5242879 elements of 32767, one of them 32727, gave 2147418112 at a scaleFactor
+// of -16, where the scaled mean is 2147418111.4999999... There, rounding to nearest, the sign of q·n - S1, exact in one
+// fused step, tells the side. A directed rounding rounds the quotient and the scaled mean the same way, and needs no
+// more.
+VEK_INLINE double ScaledMean(double s1, double n, int scaleFactor) {
+  const double q = s1 / n;
+  return q == 0 ? 0 : q * ScaleFactorPower(scaleFactor);
+}
+VEK_INLINE bool OnAHalf(double w) { return w - std::floor(w) == 0.5; }
+
+struct ScaledMoments {
+  int32_t mean, stdDev;
+};
+
+// The mean and the deviation where either needs more than the formula in double. Both come back in one register, so
+// that the exports keep no value across a call on the way of every other.
+[[gnu::cold]] [[gnu::noinline]] ScaledMoments ExactMeanAndDeviation(ExactMoments16 e, int64_t n, int scaleFactor) {
+  const double s1 = static_cast<double>(e.s1), d = static_cast<double>(n), w = ScaledMean(s1, d, scaleFactor);
+  double nearest = w;
+  if (OnAHalf(w) && !CallerRoundsDirected()) {
+    const double residual = MulAdd(s1 / d, d, -s1);
+    nearest = residual > 0 ? w - 0.5 : residual < 0 ? w + 0.5 : w;
+  }
+  return {LimitAndRound(nearest, INT32_MIN, INT32_MAX), ScaleToInt32(Deviation16(e, n), scaleFactor, 0, INT32_MAX)};
 }
 
-VEK_INLINE int32_t ScaledMean(double s1, double n, int scaleFactor) {
-  const double q = s1 / n, w = q == 0 ? 0 : q * ScaleFactorPower(scaleFactor);
-  if (w - std::floor(w) == 0.5) [[unlikely]]
-    return MeanOnAHalf(s1, n, q, w);
-  return LimitAndRound(w, INT32_MIN, INT32_MAX);
+VEK_INLINE ScaledMoments MeanAndDeviation16(const int16_t* src, int len, int scaleFactor) {
+  const ExactMoments16 e = ExactMoments(src, len);
+  const Moments m{static_cast<double>(e.s1), static_cast<double>(e.s2)};
+  const double w = ScaledMean(m.s1, len, scaleFactor);
+  if (OnAHalf(w) || NumeratorRounds(m, len)) [[unlikely]]
+    return ExactMeanAndDeviation(e, len, scaleFactor);
+  return {LimitAndRound(w, INT32_MIN, INT32_MAX), ScaleToInt32(Deviation(m, len), scaleFactor, 0, INT32_MAX)};
 }
 
 }  // namespace
@@ -299,17 +319,16 @@ VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
 // The mean is written first, so that the deviation remains when both point to one place.
 VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  const vek::ExactMoments16 e = vek::ExactMoments(src, len);
-  *mean = vek::ScaledMean(static_cast<double>(e.s1), len, scaleFactor);
-  *stdDev = ScaleToInt32(vek::Deviation16(e, len), scaleFactor, 0, INT32_MAX);
+  const vek::ScaledMoments scaled = vek::MeanAndDeviation16(src, len, scaleFactor);
+  *mean = scaled.mean;
+  *stdDev = scaled.stdDev;
   return vekResultOk;
 }
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
-  int32_t wideMean, wideStdDev;
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  if (VekResult error = veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor)) return error;
-  *mean = vek::simd::Saturate<int16_t>(wideMean);
-  *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
+  const vek::ScaledMoments wide = vek::MeanAndDeviation16(src, len, scaleFactor);
+  *mean = vek::simd::Saturate<int16_t>(wide.mean);
+  *stdDev = vek::simd::Saturate<int16_t>(wide.stdDev);
   return vekResultOk;
 }
 VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev) {
