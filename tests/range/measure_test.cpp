@@ -1,0 +1,147 @@
+// The window sums, zero crossings and counts in a range against their formulas, over the whole range of their element
+// types and in every mode.
+#include <climits>
+
+#include "tests/range/judge.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+template <class T>
+struct WindowInputs {
+  Placed<T> src;
+  int maskSize;
+};
+
+// Window sizes from 1 past the registers of the first sum, and those at which a 16-bit window's sum may pass 2^24
+// (from 512 elements of -32768) and at which its first sum starts from the 32-byte boundary.
+int MaskSize(Random& random) {
+  const int noted[] = {1, 2, 7, 8, 15, 16, 17, 33, 511, 512, 513, 1904, 1905, 1906, 4099};
+  return random() % 2 ? noted[random() % std::size(noted)] : static_cast<int>(random() % 40) + 1;
+}
+
+// dst[i] = src[i] + ... + src[i + maskSize - 1]. The first window is summed and each later one adds an element and
+// takes one away, all in single precision: exact while the magnitudes of a window and one more stay below 2^24, and
+// otherwise within a rounding of the largest of them at each step taken so far.
+template <class T>
+void JudgeSumWindow(const char* name, VekResult (*fn)(const T*, float*, int, int)) {
+  Family<float, WindowInputs<T>> family;
+  family.draw = [](Random& random, int len) {
+    const int maskSize = MaskSize(random);
+    return WindowInputs<T>{Placed<T>(random, len + maskSize - 1), maskSize};
+  };
+  family.run = [=](const WindowInputs<T>& in, float* dst, int len) { return fn(in.src.data(), dst, len, in.maskSize); };
+  family.formula = [](const Reading&, const WindowInputs<T>& in, int n, int, const CallerMode&) {
+    long double sum = 0, largest = 0;
+    for (int k = 0; k < in.maskSize; ++k) sum += in.src[n + k];
+    for (int k = 0; k < n + in.maskSize; ++k)
+      largest = std::max(largest, std::abs(static_cast<long double>(in.src[k])));
+    const long double reach = (in.maskSize + 1) * largest;
+    if (reach < 0x1p24L) return Expected{sum, 0};
+    const long double error = (in.maskSize + 2 * n + 2) * reach * 0x1p-24L;
+    return Expected{sum, error / 0x1p-24L};
+  };
+  family.describe = [](const WindowInputs<T>& in, int n) {
+    return "maskSize " + std::to_string(in.maskSize) + ", window from " + Hex(in.src[n]);
+  };
+  family.rounds = 6;
+  JudgeExport(name, Bound{.relative = 0x1p-24, .flushes = false}, family);
+}
+
+TEST(RangeMeasures, WindowSums) {
+  JudgeSumWindow("veksSumWindow_8u32f", veksSumWindow_8u32f);
+  JudgeSumWindow("veksSumWindow_16s32f", veksSumWindow_16s32f);
+}
+
+// c(x): 0, 1, 2 for x below, at and above zero, a NaN counting as zero.
+long double Class(long double x) { return std::isnan(x) ? 1 : x < 0 ? 0 : x == 0 ? 1 : 2; }
+
+// The measure of each kind over the pairs of a vector, as the mode reads it: a 32f product is rounded in the caller's
+// mode, and below zero counts; sign bits are bits, which a reading as zero keeps.
+template <class T>
+long double Crossings(const Reading& read, const Placed<T>& src, int len, VekZeroCrossingType kind) {
+  long double count = 0;
+  for (int n = 0; n + 1 < len; ++n) {
+    const T a = src[n], b = src[n + 1];
+    switch (kind) {
+      case vekZeroCrossingProduct:
+        if constexpr (std::floating_point<T>) {
+          count += read.Rounded<float>(read(a) * read(b)) < 0;
+        } else {
+          count += static_cast<int64_t>(a) * b < 0;
+        }
+        break;
+      case vekZeroCrossingSignBit:
+        count += std::signbit(static_cast<long double>(a)) != std::signbit(static_cast<long double>(b));
+        break;
+      default:
+        count += std::abs(Class(read(b)) - Class(read(a)));
+    }
+  }
+  if (kind == vekZeroCrossingHalfStep) count = std::is_integral_v<T> ? std::floor(count / 2) : count / 2;
+  return count;
+}
+
+template <class T>
+void JudgeZeroCrossing(const char* name, VekResult (*fn)(const T*, int, float*, VekZeroCrossingType)) {
+  for (const VekZeroCrossingType kind : {vekZeroCrossingProduct, vekZeroCrossingSignBit, vekZeroCrossingHalfStep}) {
+    Family<float, Placed<T>> family;
+    // One time in four, the elements are zeros of either sign, ±1 and the least subnormals, whose products round to
+    // zero or not by the mode.
+    family.draw = [](Random& random, int len) {
+      if (random() % 4) return Placed<T>(random, len);
+      return Placed<T>(random, len, [](Random& r) {
+        const T noted[] = {T(0), T(1), static_cast<T>(-1), std::numeric_limits<T>::denorm_min()};
+        const T x = noted[r() % std::size(noted)];
+        return r() % 2 ? static_cast<T>(-x) : x;
+      });
+    };
+    family.run = [=](const Placed<T>& src, float* dst, int len) { return fn(src.data(), len, dst, kind); };
+    family.formula = [=](const Reading& read, const Placed<T>& src, int, int len, const CallerMode&) {
+      return Expected{Crossings(read, src, len, kind), 0};
+    };
+    family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
+    family.outputs = [](int) { return 1; };
+    family.rounds = 24;
+    JudgeExport(std::string(name) + " kind " + std::to_string(kind), kExact, family);
+  }
+}
+
+TEST(RangeMeasures, ZeroCrossings) {
+  JudgeZeroCrossing("veksZeroCrossing_16s32f", veksZeroCrossing_16s32f);
+  JudgeZeroCrossing("veksZeroCrossing_32f", veksZeroCrossing_32f);
+}
+
+struct RangeInputs {
+  Placed<int32_t> src;
+  int32_t lower, upper;
+};
+
+// lower < src[n] < upper, both strict, the bounds from anywhere or from the elements themselves.
+TEST(RangeMeasures, CountsInARange) {
+  Family<int, RangeInputs> family;
+  family.draw = [](Random& random, int len) {
+    RangeInputs in{Placed<int32_t>(random, len), Anywhere<int32_t>(random), Anywhere<int32_t>(random)};
+    if (random() % 2) in.lower = in.src[static_cast<int>(random() % len)];
+    if (random() % 2) in.upper = in.src[static_cast<int>(random() % len)];
+    return in;
+  };
+  family.run = [](const RangeInputs& in, int* dst, int len) {
+    return veksCountInRange_32s(in.src.data(), len, dst, in.lower, in.upper);
+  };
+  family.formula = [](const Reading&, const RangeInputs& in, int, int len, const CallerMode&) {
+    long double count = 0;
+    for (int n = 0; n < len; ++n) count += in.lower < in.src[n] && in.src[n] < in.upper;
+    return Expected{count};
+  };
+  family.describe = [](const RangeInputs& in, int) {
+    return Inputs("lower", in.lower, "upper", in.upper) + ", " + Listed("src", in.src);
+  };
+  family.outputs = [](int) { return 1; };
+  family.rounds = 24;
+  JudgeExport("veksCountInRange_32s", kExact, family);
+}
+
+}  // namespace
+}  // namespace vek::test
