@@ -1,0 +1,203 @@
+// The extremes of integer vectors, of their magnitudes and of pairs of them, against a sequential scan, over the whole
+// range of each type and in every mode.
+#include <climits>
+
+#include "tests/range/judge.h"
+#include "veks.h"
+
+namespace vek::test {
+namespace {
+
+// Elements from anywhere in the range of T, or, half of the time, from a few values of note, so that ties are
+// common: the extremes, their neighbours, 0 and ±1. Of a signed type, the lowest and the highest have equal
+// saturated magnitudes.
+template <class T>
+T WithTies(Random& random) {
+  using Limits = std::numeric_limits<T>;
+  const T noted[] = {
+      Limits::min(),     static_cast<T>(Limits::min() + 1), Limits::max(), static_cast<T>(Limits::max() - 1), 0, 1,
+      static_cast<T>(-1)};
+  return random() % 2 ? Anywhere<T>(random) : noted[random() % std::size(noted)];
+}
+
+// The first index of the largest (or smallest) key, scanning from element 0 and replacing only on a strict change.
+template <class T, class Key>
+std::pair<long double, long double> Scan(const Placed<T>& src, int len, Key key, bool largest) {
+  long double best = key(src[0]), index = 0;
+  for (int n = 1; n < len; ++n)
+    if (largest ? key(src[n]) > best : key(src[n]) < best) best = key(src[n]), index = n;
+  return {best, index};
+}
+
+// The name of an Indx form: veksMaxIndx_16s of veksMax_16s.
+std::string Indexed(const std::string& name) {
+  const size_t type = name.find('_');
+  return name.substr(0, type) + "Indx" + name.substr(type);
+}
+
+template <class T>
+long double Itself(T x) {
+  return x;
+}
+// |x| saturated to T.
+template <class T>
+long double Magnitude(T x) {
+  return std::min<long double>(std::abs(static_cast<long double>(x)), std::numeric_limits<T>::max());
+}
+
+// A reduction into kOutputs integers, which run writes to out; want gives output k from the scans.
+template <class T, int kOutputs>
+void JudgeScan(const std::string& name, std::function<VekResult(const T*, int, int64_t*)> run,
+               std::function<long double(const Placed<T>& src, int len, int k)> want) {
+  Family<int64_t, Placed<T>> family;
+  family.draw = [](Random& random, int len) { return Placed<T>(random, len, WithTies<T>); };
+  family.run = [=](const Placed<T>& src, int64_t* dst, int len) { return run(src.data(), len, dst); };
+  family.formula = [=](const Reading&, const Placed<T>& src, int k, int len, const CallerMode&) {
+    return Expected{want(src, len, k)};
+  };
+  family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
+  family.outputs = [](int) { return kOutputs; };
+  family.rounds = 24;
+  JudgeExport(name, kExact, family);
+}
+
+// Max or Min alone, and MaxIndx or MinIndx: the value and its first index, of the elements or of their magnitudes
+// (MaxAbs, MinAbs), whose ties are taken on saturated magnitudes.
+template <class T>
+void JudgeOneExtreme(const std::string& name, VekResult (*value)(const T*, int, T*),
+                     VekResult (*indexed)(const T*, int, T*, int*), bool largest, long double (*key)(T) = Itself<T>) {
+  JudgeScan<T, 1>(
+      name,
+      [=](const T* src, int len, int64_t* out) {
+        T v{};
+        const VekResult result = value(src, len, &v);
+        out[0] = v;
+        return result;
+      },
+      [=](const Placed<T>& src, int len, int) { return Scan(src, len, key, largest).first; });
+  JudgeScan<T, 2>(
+      Indexed(name),
+      [=](const T* src, int len, int64_t* out) {
+        T v{};
+        int index = -1;
+        const VekResult result = indexed(src, len, &v, &index);
+        out[0] = v, out[1] = index;
+        return result;
+      },
+      [=](const Placed<T>& src, int len, int k) {
+        const auto [best, index] = Scan(src, len, key, largest);
+        return k == 0 ? best : index;
+      });
+}
+
+// MinMax: (min, max); MinMaxIndx: (min, its index, max, its index).
+template <class T>
+void JudgeMinMax(const std::string& name, VekResult (*both)(const T*, int, T*, T*),
+                 VekResult (*indexed)(const T*, int, T*, int*, T*, int*)) {
+  JudgeScan<T, 2>(
+      name,
+      [=](const T* src, int len, int64_t* out) {
+        T low{}, high{};
+        const VekResult result = both(src, len, &low, &high);
+        out[0] = low, out[1] = high;
+        return result;
+      },
+      [](const Placed<T>& src, int len, int k) { return Scan(src, len, Itself<T>, k == 1).first; });
+  JudgeScan<T, 4>(
+      Indexed(name),
+      [=](const T* src, int len, int64_t* out) {
+        T low{}, high{};
+        int lowIndex = -1, highIndex = -1;
+        const VekResult result = indexed(src, len, &low, &lowIndex, &high, &highIndex);
+        out[0] = low, out[1] = lowIndex, out[2] = high, out[3] = highIndex;
+        return result;
+      },
+      [](const Placed<T>& src, int len, int k) {
+        const auto [best, index] = Scan(src, len, Itself<T>, k >= 2);
+        return k % 2 == 0 ? best : index;
+      });
+}
+
+TEST(RangeIntegerExtremes, ValuesAndIndices) {
+  JudgeOneExtreme<int16_t>("veksMax_16s", veksMax_16s, veksMaxIndx_16s, true);
+  JudgeOneExtreme<int32_t>("veksMax_32s", veksMax_32s, veksMaxIndx_32s, true);
+  JudgeOneExtreme<int16_t>("veksMin_16s", veksMin_16s, veksMinIndx_16s, false);
+  JudgeOneExtreme<int32_t>("veksMin_32s", veksMin_32s, veksMinIndx_32s, false);
+  JudgeMinMax<uint8_t>("veksMinMax_8u", veksMinMax_8u, veksMinMaxIndx_8u);
+  JudgeMinMax<uint16_t>("veksMinMax_16u", veksMinMax_16u, veksMinMaxIndx_16u);
+  JudgeMinMax<int16_t>("veksMinMax_16s", veksMinMax_16s, veksMinMaxIndx_16s);
+  JudgeMinMax<uint32_t>("veksMinMax_32u", veksMinMax_32u, veksMinMaxIndx_32u);
+  JudgeMinMax<int32_t>("veksMinMax_32s", veksMinMax_32s, veksMinMaxIndx_32s);
+}
+
+// The number of significant bits of the largest magnitude, that of the lowest element counting as a power of two.
+template <class T>
+long double Order(const Placed<T>& src, int len, int) {
+  int64_t largest = 0;
+  for (int n = 0; n < len; ++n) largest = std::max<int64_t>(largest, std::abs(int64_t{src[n]}));
+  int bits = 0;
+  while (largest >> bits) ++bits;
+  return bits;
+}
+
+TEST(RangeIntegerExtremes, Magnitudes) {
+  JudgeOneExtreme<int16_t>("veksMaxAbs_16s", veksMaxAbs_16s, veksMaxAbsIndx_16s, true, Magnitude<int16_t>);
+  JudgeOneExtreme<int16_t>("veksMinAbs_16s", veksMinAbs_16s, veksMinAbsIndx_16s, false, Magnitude<int16_t>);
+  JudgeOneExtreme<int32_t>("veksMaxAbs_32s", veksMaxAbs_32s, veksMaxAbsIndx_32s, true, Magnitude<int32_t>);
+  JudgeOneExtreme<int32_t>("veksMinAbs_32s", veksMinAbs_32s, veksMinAbsIndx_32s, false, Magnitude<int32_t>);
+  const auto order = []<class T>(VekResult (*fn)(const T*, int, int*)) {
+    return [=](const T* src, int len, int64_t* out) {
+      int bits = -1;
+      const VekResult result = fn(src, len, &bits);
+      out[0] = bits;
+      return result;
+    };
+  };
+  JudgeScan<int16_t, 1>("veksMaxOrder_16s", order(veksMaxOrder_16s), Order<int16_t>);
+  JudgeScan<int32_t, 1>("veksMaxOrder_32s", order(veksMaxOrder_32s), Order<int32_t>);
+}
+
+// MaxEvery, MinEvery: the larger or the smaller of each pair, by the type's own order; in place too.
+template <class T, class Length>
+void JudgeEvery(const std::string& name, std::function<VekResult(const T*, const T*, T*, Length)> fn, bool largest) {
+  Family<T, TwoArrays<T>> family;
+  family.draw = [](Random& random, int len) {
+    return TwoArrays<T>{Placed<T>(random, len, WithTies<T>), Placed<T>(random, len, WithTies<T>)};
+  };
+  family.run = [=](const TwoArrays<T>& in, T* dst, int len) {
+    return fn(in.src1.data(), in.src2.data(), dst, static_cast<Length>(len));
+  };
+  family.formula = [=](const Reading&, const TwoArrays<T>& in, int n, int, const CallerMode&) {
+    return Expected{
+        static_cast<long double>(largest ? std::max(in.src1[n], in.src2[n]) : std::min(in.src1[n], in.src2[n]))};
+  };
+  family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
+  JudgeExport(name, kExact, family);
+}
+
+// An in-place form as one of two sources: srcDst takes a copy of src2.
+template <class T>
+std::function<VekResult(const T*, const T*, T*, int)> InPlaceEvery(VekResult (*fn)(const T*, T*, int)) {
+  return [=](const T* src1, const T* src2, T* dst, int len) {
+    std::copy(src2, src2 + len, dst);
+    return fn(src1, dst, len);
+  };
+}
+
+TEST(RangeIntegerExtremes, PairsOfElements) {
+  JudgeEvery<uint8_t, uint32_t>("veksMaxEvery_8u", veksMaxEvery_8u, true);
+  JudgeEvery<uint8_t, uint32_t>("veksMinEvery_8u", veksMinEvery_8u, false);
+  JudgeEvery<uint16_t, uint32_t>("veksMaxEvery_16u", veksMaxEvery_16u, true);
+  JudgeEvery<uint16_t, uint32_t>("veksMinEvery_16u", veksMinEvery_16u, false);
+  JudgeEvery<uint8_t, int>("veksMaxEvery_8u_I", InPlaceEvery(veksMaxEvery_8u_I), true);
+  JudgeEvery<uint8_t, int>("veksMinEvery_8u_I", InPlaceEvery(veksMinEvery_8u_I), false);
+  JudgeEvery<uint16_t, int>("veksMaxEvery_16u_I", InPlaceEvery(veksMaxEvery_16u_I), true);
+  JudgeEvery<uint16_t, int>("veksMinEvery_16u_I", InPlaceEvery(veksMinEvery_16u_I), false);
+  JudgeEvery<int16_t, int>("veksMaxEvery_16s_I", InPlaceEvery(veksMaxEvery_16s_I), true);
+  JudgeEvery<int16_t, int>("veksMinEvery_16s_I", InPlaceEvery(veksMinEvery_16s_I), false);
+  JudgeEvery<int32_t, int>("veksMaxEvery_32s_I", InPlaceEvery(veksMaxEvery_32s_I), true);
+  JudgeEvery<int32_t, int>("veksMinEvery_32s_I", InPlaceEvery(veksMinEvery_32s_I), false);
+}
+
+}  // namespace
+}  // namespace vek::test
