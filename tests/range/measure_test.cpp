@@ -143,5 +143,63 @@ TEST(RangeMeasures, CountsInARange) {
   JudgeExport("veksCountInRange_32s", kExact, family);
 }
 
+struct NearestInputs {
+  Placed<uint16_t> values;
+  std::vector<uint16_t> table;
+};
+
+// The entry nearest to x and its index: the first for x at or below it; otherwise of the last entry not above x and
+// the next one, the nearer, the lower at equal distances.
+std::pair<long double, long double> Nearest(const std::vector<uint16_t>& t, uint16_t x) {
+  const int last = static_cast<int>(t.size()) - 1;
+  if (x <= t[0]) return {t[0], 0};
+  int lo = 0;
+  while (lo < last && t[lo + 1] <= x) ++lo;
+  const int index = lo < last && x - t[lo] > t[lo + 1] - x ? lo + 1 : lo;
+  return {t[index], index};
+}
+
+// FindNearest writes the values to dst[0, len) and the indices to dst[len, 2·len); FindNearestOne is called for each
+// value in turn. The tables are ascending, from anywhere in the range, with runs of equal entries.
+TEST(RangeMeasures, NearestEntries) {
+  for (const bool one : {false, true}) {
+    Family<int64_t, NearestInputs> family;
+    family.draw = [](Random& random, int len) {
+      NearestInputs in{Placed<uint16_t>(random, len), std::vector<uint16_t>(random() % 12 + 1)};
+      for (uint16_t& entry : in.table) entry = Anywhere<uint16_t>(random);
+      if (random() % 2) in.table.insert(in.table.end(), random() % 3 + 1, in.table[0]);
+      std::sort(in.table.begin(), in.table.end());
+      for (int n = 0; n < len; ++n)
+        if (random() % 3 == 0) in.values[n] = in.table[random() % in.table.size()] + static_cast<int>(random() % 3) - 1;
+      return in;
+    };
+    family.run = [one](const NearestInputs& in, int64_t* dst, int len) {
+      std::vector<uint16_t> values(len);
+      std::vector<int> indexes(len);
+      const int tableLen = static_cast<int>(in.table.size());
+      VekResult result = vekResultOk;
+      if (one) {
+        for (int n = 0; n < len && result == vekResultOk; ++n)
+          result = veksFindNearestOne_16u(in.values[n], &values[n], &indexes[n], in.table.data(), tableLen);
+      } else {
+        result = veksFindNearest_16u(in.values.data(), values.data(), indexes.data(), len, in.table.data(), tableLen);
+      }
+      for (int n = 0; n < len; ++n) dst[n] = values[n], dst[len + n] = indexes[n];
+      return result;
+    };
+    family.formula = [](const Reading&, const NearestInputs& in, int k, int len, const CallerMode&) {
+      const auto [value, index] = Nearest(in.table, in.values[k % len]);
+      return Expected{k < len ? value : index};
+    };
+    family.describe = [](const NearestInputs& in, int k) {
+      std::string table = "table";
+      for (const uint16_t entry : in.table) table += " " + std::to_string(entry);
+      return Inputs("value", in.values[k % in.values.size()]) + ", " + table;
+    };
+    family.outputs = [](int len) { return 2 * len; };
+    JudgeExport(one ? "veksFindNearestOne_16u" : "veksFindNearest_16u", kExact, family);
+  }
+}
+
 }  // namespace
 }  // namespace vek::test
