@@ -169,8 +169,12 @@ TEST(RangeMeasures, NearestEntries) {
       for (uint16_t& entry : in.table) entry = Anywhere<uint16_t>(random);
       if (random() % 2) in.table.insert(in.table.end(), random() % 3 + 1, in.table[0]);
       std::sort(in.table.begin(), in.table.end());
-      for (int n = 0; n < len; ++n)
-        if (random() % 3 == 0) in.values[n] = in.table[random() % in.table.size()] + static_cast<int>(random() % 3) - 1;
+      // A third of the values lie next to an entry, and a third halfway between two, where the lower one wins.
+      for (int n = 0; n < len; ++n) {
+        const size_t k = random() % in.table.size(), next = std::min(k + 1, in.table.size() - 1);
+        if (random() % 3 == 0) in.values[n] = in.table[k] + static_cast<int>(random() % 3) - 1;
+        if (random() % 3 == 0) in.values[n] = (in.table[k] + in.table[next] + static_cast<int>(random() % 2)) / 2;
+      }
       return in;
     };
     family.run = [one](const NearestInputs& in, int64_t* dst, int len) {
