@@ -1,5 +1,6 @@
 // The window sums, zero crossings and counts in a range against their formulas, over the whole range of their element
 // types and in every mode.
+#include <bit>
 #include <climits>
 
 #include "tests/range/judge.h"
@@ -203,6 +204,57 @@ TEST(RangeMeasures, NearestEntries) {
     family.outputs = [](int len) { return 2 * len; };
     JudgeExport(one ? "veksFindNearestOne_16u" : "veksFindNearest_16u", kExact, family);
   }
+}
+
+// PatternMatch over patterns of len bytes: len % 3 + 1 of src and len % 2 + 1 patterns, at steps that may overlap
+// them, of bytes from anywhere or all ones and zeros, so that from 8192 bytes the distance saturates.
+struct PatternInputs {
+  std::vector<uint8_t> src, pattern;
+  int srcStep, patternStep;
+};
+int SourceCount(int len) { return len % 3 + 1; }
+int PatternCount(int len) { return len % 2 + 1; }
+
+TEST(RangeMeasures, HammingDistances) {
+  Family<int64_t, PatternInputs> family;
+  family.draw = [](Random& random, int len) {
+    PatternInputs in{{}, {}, static_cast<int>(random() % (len + 3)) + 1, static_cast<int>(random() % (len + 3)) + 1};
+    const bool opposite = random() % 4 == 0;
+    const auto fill = [&](std::vector<uint8_t>& bytes, int count, int step, uint8_t all) {
+      bytes.resize(static_cast<size_t>(count - 1) * step + len);
+      for (uint8_t& b : bytes) b = opposite ? all : Anywhere<uint8_t>(random);
+    };
+    fill(in.src, SourceCount(len), in.srcStep, 0);
+    fill(in.pattern, PatternCount(len), in.patternStep, 0xff);
+    return in;
+  };
+  family.run = [](const PatternInputs& in, int64_t* dst, int len) {
+    const int srcCount = SourceCount(len), patternCount = PatternCount(len);
+    std::vector<uint16_t> distances(srcCount * patternCount);
+    int bufferSize = 0;
+    VekResult result = veksPatternMatchGetBufferSize(srcCount, patternCount, len, vekHintDefault, &bufferSize);
+    if (result != vekResultOk) return result;
+    std::vector<uint8_t> buffer(bufferSize);
+    result = veksPatternMatch_8u16u(in.src.data(), in.srcStep, srcCount, in.pattern.data(), in.patternStep,
+                                    patternCount, len, distances.data(), vekHintDefault, buffer.data());
+    std::copy(distances.begin(), distances.end(), dst);
+    return result;
+  };
+  family.formula = [](const Reading&, const PatternInputs& in, int k, int len, const CallerMode&) {
+    const int i = k / SourceCount(len), j = k % SourceCount(len);
+    long double bits = 0;
+    for (int b = 0; b < len; ++b)
+      bits += std::popcount(static_cast<unsigned>(in.pattern[i * in.patternStep + b] ^ in.src[j * in.srcStep + b]));
+    return Expected{std::min(bits, 65535.0L)};
+  };
+  family.describe = [](const PatternInputs& in, int k) {
+    return "pair " + std::to_string(k) + ", steps " + std::to_string(in.patternStep) + " and " +
+           std::to_string(in.srcStep);
+  };
+  family.outputs = [](int len) { return SourceCount(len) * PatternCount(len); };
+  family.lengths.insert(family.lengths.end(), {8191, 8192, 8193});
+  family.rounds = 4;
+  JudgeExport("veksPatternMatch_8u16u", kExact, family);
 }
 
 }  // namespace
