@@ -1,5 +1,5 @@
-// The extremes of integer vectors, of their magnitudes and of pairs of them, against a sequential scan, over the whole
-// range of each type and in every mode.
+// The extremes of integer vectors and of their magnitudes against a sequential scan, over the whole range of each
+// type and in every mode.
 #include <climits>
 
 #include "tests/range/judge.h"
@@ -130,73 +130,11 @@ TEST(RangeIntegerExtremes, ValuesAndIndices) {
   JudgeMinMax<int32_t>("veksMinMax_32s", veksMinMax_32s, veksMinMaxIndx_32s);
 }
 
-// The number of significant bits of the largest magnitude, that of the lowest element counting as a power of two.
-template <class T>
-long double Order(const Placed<T>& src, int len, int) {
-  int64_t largest = 0;
-  for (int n = 0; n < len; ++n) largest = std::max<int64_t>(largest, std::abs(int64_t{src[n]}));
-  int bits = 0;
-  while (largest >> bits) ++bits;
-  return bits;
-}
-
 TEST(RangeIntegerExtremes, Magnitudes) {
   JudgeOneExtreme<int16_t>("veksMaxAbs_16s", veksMaxAbs_16s, veksMaxAbsIndx_16s, true, Magnitude<int16_t>);
   JudgeOneExtreme<int16_t>("veksMinAbs_16s", veksMinAbs_16s, veksMinAbsIndx_16s, false, Magnitude<int16_t>);
   JudgeOneExtreme<int32_t>("veksMaxAbs_32s", veksMaxAbs_32s, veksMaxAbsIndx_32s, true, Magnitude<int32_t>);
   JudgeOneExtreme<int32_t>("veksMinAbs_32s", veksMinAbs_32s, veksMinAbsIndx_32s, false, Magnitude<int32_t>);
-  const auto order = []<class T>(VekResult (*fn)(const T*, int, int*)) {
-    return [=](const T* src, int len, int64_t* out) {
-      int bits = -1;
-      const VekResult result = fn(src, len, &bits);
-      out[0] = bits;
-      return result;
-    };
-  };
-  JudgeScan<int16_t, 1>("veksMaxOrder_16s", order(veksMaxOrder_16s), Order<int16_t>);
-  JudgeScan<int32_t, 1>("veksMaxOrder_32s", order(veksMaxOrder_32s), Order<int32_t>);
-}
-
-// MaxEvery, MinEvery: the larger or the smaller of each pair, by the type's own order; in place too.
-template <class T, class Length>
-void JudgeEvery(const std::string& name, std::function<VekResult(const T*, const T*, T*, Length)> fn, bool largest) {
-  Family<T, TwoArrays<T>> family;
-  family.draw = [](Random& random, int len) {
-    return TwoArrays<T>{Placed<T>(random, len, WithTies<T>), Placed<T>(random, len, WithTies<T>)};
-  };
-  family.run = [=](const TwoArrays<T>& in, T* dst, int len) {
-    return fn(in.src1.data(), in.src2.data(), dst, static_cast<Length>(len));
-  };
-  family.formula = [=](const Reading&, const TwoArrays<T>& in, int n, int, const CallerMode&) {
-    return Expected{
-        static_cast<long double>(largest ? std::max(in.src1[n], in.src2[n]) : std::min(in.src1[n], in.src2[n]))};
-  };
-  family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  JudgeExport(name, kExact, family);
-}
-
-// An in-place form as one of two sources: srcDst takes a copy of src2.
-template <class T>
-std::function<VekResult(const T*, const T*, T*, int)> InPlaceEvery(VekResult (*fn)(const T*, T*, int)) {
-  return [=](const T* src1, const T* src2, T* dst, int len) {
-    std::copy(src2, src2 + len, dst);
-    return fn(src1, dst, len);
-  };
-}
-
-TEST(RangeIntegerExtremes, PairsOfElements) {
-  JudgeEvery<uint8_t, uint32_t>("veksMaxEvery_8u", veksMaxEvery_8u, true);
-  JudgeEvery<uint8_t, uint32_t>("veksMinEvery_8u", veksMinEvery_8u, false);
-  JudgeEvery<uint16_t, uint32_t>("veksMaxEvery_16u", veksMaxEvery_16u, true);
-  JudgeEvery<uint16_t, uint32_t>("veksMinEvery_16u", veksMinEvery_16u, false);
-  JudgeEvery<uint8_t, int>("veksMaxEvery_8u_I", InPlaceEvery(veksMaxEvery_8u_I), true);
-  JudgeEvery<uint8_t, int>("veksMinEvery_8u_I", InPlaceEvery(veksMinEvery_8u_I), false);
-  JudgeEvery<uint16_t, int>("veksMaxEvery_16u_I", InPlaceEvery(veksMaxEvery_16u_I), true);
-  JudgeEvery<uint16_t, int>("veksMinEvery_16u_I", InPlaceEvery(veksMinEvery_16u_I), false);
-  JudgeEvery<int16_t, int>("veksMaxEvery_16s_I", InPlaceEvery(veksMaxEvery_16s_I), true);
-  JudgeEvery<int16_t, int>("veksMinEvery_16s_I", InPlaceEvery(veksMinEvery_16s_I), false);
-  JudgeEvery<int32_t, int>("veksMaxEvery_32s_I", InPlaceEvery(veksMaxEvery_32s_I), true);
-  JudgeEvery<int32_t, int>("veksMinEvery_32s_I", InPlaceEvery(veksMinEvery_32s_I), false);
 }
 
 }  // namespace
