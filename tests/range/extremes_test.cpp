@@ -89,15 +89,130 @@ void JudgeMagnitudeScan(const std::string& name, VekResult (*fn)(const T*, int, 
   });
 }
 
+// The four indexed forms of one type, by its suffix.
+template <class T>
+void JudgeScans(const std::string& type, VekResult (*max)(const T*, int, T*, int*),
+                VekResult (*min)(const T*, int, T*, int*), VekResult (*maxAbs)(const T*, int, T*, int*),
+                VekResult (*minAbs)(const T*, int, T*, int*)) {
+  JudgeScan<T>("veksMaxIndx_" + type, max, true);
+  JudgeScan<T>("veksMinIndx_" + type, min, false);
+  JudgeMagnitudeScan<T>("veksMaxAbsIndx_" + type, maxAbs, true);
+  JudgeMagnitudeScan<T>("veksMinAbsIndx_" + type, minAbs, false);
+}
+
 TEST(RangeExtremes, IndexedScans) {
-  JudgeScan<float>("veksMaxIndx_32f", veksMaxIndx_32f, true);
-  JudgeScan<float>("veksMinIndx_32f", veksMinIndx_32f, false);
-  JudgeScan<double>("veksMaxIndx_64f", veksMaxIndx_64f, true);
-  JudgeScan<double>("veksMinIndx_64f", veksMinIndx_64f, false);
-  JudgeMagnitudeScan<float>("veksMaxAbsIndx_32f", veksMaxAbsIndx_32f, true);
-  JudgeMagnitudeScan<float>("veksMinAbsIndx_32f", veksMinAbsIndx_32f, false);
-  JudgeMagnitudeScan<double>("veksMaxAbsIndx_64f", veksMaxAbsIndx_64f, true);
-  JudgeMagnitudeScan<double>("veksMinAbsIndx_64f", veksMinAbsIndx_64f, false);
+  JudgeScans<float>("32f", veksMaxIndx_32f, veksMinIndx_32f, veksMaxAbsIndx_32f, veksMinAbsIndx_32f);
+  JudgeScans<double>("64f", veksMaxIndx_64f, veksMinIndx_64f, veksMaxAbsIndx_64f, veksMinAbsIndx_64f);
+}
+
+// The extreme of the elements (or of their magnitudes) as the mode reads them, and the first index that compares
+// equal to it. Which element of a tie comes out depends on the lanes, which a zero's sign cannot show, but the zero
+// read of a subnormal can: there, and wherever a NaN takes part, the value is left to the lanes, as the header says.
+template <class T>
+struct Extreme {
+  Expected value;
+  int index;
+};
+template <class T>
+Extreme<T> LanesExtreme(const Reading& read, const Placed<T>& src, int len, bool largest, bool magnitude) {
+  const auto key = [&](T x) { return magnitude ? std::abs(read(x)) : read(x); };
+  long double best = key(src[0]);
+  for (int n = 0; n < len; ++n) {
+    if (std::isnan(key(src[n]))) return {Unjudged(), 0};
+    if (largest ? key(src[n]) > best : key(src[n]) < best) best = key(src[n]);
+  }
+  int index = -1;
+  long double value = 0;
+  for (int n = 0; n < len; ++n) {
+    if (key(src[n]) != best) continue;
+    const long double v = static_cast<long double>(read.Value(src[n]));
+    if (index >= 0 && v != value) return {Unjudged(), index};
+    if (index < 0) index = n, value = magnitude ? std::abs(v) : v;
+  }
+  return {Expected{value}, index};
+}
+
+// Max, Min, MaxAbs, MinAbs: one value; MinMax: the smallest and the largest; MinMaxIndx: each with its index.
+template <class T>
+void JudgeLanes(const std::string& name, std::function<VekResult(const T*, int, double*)> run, int outputs,
+                std::function<Expected(const Reading&, const Placed<T>&, int len, int k)> want) {
+  Family<double, Placed<T>> family;
+  family.draw = [](Random& random, int len) { return Placed<T>(random, len, WithSpecials<T>); };
+  family.run = [=](const Placed<T>& src, double* dst, int len) { return run(src.data(), len, dst); };
+  family.formula = [=](const Reading& read, const Placed<T>& src, int k, int len, const CallerMode&) {
+    return want(read, src, len, k);
+  };
+  family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
+  family.outputs = [=](int) { return outputs; };
+  family.rounds = 24;
+  JudgeExport(name, kExact, family);
+}
+
+template <class T>
+void JudgeValueForms(const std::string& type, VekResult (*max)(const T*, int, T*), VekResult (*min)(const T*, int, T*),
+                     VekResult (*maxAbs)(const T*, int, T*), VekResult (*minAbs)(const T*, int, T*)) {
+  const auto one = [](VekResult (*fn)(const T*, int, T*)) {
+    return [=](const T* src, int len, double* dst) {
+      T v{};
+      const VekResult result = fn(src, len, &v);
+      dst[0] = v;
+      return result;
+    };
+  };
+  const auto single = [](bool largest, bool magnitude) {
+    return [=](const Reading& read, const Placed<T>& src, int len, int) {
+      return LanesExtreme(read, src, len, largest, magnitude).value;
+    };
+  };
+  JudgeLanes<T>("veksMax_" + type, one(max), 1, single(true, false));
+  JudgeLanes<T>("veksMin_" + type, one(min), 1, single(false, false));
+  JudgeLanes<T>("veksMaxAbs_" + type, one(maxAbs), 1, single(true, true));
+  JudgeLanes<T>("veksMinAbs_" + type, one(minAbs), 1, single(false, true));
+}
+
+// MinMax: the smallest and the largest; MinMaxIndx: each with the first index that compares equal to it.
+template <class T>
+void JudgeMinMaxForms(const std::string& type, VekResult (*minMax)(const T*, int, T*, T*),
+                      VekResult (*minMaxIndx)(const T*, int, T*, int*, T*, int*)) {
+  JudgeLanes<T>(
+      "veksMinMax_" + type,
+      [=](const T* src, int len, double* dst) {
+        T low{}, high{};
+        const VekResult result = minMax(src, len, &low, &high);
+        dst[0] = low, dst[1] = high;
+        return result;
+      },
+      2,
+      [](const Reading& read, const Placed<T>& src, int len, int k) {
+        return LanesExtreme(read, src, len, k == 1, false).value;
+      });
+  JudgeLanes<T>(
+      "veksMinMaxIndx_" + type,
+      [=](const T* src, int len, double* dst) {
+        T low{}, high{};
+        int lowIndex = -1, highIndex = -1;
+        const VekResult result = minMaxIndx(src, len, &low, &lowIndex, &high, &highIndex);
+        dst[0] = low, dst[1] = lowIndex, dst[2] = high, dst[3] = highIndex;
+        return result;
+      },
+      4,
+      [](const Reading& read, const Placed<T>& src, int len, int k) {
+        const Extreme<T> e = LanesExtreme(read, src, len, k >= 2, false);
+        if (e.value.unjudged) return Unjudged();
+        return k % 2 == 0 ? e.value : Expected{static_cast<long double>(e.index)};
+      });
+}
+
+TEST(RangeExtremes, ValuesInLanes) {
+  JudgeValueForms<float>("32f", veksMax_32f, veksMin_32f, veksMaxAbs_32f, veksMinAbs_32f);
+  JudgeValueForms<double>("64f", veksMax_64f, veksMin_64f, veksMaxAbs_64f, veksMinAbs_64f);
+  JudgeMinMaxForms<float>("32f", veksMinMax_32f, veksMinMaxIndx_32f);
+  JudgeMinMaxForms<double>("64f", veksMinMax_64f, veksMinMaxIndx_64f);
+  JudgeMinMaxForms<uint8_t>("8u", veksMinMax_8u, veksMinMaxIndx_8u);
+  JudgeMinMaxForms<uint16_t>("16u", veksMinMax_16u, veksMinMaxIndx_16u);
+  JudgeMinMaxForms<int16_t>("16s", veksMinMax_16s, veksMinMaxIndx_16s);
+  JudgeMinMaxForms<uint32_t>("32u", veksMinMax_32u, veksMinMaxIndx_32u);
+  JudgeMinMaxForms<int32_t>("32s", veksMinMax_32s, veksMinMaxIndx_32s);
 }
 
 // MaxOrder, with its result code: of integers, the number of significant bits of the largest magnitude, the lowest

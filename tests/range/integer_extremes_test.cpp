@@ -90,44 +90,11 @@ void JudgeOneExtreme(const std::string& name, VekResult (*value)(const T*, int, 
       });
 }
 
-// MinMax: (min, max); MinMaxIndx: (min, its index, max, its index).
-template <class T>
-void JudgeMinMax(const std::string& name, VekResult (*both)(const T*, int, T*, T*),
-                 VekResult (*indexed)(const T*, int, T*, int*, T*, int*)) {
-  JudgeScan<T, 2>(
-      name,
-      [=](const T* src, int len, int64_t* out) {
-        T low{}, high{};
-        const VekResult result = both(src, len, &low, &high);
-        out[0] = low, out[1] = high;
-        return result;
-      },
-      [](const Placed<T>& src, int len, int k) { return Scan(src, len, Itself<T>, k == 1).first; });
-  JudgeScan<T, 4>(
-      Indexed(name),
-      [=](const T* src, int len, int64_t* out) {
-        T low{}, high{};
-        int lowIndex = -1, highIndex = -1;
-        const VekResult result = indexed(src, len, &low, &lowIndex, &high, &highIndex);
-        out[0] = low, out[1] = lowIndex, out[2] = high, out[3] = highIndex;
-        return result;
-      },
-      [](const Placed<T>& src, int len, int k) {
-        const auto [best, index] = Scan(src, len, Itself<T>, k >= 2);
-        return k % 2 == 0 ? best : index;
-      });
-}
-
 TEST(RangeIntegerExtremes, ValuesAndIndices) {
   JudgeOneExtreme<int16_t>("veksMax_16s", veksMax_16s, veksMaxIndx_16s, true);
   JudgeOneExtreme<int32_t>("veksMax_32s", veksMax_32s, veksMaxIndx_32s, true);
   JudgeOneExtreme<int16_t>("veksMin_16s", veksMin_16s, veksMinIndx_16s, false);
   JudgeOneExtreme<int32_t>("veksMin_32s", veksMin_32s, veksMinIndx_32s, false);
-  JudgeMinMax<uint8_t>("veksMinMax_8u", veksMinMax_8u, veksMinMaxIndx_8u);
-  JudgeMinMax<uint16_t>("veksMinMax_16u", veksMinMax_16u, veksMinMaxIndx_16u);
-  JudgeMinMax<int16_t>("veksMinMax_16s", veksMinMax_16s, veksMinMaxIndx_16s);
-  JudgeMinMax<uint32_t>("veksMinMax_32u", veksMinMax_32u, veksMinMaxIndx_32u);
-  JudgeMinMax<int32_t>("veksMinMax_32s", veksMinMax_32s, veksMinMaxIndx_32s);
 }
 
 TEST(RangeIntegerExtremes, Magnitudes) {
