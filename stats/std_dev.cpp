@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/nan_order.h"
 #include "stats/integer_sums.h"
@@ -52,9 +53,13 @@ VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) /
 // Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
 VEK_INLINE bool Large(Moments m) { return std::bit_cast<uint64_t>(m.s2) >= std::bit_cast<uint64_t>(0x1p991); }
 
+struct ExactMoments16 {
+  int64_t s1, s2;
+};
+
 // Exact 64-bit sums: the elements gathered in 32-bit lanes a run at a time, and the squares in pairs,
-// each pair (at most 2^31) taken unsigned into 64-bit lanes. Both are converted to double in the caller's mode.
-Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
+// each pair (at most 2^31) taken unsigned into 64-bit lanes.
+ExactMoments16 ExactMoments(const int16_t* src, ptrdiff_t len) {
   using Words = Vec<int32_t>;
   using Wide = Vec<int64_t>;
   struct Sums {
@@ -73,7 +78,31 @@ Moments ExactMoments(const int16_t* src, ptrdiff_t len) {
     s1 += FoldHalves(Convert<int64_t>(LowHalf(run.s1)) + Convert<int64_t>(HighHalf(run.s1)), std::plus<>());
     s2 += FoldHalves(run.s2, std::plus<>());
   }
-  return {static_cast<double>(s1), static_cast<double>(s2)};
+  return {s1, s2};
+}
+
+// The numerator of exact sums, n·S2 - S1·S1 >= 0, below 2^92, rounded once in the caller's mode: its high part is
+// exact in double, and adding the low part rounds.
+[[gnu::cold]] [[gnu::noinline]] double DeviationOfExactNumerator(ExactMoments16 e, int64_t n) {
+  const __int128 num = __int128{e.s2} * n - __int128{e.s1} * e.s1;
+  constexpr int kLowBits = 40;
+  const double high = static_cast<double>(static_cast<int64_t>(num >> kLowBits)) * 0x1p40,
+               low = static_cast<double>(static_cast<int64_t>(num & ((__int128{1} << kLowBits) - 1)));
+  const double d = static_cast<double>(n);
+  return Sqrt((high + low) / (d * (d - 1)));
+}
+
+// The deviation of 16-bit elements. Where S2·n lies below 2^53, so does S1·S1 (it is at most S2·n), and the numerator
+// in double is exact. From there up the products round, and their difference, which cancels where the mean is large
+// against the deviation, would carry their rounding: 2897 elements of 32766 and one of 32767 gave 1218 at a
+// scaleFactor of -16, where the deviation is 1217.40, and 8548255 elements of 32463 a deviation of 31, and 2^31 - 1
+// at a scaleFactor of -2000, where it is 0. There the numerator is taken of the exact sums.
+VEK_INLINE bool NumeratorRounds(Moments m, double n) { return m.s2 * n >= 0x1p53; }
+VEK_INLINE double Deviation16(ExactMoments16 e, int64_t n) {
+  const Moments m{static_cast<double>(e.s1), static_cast<double>(e.s2)};
+  if (NumeratorRounds(m, static_cast<double>(n))) [[unlikely]]
+    return DeviationOfExactNumerator(e, n);
+  return Deviation(m, static_cast<double>(n));
 }
 
 // Two-double lanes: A and B take sums, C and D squares. An element at an odd multiple of 8 bytes goes alone into
@@ -218,6 +247,43 @@ float Deviation32(Moments m, double n) {
   return OutsideSingle(difference, d);
 }
 
+// The mean S1/n of exact sums, scaled as Sum_16s32s scales: w = (S1/n)·2^-scaleFactor. The quotient rounds in double
+// before the scaling, and from 2^21 elements up it can round onto a half of a 32-bit result, which would then go to
+// even on whichever side the mean lies: 5242879 elements of 32767, one of them 32727, gave 2147418112 at a scaleFactor
+// of -16, where the scaled mean is 2147418111.4999999... There, rounding to nearest, the sign of q·n - S1, exact in one
+// fused step, tells the side. A directed rounding rounds the quotient and the scaled mean the same way, and needs no
+// more.
+VEK_INLINE double ScaledMean(double s1, double n, int scaleFactor) {
+  const double q = s1 / n;
+  return q == 0 ? 0 : q * ScaleFactorPower(scaleFactor);
+}
+VEK_INLINE bool OnAHalf(double w) { return w - std::floor(w) == 0.5; }
+
+struct ScaledMoments {
+  int32_t mean, stdDev;
+};
+
+// The mean and the deviation where either needs more than the formula in double. Both come back in one register, so
+// that the exports keep no value across a call on the way of every other.
+[[gnu::cold]] [[gnu::noinline]] ScaledMoments ExactMeanAndDeviation(ExactMoments16 e, int64_t n, int scaleFactor) {
+  const double s1 = static_cast<double>(e.s1), d = static_cast<double>(n), w = ScaledMean(s1, d, scaleFactor);
+  double nearest = w;
+  if (OnAHalf(w) && !CallerRoundsDirected()) {
+    const double residual = MulAdd(s1 / d, d, -s1);
+    nearest = residual > 0 ? w - 0.5 : residual < 0 ? w + 0.5 : w;
+  }
+  return {LimitAndRound(nearest, INT32_MIN, INT32_MAX), ScaleToInt32(Deviation16(e, n), scaleFactor, 0, INT32_MAX)};
+}
+
+VEK_INLINE ScaledMoments MeanAndDeviation16(const int16_t* src, int len, int scaleFactor) {
+  const ExactMoments16 e = ExactMoments(src, len);
+  const Moments m{static_cast<double>(e.s1), static_cast<double>(e.s2)};
+  const double w = ScaledMean(m.s1, len, scaleFactor);
+  if (OnAHalf(w) || NumeratorRounds(m, len)) [[unlikely]]
+    return ExactMeanAndDeviation(e, len, scaleFactor);
+  return {LimitAndRound(w, INT32_MIN, INT32_MAX), ScaleToInt32(Deviation(m, len), scaleFactor, 0, INT32_MAX)};
+}
+
 }  // namespace
 }  // namespace vek
 
@@ -225,7 +291,7 @@ using vek::ScaleToInt32;
 
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
-  *stdDev = ScaleToInt32(vek::Deviation(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
+  *stdDev = ScaleToInt32(vek::Deviation16(vek::ExactMoments(src, len), len), scaleFactor, 0, INT32_MAX);
   return vekResultOk;
 }
 VekResult veksStdDev_16s_Sfs(const int16_t* src, int len, int16_t* stdDev, int scaleFactor) {
@@ -253,17 +319,16 @@ VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
 // The mean is written first, so that the deviation remains when both point to one place.
 VekResult veksMeanStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* mean, int32_t* stdDev, int scaleFactor) {
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  const vek::Moments m = vek::ExactMoments(src, len);
-  *mean = ScaleToInt32(m.s1 / len, scaleFactor, INT32_MIN, INT32_MAX);
-  *stdDev = ScaleToInt32(vek::Deviation(m, len), scaleFactor, 0, INT32_MAX);
+  const vek::ScaledMoments scaled = vek::MeanAndDeviation16(src, len, scaleFactor);
+  *mean = scaled.mean;
+  *stdDev = scaled.stdDev;
   return vekResultOk;
 }
 VekResult veksMeanStdDev_16s_Sfs(const int16_t* src, int len, int16_t* mean, int16_t* stdDev, int scaleFactor) {
-  int32_t wideMean, wideStdDev;
   if (VekResult error = vek::CheckVectors<2>(len, src, mean, stdDev)) return error;
-  if (VekResult error = veksMeanStdDev_16s32s_Sfs(src, len, &wideMean, &wideStdDev, scaleFactor)) return error;
-  *mean = vek::simd::Saturate<int16_t>(wideMean);
-  *stdDev = vek::simd::Saturate<int16_t>(wideStdDev);
+  const vek::ScaledMoments wide = vek::MeanAndDeviation16(src, len, scaleFactor);
+  *mean = vek::simd::Saturate<int16_t>(wide.mean);
+  *stdDev = vek::simd::Saturate<int16_t>(wide.stdDev);
   return vekResultOk;
 }
 VekResult veksMeanStdDev_32f(const float* src, int len, float* mean, float* stdDev) {

@@ -68,13 +68,16 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * the sum overflows as well. S2·n and S1·S1 may overflow where the sums do not; the numerator is then taken of the sums
  * scaled by powers of two, and the deviation is finite.
  *
- * The one pass cancels where the mean is large against the deviation: of the 16 significant digits of the double
- * sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f with vekHintSpeed), and
- * none from a ratio of about 10^8: 1000 values of 1e8 plus noise of deviation 1 give 0. For such data, first subtract
- * an estimate of the mean, such as one of the elements: the shift does not change the deviation, and removes the loss.
+ * For floating-point data the one pass cancels where the mean is large against the deviation: of the 16 significant
+ * digits of the double sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f
+ * with vekHintSpeed), and none from a ratio of about 10^8: 1000 values of 1e8 plus noise of deviation 1 give 0. For
+ * such data, first subtract an estimate of the mean, such as one of the elements: the shift does not change the
+ * deviation, and removes the loss.
  *
- * 16s: S1 and S2 are exact and converted to double in the caller's rounding mode; the deviation, and the mean, are
- * scaled as Sum_16s32s scales, and the 16-bit forms saturate them.
+ * 16s: S1, S2 and the numerator S2·n - S1·S1 are exact, and the numerator is converted to double once in the caller's
+ * rounding mode, so that the one pass loses nothing to cancellation (constant data give 0); the quotient and the root
+ * are taken in double. The deviation and the mean S1/n are scaled as Sum_16s32s scales, the mean rounded as its exact
+ * value rounds, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
  * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192, where squares overflow from
  * 2^64 (and their sums from a little below) and lose their bits below 2^-63; it forms the final quotient

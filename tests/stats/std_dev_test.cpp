@@ -232,6 +232,67 @@ TEST(StdDev, Examples) {
   EXPECT_EQ(wideMean, 46341);
 }
 
+// Where S2·n passes 2^53 the products of the numerator round, and their difference cancels where the deviation is
+// small against the mean: 2897 elements of 32766 and one of 32767 have the deviation 2^16/sqrt(2898) = 1217.40 at a
+// scaleFactor of -16, and 8548255 of 32463 the deviation 0, also at -2000. In every mode, as the numerator is exact.
+TEST(StdDev, NumeratorsOfNearlyConstantData) {
+  struct Case {
+    int len;
+    int16_t value, first;
+    int scaleFactor;
+    int32_t nearest, down, up;
+  };
+  const Case cases[] = {
+      {2898, 32766, 32767, -16, 1217, 1217, 1218},
+      {8548255, 32463, 32463, -16, 0, 0, 0},
+      {8548255, 32463, 32463, -2000, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> values(c.len, c.value);
+    values[0] = c.first;
+    for (const uint32_t mode : kCallerModes) {
+      SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << std::dec << ", len " << c.len << ", scale "
+                                      << c.scaleFactor);
+      int32_t alone = -1, mean = 0, deviation = -1;
+      RunUnderMxcsr(mode, [&] {
+        ASSERT_EQ(veksStdDev_16s32s_Sfs(values.data(), c.len, &alone, c.scaleFactor), vekResultOk);
+        ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(values.data(), c.len, &mean, &deviation, c.scaleFactor), vekResultOk);
+      });
+      const uint32_t rounding = mode & mxcsr::kRounding;
+      const int32_t want = rounding == mxcsr::kUpward ? c.up : rounding == mxcsr::kNearest ? c.nearest : c.down;
+      EXPECT_EQ(alone, want);
+      EXPECT_EQ(deviation, want);
+    }
+  }
+}
+
+// Means whose quotient in double rounds onto a half of the scaled result: 5242879 = 40·2^17 - 1 elements of m but
+// one of m ± 40, whose mean lies 2^-17/5242879 beyond m ± 2^-17 and rounds to it. Scaled by 2^16, that half would go
+// to even, on the wrong side for one of the two. Rounded down, up or toward zero the formula holds as it is.
+TEST(StdDev, MeansJustOffAHalf) {
+  const int len = 5242879;
+  struct Case {
+    int16_t m, one;
+    int32_t nearest, down, up;
+  };
+  const Case cases[] = {
+      {32767, 32727, 2147418111, 2147418111, 2147418112},  // 2147418111.4999999...
+      {32000, 32040, 2097152001, 2097152000, 2097152001},  // 2097152000.5000000...
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> values(len, c.m);
+    values[1000] = c.one;
+    for (const uint32_t mode : kCallerModes) {
+      SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << std::dec << ", m " << c.m);
+      int32_t mean = 0, deviation = 0;
+      RunUnderMxcsr(
+          mode, [&] { ASSERT_EQ(veksMeanStdDev_16s32s_Sfs(values.data(), len, &mean, &deviation, -16), vekResultOk); });
+      const uint32_t rounding = mode & mxcsr::kRounding;
+      EXPECT_EQ(mean, rounding == mxcsr::kUpward ? c.up : rounding == mxcsr::kNearest ? c.nearest : c.down);
+    }
+  }
+}
+
 // Where S2·n or S1·S1 leaves the range of the precision in which the formula rounds, or StdDev_32f's single-precision
 // quotient falls below the normal range, the deviation is still the formula's, in every mode and with no overflow
 // raised: {2^63, -2^63} has the numerator 2^128, {2^511, -2^511} 2^1024, and {2^-64, -2^-64} the quotient 2^-128.
