@@ -188,7 +188,9 @@ template <class T>
     const S beyond = widened & MagnitudeBitsIn<kLeastBeyond, R::kInfinity + 1>(MagnitudeBitsOf(fused));
     if (!Any(beyond)) [[likely]]
       return scaledBack(fused);
-    const V difference = (select(beyond, x, zero) - select(beyond, sub, zero)) * select(beyond, factor, one);
+    // Pinned, so that clang does not subtract every lane and select after, where a part near vSub underflowed.
+    const V a = Pin(select(beyond, x, zero)), b = Pin(select(beyond, sub, zero));
+    const V difference = (a - b) * select(beyond, factor, one);
     return select(beyond, difference, scaledBack(select(beyond, one, fused)));
   };
   MapEach(dst, len, formula, src);

@@ -148,6 +148,32 @@ TEST(Normalize, KeepsTheRange) {
   ExpectInRange(veksNormalize_64fc, veksNormalize_64fc_I, doubles, {1, 7, 40});
 }
 
+// A complex vSub whose imaginary quotient overflows widens that part alone, and an element whose imaginary result
+// overflows takes the difference there. The real parts, each a half of the least normal away from vSub's, still take
+// the fused formula, whose result is 1/2: nothing below the normal range is formed, so flush-to-zero raises no
+// underflow (0x10), though the one imaginary part raises overflow.
+template <class T>
+void ExpectNoUnderflowBesideAWidenedPart(VekResult (*normalize)(const T*, T*, int, T, Part<T>), int len) {
+  using F = Part<T>;
+  constexpr F kLeast = std::numeric_limits<F>::min();
+  const F kHalfRange = std::ldexp(F{1}, std::numeric_limits<F>::max_exponent / 2 - 1);
+  const T vSub = {kLeast, kHalfRange};
+  std::vector<T> src(len, T{kLeast * F{1.5}, kHalfRange}), dst(len);
+  src[len / 2].im = -kHalfRange;
+  const uint32_t word = mxcsr::kDefault | mxcsr::kFlushToZero;
+  const uint32_t after =
+      MxcsrAfter(word, [&] { EXPECT_EQ(normalize(src.data(), dst.data(), len, vSub, kLeast), vekResultOk); });
+  EXPECT_EQ(after & mxcsr::kFlags & ~(mxcsr::kOverflowFlag | mxcsr::kPrecisionFlag), 0u) << "length " << len;
+  for (int n = 0; n < len; ++n) ASSERT_EQ(dst[n].re, F{0.5}) << "element " << n;
+  EXPECT_EQ(dst[len / 2].im, -std::numeric_limits<F>::infinity());
+}
+
+TEST(Normalize, WidensOnePartWithoutUnderflowInTheOther) {
+  // Shorter single-precision arrays take (x - vSub)·(1/vDiv), whose difference is below the normal range here.
+  for (const int len : {128, 130, 200}) ExpectNoUnderflowBesideAWidenedPart(veksNormalize_32fc, len);
+  for (const int len : {1, 7, 128, 130}) ExpectNoUnderflowBesideAWidenedPart(veksNormalize_64fc, len);
+}
+
 // Rounded down, 1/3 lies below a third and -1/3 beyond minus a third, so 2r - q with r = q is r itself, and r minus a
 // unit if the quotient were formed from -vSub.
 TEST(Normalize, NegatesTheQuotientAfterRounding) {
