@@ -263,8 +263,12 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
   // The sign of a zero is not judged.
   if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
-  // A directed rounding may round an overflow down to the largest finite value of its sign; the nearest may not.
-  if (mode.Directed() && magnitude > Limits::max() && got == std::copysign(Limits::max(), want.value)) return true;
+  // A rounding toward zero, and one away from the overflow's side, rounds it down to the largest finite value of its
+  // sign; the nearest and the rounding toward its side may not.
+  const uint32_t rounding = mode.word & mxcsr::kRounding;
+  const bool towardZero = rounding == mxcsr::kTowardZero || (rounding == mxcsr::kDownward && want.value > 0) ||
+                          (rounding == mxcsr::kUpward && want.value < 0);
+  if (towardZero && magnitude > Limits::max() && got == std::copysign(Limits::max(), want.value)) return true;
   return std::abs(got - want.value) <= tolerance;
 }
 

@@ -12,11 +12,15 @@ const CallerMode& kDaz = kModes[2];
 
 // A result that must overflow is an infinity of its sign in the nearest rounding; a directed rounding may hold it at
 // the largest finite value of that sign.
+// The largest finite value of the overflow's sign comes only from a rounding toward zero, or away from that sign.
 TEST(RangeJudge, TakesTheLargestFiniteForAnOverflowOnlyInADirectedRounding) {
   for (const CallerMode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    EXPECT_EQ(Within<float>(0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode), mode.Directed());
-    EXPECT_EQ(Within<double>(-0x1.fffffffffffffp+1023, Expected{-0x1p1025L}, kFewUlps, mode), mode.Directed());
+    const uint32_t rounding = mode.word & mxcsr::kRounding;
+    const bool down = rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
+    const bool up = rounding == mxcsr::kUpward || rounding == mxcsr::kTowardZero;
+    EXPECT_EQ(Within<float>(0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode), down);
+    EXPECT_EQ(Within<double>(-0x1.fffffffffffffp+1023, Expected{-0x1p1025L}, kFewUlps, mode), up);
     EXPECT_FALSE(Within<float>(-0x1.fffffep+127f, Expected{0x1p129L}, kFewUlps, mode));
   }
   // Within a few units of the largest finite value, it may be what came out in any mode.
