@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "core/normal_range.h"
@@ -90,15 +89,14 @@ VEK_INLINE double Deviation16(ExactMoments16 e, int64_t n) {
 
 // Two-double lanes: A and B take sums, C and D squares. An element at an odd multiple of 8 bytes goes alone into
 // lane 0 first; then groups of 8, A and B taking pairs in turn and C and D the sums of two pairs of squares; then 4,
-// 2 and 1 more. read(x) gives the element that the sums take.
-template <class Read = std::identity>
-Moments Moments64(const double* src, ptrdiff_t len, Read read = {}) {
+// 2 and 1 more.
+Moments Moments64(const double* src, ptrdiff_t len) {
   Pair a{}, b{}, c{}, d{};
   const auto single = [&](ptrdiff_t i) {
-    const double x = read(Load<double>(src + i));
+    const double x = Load<double>(src + i);
     a[0] += x, c[0] += x * x;
   };
-  const auto pair = [&](ptrdiff_t i) { return read(Load<Pair>(src + i)); };
+  const auto pair = [&](ptrdiff_t i) { return Load<Pair>(src + i); };
   ptrdiff_t i = 0;
   if (reinterpret_cast<uintptr_t>(src) / 8 % 2) single(i++);
   for (; i + 8 <= len; i += 8) {
@@ -119,17 +117,23 @@ Moments Moments64(const double* src, ptrdiff_t len, Read read = {}) {
   return {s1[0] + s1[1], s2[0] + s2[1]};
 }
 
-// The elements as the sums take them where the sum of squares has reached the largest double: those from 2^33 up
-// times 2^-544, the others as 0. Then n·S2 and S1·S1 lie below 2^1024 (|x| < 2^1024, n < 2^31) and every square is
-// normal, and what the small elements would add lies far below the rounding of sums near 2^1024·2^-1088. Each element
-// is chosen before it is scaled, and pinned, so that no compiler scales the small ones too, which would underflow.
-struct ScaledDown {
-  static constexpr double kScale = 0x1p-544, kSmallest = 0x1p33;
-  VEK_INLINE double operator()(double x) const {
-    return Pin(MagnitudeBits(x) < MagnitudeBits(kSmallest) ? 0.0 : x) * kScale;
-  }
-  VEK_INLINE Pair operator()(Pair x) const { return Pin(MagnitudesIn(x, 0.0, kSmallest) ? Pair{} : x) * kScale; }
-};
+// The sums of the elements as they are taken where the sum of squares has reached the largest double: those from
+// 2^33 up times 2^-544, the others as 0, in four-double lanes. Then n·S2 and S1·S1 lie below 2^1024 (|x| < 2^1024,
+// n < 2^31) and every square is normal, and what the small elements would add lies far below the rounding of sums near
+// 2^1024·2^-1088. Each element is chosen before it is scaled, and pinned, so that no compiler scales the small ones
+// too, which would underflow.
+Moments ScaledMoments64(const double* src, ptrdiff_t len) {
+  struct Sums {
+    Doubles s1, s2;
+  };
+  const auto step = [](Sums s, Doubles x) VEK_INLINE_LAMBDA {
+    const Doubles y = Pin(MagnitudesIn(x, 0.0, 0x1p33) ? Doubles{} : x) * 0x1p-544;
+    return Sums{s.s1 + y, s.s2 + y * y};
+  };
+  const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{a.s1 + b.s1, a.s2 + b.s2}; };
+  const Sums sums = Reduce<spare::Zero>(len, Sums{}, step, merge, src);
+  return {SumOfNeighbours(sums.s1), SumOfNeighbours(sums.s2)};
+}
 
 // S2·n or S1·S1 can overflow only from S2 = 2^991 up (n < 2^31, and S1·S1 <= S2·n). There the products are first
 // formed of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and
@@ -144,7 +148,7 @@ struct ScaledDown {
                                                               double* stdDev) {
   const double n = static_cast<double>(len);
   if (std::isinf(s2) || s2 == std::numeric_limits<double>::max()) {
-    const Moments scaled = Moments64(src, len, ScaledDown{});
+    const Moments scaled = ScaledMoments64(src, len);
     if (std::isfinite(scaled.s2)) {
       *stdDev = Deviation(scaled, n) * 0x1p544;
       return vekResultOk;
