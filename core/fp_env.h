@@ -10,6 +10,7 @@ namespace mxcsr {
 inline constexpr uint32_t kInvalidFlag = 0x0001;
 inline constexpr uint32_t kZeroDivideFlag = 0x0004;
 inline constexpr uint32_t kOverflowFlag = 0x0008;
+inline constexpr uint32_t kUnderflowFlag = 0x0010;
 inline constexpr uint32_t kPrecisionFlag = 0x0020;
 inline constexpr uint32_t kFlags = 0x003f;
 inline constexpr uint32_t kDenormalsAreZero = 0x0040;

@@ -1,5 +1,6 @@
 // The sample standard deviation, sqrt((S2·n - S1²) / (n·(n - 1))), from the sum S1 and the sum of squares S2 of one
 // pass.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -30,28 +31,9 @@ VEK_INLINE double Numerator(Moments m, double n) {
   return num < 0 ? 0 : num;
 }
 
-// S2·n or S1·S1 can overflow only from S2 = 2^991 up (n < 2^31, and S1·S1 <= S2·n). There the products are first
-// formed of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and
-// only where the products would overflow is the numerator taken of those scaled sums, and the root times 2^512.
-// S2·2^-1024 > 2^-34 is normal, and the deviation lies below 2^512. Infinite or NaN sums take the formula as it is.
-// It writes the deviation itself, so that the exports reach it by a jump and keep no register for it on the way of
-// every call; and the sums come apart, which g++ passed through memory when they were one record.
-[[gnu::cold]] [[gnu::noinline]] VekResult WriteLargeDeviation(double s1, double s2, double n, double* stdDev) {
-  const Moments m{s1, s2}, scaled{s1 * 0x1p-512, s2 * 0x1p-512 * 0x1p-512};
-  const bool fits = !std::isfinite(m.s1) || !std::isfinite(m.s2) || (scaled.s2 * n < 1 && scaled.s1 * scaled.s1 < 1);
-  if (fits) {
-    *stdDev = Sqrt(Numerator(m, n) / (n * (n - 1)));
-  } else {
-    *stdDev = Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
-  }
-  return vekResultOk;
-}
-
 // The sums of 16-bit and of single-precision elements lie far below 2^991 (S2 < 2^31·2^256); only those of doubles
 // can be large.
 VEK_INLINE double Deviation(Moments m, double n) { return Sqrt(Numerator(m, n) / (n * (n - 1))); }
-// Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
-VEK_INLINE bool Large(Moments m) { return std::bit_cast<uint64_t>(m.s2) >= std::bit_cast<uint64_t>(0x1p991); }
 
 struct ExactMoments16 {
   int64_t s1, s2;
@@ -134,6 +116,56 @@ Moments Moments64(const double* src, ptrdiff_t len) {
   const Pair s1 = a + b, s2 = c + d;
   return {s1[0] + s1[1], s2[0] + s2[1]};
 }
+
+// The sums of the elements as they are taken where the sum of squares has reached the largest double: those from
+// 2^33 up times 2^-544, the others as 0, in four-double lanes. Then n·S2 and S1·S1 lie below 2^1024 (|x| < 2^1024,
+// n < 2^31) and every square is normal, and what the small elements would add lies far below the rounding of sums near
+// 2^1024·2^-1088. Each element is chosen before it is scaled, and pinned, so that no compiler scales the small ones
+// too, which would underflow.
+Moments ScaledMoments64(const double* src, ptrdiff_t len) {
+  struct Sums {
+    Doubles s1, s2;
+  };
+  const auto step = [](Sums s, Doubles x) VEK_INLINE_LAMBDA {
+    const Doubles y = Pin(MagnitudesIn(x, 0.0, 0x1p33) ? Doubles{} : x) * 0x1p-544;
+    return Sums{s.s1 + y, s.s2 + y * y};
+  };
+  const auto merge = [](Sums a, Sums b) VEK_INLINE_LAMBDA { return Sums{a.s1 + b.s1, a.s2 + b.s2}; };
+  const Sums sums = Reduce<spare::Zero>(len, Sums{}, step, merge, src);
+  return {SumOfNeighbours(sums.s1), SumOfNeighbours(sums.s2)};
+}
+
+// S2·n or S1·S1 can overflow only from S2 = 2^991 up (n < 2^31, and S1·S1 <= S2·n). There the products are first
+// formed of the sums times 2^-1024 (by two normal factors) and 2^-512, where they round alike and cannot overflow, and
+// only where the products would overflow is the numerator taken of those scaled sums, and the root times 2^512.
+// S2·2^-1024 > 2^-34 is normal, and the deviation lies below 2^512. A sum of squares that reached the largest double
+// (an infinity, or that value in a directed rounding) overflowed on the way, and so may the sum have: the sums are
+// taken again of the elements scaled down, and the deviation of those scaled back, which overflows only where the
+// deviation does. Where that finds an infinite element, or the sums are NaN, the formula is taken as it is.
+// It writes the deviation itself, so that the exports reach it by a jump and keep no register for it on the way of
+// every call; and the sums come apart, which g++ passed through memory when they were one record.
+[[gnu::cold]] [[gnu::noinline]] VekResult WriteLargeDeviation(const double* src, ptrdiff_t len, double s1, double s2,
+                                                              double* stdDev) {
+  const double n = static_cast<double>(len);
+  if (std::isinf(s2) || s2 == std::numeric_limits<double>::max()) {
+    const Moments scaled = ScaledMoments64(src, len);
+    if (std::isfinite(scaled.s2)) {
+      *stdDev = Deviation(scaled, n) * 0x1p544;
+      return vekResultOk;
+    }
+  }
+  const Moments m{s1, s2}, scaled{s1 * 0x1p-512, s2 * 0x1p-512 * 0x1p-512};
+  const bool fits = !std::isfinite(m.s1) || !std::isfinite(m.s2) || (scaled.s2 * n < 1 && scaled.s1 * scaled.s1 < 1);
+  if (fits) {
+    *stdDev = Sqrt(Numerator(m, n) / (n * (n - 1)));
+  } else {
+    *stdDev = Sqrt(Numerator(scaled, n) / (n * (n - 1))) * 0x1p512;
+  }
+  return vekResultOk;
+}
+
+// Compared as bits, which cost clang less than a comparison of doubles (a NaN counts as large, and takes the formula).
+VEK_INLINE bool Large(Moments m) { return !ValueIn(m.s2, 0.0, 0x1p991); }
 
 // The same lanes for floats widened to double: an element at an odd multiple of 4 bytes alone, then groups of 4,
 // then A = A + B and C = C + D take a last pair and a last element.
@@ -226,23 +258,25 @@ Moments Moments32Blocked(const float* src, ptrdiff_t len) {
 
 // A numerator above the range of single precision rounds to an infinity, or in a directed mode from 2^128 to the
 // largest float, and a quotient below the normal range to a subnormal or a flushed zero, far from their values where
-// the deviation fits: there the quotient and its root are taken in double and rounded once. Below 2^128, num·2^-64
-// rounds to single precision as num does in the caller's mode, and limited to 2^128 first, it cannot overflow.
+// the deviation fits: there the quotient and its root are taken in double and rounded once. From 2^64 to 2^128,
+// num·2^-64 rounds to single precision as num does in the caller's mode; limited to that range first, it can neither
+// overflow nor, for the small numerators that come this way too, underflow.
 [[gnu::cold]] [[gnu::noinline]] float OutsideSingle(double difference, double d) {
   const double num = difference < 0 ? 0 : difference;
   if (num > 0 && num < std::numeric_limits<float>::min() * d) return static_cast<float>(Sqrt(num / d));
-  if (static_cast<float>(std::min(num, 0x1p128) * 0x1p-64) >= 0x1p64f) return static_cast<float>(Sqrt(num / d));
+  if (static_cast<float>(std::clamp(num, 0x1p64, 0x1p128) * 0x1p-64) >= 0x1p64f)
+    return static_cast<float>(Sqrt(num / d));
   return Sqrt(static_cast<float>(num) / static_cast<float>(d));
 }
 
-// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root. From 2^-64 up,
-// the numerator is above FLT_MIN·d (d < 2^62), so the quotient is normal; a numerator of zero or below, a NaN, and
-// the others go the longer way. The range is tested on the bits in one comparison: two of the double took g++ 1.08
-// times as long for StdDev_32f of 64 elements.
+// The numerator and n·(n - 1) are rounded to single precision, and so are the quotient and its root. From 2^-64 to the
+// largest float, the numerator is above FLT_MIN·d (d < 2^62), so the quotient is normal; a numerator of zero or below,
+// a NaN, and the others go the longer way. The range is tested on the bits in one comparison: two of the double took
+// g++ 1.08 times as long for StdDev_32f of 64 elements.
 float Deviation32(Moments m, double n) {
   const double difference = m.s2 * n - m.s1 * m.s1, d = n * (n - 1);
-  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-64), kHigh = std::bit_cast<uint64_t>(double{FLT_MAX});
-  if (std::bit_cast<uint64_t>(difference) - kLow <= kHigh - kLow) [[likely]]
+  constexpr double kAboveSingle = std::bit_cast<double>(std::bit_cast<uint64_t>(double{FLT_MAX}) + 1);
+  if (ValueIn(difference, 0x1p-64, kAboveSingle)) [[likely]]
     return Sqrt(static_cast<float>(difference) / static_cast<float>(d));
   return OutsideSingle(difference, d);
 }
@@ -311,7 +345,7 @@ VekResult veksStdDev_64f(const double* src, int len, double* stdDev) {
   if (VekResult error = vek::CheckVectors<2>(len, src, stdDev)) return error;
   const vek::Moments m = vek::Moments64(src, len);
   if (vek::Large(m)) [[unlikely]]
-    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
+    return vek::WriteLargeDeviation(src, len, m.s1, m.s2, stdDev);
   *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }
@@ -343,7 +377,7 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
   const vek::Moments m = vek::Moments64(src, len);
   *mean = m.s1 / len;
   if (vek::Large(m)) [[unlikely]]
-    return vek::WriteLargeDeviation(m.s1, m.s2, len, stdDev);
+    return vek::WriteLargeDeviation(src, len, m.s1, m.s2, stdDev);
   *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }

@@ -5,6 +5,14 @@
  *
  * Both are in natural order, and are then scaled as the setup's flag, a VekFftScaling, says.
  *
+ * The scaling follows the sums: a scaled transform forms the unscaled one in the precision of its data and multiplies
+ * it by 1/N or 1/sqrt(N) after (the transforms of up to 64 points may do so sooner). So it overflows where the
+ * unscaled transform would, far above where its scaled results would. No unscaled output, and no sum on the way to
+ * it, exceeds S, the sum over the input of |re| + |im|, counting a real inverse's half spectrum twice: where S lies
+ * below the largest finite value (about 3.4e38 in single precision, 1.8e308 in double), every output is finite.
+ * Beyond it an output may be infinite or NaN however small its scaled value: forward by 1/N, 1000 single-precision
+ * complex elements of 2^126 all give NaN. Scale such data down first (veksMulC), and transform with vekFftScaleNone.
+ *
  * There are six kinds of setup, each for both directions of the transforms with its type code:
  *   C_32fc, C_64fc   complex, interleaved
  *   C_32f, C_64f     complex, with the real and the imaginary parts in two arrays

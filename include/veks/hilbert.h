@@ -7,6 +7,12 @@
  * with w = 1 for bin 0 and, for even N, bin N/2; w = 2 for the bins below N/2; and w = 0 above. For N = 1 and 2 the
  * result is (x[n], 0).
  *
+ * The sum is formed before it is divided by N, so it overflows where N·|dst[n]| reaches the largest float (about
+ * 3.4e38), N times lower than dst itself would: of 1024 elements of 2^120 times values in [-1, 1], nearly every
+ * output is NaN, and a single nonzero element x0 gives an infinity from N·|x0| of about 3.4e38 on. Where N times the
+ * sum of the |x[n]| lies below the largest float, every output is finite; scale larger data down first (veksMulC),
+ * and the result back.
+ *
  *   veksHilbertGetSize_32f32fc(len, vekHintDefault, &specSize, &bufferSize);
  *   veksHilbertInit_32f32fc(len, vekHintDefault, spec, buffer);
  *   veksHilbert_32f32fc(src, dst, spec, buffer);

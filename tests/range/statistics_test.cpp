@@ -118,28 +118,38 @@ TEST(RangeStatistics, Means) {
   JudgeSum<Vek64fc, double>("veksMean_64fc", veksMean_64fc, true);
 }
 
-// The sample deviation sqrt((S2·n - S1·S1)/(n·(n - 1))) of sums in A's precision, rounded to R. The sums carry the
-// error of SumOf, the squares included; the two products and their difference round once each; where the numerator
-// may be near zero, so may the deviation. Where the sum of squares, or the sum, reaches A's largest value, the
-// deviation is infinite or NaN, as the header says.
+// The steps of the sample deviation sqrt((S2·n - S1·S1)/(n·(n - 1))) of sums in A's precision, rounded to R. The sums
+// carry the error of SumOf, the squares included; the two products and their difference round once each.
+template <class A, class R>
+struct DeviationSteps {
+  long double n, s1, m1, s2, e1, num, eNum, d;
+  // Whether the sums reach A's largest value, where they may overflow on the way.
+  bool overflows;
+
+  DeviationSteps(const Reading& read, const std::vector<long double>& x) : n(x.size()), s1(0), m1(0), s2(0) {
+    using Sums = Accumulator<A>;
+    for (const long double v : x) s1 += v, m1 += std::abs(v), s2 += v * v;
+    const long double limit = std::numeric_limits<A>::max() * (1 - (n + 4) * Sums::u);
+    overflows = s2 >= limit || m1 >= limit;
+    e1 = (n + 2) * Sums::u * m1 + 2 * n * Sums::Lost(read);
+    const long double e2 = (n + 2) * Sums::u * s2 + 2 * n * Sums::Lost(read);
+    num = n * s2 - s1 * s1, d = n * (n - 1);
+    // The numerator in double, and in R where R is narrower, rounds once more.
+    eNum = n * e2 + 2 * std::abs(s1) * e1 + e1 * e1 + 4 * (Sums::u + Accumulator<R>::u) * (n * s2 + s1 * s1);
+  }
+  // The root of the numerator within its error above or below.
+  long double Root(long double error = 0) const { return std::sqrt(std::max(num + error, 0.0L) / d); }
+};
+
+// The deviation within the error of its steps; where the numerator may be near zero, so may the deviation. Where
+// single-precision sums reach their largest value, the deviation is infinite or NaN, as the header says; the double
+// sums of StdDev_64f and MeanStdDev_64f are taken again of the elements scaled down there.
 template <class A, class R>
 Expected DeviationOf(const Reading& read, const std::vector<long double>& x) {
-  using Sums = Accumulator<A>;
-  const long double n = x.size();
-  long double s1 = 0, m1 = 0, s2 = 0;
-  for (const long double v : x) s1 += v, m1 += std::abs(v), s2 += v * v;
-  const long double limit = std::numeric_limits<A>::max() * (1 - (n + 4) * Sums::u);
-  if (s2 >= limit || m1 >= limit) return Unjudged();
-  const long double e1 = (n + 2) * Sums::u * m1 + 2 * n * Sums::Lost(read),
-                    e2 = (n + 2) * Sums::u * s2 + 2 * n * Sums::Lost(read);
-  const long double num = n * s2 - s1 * s1, d = n * (n - 1);
-  // The numerator in double, and in R where R is narrower, rounds once more.
-  const long double eNum =
-      n * e2 + 2 * std::abs(s1) * e1 + e1 * e1 + 4 * (Sums::u + Accumulator<R>::u) * (n * s2 + s1 * s1);
-  const long double root = std::sqrt(std::max(num, 0.0L) / d);
-  const long double spread =
-      std::max(std::sqrt((num + eNum) / d) - root, root - std::sqrt(std::max(num - eNum, 0.0L) / d));
-  return Around<R>(read, root, spread);
+  const DeviationSteps<A, R> steps(read, x);
+  if (std::is_same_v<A, float> && steps.overflows) return Unjudged();
+  const long double root = steps.Root();
+  return Around<R>(read, root, std::max(steps.Root(steps.eNum) - root, root - steps.Root(-steps.eNum)));
 }
 
 template <class T, class A>
@@ -206,6 +216,96 @@ TEST(RangeStatistics, DeviationsNearTheEnds) {
   JudgeExport("veksStdDev_64f of huge and tiny data", RelativeTo<double>(), deviation64);
   JudgeMeanAndDeviation("veksMeanStdDev_32f of huge and tiny data", veksMeanStdDev_32f, NearTheEnds<float>);
   JudgeMeanAndDeviation("veksMeanStdDev_64f of huge and tiny data", veksMeanStdDev_64f, NearTheEnds<double>);
+}
+
+// The flags that a deviation may raise: overflow and invalid only where the sums reach the largest value of their
+// precision (partial sums of both signs may overflow to infinities of both signs) or the result its own; underflow
+// only where a step may fall below the normal range. That is a partial sum or a square of an element below A's least
+// normal over its epsilon, a product S1·S1 of a sum below 2^-511, a quotient below the least double, or a result
+// (the root, or the mean S1/n) below R's least normal. A rounded sum that is not zero is a multiple of the least unit
+// of its smallest element, and a numerator that is not zero is at least a unit of the larger product: bounds below
+// which the steps cannot fall, so that constant data or a sum that cancels exactly allows nothing of itself.
+template <class A, class R>
+uint32_t AllowedFlags(const Reading& read, const std::vector<long double>& x, bool withMean) {
+  using LimitsA = std::numeric_limits<A>;
+  using LimitsR = std::numeric_limits<R>;
+  const DeviationSteps<A, R> steps(read, x);
+  const long double margin = 1 + 8 * (steps.n + 4) * Accumulator<A>::u;
+  uint32_t allowed = steps.overflows ? mxcsr::kOverflowFlag | mxcsr::kInvalidFlag : 0;
+  if (steps.Root(steps.eNum) >= LimitsR::max() / margin) allowed |= mxcsr::kOverflowFlag;
+  long double least = LimitsA::infinity();
+  for (const long double v : x)
+    if (v != 0) least = std::min(least, std::abs(v));
+  const long double tiny = static_cast<long double>(LimitsA::min()) / LimitsA::epsilon() * margin;
+  if (least < tiny || least * least < tiny) allowed |= mxcsr::kUnderflowFlag;
+  // The least unit of the smallest element, and half a unit of the larger product below the numerator's error.
+  const long double sumFloor = least == LimitsA::infinity() ? 0 : std::ldexp(1.0L, std::ilogb(least) - LimitsA::digits);
+  const long double numFloor = std::max(steps.n * steps.s2, steps.s1 * steps.s1) * 0x1p-55L / margin;
+  const long double leastDouble = std::numeric_limits<double>::min() * margin;
+  if (std::abs(steps.s1) - steps.e1 < std::sqrt(leastDouble) && sumFloor * sumFloor < leastDouble)
+    allowed |= mxcsr::kUnderflowFlag;
+  if (steps.num - steps.eNum < leastDouble * steps.d && numFloor < leastDouble * steps.d)
+    allowed |= mxcsr::kUnderflowFlag;
+  const long double leastR = LimitsR::min() * margin;
+  if (steps.Root(-steps.eNum) < leastR && std::sqrt(numFloor / steps.d) < leastR) allowed |= mxcsr::kUnderflowFlag;
+  if (withMean && (std::abs(steps.s1) - steps.e1) / steps.n < leastR && sumFloor / steps.n < leastR)
+    allowed |= mxcsr::kUnderflowFlag;
+  if (withMean && (std::abs(steps.s1) + steps.e1) / steps.n >= LimitsR::max() / margin) allowed |= mxcsr::kOverflowFlag;
+  return allowed;
+}
+
+// Judges the flags of a deviation, fn(src, len, out), in every mode, with both readings of a subnormal element under
+// denormals-are-zero.
+template <class T, class A>
+void JudgeDeviationFlags(const std::string& name, std::function<VekResult(const T*, int, T*)> fn, bool withMean,
+                         const Generator<T>& make) {
+  constexpr uint32_t kJudged =
+      mxcsr::kInvalidFlag | mxcsr::kZeroDivideFlag | mxcsr::kOverflowFlag | mxcsr::kUnderflowFlag;
+  Random random(SeedOf(name));
+  std::vector<int> lengths = RangeLengths();
+  lengths.erase(lengths.begin());
+  lengths.push_back(8192 + 19);
+  long judged = 0, failures = 0;
+  std::string shown;
+  for (const CallerMode& mode : kModes)
+    for (const int len : lengths)
+      for (int round = 0; round < 24; ++round) {
+        const Placed<T> src(random, len, make);
+        T out[2];
+        const uint32_t raised = MxcsrAfter(mode.word, [&] { fn(src.data(), len, out); }) & kJudged;
+        uint32_t allowed = 0;
+        for (const bool asZero : {false, mode.ReadsAsZero()}) {
+          const Reading read{.asZero = asZero, .flushesSteps = mode.Flushes()};
+          allowed |= AllowedFlags<A, T>(read, PartsOf(read, src, len), withMean);
+        }
+        ++judged;
+        if ((raised & ~allowed) == 0 || ++failures > 4) continue;
+        char flags[64];
+        std::snprintf(flags, sizeof flags, " raises flags 0x%x beyond 0x%x", raised, allowed);
+        shown += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ": " +
+                 (len <= 16 ? Listed("src", src) : "a drawn vector") + flags;
+      }
+  EXPECT_EQ(failures, 0) << name << ": " << failures << " of " << judged << " calls" << shown;
+}
+
+TEST(RangeStatistics, FlagsOfTheDeviations) {
+  using Hint = std::function<VekResult(const float*, int, float*)>;
+  const Hint deviation32 = Hinted(veksStdDev_32f, vekHintDefault), speed32 = Hinted(veksStdDev_32f, vekHintSpeed);
+  const auto both32 = [](const float* src, int len, float* out) { return veksMeanStdDev_32f(src, len, out, out + 1); };
+  const auto both64 = [](const double* src, int len, double* out) {
+    return veksMeanStdDev_64f(src, len, out, out + 1);
+  };
+  for (const auto& [what, make32, make64] :
+       {std::tuple{"", Generator<float>(Anywhere<float>), Generator<double>(Anywhere<double>)},
+        std::tuple{" of huge and tiny data", Generator<float>(NearTheEnds<float>),
+                   Generator<double>(NearTheEnds<double>)}}) {
+    const std::string suffix = what;
+    JudgeDeviationFlags<float, double>("veksStdDev_32f" + suffix, deviation32, false, make32);
+    JudgeDeviationFlags<float, float>("veksStdDev_32f speed" + suffix, speed32, false, make32);
+    JudgeDeviationFlags<double, double>("veksStdDev_64f" + suffix, veksStdDev_64f, false, make64);
+    JudgeDeviationFlags<float, double>("veksMeanStdDev_32f" + suffix, both32, true, make32);
+    JudgeDeviationFlags<double, double>("veksMeanStdDev_64f" + suffix, both64, true, make64);
+  }
 }
 
 // Positive elements from anywhere in the range, a subnormal one time in eight; the special elements come from

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,75 @@ TEST(StdDev, NumeratorsBeyondTheirPrecision) {
   float deviation;
   ASSERT_EQ(veksStdDev_32f(singles[0], 2, &deviation, vekHintDefault), vekResultOk);
   EXPECT_EQ(deviation, 0x1.6a09e6p+63f);
+}
+
+// The deviation of two passes in long double, whose range holds every square of a double.
+template <class T>
+long double TwoPassDeviation(const std::vector<T>& values) {
+  long double mean = 0, squares = 0;
+  for (const T v : values) mean += v;
+  mean /= values.size();
+  for (const T v : values) squares += (v - mean) * (v - mean);
+  return std::sqrt(squares / (values.size() - 1));
+}
+
+// Small single-precision data whose numerator lies below 2^-64 but whose every step is normal: no underflow, in any
+// mode, with either hint. The mean is 32 times the deviation, which the one pass loses to cancellation squared, in
+// the precision of its sums.
+TEST(StdDev, SmallDataRaiseNoUnderflow) {
+  const std::vector<float> values = {-0x1.0ab106p-56f, -0x1.0ab0e6p-56f, -0x1.051524p-56f, -0x1.2fff74p-56f,
+                                     -0x1.0c5ee8p-56f, -0x1.0ab07cp-56f, -0x1.0a5454p-56f, -0x1.0ab03cp-56f};
+  const long double want = TwoPassDeviation(values), mean = std::accumulate(values.begin(), values.end(), 0.0L) / 8;
+  const long double cancellation = 8 * (8 + 2) * (1 + mean * mean / (want * want));
+  AtEveryPlacement(values, [&](const float* src) {
+    for (const uint32_t mode : kCallerModes)
+      for (const VekHint hint : {vekHintDefault, vekHintSpeed}) {
+        SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode << ", hint " << hint);
+        float deviation = 0;
+        const uint32_t raised = MxcsrAfter(mode, [&] { veksStdDev_32f(src, 8, &deviation, hint); });
+        EXPECT_EQ(raised & mxcsr::kUnderflowFlag, 0u);
+        const long double u = hint == vekHintSpeed ? 0x1p-24L : 0x1p-53L;
+        EXPECT_NEAR(deviation, want, want * (0x1p-22L + cancellation * u));
+      }
+  });
+}
+
+// Where the sum of squares, and the sum too, overflow on the way, the deviation of finite elements is still the
+// formula's, and infinite (or the largest double, rounded down or toward zero) only where it is itself beyond the
+// range: {DBL_MAX, -DBL_MAX} has the deviation sqrt(2)·DBL_MAX. Partial sums of both signs overflow in the third.
+TEST(StdDev, SumsOfSquaresThatOverflow) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const std::vector<std::vector<double>> cases = {
+      {1, kMax, 2},
+      {-0x1.94b070064de36p-35, kMax},
+      {kMax, kMax, -kMax, -kMax, 0, 0, 0, 0, 0},
+      {0x1.8p+1020, -0x1p+1021, 0x1p+1019, 0x1.4p+1022, -0x1.cp+1020, 3, -0x1p-1074, 0x1p+1000, 0x1.2p+1021, -7,
+       0x1.6p+1021},
+      {kMax, -kMax},
+  };
+  for (const auto& values : cases) {
+    const long double want = TwoPassDeviation(values);
+    const int len = values.size();
+    AtEveryPlacement(values, [&](const double* src) {
+      for (const uint32_t mode : kCallerModes) {
+        SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode);
+        double alone = 0, mean = 0, deviation = 0;
+        RunUnderMxcsr(mode, [&] {
+          ASSERT_EQ(veksStdDev_64f(src, len, &alone), vekResultOk);
+          ASSERT_EQ(veksMeanStdDev_64f(src, len, &mean, &deviation), vekResultOk);
+        });
+        const uint32_t rounding = mode & mxcsr::kRounding;
+        for (const double got : {alone, deviation}) {
+          if (want > kMax) {
+            const bool down = rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
+            EXPECT_EQ(got, down ? kMax : std::numeric_limits<double>::infinity());
+          } else {
+            EXPECT_NEAR(got, want, want * 0x1p-50);
+          }
+        }
+      }
+    });
+  }
 }
 
 // 2^53 and three ones: from an even multiple of 8 bytes, elements 0 and 2 meet first and lose a one; from an odd
