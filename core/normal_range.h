@@ -104,4 +104,14 @@ inline bool CallerFlushes() { return GetMxcsr() & kFlushes; }
 inline bool CallerReadsDenormalsAsZero() { return GetMxcsr() & mxcsr::kDenormalsAreZero; }
 inline bool CallerRoundsDirected() { return CallerRounding() != mxcsr::kNearest; }
 
+// Whether the caller rounds toward zero, told by ±1.5 rounded in its mode with the inexact flag held back: that mode
+// alone takes both to ±1. It raises no flag and costs a few vector steps, where a read of the register is a store that
+// the next load must wait for: that read took VectorSlope_16u of 7 to 100 elements up to a sixth longer.
+inline bool CallerRoundsTowardZero() {
+  using Group = simd::Vec<float, 4>;
+  const Group halves = simd::Pin<simd::PinPlace::kWhereWritten>(Group{1.5f, -1.5f, 1.5f, -1.5f});
+  const Group rounded = _mm_round_ps(halves, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+  return simd::All(rounded == Group{1, -1, 1, -1});
+}
+
 }  // namespace vek
