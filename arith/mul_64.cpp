@@ -2,6 +2,7 @@
 // of a divisor, become an integer and a scale factor first.
 #include "core/checks.h"
 #include "core/fill.h"
+#include "core/normal_range.h"
 #include "simd/loop.h"
 #include "simd/scale.h"
 #include "veks/div.h"
@@ -117,10 +118,10 @@ VekResult MulC(int64_t val, int64_t* srcDst, uint32_t len, int64_t scaleFactor) 
 // since the caller's denormals-are-zero would take a positive subnormal for a zero, which is not above zero.
 VekResult MulByDouble(double val, int64_t* srcDst, uint32_t len, int scaleFactor) {
   constexpr int kFractionBits = 52, kUnitExponent = 1023 + kFractionBits;
-  constexpr int64_t kLeadingBit = int64_t{1} << kFractionBits, kInfinity = int64_t{0x7ff} << kFractionBits;
-  const int64_t bits = AsSigned(Abs(val)), exponent = bits >> kFractionBits;
+  constexpr int64_t kLeadingBit = int64_t{1} << kFractionBits;
+  const int64_t bits = AsSigned(Abs(val)), exponent = BiasedExponent(val);
   const int64_t significand = bits % kLeadingBit + (exponent > 0 ? kLeadingBit : 0);
-  const bool positive = AsSigned(val) > 0 && bits <= kInfinity;
+  const bool positive = AsSigned(val) > 0 && !IsNanArgument(val);
   return MulC(positive ? significand : -significand, srcDst, len,
               int64_t{scaleFactor} + kUnitExponent - std::max<int64_t>(exponent, 1));
 }

@@ -54,26 +54,28 @@ VEK_INLINE simd::Unsigned<V> MagnitudeBitsOf(V v) {
   return simd::AsUnsigned(simd::Abs(v));
 }
 
-// The lanes whose magnitudes, given as unsigned bits, lie in [kLow, kHigh), in one signed compare of the bits, moved
-// so that the range begins at the lowest signed value and every magnitude outside it lands above the range's end.
-template <auto kLow, auto kHigh, simd::Vector U>
-VEK_INLINE auto MagnitudeBitsIn(U magnitudes) {
+// The lanes whose magnitudes, given as unsigned bits, lie in [low, high), in one signed compare of the bits, moved so
+// that the range begins at the lowest signed value and every magnitude outside it lands above the range's end. The
+// bounds are constants where it is inlined.
+template <simd::Vector U>
+VEK_INLINE auto MagnitudeBitsBetween(U magnitudes, simd::Lane<U> low, simd::Lane<U> high) {
   using Lane = simd::Lane<U>;
   using S = simd::Signed<U>;
   constexpr Lane kSign = Lane{1} << (8 * sizeof(Lane) - 1);
-  constexpr auto kEnd = static_cast<simd::Lane<S>>(static_cast<Lane>(kSign + (Lane(kHigh) - Lane(kLow))));
-  return simd::AsSigned(magnitudes + static_cast<Lane>(kSign - Lane(kLow))) < simd::Splat<S>(kEnd);
+  const auto end = static_cast<simd::Lane<S>>(static_cast<Lane>(kSign + (high - low)));
+  return simd::AsSigned(magnitudes + static_cast<Lane>(kSign - low)) < simd::Splat<S>(end);
 }
 
-// The lanes of v whose magnitudes lie in [low, high); the bounds are constants where it is inlined.
+template <auto kLow, auto kHigh, simd::Vector U>
+VEK_INLINE auto MagnitudeBitsIn(U magnitudes) {
+  using Lane = simd::Lane<U>;
+  return MagnitudeBitsBetween(magnitudes, Lane(kLow), Lane(kHigh));
+}
+
+// The lanes of v whose magnitudes lie in [low, high).
 template <simd::Floating V>
 VEK_INLINE auto MagnitudesIn(V v, simd::Lane<V> low, simd::Lane<V> high) {
-  using Lane = simd::Lane<simd::Unsigned<V>>;
-  using S = simd::Signed<V>;
-  constexpr Lane kSign = Lane{1} << (8 * sizeof(Lane) - 1);
-  const Lane lowBits = MagnitudeBits(low), highBits = MagnitudeBits(high);
-  return simd::AsSigned(MagnitudeBitsOf(v) + static_cast<Lane>(kSign - lowBits)) <
-         simd::Splat<S>(static_cast<simd::Lane<S>>(static_cast<Lane>(kSign + (highBits - lowBits))));
+  return MagnitudeBitsBetween(MagnitudeBitsOf(v), MagnitudeBits(low), MagnitudeBits(high));
 }
 
 // The magnitudes [kLow, kHigh) of which any kFactors multiply to a normal number, and so does the reciprocal of that
@@ -92,11 +94,24 @@ VEK_INLINE bool AllInProductRange(V v, More... more) {
   return simd::All((MagnitudesIn(v, Range::kLow, Range::kHigh) & ... & MagnitudesIn(more, Range::kLow, Range::kHigh)));
 }
 
-// The caller's mode, for the few lanes that it leads astray: whether it flushes subnormal results or reads subnormal
-// inputs as zero, whether it reads them as zero, and whether it rounds other than to nearest.
+// The caller's mode, for the few lanes that it leads astray: its rounding field (of a word read before, or read now),
+// whether it flushes subnormal results or reads subnormal inputs as zero, whether it reads them as zero, and whether it
+// rounds other than to nearest.
+constexpr uint32_t RoundingOf(uint32_t word) { return word & mxcsr::kRounding; }
+inline uint32_t CallerRounding() { return RoundingOf(GetMxcsr()); }
 inline constexpr uint32_t kFlushes = mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
 inline bool CallerFlushes() { return GetMxcsr() & kFlushes; }
 inline bool CallerReadsDenormalsAsZero() { return GetMxcsr() & mxcsr::kDenormalsAreZero; }
-inline bool CallerRoundsDirected() { return (GetMxcsr() & mxcsr::kRounding) != mxcsr::kNearest; }
+inline bool CallerRoundsDirected() { return CallerRounding() != mxcsr::kNearest; }
+
+// Whether the caller rounds toward zero, told by ±1.5 rounded in its mode with the inexact flag held back: that mode
+// alone takes both to ±1. It raises no flag and costs a few vector steps, where a read of the register is a store that
+// the next load must wait for: that read took VectorSlope_16u of 7 to 100 elements up to a sixth longer.
+inline bool CallerRoundsTowardZero() {
+  using Group = simd::Vec<float, 4>;
+  const Group halves = simd::Pin<simd::PinPlace::kWhereWritten>(Group{1.5f, -1.5f, 1.5f, -1.5f});
+  const Group rounded = _mm_round_ps(halves, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+  return simd::All(rounded == Group{1, -1, 1, -1});
+}
 
 }  // namespace vek

@@ -62,11 +62,10 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
     if constexpr (kRelation == vekRelationLess) {
       if (!Any(selected)) [[likely]]
         return z;
-#ifndef __clang__
-      return RescaleSelected<kRelation>(z, selected, level);
-#endif
     }
-    return ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
+    return kRelation == vekRelationLess && !kBuiltByClang
+               ? RescaleSelected<kRelation>(z, selected, level)
+               : ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
 }
 

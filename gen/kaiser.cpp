@@ -44,6 +44,38 @@ void WinKaiserTwoEnded(Windowed<T> signal, Kaiser<Real<T>> kaiser) {
   signal.CopyCentre();
 }
 
+// The 16-bit parts of pair k times weight, each rounded as RoundHalfAway rounds it, in one register of doubles. Part
+// by part, each rounding a dozen instructions, clang's WinKaiser_16sc of 480 elements took 1.17 times as long as it
+// had before halves were mended, on an AMD EPYC of family 25.
+template <class T>
+VEK_INLINE void RoundedPair(Windowed<T> signal, ptrdiff_t k, double weight) {
+  using Values = Vec<double, 2 * kParts<T>>;
+  const int16_t* src = AsParts(signal.src);
+  int16_t* dst = AsParts(signal.dst);
+  const ptrdiff_t front = k * kParts<T>, back = (signal.len - 1 - k) * kParts<T>;
+  Values x;
+  if constexpr (kParts<T> == 2) {
+    const __m128i both = _mm_setr_epi32(simd::Load<int32_t>(src + front), simd::Load<int32_t>(src + back), 0, 0);
+    x = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(both));
+  } else {
+    x = _mm_cvtepi32_pd(_mm_setr_epi32(src[front], src[back], 0, 0));
+  }
+  const Values value = x * weight, half = value < 0 ? simd::Splat<Values>(-0.5) : simd::Splat<Values>(0.5);
+  const Values rounded =
+      simd::Abs(value) < 0.5 ? half : simd::Clamp(value + half, simd::kLowest<int16_t>, simd::kHighest<int16_t>);
+  __m128i words;
+  if constexpr (kParts<T> == 2) words = _mm256_cvttpd_epi32(rounded);
+  if constexpr (kParts<T> == 1) words = _mm_cvttpd_epi32(rounded);
+  const __m128i parts = _mm_packs_epi32(words, words);
+  if constexpr (kParts<T> == 2) {
+    simd::Store<int32_t>(dst + front, _mm_cvtsi128_si32(parts));
+    simd::Store<int32_t>(dst + back, _mm_extract_epi32(parts, 1));
+  } else {
+    dst[front] = static_cast<int16_t>(_mm_extract_epi16(parts, 0));
+    dst[back] = static_cast<int16_t>(_mm_extract_epi16(parts, 1));
+  }
+}
+
 // One pair in double precision. Inline: called, g++ rebuilt the signal on the stack for each pair and read it back
 // whole across two of its narrow stores, which waited for them, so that WinKaiser_16s took 1.55 times as long as
 // clang's at 333 elements on an AMD EPYC of family 26; inline, g++'s runs 1.2 to 1.3 times as fast.
@@ -51,10 +83,11 @@ template <class T>
 VEK_INLINE void ScalarPair(Windowed<T> signal, Kaiser<float> kaiser, ptrdiff_t k) {
   const double root = simd::Sqrt(static_cast<double>(k) * static_cast<double>(signal.len - 1 - k));
   const double weight = kaiser.inverse * BesselI0Std_64f(simd::Abs(root * kaiser.alpha));
-  signal.ScaleParts(k, [=](Part<T> x) {
-    if constexpr (std::integral<Part<T>>) return RoundHalfAway<Part<T>>(x * weight);
-    if constexpr (!std::integral<Part<T>>) return static_cast<float>(x * weight);
-  });
+  if constexpr (std::integral<Part<T>>) {
+    RoundedPair(signal, k, weight);
+  } else {
+    signal.ScaleParts(k, [=](Part<T> x) { return static_cast<float>(x * weight); });
+  }
 }
 
 // Four parts a side and step. The last two blocks may overlap, centre and all: a sample has its mirror's weight.

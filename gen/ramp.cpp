@@ -155,9 +155,9 @@ template <std::floating_point F>
 // The caller's rounding toward zero rounds an unsigned element down, but the conversion would round a biased value
 // below 0 up: there a biased type's values are rounded down first.
 template <class T, class F>
-void SaturatedSlopeIn(uint32_t word, T* dst, ptrdiff_t len, F offset, F slope) {
+void SaturatedSlopeIn(bool towardZero, T* dst, ptrdiff_t len, F offset, F slope) {
   if constexpr (kBiased<T>) {
-    if ((word & mxcsr::kRounding) == mxcsr::kTowardZero) [[unlikely]] {
+    if (towardZero) [[unlikely]] {
       SaturatedSlope<true>(dst, len, offset, slope);
       return;
     }
@@ -177,10 +177,10 @@ VekResult Slope(T* dst, int len, Real<T> offset, Real<T> slope) {
     Fill(RoundHalfAway<T>(offset), dst, len);
   } else if constexpr (std::same_as<T, uint32_t>) {
     const uint32_t saved = GetMxcsr();
-    RunFenced([=] { SaturatedSlopeIn(saved, dst, len, offset, slope); });
+    RunFenced([=] { SaturatedSlopeIn(RoundingOf(saved) == mxcsr::kTowardZero, dst, len, offset, slope); });
     if ((GetMxcsr() ^ saved) & mxcsr::kInvalidFlag) RestoreMxcsr(saved);
   } else {
-    SaturatedSlopeIn(kBiased<T> ? GetMxcsr() : mxcsr::kDefault, dst, len, offset, slope);
+    SaturatedSlopeIn(kBiased<T> && CallerRoundsTowardZero(), dst, len, offset, slope);
   }
   return vekResultOk;
 }

@@ -33,6 +33,13 @@
 
 namespace vek::simd {
 
+// For the few places where the two compilers need different code for one result.
+#ifdef __clang__
+inline constexpr bool kBuiltByClang = true;
+#else
+inline constexpr bool kBuiltByClang = false;
+#endif
+
 inline constexpr int kRegisterBytes = 32;
 
 // How many T a register holds.

@@ -23,7 +23,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/fp_env.h"
+#include "core/normal_range.h"
 #include "simd/convert.h"
 #include "simd/loop.h"
 #include "simd/shuffle.h"
@@ -599,7 +599,7 @@ bool EqualMeansIdentical(const T* x, ptrdiff_t len, bool refuseSubnormals = fals
       return simd::Reduce<simd::spare::Real, 0, kSums>(len, Seen{}, step, merge, x);
     };
     const Seen seen =
-        refuseSubnormals || GetMxcsr() & mxcsr::kDenormalsAreZero ? scan(std::true_type()) : scan(std::false_type());
+        refuseSubnormals || CallerReadsDenormalsAsZero() ? scan(std::true_type()) : scan(std::false_type());
     return !simd::Any(seen.unfit) && !(simd::Any(seen.plusZero) && simd::Any(seen.minusZero));
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/normal_range.h"
 #include "math/ln_table.h"
 #include "simd/convert.h"
 #include "stats/reduction.h"
@@ -37,7 +38,7 @@ double LogWithExponent(double p, int64_t k) {
   const double mHi = std::bit_cast<double>(std::bit_cast<uint64_t>(m) & ~kLowBits), mLo = m - mHi;
   const double rHi = mHi * c.reciprocal - 1, rLo = mLo * c.reciprocal, r = rHi + rLo;
   const double tail = r * r * (-0.5 + r * (kC3 + r * (kC4 + r * (kC5 + r * (kC6 + r * kC7)))));
-  const double e = static_cast<double>(static_cast<int64_t>(bits >> 52) - 1023 + k);
+  const double e = static_cast<double>(ExponentOf(p) + k);
   return (e * kLn2.hi + c.hi) + (rHi + (rLo + (tail + (e * kLn2.lo + c.lo))));
 }
 
@@ -123,7 +124,7 @@ VEK_INLINE std::pair<Doubles, Vec<int64_t>> SplitOne(Doubles x) {
 
 // Whether a < b for the doubles of bits a and b, as the processor compares them without denormals-are-zero.
 constexpr bool ExactlyLess(int64_t a, int64_t b) {
-  constexpr int64_t kInfinity = 0x7ff0000000000000;
+  constexpr auto kInfinity = static_cast<int64_t>(MagnitudeBits(std::numeric_limits<double>::infinity()));
   const int64_t aMagnitude = a & INT64_MAX, bMagnitude = b & INT64_MAX;
   if (aMagnitude > kInfinity || bMagnitude > kInfinity) return false;
   return (a < 0 ? -aMagnitude : aMagnitude) < (b < 0 ? -bMagnitude : bMagnitude);
@@ -171,8 +172,8 @@ BlockLog SumLnBlock64(const double* src, ptrdiff_t len) {
     const uint64_t bits = std::bit_cast<uint64_t>(x);
     if (bits >> 63) return {kMetNegative};
     if (bits == 0) return {kMetZero};
-    if ((bits >> 52) == 0x7ff) return {kMetInfinityOrNaN};
-    subnormal |= (bits >> 52) == 0;
+    if (!IsFiniteArgument(x)) return {kMetInfinityOrNaN};
+    subnormal |= BiasedExponent(x) == 0;
     const auto [m, f] = SplitOne<kNormalise>(Splat<Doubles>(x));
     p *= m[0], e += f[0];
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/normal_range.h"
 #include "simd/complex.h"
 #include "vecmath/float_format.h"
 #include "vecmath/frame.h"
@@ -109,7 +110,7 @@ VecMathErrorClass MagnitudeOfExtreme(Vek64fc z, double& result) {
 // The core rounds to nearest, but rounded downward or toward zero, as the caller may round, a magnitude of finite
 // parts beyond the range is the largest finite value, not an infinity. Read once the caller's mode is back.
 [[gnu::cold, gnu::noinline]] void KeepBeyondRangeFinite(const Vek64fc* src, double* dst, int len) {
-  const uint32_t rounding = GetMxcsr() & mxcsr::kRounding;
+  const uint32_t rounding = CallerRounding();
   if (rounding != mxcsr::kDownward && rounding != mxcsr::kTowardZero) return;
   for (int i = 0; i < len; ++i) {
     if (IsInfinity(dst[i]) && IsFinite(src[i].re) && IsFinite(src[i].im)) dst[i] = std::numeric_limits<double>::max();

@@ -2,13 +2,31 @@
 #include "filter/fir/spectrum_scale.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "arith/mul_float.h"
 #include "core/convert_scaling.h"
+#include "core/normal_range.h"
 #include "simd/loop.h"
 
 namespace vek::fir {
 namespace {
+
+// A part's sign and exponent lie in one word of 32 bits: a double's upper half, a float's only one.
+template <class Real>
+constexpr int kWordShift = sizeof(Real) == 8 ? 32 : 0;
+
+template <class Real>
+constexpr int32_t MagnitudeWord(Real x) {
+  return static_cast<int32_t>(MagnitudeBits(x) >> kWordShift<Real>);
+}
+
+// The part whose upper word is word and whose other bits are zero.
+template <class Real>
+constexpr Real FromMagnitudeWord(int32_t word) {
+  using Bits = decltype(MagnitudeBits(Real{}));
+  return std::bit_cast<Real>(static_cast<Bits>(static_cast<uint32_t>(word)) << kWordShift<Real>);
+}
 
 // The largest magnitude among the parts, as the bits of its binade and above: those of an infinity or a NaN are larger
 // than any finite one's. A double is read as two halves, of which the upper holds the exponent.
@@ -16,8 +34,8 @@ template <bool kFiniteOnly, class Real>
 int32_t LargestBits(const Real* parts, ptrdiff_t len) {
   using Bits = simd::Vec<int32_t>;
   constexpr bool kHalves = sizeof(Real) == 8;
-  constexpr int32_t kInfinity = kHalves ? 0x7ff00000 : 0x7f800000;
-  const Bits magnitude = simd::MakeVec<Bits>([](int lane) { return kHalves && lane % 2 == 0 ? 0 : 0x7fffffff; });
+  constexpr int32_t kInfinity = MagnitudeWord(std::numeric_limits<Real>::infinity());
+  const Bits magnitude = simd::MakeVec<Bits>([](int lane) { return kHalves && lane % 2 == 0 ? 0 : INT32_MAX; });
   const auto larger = [](Bits a, Bits b) VEK_INLINE_LAMBDA { return a > b ? a : b; };
   const auto step = [=](Bits largest, simd::Vec<Real> x) VEK_INLINE_LAMBDA {
     Bits bits = simd::As<Bits>(x) & magnitude;
@@ -33,10 +51,8 @@ int32_t LargestBits(const Real* parts, ptrdiff_t len) {
 // A subnormal counts as lying in the least normal binade.
 template <class Real>
 int CeilingOfBits(int32_t bits) {
-  using Limits = std::numeric_limits<Real>;
   if (bits == 0) return kNoParts;
-  const int biased = bits >> (Limits::digits - 1 - (sizeof(Real) == 8 ? 32 : 0));
-  return std::max(biased, 1) - Limits::max_exponent + 2;
+  return std::max(BiasedExponent(FromMagnitudeWord<Real>(bits)), 1) - std::numeric_limits<Real>::max_exponent + 2;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/normal_range.h"
 #include "tests/support/fp_state.h"
 
 namespace vek::test {
@@ -19,6 +20,21 @@ TEST(FpEnv, SetsOnlyTheBitsAskedFor) {
   EXPECT_EQ(SetX87ControlBits(0xff0300, 0xff0300), 0x27fu);
   EXPECT_EQ(GetX87ControlWord(), 0x37fu);
   SetX87ControlBits(x87, 0xffff);
+}
+
+// The caller's rounding, told without a read of the register too, in every mode, under either flush and with every
+// exception unmasked, and raising no flag.
+TEST(FpEnv, CallerRoundingIsToldAsItIs) {
+  for (const uint32_t rounding : {mxcsr::kNearest, mxcsr::kDownward, mxcsr::kUpward, mxcsr::kTowardZero}) {
+    for (const uint32_t other : {mxcsr::kDefault, mxcsr::kDefault | kFlushes, uint32_t{0}}) {
+      const uint32_t word = other | rounding;
+      bool towardZero = false;
+      uint32_t told = 0;
+      EXPECT_EQ(MxcsrAfter(word, [&] { towardZero = CallerRoundsTowardZero(), told = CallerRounding(); }), word);
+      EXPECT_EQ(towardZero, rounding == mxcsr::kTowardZero) << std::hex << word;
+      EXPECT_EQ(told, rounding) << std::hex << word;
+    }
+  }
 }
 
 TEST(FpEnv, ArithmeticStaysInsideTheGuard) {
