@@ -187,11 +187,11 @@ VEK_INLINE auto Selected(V z, V m, V square) {
 }
 
 // Of the elements out of range, those that the loop sets apart for ClampApart: above a ceiling all of them, finite or
-// with an infinite part (a NaN is never out of range), and below a floor those that are not zero, where an element
-// whose squares underflowed to 0 is among them.
+// with an infinite part (a NaN is never out of range), and below a floor, where all are finite, those that are not
+// zero, where an element whose squares underflowed to 0 is among them.
 template <VekRelation kRelation, Vector V>
 VEK_INLINE auto SetApart(V z, Signed<V> outOfRange) {
-  if constexpr (kRelation == vekRelationLess) return outOfRange & IsNonzero(z);
+  if constexpr (kRelation == vekRelationLess) return outOfRange & HasFiniteParts(z) & IsNonzero(z);
   if constexpr (kRelation != vekRelationLess) return outOfRange;
 }
 
