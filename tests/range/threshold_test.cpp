@@ -100,14 +100,15 @@ T AtMagnitude(Random& random, Part<T> level) {
   return {static_cast<Part<T>>(level * std::cos(phase)), static_cast<Part<T>>(level * std::sin(phase))};
 }
 
-// complexEdges adds, for complex floating-point elements, parts and levels that are not finite, and elements at the
+// For complex floating-point elements, notFinite adds parts and levels that are not finite, and ties elements at the
 // level's magnitude.
 template <class T>
-Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel, bool complexEdges = false) {
+Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel, bool notFinite = false,
+                                     bool ties = false) {
   Family<T, Levels<T>> family;
   family.draw = [=](Random& random, int len) {
-    Levels<T> in{{random, len, complexEdges ? NearEdgesOrNot<T> : NearEdges<T>},
-                 complexEdges ? NearEdgesOrNot<Part<T>>(random) : NearEdges<Part<T>>(random),
+    Levels<T> in{{random, len, notFinite ? NearEdgesOrNot<T> : NearEdges<T>},
+                 notFinite ? NearEdgesOrNot<Part<T>>(random) : NearEdges<Part<T>>(random),
                  Scalar<Part<T>>(random),
                  Scalar<T>(random),
                  Scalar<T>(random)};
@@ -118,7 +119,7 @@ Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLev
       in.level = in.level < 0 ? -in.level : in.level;
     }
     if constexpr (ComplexElement<T> && std::floating_point<Part<T>>) {
-      if (complexEdges && std::isfinite(in.level))
+      if (ties && std::isfinite(in.level))
         for (int n = 0; n < len; ++n)
           if (random() % 8 == 0) in.src[n] = AtMagnitude<T>(random, in.level);
     }
@@ -339,9 +340,9 @@ struct ComplexRow {
 };
 
 template <class T>
-void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound, bool edges) {
+void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound, bool notFinite, bool ties) {
   for (const ComplexRow<T>& row : rows) {
-    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true, edges);
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true, notFinite, ties);
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
@@ -352,8 +353,7 @@ void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound, bool 
 inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
 
 // a² + b² in the precision P, each step rounded by the processor as the mode rounds it, since long double cannot hold
-// every exact product of doubles, and flushed where steps are; and whether one square lies so near another that
-// either side of a comparison may be taken.
+// every exact product of doubles, and flushed where steps are.
 template <std::floating_point P>
 long double SumOfSquares(const Reading& read, P a, P b = 0) {
   volatile P x = static_cast<P>(read(a)), y = static_cast<P>(read(b)), xx = 0, yy = 0, sum = 0;
@@ -369,9 +369,6 @@ long double SumOfSquares(const Reading& read, P a, P b = 0) {
 template <class T>
 long double SquaredMagnitude(const Reading& read, T x) {
   return SumOfSquares(read, x.re, x.im);
-}
-inline bool NearTie(long double square, long double levelSquare) {
-  return std::abs(square - levelSquare) <= 0x1p-18L * std::max(square, levelSquare);
 }
 
 // Whether an element's squares underflow, so that it counts as zero: its alternative reading.
@@ -471,7 +468,6 @@ ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
   // estimates cannot take are inverted, with only their result flushed.
   const long double square = read.alternative ? SquaredMagnitude(read, x) : exactSquare;
   const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
-  if (NearTie(magnitude, level)) return kUnjudged;
   if (magnitude == 0) {
     // Beside a real part that overflows, the imaginary part is a zero's: judged by itself, not by the magnitude.
     if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Expected{0}};
@@ -514,11 +510,11 @@ struct ComplexPair {
   ComplexRow<Vek64fc> wide;
 };
 
-// edges draws, besides, what ThresholdFamily's complexEdges adds.
-void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide, bool edges = false) {
+// notFinite and ties draw, besides, what they add to ThresholdFamily's draws.
+void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide, bool notFinite, bool ties) {
   for (const ComplexPair& row : rows) {
-    JudgeComplexRows<Vek32fc>({row.single}, single, edges);
-    JudgeComplexRows<Vek64fc>({row.wide}, wide, edges);
+    JudgeComplexRows<Vek32fc>({row.single}, single, notFinite, ties);
+    JudgeComplexRows<Vek64fc>({row.wide}, wide, notFinite, ties);
   }
 }
 
@@ -549,7 +545,7 @@ TEST(RangeThreshold, ComplexMagnitudes) {
           Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
                        WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      Bound{.relative = 0x1p-20}, kFewUlps, true);
+      Bound{.relative = 0x1p-20}, kFewUlps, true, true);
 }
 
 template <bool kBelow>
@@ -570,7 +566,7 @@ TEST(RangeThreshold, ComplexReplacements) {
           Replace<false>("veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
                          "veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I), true),
       },
-      kExact, kExact, true);
+      kExact, kExact, true, true);
 }
 
 TEST(RangeThreshold, ComplexInverses) {
@@ -581,7 +577,7 @@ TEST(RangeThreshold, ComplexInverses) {
           {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true},
            {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true}},
       },
-      kFewUlps, kFewUlps);
+      kFewUlps, kFewUlps, false, true);
 }
 
 }  // namespace
