@@ -117,8 +117,8 @@ template <class Z>
 template <VekRelation kRelation>
 [[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
   if constexpr (kRelation == vekRelationLess) {
-    // An element whose square overflows lies where an infinite level's does, and is kept: rounded down it is set
-    // apart with the largest double for its square, to nearest it is not, since its square is infinite.
+    // An element whose squares overflow lies from 2^512 up with the level, and is kept: to nearest or upward its m is
+    // infinite and not selected; rounded down or toward zero it is the largest double, and the element comes here.
     if (level == INFINITY) return z.re * z.re + z.im * z.im >= DBL_MAX ? z : RaiseToInfinity(z);
   } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
     // Rounded down or toward zero, the square of a level from 2^512 up is finite, and an infinite element is set apart
