@@ -88,12 +88,42 @@ VEK_INLINE auto OutOfRange(V m, Signed<V> selected, V bounds) {
   return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
 }
 
+// An element with an infinite part lies beyond every finite level, in the direction of its infinite parts: each of
+// those counts as ±1 and each finite part as a zero of its sign, and that direction is brought to the level's
+// magnitude. The Part of the element is the precision of its result, which is formed in double.
+template <class Z>
+[[gnu::cold]] Z ClampInfinite(Z z, double level) {
+  const auto direction = [](double part) {
+    return std::isinf(part) ? std::copysign(1.0, part) : std::copysign(0.0, part);
+  };
+  // The level is multiplied first: a subnormal factor would be read as 0 under denormals-are-zero.
+  const double re = direction(z.re), im = direction(z.im), norm = Sqrt(re * re + im * im);
+  return {static_cast<Part<Z>>(re * level / norm), static_cast<Part<Z>>(im * level / norm)};
+}
+
+// A finite nonzero z raised to an infinite level: each part that is not zero becomes an infinity of its sign, and a
+// zero part stays as it is, where z·∞/|z| would make it a NaN.
+template <class Z>
+[[gnu::cold]] Z RaiseToInfinity(Z z) {
+  const auto raise = [](Part<Z> part) { return part == 0 ? part : std::copysign(Part<Z>{INFINITY}, part); };
+  return {raise(z.re), raise(z.im)};
+}
+
 // z·level/|z| for a finite nonzero z whose squares or quotient leave the normal range, where |z| lies beyond the
 // level: z is scaled to a largest part from 1 to 2 first, or from 2^-51 for a subnormal one, whose exponent is taken as
 // -1023, and compared at that scale, where its squares cannot underflow. A part that the scaling would take below the
 // normal range is multiplied by the factor before it.
 template <VekRelation kRelation>
 [[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
+  if constexpr (kRelation == vekRelationLess) {
+    // An element whose squares overflow lies from 2^512 up with the level, and is kept: to nearest or upward its m is
+    // infinite and not selected; rounded down or toward zero it is the largest double, and the element comes here.
+    if (level == INFINITY) return z.re * z.re + z.im * z.im >= DBL_MAX ? z : RaiseToInfinity(z);
+  } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
+    // Rounded down or toward zero, the square of a level from 2^512 up is finite, and an infinite element is set apart
+    // beyond it: both magnitudes lie where squares overflow, and it is kept, as it is rounded to nearest.
+    return level >= 0x1p512 ? z : ClampInfinite(z, level);
+  }
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
   const double down = NormalPowerOfTwo<double>(-exponent / 2),
                downToo = NormalPowerOfTwo<double>(exponent / 2 - exponent);
@@ -155,23 +185,23 @@ VEK_INLINE auto Selected(V z, V m, V square) {
   if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
 }
 
-// Of the elements out of range, those that the loop sets apart for ClampApart: the finite ones, and below a floor those
-// that are not zero, where an element whose squares underflowed to 0 is among them.
+// Of the elements out of range, those that the loop sets apart for ClampApart: above a ceiling all of them, finite or
+// with an infinite part (a NaN is never out of range), and below a floor, where all are finite, those that are not
+// zero, where an element whose squares underflowed to 0 is among them.
 template <VekRelation kRelation, Vector V>
 VEK_INLINE auto SetApart(V z, Signed<V> outOfRange) {
-  auto apart = outOfRange & HasFiniteParts(z);
-  if constexpr (kRelation == vekRelationLess) apart &= IsNonzero(z);
-  return apart;
+  if constexpr (kRelation == vekRelationLess) return outOfRange & HasFiniteParts(z) & IsNonzero(z);
+  if constexpr (kRelation != vekRelationLess) return outOfRange;
 }
 
 // The bound for a level that is not ordinary: FactorBound for a normal square of a level below 2^512 (from 2^512
 // up the square has overflowed, to infinity or, rounded down, to the largest double); for a finite level beyond
-// those, every scaled element is taken apart.
+// those, and for an infinite floor, every scaled element is taken apart.
 template <VekRelation kRelation>
 double ApartBound(double level, double square) {
   constexpr bool kGreater = kRelation == vekRelationGreater;
   if (std::isnormal(square) && level < 0x1p512) return FactorBound<kRelation>(square);
-  if (!std::isfinite(level)) return kGreater ? INFINITY : -INFINITY;
+  if (!std::isfinite(level)) return kGreater || level == INFINITY ? INFINITY : -INFINITY;
   return kGreater ? 0 : INFINITY;
 }
 
@@ -253,6 +283,10 @@ template <VekRelation kRelation>
   if (z.re == 0 && z.im == 0) return kRelation == vekRelationLess ? Vek32fc{z.re + level, z.im} : z;
   const double m = WideSquaredMagnitude(z), square = Square<double>(level);
   if (kRelation == vekRelationGreater ? !OrderedLess(square, m) : OrderedLessEqual(square, m)) return z;
+  // Beyond the compare, an infinite m is an infinite part above a finite ceiling, and an infinite level a floor
+  // below a finite nonzero element.
+  if (kRelation == vekRelationGreater && std::isinf(m)) return ClampInfinite(z, level);
+  if (kRelation == vekRelationLess && level == INFINITY && !std::isnan(m)) return RaiseToInfinity(z);
   const double factor = level / Sqrt(m);
   return {static_cast<float>(z.re * factor), static_cast<float>(z.im * factor)};
 }
@@ -265,11 +299,14 @@ VEK_INLINE V FactorTo(V square, float level) {
 }
 
 // A group with a square out of the normal range, or `flushed`, whose factor was too small for the caller's
-// flush-to-zero or denormals-are-zero. Its finite elements are clamped in double, and scaled by 1 meanwhile: an
-// overflowed or subnormal square would meet its estimate as ∞·0 and raise invalid.
+// flush-to-zero or denormals-are-zero. Its elements are clamped in double, and scaled by 1 meanwhile: an overflowed
+// or subnormal square would meet its estimate as ∞·0 and raise invalid. A floor leaves a NaN, which it alone selects,
+// to the factor, which makes it (NaN, NaN); an element with an infinite part, which a ceiling alone selects, goes to
+// double with the finite ones.
 template <VekRelation kRelation, Vector V>
 [[gnu::cold, gnu::noinline]] V ScaleGroupInDouble(V z, V squares, float level, Signed<V> flushed = Signed<V>{}) {
-  const auto inDouble = (~IsNormalBelowLargest(squares) | flushed) & HasFiniteParts(z);
+  auto inDouble = ~IsNormalBelowLargest(squares) | flushed;
+  if constexpr (kRelation == vekRelationLess) inDouble &= HasFiniteParts(z);
   return ReplaceElements<Vek32fc>(z * FactorTo(inDouble ? Splat<V>(1) : squares, level), inDouble, z,
                                   [=](Vek32fc x) { return ClampInDouble<kRelation>(x, level); });
 }

@@ -108,8 +108,18 @@ VekResult veksThreshold_LTAbsVal_64f_I(double* srcDst, int len, double level, do
  *
  * 16sc rounds each part toward zero for GT and away from it for LT. 32fc is within 2^-20, relative, and so are the
  * elements that it keeps within three places of a scaled one; which those are depends on the address of src. 64fc
- * compares squares, which overflow from 2^512 up: where the element's magnitude and the level both lie there, the
- * element is kept. Both compare an element whose squares underflow by its magnitude. */
+ * compares re^2 + im^2 with level^2, each rounded, and flushed, in double as the caller's mode does it, and these
+ * overflow from 2^512 up: where the element's magnitude and the level both lie there, the element is kept. Both compare
+ * an element whose squares underflow by its magnitude.
+ *
+ * A part keeps its sign, a zero's too: scaled, kept, or the imaginary part of a zero that LT raises. A level of 0
+ * leaves every element under LT, and under GT writes (+0, +0). An element with an infinite part has an infinite
+ * magnitude and the phase of its infinite parts (+-pi/4 or +-3pi/4 where both are): GT brings it to a finite level,
+ * each infinite part to level, or level/sqrt(2) where both are, and each finite part to 0, each of its own sign; LT
+ * keeps it. An infinite level takes a finite element that is not zero to infinities of the signs of its parts that
+ * are not zero, and keeps its zero parts. A NaN level counts as one above every element under LT and below every one
+ * under GT: LT makes an element (NaN, NaN), but for 64fc's zeros and the elements whose squares underflow to 0,
+ * which take it as their real part as a zero does; GT keeps it. */
 VekResult veksThreshold_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, VekRelation relation);
 VekResult veksThreshold_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, VekRelation relation);
 VekResult veksThreshold_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, VekRelation relation);
@@ -132,7 +142,9 @@ VekResult veksThreshold_GT_64fc_I(Vek64fc* srcDst, int len, double level);
 /* Replacing by magnitude, with m = re^2 + im^2 in the elements' precision (exact for 16sc).
  *   LTVal:  m < level^2 ? value : x.
  *   GTVal:  m <= level^2 ? x : value.
- * A negative level gives vekResultNegativeLevel. */
+ * For 32fc and 64fc, m and level^2 are rounded, and flushed, as the caller's mode rounds and flushes each step, and
+ * decide every element, infinities and NaNs too: GTVal replaces an element with a NaN part and LTVal keeps it. A
+ * negative level gives vekResultNegativeLevel. */
 VekResult veksThreshold_LTVal_16sc(const Vek16sc* src, Vek16sc* dst, int len, int16_t level, Vek16sc value);
 VekResult veksThreshold_LTVal_32fc(const Vek32fc* src, Vek32fc* dst, int len, float level, Vek32fc value);
 VekResult veksThreshold_LTVal_64fc(const Vek64fc* src, Vek64fc* dst, int len, double level, Vek64fc value);

@@ -1,4 +1,5 @@
 // The thresholds that compute: complex magnitudes and reciprocals.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -248,6 +249,64 @@ void CheckNans(auto clamp) {
 TEST(ThresholdMagnitude, ANanCountsAsBelow) {
   CheckNans<Vek32fc>(veksThreshold_32fc_I);
   CheckNans<Vek64fc>(veksThreshold_64fc_I);
+}
+
+// Infinite and NaN parts and levels, and the zeros whose signs the clamps' formula fixes: a part multiplied by the
+// factor, or kept, keeps its sign; a zero raised takes the level as its real part and keeps its imaginary part; a
+// ceiling of 0 writes +0. Each element fills an array that a vector's body and tail both meet, in every caller mode.
+// A zero or a part that is not finite is matched bit for bit, any NaN by any NaN; the others within tolerance.
+template <class Z>
+void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance) {
+  using P = Part<Z>;
+  constexpr P kInf = std::numeric_limits<P>::infinity(), kNan = std::numeric_limits<P>::quiet_NaN();
+  // Its squares underflow, and it is no zero.
+  constexpr P kTiny = sizeof(P) == 4 ? 1e-30f : 1e-300;
+  const P root2 = static_cast<P>(std::sqrt(2.0L));
+  struct Case {
+    VekRelation relation;
+    P level;
+    Z element, want;
+  };
+  const Case cases[] = {
+      {vekRelationGreater, 2, {kInf, -1}, {2, -0.0}},      {vekRelationGreater, 2, {-kInf, 0}, {-2, 0}},
+      {vekRelationGreater, 2, {-0.0, -kInf}, {-0.0, -2}},  {vekRelationGreater, 2, {kInf, -kInf}, {root2, -root2}},
+      {vekRelationGreater, 2, {-3, -0.0}, {-2, -0.0}},     {vekRelationGreater, 2, {-0.0, -1}, {-0.0, -1}},
+      {vekRelationGreater, 2, {kNan, kInf}, {kNan, kInf}}, {vekRelationGreater, kInf, {-kInf, -0.0}, {-kInf, -0.0}},
+      {vekRelationGreater, kInf, {-3, -0.0}, {-3, -0.0}},  {vekRelationGreater, 0, {-kInf, -0.0}, {0, 0}},
+      {vekRelationLess, kInf, {-3, -0.0}, {-kInf, -0.0}},  {vekRelationLess, kInf, {0, -kTiny}, {0, -kInf}},
+      {vekRelationLess, kInf, {-0.0, 0}, {kInf, 0}},       {vekRelationLess, kInf, {0, -0.0}, {kInf, -0.0}},
+      {vekRelationLess, kInf, {-kInf, 0}, {-kInf, 0}},     {vekRelationLess, kInf, {1, kNan}, {kNan, kNan}},
+      {vekRelationLess, 2, {-0.0, -1}, {-0.0, -2}},        {vekRelationLess, 2, {-0.0, -0.0}, {2, -0.0}},
+      {vekRelationLess, 2, {-kInf, -0.0}, {-kInf, -0.0}},  {vekRelationLess, 0, {kNan, 1}, {kNan, 1}},
+  };
+  const auto matches = [=](P got, P want) {
+    if (want == 0 || !std::isfinite(want)) return SameValue(got, want);
+    return std::abs(static_cast<long double>(got) - want) <= tolerance * std::abs(want);
+  };
+  constexpr int kLen = 9;
+  for (const Case& c : cases)
+    for (const uint32_t mode : kCallerModes) {
+      std::vector<Z> src(kLen, c.element), dst(kLen), inPlace = src;
+      RunUnderMxcsr(mode, [&] {
+        EXPECT_EQ(clamp(src.data(), dst.data(), kLen, c.level, c.relation), vekResultOk);
+        EXPECT_EQ(clampInPlace(inPlace.data(), kLen, c.level, c.relation), vekResultOk);
+      });
+      // The first element off, out of place or in place.
+      for (const std::vector<Z>* out : {&dst, &inPlace}) {
+        const auto off = std::find_if(out->begin(), out->end(), [&](Z got) {
+          return !matches(got.re, c.want.re) || !matches(got.im, c.want.im);
+        });
+        if (off != out->end())
+          ADD_FAILURE() << (c.relation == vekRelationLess ? "LT " : "GT ") << c.level << ", mode " << std::hex << mode
+                        << std::dec << (out == &inPlace ? ", in place" : "") << ": " << Describe(c.element) << " gives "
+                        << Describe(*off) << " at " << off - out->begin() << ", not " << Describe(c.want);
+      }
+    }
+}
+
+TEST(ThresholdMagnitude, ClampsNonFiniteElementsAndLevelsByTheirPhase) {
+  CheckNonFiniteAndZeros<Vek32fc>(veksThreshold_32fc, veksThreshold_32fc_I, 0x1p-20);
+  CheckNonFiniteAndZeros<Vek64fc>(veksThreshold_64fc, veksThreshold_64fc_I, 4 * DBL_EPSILON);
 }
 
 template <class Z>

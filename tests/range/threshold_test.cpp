@@ -1,4 +1,6 @@
+#include <cfloat>
 #include <complex>
+#include <numbers>
 
 #include "tests/range/judge.h"
 #include "veks.h"
@@ -67,12 +69,46 @@ T NearEdges(Random& random) {
   }
 }
 
+// As NearEdges, and one time in eight a part that is an infinity of either sign or a NaN, for the complex thresholds of
+// floating-point elements, whose headers say what becomes of those.
 template <class T>
-Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel) {
+T NearEdgesOrNot(Random& random) {
+  if constexpr (std::floating_point<Part<T>>) {
+    using Limits = std::numeric_limits<Part<T>>;
+    const auto notFinite = [&] {
+      const Part<T> values[] = {Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN()};
+      return values[random() % std::size(values)];
+    };
+    T x = NearEdges<T>(random);
+    if constexpr (ComplexElement<T>) {
+      if (random() % 8 == 0) x.re = notFinite();
+      if (random() % 8 == 0) x.im = notFinite();
+    } else if (random() % 8 == 0) {
+      x = notFinite();
+    }
+    return x;
+  } else {
+    return NearEdges<T>(random);
+  }
+}
+
+// An element at the magnitude of a finite level, its parts rounded, at one of 4096 phases: on the axes its squares
+// tie with the level's, elsewhere they lie within a few units of them, where the compare decides.
+template <class T>
+T AtMagnitude(Random& random, Part<T> level) {
+  const long double phase = static_cast<long double>(random() % 4096) * std::numbers::pi_v<long double> / 2048;
+  return {static_cast<Part<T>>(level * std::cos(phase)), static_cast<Part<T>>(level * std::sin(phase))};
+}
+
+// For complex floating-point elements, notFinite adds parts and levels that are not finite, and ties elements at the
+// level's magnitude.
+template <class T>
+Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLevel, bool notFinite = false,
+                                     bool ties = false) {
   Family<T, Levels<T>> family;
   family.draw = [=](Random& random, int len) {
-    Levels<T> in{{random, len, NearEdges<T>},
-                 NearEdges<Part<T>>(random),
+    Levels<T> in{{random, len, notFinite ? NearEdgesOrNot<T> : NearEdges<T>},
+                 notFinite ? NearEdgesOrNot<Part<T>>(random) : NearEdges<Part<T>>(random),
                  Scalar<Part<T>>(random),
                  Scalar<T>(random),
                  Scalar<T>(random)};
@@ -81,6 +117,11 @@ Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLev
       if constexpr (std::integral<Part<T>>)
         in.level = std::max<Part<T>>(in.level, -std::numeric_limits<Part<T>>::max());
       in.level = in.level < 0 ? -in.level : in.level;
+    }
+    if constexpr (ComplexElement<T> && std::floating_point<Part<T>>) {
+      if (ties && std::isfinite(in.level))
+        for (int n = 0; n < len; ++n)
+          if (random() % 8 == 0) in.src[n] = AtMagnitude<T>(random, in.level);
     }
     return in;
   };
@@ -299,9 +340,9 @@ struct ComplexRow {
 };
 
 template <class T>
-void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
+void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound, bool notFinite, bool ties) {
   for (const ComplexRow<T>& row : rows) {
-    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true);
+    Family<T, Levels<T>> family = ThresholdFamily<T>(row.run, row.inPlace, true, notFinite, ties);
     family.formula = [rule = row.rule](const Reading& read, const Levels<T>& in, int n, int, const CallerMode&) {
       return rule(read, in.src[n], in);
     };
@@ -312,8 +353,7 @@ void JudgeComplexRows(const std::vector<ComplexRow<T>>& rows, Bound bound) {
 inline const ExpectedComplex kUnjudged{Unjudged(), Unjudged()};
 
 // a² + b² in the precision P, each step rounded by the processor as the mode rounds it, since long double cannot hold
-// every exact product of doubles, and flushed where steps are; and whether one square lies so near another that
-// either side of a comparison may be taken.
+// every exact product of doubles, and flushed where steps are.
 template <std::floating_point P>
 long double SumOfSquares(const Reading& read, P a, P b = 0) {
   volatile P x = static_cast<P>(read(a)), y = static_cast<P>(read(b)), xx = 0, yy = 0, sum = 0;
@@ -330,9 +370,6 @@ template <class T>
 long double SquaredMagnitude(const Reading& read, T x) {
   return SumOfSquares(read, x.re, x.im);
 }
-inline bool NearTie(long double square, long double levelSquare) {
-  return std::abs(square - levelSquare) <= 0x1p-18L * std::max(square, levelSquare);
-}
 
 // Whether an element's squares underflow, so that it counts as zero: its alternative reading.
 template <class T>
@@ -340,35 +377,76 @@ bool CountsAsZero(const Reading& read, T x) {
   return read.alternative && SquaredMagnitude(read, x) < std::numeric_limits<Part<T>>::min();
 }
 
+// An element as it was, as the mode reads its parts or bit for bit: within the bound of its own magnitude, or, beside
+// an infinite part, of each part's.
+template <class T>
+ExpectedComplex Kept(const Reading& read, T x) {
+  const long double re = read.Value(x.re), im = read.Value(x.im);
+  if (std::isinf(re) || std::isinf(im)) return {Expected{re}, Expected{im}};
+  return AsComplex(re, im);
+}
+
 // x scaled to the magnitude of the level where below it (LT) or above it (GT), its phase kept; zero goes to (level, 0).
-// 64fc compares squares, which overflow from 2^512 up. The 0 of a zero element is its own imaginary part, chosen, which
-// keeps its bits where denormals-are-zero reads it as a zero.
+// The 0 of a zero element is its own imaginary part, chosen, which keeps its bits where denormals-are-zero reads it as
+// a zero. A level of 0 leaves every element under LT and makes each (0, 0) under GT. A NaN, as a part or as the level,
+// counts as below: LT makes the element (NaN, NaN), but one whose squares are 0 in 64fc, which takes the level's NaN as
+// its real part; GT keeps it. An element with an infinite part has an infinite magnitude, and the phase of its
+// infinite parts.
 template <class T, bool kRaise>
 ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
+  constexpr bool kWide = sizeof(Part<T>) == 8;
   const long double level = read(in.level), re = read(x.re), im = read(x.im);
+  const bool zero = re == 0 && im == 0, infinite = std::isinf(re) || std::isinf(im);
+  const Expected keptIm{static_cast<long double>(read.Value(x.im))};
+  if (level == 0) return kRaise ? Kept(read, x) : ExpectedComplex{Expected{0}, Expected{0}};
+  if (std::isnan(re) || std::isnan(im) || std::isnan(level)) {
+    if (!kRaise) return Kept(read, x);
+    return {Expected{NAN}, kWide && SquaredMagnitude(read, x) == 0 ? keptIm : Expected{NAN}};
+  }
+  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
+  if (const long double lesser = std::min(std::hypot(re, im), level); kWide && lesser >= 0x1.fffffffffffp511L)
+    return lesser >= 0x1p512L ? Kept(read, x) : kUnjudged;
+  if (infinite || std::isinf(level)) {
+    // Nothing lies above an infinite level, nor below an infinite magnitude.
+    if (kRaise ? infinite : std::isinf(level)) return Kept(read, x);
+    if (kRaise) {
+      // Raised to an infinite level, a zero takes it as its real part, and a finite element makes each part that is
+      // not zero an infinity of its sign.
+      if (zero) return {Expected{level}, keptIm};
+      const auto raised = [&](long double part, Part<T> bits) {
+        return part == 0 ? Expected{static_cast<long double>(read.Value(bits))} : Expected{std::copysign(level, part)};
+      };
+      return {raised(re, x.re), raised(im, x.im)};
+    }
+    // Above a finite level, in the direction of its infinite parts: each of those ±1 and each finite part 0.
+    const auto direction = [](long double part) { return std::isinf(part) ? std::copysign(1.0L, part) : 0.0L; };
+    const long double norm = std::hypot(direction(re), direction(im));
+    return AsComplex(direction(re) * level / norm, direction(im) * level / norm);
+  }
   // Under a flush, a part's square below the normal range is a zero; but an element whose squares underflow is
   // compared by its magnitude, of the parts as the mode reads them.
   const long double magnitude =
       read.flushesSteps && !read.alternative ? std::sqrt(SquaredMagnitude(read, x)) : std::hypot(re, im);
-  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
-  if (const long double lesser = std::min(std::hypot(re, im), level);
-      sizeof(Part<T>) == 8 && lesser >= 0x1.fffffffffffp511L)
-    return lesser >= 0x1p512L ? AsComplex(read.Value(x.re), read.Value(x.im)) : kUnjudged;
-  if (NearTie(magnitude, level)) return kUnjudged;
-  if (kRaise ? magnitude < level : magnitude > level) {
-    if (magnitude == 0) return AsComplex(level, read.Value(x.im));
+  bool beyond = kRaise ? magnitude < level : magnitude > level;
+  // 64fc compares squares formed in double, which decide wherever both lie in the normal range.
+  if constexpr (kWide) {
+    const long double square = SquaredMagnitude(read, x), levelSquare = SumOfSquares(read, in.level);
+    const auto normal = [](long double m) { return m >= DBL_MIN && m < DBL_MAX; };
+    if (normal(square) && normal(levelSquare)) beyond = kRaise ? !(levelSquare <= square) : levelSquare < square;
+  }
+  if (beyond) {
+    if (magnitude == 0) return {Expected{level}, keptIm};
     return AsComplex(re * level / magnitude, im * level / magnitude);
   }
-  // Kept, as the mode reads the element's parts or bit for bit.
-  return AsComplex(read.Value(x.re), read.Value(x.im));
+  return Kept(read, x);
 }
 
-// m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision.
+// m < level² ? value : x (LTVal), m <= level² ? x : value (GTVal), with m = re² + im² in the elements' precision,
+// which decides every element, a NaN and an infinite m and level² included.
 template <class T, bool kBelow>
 ExpectedComplex ReplaceByMagnitude(const Reading& read, T x, const Levels<T>& in) {
   const long double square = SquaredMagnitude(read, x), levelSquare = SumOfSquares(read, in.level);
-  if (NearTie(square, levelSquare) || (std::isinf(square) && std::isinf(levelSquare))) return kUnjudged;
-  const T chosen = (kBelow ? square < levelSquare : square > levelSquare) ? in.value : x;
+  const T chosen = (kBelow ? square < levelSquare : !(square <= levelSquare)) ? in.value : x;
   return {Expected{static_cast<long double>(read.Value(chosen.re))},
           Expected{static_cast<long double>(read.Value(chosen.im))}};
 }
@@ -390,7 +468,6 @@ ExpectedComplex InvertRaised(const Reading& read, T x, const Levels<T>& in) {
   // estimates cannot take are inverted, with only their result flushed.
   const long double square = read.alternative ? SquaredMagnitude(read, x) : exactSquare;
   const long double magnitude = CountsAsZero(read, x) ? 0 : std::sqrt(square);
-  if (NearTie(magnitude, level)) return kUnjudged;
   if (magnitude == 0) {
     // Beside a real part that overflows, the imaginary part is a zero's: judged by itself, not by the magnitude.
     if (level == 0) return {Expected{std::copysign(INFINITY, re)}, Expected{0}};
@@ -433,10 +510,11 @@ struct ComplexPair {
   ComplexRow<Vek64fc> wide;
 };
 
-void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide) {
+// notFinite and ties draw, besides, what they add to ThresholdFamily's draws.
+void JudgeComplexPairs(const std::vector<ComplexPair>& rows, Bound single, Bound wide, bool notFinite, bool ties) {
   for (const ComplexPair& row : rows) {
-    JudgeComplexRows<Vek32fc>({row.single}, single);
-    JudgeComplexRows<Vek64fc>({row.wide}, wide);
+    JudgeComplexRows<Vek32fc>({row.single}, single, notFinite, ties);
+    JudgeComplexRows<Vek64fc>({row.wide}, wide, notFinite, ties);
   }
 }
 
@@ -467,7 +545,7 @@ TEST(RangeThreshold, ComplexMagnitudes) {
           Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
                        WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      Bound{.relative = 0x1p-20}, kFewUlps);
+      Bound{.relative = 0x1p-20}, kFewUlps, true, true);
 }
 
 template <bool kBelow>
@@ -488,7 +566,7 @@ TEST(RangeThreshold, ComplexReplacements) {
           Replace<false>("veksThreshold_GTVal_32fc_I", WithComplexValue(veksThreshold_GTVal_32fc_I),
                          "veksThreshold_GTVal_64fc_I", WithComplexValue(veksThreshold_GTVal_64fc_I), true),
       },
-      kExact, kExact);
+      kExact, kExact, true, true);
 }
 
 TEST(RangeThreshold, ComplexInverses) {
@@ -499,7 +577,7 @@ TEST(RangeThreshold, ComplexInverses) {
           {{"veksThreshold_LTInv_32fc_I", WithPartLevel(veksThreshold_LTInv_32fc_I), InvertRaised<Vek32fc>, true},
            {"veksThreshold_LTInv_64fc_I", WithPartLevel(veksThreshold_LTInv_64fc_I), InvertRaised<Vek64fc>, true}},
       },
-      kFewUlps, kFewUlps);
+      kFewUlps, kFewUlps, false, true);
 }
 
 }  // namespace
