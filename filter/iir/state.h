@@ -96,6 +96,9 @@ struct GeneralState : State<T> {
   T* ziLine;
   void *zpHeadBuf, *zpTailBuf;
 
+  // 1 where Init found the fused engine less accurate than the one-sample steps, which then filter alone.
+  int32_t stepsAlone;
+
   // The block filter only.
   int32_t blockPhase;                // The place of the next sample in its block.
   int32_t sampleCount;               // The samples since the start, counted up to the order.
