@@ -176,11 +176,13 @@ class X87Guard {
 template <class T>
 bool FusedEngineHolds(const T* taps, GeneralState<T>& state, Kind kind) {
   if (state.delayLength > kMostProbedOrder) return true;
+  // A zero divisor is Init's to report. The tables are built apart from the probe, which keeps the stack as shallow
+  // as Init's own building of them.
+  constexpr uint32_t kDefault = mxcsr::kDefault, kControl = mxcsr::kControl;
+  const auto build = [taps, &state, kind] { return IirArbTaps(taps, state, kind); };
+  if (RunGuarded<Restore::kWholeWord>(kDefault, kControl, build) != vekResultOk) return true;
   const X87Guard x87;
-  return RunGuarded<Restore::kWholeWord>(mxcsr::kDefault, mxcsr::kControl, [taps, &state, kind] {
-    // A zero divisor is Init's to report.
-    return IirArbTaps(taps, state, kind) != vekResultOk || CompareEngine(state, kind);
-  });
+  return RunGuarded<Restore::kWholeWord>(kDefault, kControl, [&state, kind] { return CompareEngine(state, kind); });
 }
 
 template bool FusedEngineHolds(const float*, GeneralState<float>&, Kind);
