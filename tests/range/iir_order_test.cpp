@@ -53,14 +53,6 @@ long double Energy(S x) {
     return static_cast<long double>(x) * x;
   }
 }
-template <class S>
-bool Finite(S x) {
-  if constexpr (ComplexElement<S>) {
-    return std::isfinite(x.re) && std::isfinite(x.im);
-  } else {
-    return std::isfinite(x);
-  }
-}
 
 // An element or scalar of one type as another, each part converted as a static_cast converts it. A real one gains a
 // zero imaginary part; a complex one may become real only where its imaginary part is zero.
@@ -386,7 +378,7 @@ template <class Data, class Got>
 long double RelativeError(const std::vector<Got>& got, const Reference& reference, bool* finite = nullptr) {
   long double error = 0;
   for (size_t n = 0; n < got.size(); ++n) {
-    if (finite && !Finite(got[n])) *finite = false;
+    if (finite && !IsFinite(got[n])) *finite = false;
     error += Energy(Convert<Exact>(got[n]) - reference.want[n]);
   }
   if constexpr (std::integral<Part<Data>>) {
@@ -468,6 +460,21 @@ int FirstDifference(const Placed<Data>& x, const Placed<Data>& y) {
   return -1;
 }
 
+// Runs judgeOne(filter, taps, state size) for each filter of FiltersFor whose taps, rounded to Tap, are stable.
+template <class Tap, class JudgeOne>
+void ForEachStableFilter(ErrorJudge& judge, Random& random, VekResult (*size)(int, int*), const JudgeOne& judgeOne) {
+  for (const Filter& filter : FiltersFor<Tap>(random)) {
+    const std::optional<std::vector<Tap>> taps = RoundedTaps<Tap>(filter);
+    if (!taps) {
+      judge.Skip();
+      continue;
+    }
+    int bytes = 0;
+    ASSERT_EQ(size(filter.Order(), &bytes), vekResultOk) << filter.name;
+    judgeOne(filter, *taps, bytes);
+  }
+}
+
 template <class Tap, class Data>
 void JudgeForm(const Form<Tap, Data>& form) {
   using Precise = Scalar<Tap, long double>;
@@ -477,17 +484,10 @@ void JudgeForm(const Form<Tap, Data>& form) {
   const auto promisesPieces = [](int order) { return std::same_as<Tap, Data> && order <= 8; };
   ErrorJudge judge(form.name);
   Random random(SeedOf(form.name));
-  for (const Filter& filter : FiltersFor<Tap>(random)) {
-    const std::optional<std::vector<Tap>> taps = RoundedTaps<Tap>(filter);
-    if (!taps) {
-      judge.Skip();
-      continue;
-    }
+  ForEachStableFilter<Tap>(judge, random, form.size, [&](const Filter& filter, const std::vector<Tap>& taps, int size) {
     const int order = filter.Order();
-    int size = 0;
-    ASSERT_EQ(form.size(order, &size), vekResultOk);
-    const std::vector<Precise> exactTaps = ConvertAll<Precise>(*taps);
-    const std::vector<Plain> plainTaps = ConvertAll<Plain>(*taps);
+    const std::vector<Precise> exactTaps = ConvertAll<Precise>(taps);
+    const std::vector<Plain> plainTaps = ConvertAll<Plain>(taps);
     struct Signal {
       std::string what;
       std::vector<Data> x;
@@ -536,7 +536,7 @@ void JudgeForm(const Form<Tap, Data>& form) {
         VekIirState* state = nullptr;
         VekResult result = vekResultOk, cutResult = vekResultOk;
         RunUnderMxcsr(mode.word, [&] {
-          result = form.init(&state, taps->data(), order, nullptr, buffer.data());
+          result = form.init(&state, taps.data(), order, nullptr, buffer.data());
           if (result == vekResultOk)
             result = whole(signal.x.data(), once.data(), kSignalLength, state, signal.scaleFactor);
         });
@@ -547,7 +547,7 @@ void JudgeForm(const Form<Tap, Data>& form) {
           cuts.push_back(at);
         }
         RunUnderMxcsr(mode.word, [&] {
-          cutResult = form.init(&state, taps->data(), order, nullptr, buffer.data());
+          cutResult = form.init(&state, taps.data(), order, nullptr, buffer.data());
           for (int from = 0; const int to : cuts) {
             if (cutResult == vekResultOk)
               cutResult = cut(signal.x.data() + from, pieces.data() + from, to - from, state, signal.scaleFactor);
@@ -570,7 +570,7 @@ void JudgeForm(const Form<Tap, Data>& form) {
         }
       }
     }
-  }
+  });
 }
 
 template <class Tap, class Data>
@@ -595,16 +595,9 @@ template <class Tap, class Data>
 void JudgeZeroPhase(const ZeroPhaseForm<Tap, Data>& form) {
   ErrorJudge judge(form.name);
   Random random(SeedOf(form.name));
-  for (const Filter& filter : FiltersFor<Tap>(random)) {
-    const std::optional<std::vector<Tap>> taps = RoundedTaps<Tap>(filter);
-    if (!taps) {
-      judge.Skip();
-      continue;
-    }
+  ForEachStableFilter<Tap>(judge, random, form.size, [&](const Filter& filter, const std::vector<Tap>& taps, int size) {
     const int order = filter.Order();
-    int size = 0;
-    ASSERT_EQ(form.size(order, &size), vekResultOk);
-    const std::vector<long double> exactTaps = ConvertAll<long double>(*taps);
+    const std::vector<long double> exactTaps = ConvertAll<long double>(taps);
     std::vector<std::vector<Data>> inputs;
     std::vector<Reference> wanted;
     for (const ZeroPhaseSignal& signal : kZeroPhaseSignals) {
@@ -619,7 +612,7 @@ void JudgeZeroPhase(const ZeroPhaseForm<Tap, Data>& form) {
         for (const Grouping grouping : kGroupings)
           MxcsrAfter(mode.word, [&] {
             const auto store = [](Tap v) { return static_cast<Tap>(static_cast<Data>(v)); };
-            const std::vector<Tap> y = ForwardBackward(*taps, ConvertAll<Tap>(inputs[s]), store, grouping);
+            const std::vector<Tap> y = ForwardBackward(taps, ConvertAll<Tap>(inputs[s]), store, grouping);
             errors.AddPlain(RelativeError<Data>(ConvertAll<Data>(y), wanted[s]));
           });
       for (size_t s = 0; s < inputs.size(); ++s) {
@@ -633,7 +626,7 @@ void JudgeZeroPhase(const ZeroPhaseForm<Tap, Data>& form) {
         VekIirIirState* state = nullptr;
         VekResult result = vekResultOk;
         RunUnderMxcsr(mode.word, [&] {
-          result = form.init(&state, taps->data(), order, nullptr, buffer.data());
+          result = form.init(&state, taps.data(), order, nullptr, buffer.data());
           if (result != vekResultOk) return;
           result = signal.inPlace ? form.inPlace(dst.data(), signal.len, state)
                                   : form.outOfPlace(x.data(), dst.data(), signal.len, state);
@@ -645,69 +638,176 @@ void JudgeZeroPhase(const ZeroPhaseForm<Tap, Data>& form) {
         judge.Check(mode, what, errors);
       }
     }
-  }
+  });
 }
 
-TEST(IirOrder, Float) {
-  JudgeForm(Form<float, float>{"veksIIR_32f", veksIIRGetStateSize_32f, veksIIRInit_32f, Through(veksIIR_32f),
-                               Through(veksIIR_32f_I)});
-}
-TEST(IirOrder, FloatTapsOnShort) {
-  JudgeForm(Form<float, int16_t>{"veksIIR32f_16s_Sfs", veksIIRGetStateSize32f_16s, veksIIRInit32f_16s,
-                                 Through(veksIIR32f_16s_Sfs), Through(veksIIR32f_16s_ISfs)});
-}
-TEST(IirOrder, FloatComplex) {
-  JudgeForm(Form<Vek32fc, Vek32fc>{"veksIIR_32fc", veksIIRGetStateSize_32fc, veksIIRInit_32fc, Through(veksIIR_32fc),
-                                   Through(veksIIR_32fc_I)});
-}
-TEST(IirOrder, FloatComplexTapsOnShort) {
-  JudgeForm(Form<Vek32fc, Vek16sc>{"veksIIR32fc_16sc_Sfs", veksIIRGetStateSize32fc_16sc, veksIIRInit32fc_16sc,
-                                   Through(veksIIR32fc_16sc_Sfs), Through(veksIIR32fc_16sc_ISfs)});
-}
-TEST(IirOrder, Double) {
-  JudgeForm(Form<double, double>{"veksIIR_64f", veksIIRGetStateSize_64f, veksIIRInit_64f, Through(veksIIR_64f),
-                                 Through(veksIIR_64f_I)});
-}
-TEST(IirOrder, DoubleTapsOnFloat) {
-  JudgeForm(Form<double, float>{"veksIIR64f_32f", veksIIRGetStateSize64f_32f, veksIIRInit64f_32f,
-                                Through(veksIIR64f_32f), Through(veksIIR64f_32f_I)});
-}
-TEST(IirOrder, DoubleTapsOnInt) {
-  JudgeForm(Form<double, int32_t>{"veksIIR64f_32s_Sfs", veksIIRGetStateSize64f_32s, veksIIRInit64f_32s,
-                                  Through(veksIIR64f_32s_Sfs), Through(veksIIR64f_32s_ISfs)});
-}
-TEST(IirOrder, DoubleTapsOnShort) {
-  JudgeForm(Form<double, int16_t>{"veksIIR64f_16s_Sfs", veksIIRGetStateSize64f_16s, veksIIRInit64f_16s,
-                                  Through(veksIIR64f_16s_Sfs), Through(veksIIR64f_16s_ISfs)});
-}
-TEST(IirOrder, DoubleComplex) {
-  JudgeForm(Form<Vek64fc, Vek64fc>{"veksIIR_64fc", veksIIRGetStateSize_64fc, veksIIRInit_64fc, Through(veksIIR_64fc),
-                                   Through(veksIIR_64fc_I)});
-}
-TEST(IirOrder, DoubleComplexTapsOnFloatComplex) {
-  JudgeForm(Form<Vek64fc, Vek32fc>{"veksIIR64fc_32fc", veksIIRGetStateSize64fc_32fc, veksIIRInit64fc_32fc,
-                                   Through(veksIIR64fc_32fc), Through(veksIIR64fc_32fc_I)});
-}
-TEST(IirOrder, DoubleComplexTapsOnIntComplex) {
-  JudgeForm(Form<Vek64fc, Vek32sc>{"veksIIR64fc_32sc_Sfs", veksIIRGetStateSize64fc_32sc, veksIIRInit64fc_32sc,
-                                   Through(veksIIR64fc_32sc_Sfs), Through(veksIIR64fc_32sc_ISfs)});
-}
-TEST(IirOrder, DoubleComplexTapsOnShortComplex) {
-  JudgeForm(Form<Vek64fc, Vek16sc>{"veksIIR64fc_16sc_Sfs", veksIIRGetStateSize64fc_16sc, veksIIRInit64fc_16sc,
-                                   Through(veksIIR64fc_16sc_Sfs), Through(veksIIR64fc_16sc_ISfs)});
+// An export of its own filter and its in-place form, with the state functions of their types.
+template <class Tap, class Data, class Filter, class InPlace>
+void JudgeForm(std::string name, VekResult (*size)(int, int*),
+               VekResult (*init)(VekIirState**, const Tap*, int, const Tap*, uint8_t*), Filter filter,
+               InPlace inPlace) {
+  JudgeForm(Form<Tap, Data>{name, size, init, Through<Data>(filter), Through<Data>(inPlace)});
 }
 
-TEST(IirOrder, ZeroPhaseFloat) {
+TEST(IirOrder, SinglePrecisionTaps) {
+  JudgeForm<float, float>("veksIIR_32f", veksIIRGetStateSize_32f, veksIIRInit_32f, veksIIR_32f, veksIIR_32f_I);
+  JudgeForm<Vek32fc, Vek32fc>("veksIIR_32fc", veksIIRGetStateSize_32fc, veksIIRInit_32fc, veksIIR_32fc, veksIIR_32fc_I);
+}
+TEST(IirOrder, SinglePrecisionTapsOnShorts) {
+  JudgeForm<float, int16_t>("veksIIR32f_16s_Sfs", veksIIRGetStateSize32f_16s, veksIIRInit32f_16s, veksIIR32f_16s_Sfs,
+                            veksIIR32f_16s_ISfs);
+  JudgeForm<Vek32fc, Vek16sc>("veksIIR32fc_16sc_Sfs", veksIIRGetStateSize32fc_16sc, veksIIRInit32fc_16sc,
+                              veksIIR32fc_16sc_Sfs, veksIIR32fc_16sc_ISfs);
+}
+TEST(IirOrder, DoublePrecisionTaps) {
+  JudgeForm<double, double>("veksIIR_64f", veksIIRGetStateSize_64f, veksIIRInit_64f, veksIIR_64f, veksIIR_64f_I);
+  JudgeForm<Vek64fc, Vek64fc>("veksIIR_64fc", veksIIRGetStateSize_64fc, veksIIRInit_64fc, veksIIR_64fc, veksIIR_64fc_I);
+}
+TEST(IirOrder, DoublePrecisionTapsOnSinglePrecisionData) {
+  JudgeForm<double, float>("veksIIR64f_32f", veksIIRGetStateSize64f_32f, veksIIRInit64f_32f, veksIIR64f_32f,
+                           veksIIR64f_32f_I);
+  JudgeForm<Vek64fc, Vek32fc>("veksIIR64fc_32fc", veksIIRGetStateSize64fc_32fc, veksIIRInit64fc_32fc, veksIIR64fc_32fc,
+                              veksIIR64fc_32fc_I);
+}
+TEST(IirOrder, DoublePrecisionTapsOnInts) {
+  JudgeForm<double, int32_t>("veksIIR64f_32s_Sfs", veksIIRGetStateSize64f_32s, veksIIRInit64f_32s, veksIIR64f_32s_Sfs,
+                             veksIIR64f_32s_ISfs);
+  JudgeForm<Vek64fc, Vek32sc>("veksIIR64fc_32sc_Sfs", veksIIRGetStateSize64fc_32sc, veksIIRInit64fc_32sc,
+                              veksIIR64fc_32sc_Sfs, veksIIR64fc_32sc_ISfs);
+}
+TEST(IirOrder, DoublePrecisionTapsOnShorts) {
+  JudgeForm<double, int16_t>("veksIIR64f_16s_Sfs", veksIIRGetStateSize64f_16s, veksIIRInit64f_16s, veksIIR64f_16s_Sfs,
+                             veksIIR64f_16s_ISfs);
+  JudgeForm<Vek64fc, Vek16sc>("veksIIR64fc_16sc_Sfs", veksIIRGetStateSize64fc_16sc, veksIIRInit64fc_16sc,
+                              veksIIR64fc_16sc_Sfs, veksIIR64fc_16sc_ISfs);
+}
+
+TEST(IirOrder, ZeroPhase) {
   JudgeZeroPhase(ZeroPhaseForm<float, float>{"veksIIRIIR_32f", veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f,
                                              veksIIRIIR_32f, veksIIRIIR_32f_I});
-}
-TEST(IirOrder, ZeroPhaseDoubleTapsOnFloat) {
   JudgeZeroPhase(ZeroPhaseForm<double, float>{"veksIIRIIR64f_32f", veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f,
                                               veksIIRIIR64f_32f, veksIIRIIR64f_32f_I});
-}
-TEST(IirOrder, ZeroPhaseDouble) {
   JudgeZeroPhase(ZeroPhaseForm<double, double>{"veksIIRIIR_64f", veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f,
                                                veksIIRIIR_64f, veksIIRIIR_64f_I});
+}
+
+// A sound filter that groups its arithmetic otherwise: one sample at a time, each step of the delay line fused where
+// the taps are real, or summed from the right where they are complex, its steady state by another formula. The judge
+// must pass it wherever the plain recursion is in reach, in every mode.
+template <class Tap>
+class OtherSteps {
+ public:
+  using P = Scalar<Tap, Part<Tap>>;
+
+  static VekResult Size(int, int* bytes) {
+    *bytes = sizeof(OtherSteps) + alignof(OtherSteps);
+    return vekResultOk;
+  }
+  static VekResult Init(VekIirState** state, const Tap* taps, int order, const Tap*, uint8_t* buffer) {
+    OtherSteps& self = *new (Aligned(buffer)) OtherSteps;
+    self.order_ = order;
+    for (int k = 0; k < 2 * order + 2; ++k) self.taps_[k] = Convert<P>(taps[k]);
+    *state = reinterpret_cast<VekIirState*>(buffer);
+    return vekResultOk;
+  }
+  template <class Data>
+  static VekResult Filter(const Data* src, Data* dst, int len, VekIirState* state, int scaleFactor) {
+    OtherSteps& self = *Aligned(state);
+    for (int n = 0; n < len; ++n) dst[n] = Stored<Data>(self.Step(Convert<P>(src[n])), scaleFactor);
+    return vekResultOk;
+  }
+
+  static VekResult ZeroPhaseInit(VekIirIirState** state, const Tap* taps, int order, const Tap*, uint8_t* buffer) {
+    Init(reinterpret_cast<VekIirState**>(state), taps, order, nullptr, buffer);
+    OtherSteps& self = *Aligned(buffer);
+    const P *b = self.taps_, *a = b + order + 1;
+    P numerator = 0, denominator = 1;
+    for (int k = 0; k < order; ++k) numerator += std::fma(-a[k + 1], b[0], b[k + 1]), denominator += a[k + 1];
+    const P gain = b[0] + numerator / denominator;
+    for (int k = order - 1; k >= 0; --k)
+      self.steady_[k] = std::fma(-a[k + 1], gain, b[k + 1]) + (k + 1 < order ? self.steady_[k + 1] : 0);
+    return vekResultOk;
+  }
+  template <class Data>
+  static VekResult ZeroPhase(const Data* src, Data* dst, int len, VekIirIirState* state) {
+    OtherSteps& self = *Aligned(state);
+    const int extension = 3 * self.order_;
+    std::vector<P> x;
+    for (int j = 0; j < extension; ++j) x.push_back(static_cast<Data>(2 * src[0] - src[extension - j]));
+    x.insert(x.end(), src, src + len);
+    for (int j = 0; j < extension; ++j) x.push_back(static_cast<Data>(2 * src[len - 1] - src[len - 2 - j]));
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int k = 0; k < self.order_; ++k) self.line_[k] = self.steady_[k] * x[0];
+      for (P& v : x) v = static_cast<Data>(self.Step(v));
+      std::reverse(x.begin(), x.end());
+    }
+    std::copy(x.begin() + extension, x.begin() + extension + len, dst);
+    return vekResultOk;
+  }
+  template <class Data>
+  static VekResult ZeroPhaseInPlace(Data* srcDst, int len, VekIirIirState* state) {
+    const std::vector<Data> src(srcDst, srcDst + len);
+    return ZeroPhase(src.data(), srcDst, len, state);
+  }
+
+ private:
+  template <class Pointer>
+  static OtherSteps* Aligned(Pointer* p) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<OtherSteps*>((at + alignof(OtherSteps) - 1) & ~(alignof(OtherSteps) - 1));
+  }
+
+  P Step(P x) {
+    const P *b = taps_, *a = b + order_ + 1;
+    const P y = line_[0] + b[0] * x;
+    for (int k = 0; k < order_; ++k) {
+      const P next = k + 1 < order_ ? line_[k + 1] : P{};
+      if constexpr (ComplexElement<P>) {
+        line_[k] = b[k + 1] * x - (a[k + 1] * y - next);
+      } else {
+        line_[k] = std::fma(-a[k + 1], y, std::fma(b[k + 1], x, next));
+      }
+    }
+    return y;
+  }
+
+  // y as the data's type holds it: for integers times 2^-scaleFactor, saturated and rounded in the caller's mode.
+  template <class Data>
+  static Data Stored(P y, int scaleFactor) {
+    if constexpr (std::integral<Part<Data>>) {
+      using Limits = std::numeric_limits<Part<Data>>;
+      const auto part = [&](Part<P> v) {
+        const Part<P> scaled = std::clamp<Part<P>>(std::ldexp(v, -scaleFactor), Limits::min(), Limits::max());
+        return static_cast<Part<Data>>(std::nearbyint(scaled));
+      };
+      if constexpr (ComplexElement<Data>) {
+        return {part(y.re), part(y.im)};
+      } else {
+        return part(y);
+      }
+    } else {
+      return Convert<Data>(y);
+    }
+  }
+
+  int order_ = 0;
+  P taps_[26] = {}, line_[12] = {}, steady_[12] = {};
+};
+
+template <class Tap, class Data>
+void JudgeOtherSteps(const std::string& name) {
+  using Other = OtherSteps<Tap>;
+  const Call<Data> filter = Other::template Filter<Data>;
+  JudgeForm(Form<Tap, Data>{name, Other::Size, Other::Init, filter, filter});
+}
+
+TEST(IirOrder, JudgePassesASoundFilterOfOtherSteps) {
+  JudgeOtherSteps<float, float>("steps of 32f");
+  JudgeOtherSteps<Vek32fc, Vek16sc>("steps of 32fc on 16sc");
+  JudgeOtherSteps<double, float>("steps of 64f on 32f");
+  using Other = OtherSteps<double>;
+  JudgeZeroPhase(ZeroPhaseForm<double, double>{"zero-phase steps of 64f", Other::Size, Other::ZeroPhaseInit,
+                                               Other::ZeroPhase<double>, Other::ZeroPhaseInPlace<double>});
 }
 
 }  // namespace
