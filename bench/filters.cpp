@@ -98,33 +98,30 @@ void IirOfOrder(VekIirDesignKind kind, int order, double freq, double level, int
   if (veksIIRGenLowpass_64f(freq, level, order, designed, kind, Zeros<uint8_t>(designSize)) < 0) std::abort();
   T* taps = Zeros<T>(2 * order + 2);
   for (int k = 0; k < 2 * order + 2; ++k) taps[k] = static_cast<T>(designed[k]);
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const auto getSize = kSingle ? veksIIRGetStateSize_32f : veksIIRGetStateSize_64f;
+  VekResult (*init)(VekIirState**, const T*, int, const T*, uint8_t*);
+  VekResult (*setLine)(VekIirState*, const T*);
+  VekResult (*filter)(const T*, T*, int, VekIirState*);
+  if constexpr (kSingle) {
+    init = veksIIRInit_32f, setLine = veksIIRSetDlyLine_32f, filter = veksIIR_32f;
+  } else {
+    init = veksIIRInit_64f, setLine = veksIIRSetDlyLine_64f, filter = veksIIR_64f;
+  }
   T *in = Noise<T>(len), *out = Zeros<T>(len);
   int size = 0;
+  if (getSize(order, &size) < 0) std::abort();
   VekIirState* state = nullptr;
-  uint8_t* buffer = nullptr;
-  if constexpr (std::is_same_v<T, float>) {
-    if (veksIIRGetStateSize_32f(order, &size) < 0) std::abort();
-    buffer = Zeros<uint8_t>(size);
-    if (veksIIRInit_32f(&state, taps, order, nullptr, buffer) < 0) std::abort();
-  } else {
-    if (veksIIRGetStateSize_64f(order, &size) < 0) std::abort();
-    buffer = Zeros<uint8_t>(size);
-    if (veksIIRInit_64f(&state, taps, order, nullptr, buffer) < 0) std::abort();
-  }
+  if (init(&state, taps, order, nullptr, Zeros<uint8_t>(size)) < 0) std::abort();
   const auto ours = [=] {
-    if constexpr (std::is_same_v<T, float>) {
-      veksIIRSetDlyLine_32f(state, nullptr);
-      return veksIIR_32f(in, out, len, state);
-    } else {
-      veksIIRSetDlyLine_64f(state, nullptr);
-      return veksIIR_64f(in, out, len, state);
-    }
+    setLine(state, nullptr);
+    return filter(in, out, len, state);
   };
   char family[80];
-  std::snprintf(family, sizeof family, "IIR_%s %s order %d at %g", std::is_same_v<T, float> ? "32f" : "64f",
+  std::snprintf(family, sizeof family, "IIR_%s %s order %d at %g", kSingle ? "32f" : "64f",
                 kind == vekIirDesignButterworth ? "Butterworth" : "Chebyshev", order, freq);
   Contenders peers{{"loop", [=] { TransposedLoop(taps, order, in, out, len); }}};
-  if constexpr (std::is_same_v<T, float>) {
+  if constexpr (kSingle) {
     iirfilt_rrrf direct = iirfilt_rrrf_create(taps, order + 1, taps + order + 1, order + 1);
     peers.push_back({"liquid iirfilt", [=] {
                        iirfilt_rrrf_reset(direct);
