@@ -56,11 +56,12 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * matrix over a block of samples for the orders 1 to 8 with data of the taps' type, and otherwise rows that give four
  * outputs at once. Their weights are rounded to the taps' precision, and for poles near the unit circle that rounding
  * can cost many more bits than the recursion loses, or leave a stable filter unstable. So Init runs the engine and the
- * recursion above side by side on a fixed probe of 2048 samples (a step, then noise), rounding to nearest whatever the
- * caller's mode, and compares both with the recursion in a wider precision. The engine is kept where its error is at
- * most 4 times the recursion's; otherwise the state filters sample by sample as above, at the speed of a plain loop
- * over the taps, and its outputs then never depend on how the signal is cut. The choice depends on the taps alone, is
- * the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
+ * recursion above side by side on a fixed probe of 2048 samples (a step, then noise), in each of the four rounding
+ * modes with the engine built in that mode, whatever the caller's, and compares both with the recursion in a wider
+ * precision. The engine is kept where its error is at most 4 times the recursion's in every mode; otherwise the state
+ * filters sample by sample as above, at the speed of a plain loop over the taps, and its outputs then never depend on
+ * how the signal is cut. The probe makes Init take 0.1 to 0.3 ms up to order 12. The choice depends on the taps alone,
+ * is the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
  * Chebyshev designs, most of orders 1 and 2 keep the engine; from order 3 on, cut-offs below 0.1 or above 0.4 take the
  * recursion, and so do more of them as the order grows.
  *
