@@ -5,12 +5,17 @@
 // clang-format on
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "bench/bench.h"
 
 namespace bench {
 namespace {
+
+// The highest order that the library designs.
+constexpr int kMaxDesignOrder = 12;
 
 // Single-rate FIR filters of a few taps to many, on a block from the first-level cache to beyond the last. Ours
 // chooses between the direct form and the FFT by its own thresholds.
@@ -67,6 +72,65 @@ void Iir(int len) {
       1e-3);
 }
 
+// The header's recursion, the transposed direct form II, one sample at a time: what a caller would write for a filter
+// of arbitrary order.
+template <class T>
+void TransposedLoop(const T* taps, int order, const T* in, T* out, int len) {
+  T line[kMaxDesignOrder] = {};
+  const T *b = taps, *a = taps + order + 1;
+  for (int n = 0; n < len; ++n) {
+    const T x = in[n], y = b[0] * x + line[0];
+    for (int k = 0; k + 1 < order; ++k) line[k] = line[k + 1] + b[k + 1] * x - a[k + 1] * y;
+    line[order - 1] = b[order] * x - a[order] * y;
+    out[n] = y;
+  }
+}
+
+// A lowpass of arbitrary order from the library's own design, its taps rounded to T. A Butterworth filter of order 4
+// at 0.2 has poles far enough inside the unit circle for the fast engines; the Chebyshev filters, of high order or a
+// low cut-off, have poles near it. tolerance is the range judge's bound and the loop's own error: 33 times the loop's
+// error on 2^14 samples of noise, and no less than 32 roundings.
+template <class T>
+void IirOfOrder(VekIirDesignKind kind, int order, double freq, double level, int len, double tolerance) {
+  int designSize = 0;
+  if (veksIIRGenGetBufferSize(order, &designSize) < 0) std::abort();
+  double designed[2 * kMaxDesignOrder + 2];
+  if (veksIIRGenLowpass_64f(freq, level, order, designed, kind, Zeros<uint8_t>(designSize)) < 0) std::abort();
+  T* taps = Zeros<T>(2 * order + 2);
+  for (int k = 0; k < 2 * order + 2; ++k) taps[k] = static_cast<T>(designed[k]);
+  constexpr bool kSingle = std::is_same_v<T, float>;
+  const auto getSize = kSingle ? veksIIRGetStateSize_32f : veksIIRGetStateSize_64f;
+  VekResult (*init)(VekIirState**, const T*, int, const T*, uint8_t*);
+  VekResult (*setLine)(VekIirState*, const T*);
+  VekResult (*filter)(const T*, T*, int, VekIirState*);
+  if constexpr (kSingle) {
+    init = veksIIRInit_32f, setLine = veksIIRSetDlyLine_32f, filter = veksIIR_32f;
+  } else {
+    init = veksIIRInit_64f, setLine = veksIIRSetDlyLine_64f, filter = veksIIR_64f;
+  }
+  T *in = Noise<T>(len), *out = Zeros<T>(len);
+  int size = 0;
+  if (getSize(order, &size) < 0) std::abort();
+  VekIirState* state = nullptr;
+  if (init(&state, taps, order, nullptr, Zeros<uint8_t>(size)) < 0) std::abort();
+  const auto ours = [=] {
+    setLine(state, nullptr);
+    return filter(in, out, len, state);
+  };
+  char family[80];
+  std::snprintf(family, sizeof family, "IIR_%s %s order %d at %g", kSingle ? "32f" : "64f",
+                kind == vekIirDesignButterworth ? "Butterworth" : "Chebyshev", order, freq);
+  Contenders peers{{"loop", [=] { TransposedLoop(taps, order, in, out, len); }}};
+  if constexpr (kSingle) {
+    iirfilt_rrrf direct = iirfilt_rrrf_create(taps, order + 1, taps + order + 1, order + 1);
+    peers.push_back({"liquid iirfilt", [=] {
+                       iirfilt_rrrf_reset(direct);
+                       iirfilt_rrrf_execute_block(direct, in, len, out);
+                     }});
+  }
+  Register(family, len, out, len, ours, peers, tolerance);
+}
+
 // Polyphase decimation and interpolation by 4 with 64 taps; len counts the outputs of the one, the inputs of the
 // other.
 void Multirate(int len) {
@@ -98,7 +162,14 @@ void Multirate(int len) {
 void RegisterFilters() {
   for (int tapsLen : {16, 64, 1024})
     for (int len : {1 << 12, 1 << 16, 1 << 20}) Fir(tapsLen, len);
-  for (int len : Lengths()) Iir(len);
+  for (int len : Lengths()) {
+    Iir(len);
+    IirOfOrder<float>(vekIirDesignButterworth, 4, 0.2, 0, len, 3e-6);
+    IirOfOrder<float>(vekIirDesignChebyshevI, 6, 0.05, 1, len, 0.16);
+    IirOfOrder<double>(vekIirDesignButterworth, 4, 0.2, 0, len, 5e-15);
+    IirOfOrder<double>(vekIirDesignChebyshevI, 8, 0.02, 0.5, len, 3.2e-5);
+    IirOfOrder<double>(vekIirDesignChebyshevI, 12, 0.05, 0.5, len, 6.5e-4);
+  }
   for (int len : {1 << 10, 1 << 14, 1 << 18}) Multirate(len);
 }
 

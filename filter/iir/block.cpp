@@ -9,7 +9,7 @@ namespace vek::iir {
 namespace {
 
 template <class T>
-constexpr int kBlock = simd::kWidth<T>;
+constexpr int kBlock = kBlockSamples<T>;
 template <class T>
 using Block = Samples<T, kBlock<T>>;
 
@@ -103,13 +103,17 @@ void IirBlkFilter(const T* x, const T* yHist, T* y, int len, const T* matrix) {
   }
 }
 
+}  // namespace
+
 template <class T>
-void RunBlocks(const T* x, const T* yHist, T* y, int len, const State<T>& state) {
+void IirBlkRun(const T* x, const T* yHist, T* y, int len, const State<T>& state) {
   static constexpr std::array<decltype(&IirBlkFilter<T, 1>), kMaxBlockOrder> kFilters{
       IirBlkFilter<T, 1>, IirBlkFilter<T, 2>, IirBlkFilter<T, 3>, IirBlkFilter<T, 4>,
       IirBlkFilter<T, 5>, IirBlkFilter<T, 6>, IirBlkFilter<T, 7>, IirBlkFilter<T, 8>};
   kFilters[state.delayLength - 1](x, yHist, y, len, AlignUp<const T>(state.recTaps, kBlockAlignment));
 }
+
+namespace {
 
 // Keeps the last `size` samples of a signal that goes on with len more.
 template <class T>
@@ -141,9 +145,9 @@ void FilterOnGrid(const T* src, T* dst, int len, GeneralState<T>& state) {
   Copy(state.histY + K - phase, state.headY, order);
   Copy(state.histX + K - phase, state.headX, order + phase);
   Copy(src, state.headX + order + phase, head);
-  RunBlocks<T>(state.headX, state.headY, state.headY + order, phase + head, state);
+  IirBlkRun<T>(state.headX, state.headY, state.headY + order, phase + head, state);
   Copy(state.headY + order + phase, out, head);
-  if (len > head) RunBlocks<T>(src + head - order, state.headY + phase + head, out + head, len - head, state);
+  if (len > head) IirBlkRun<T>(src + head - order, state.headY + phase + head, out + head, len - head, state);
   state.blockPhase = (phase + len) % K;
 
   Remember(src, len, state.histX, kept);
@@ -194,5 +198,9 @@ template void IirBlkChunk(const float*, float*, int, GeneralState<float>&);
 template void IirBlkChunk(const double*, double*, int, GeneralState<double>&);
 template void IirBlkChunk(const Vek32fc*, Vek32fc*, int, GeneralState<Vek32fc>&);
 template void IirBlkChunk(const Vek64fc*, Vek64fc*, int, GeneralState<Vek64fc>&);
+template void IirBlkRun(const float*, const float*, float*, int, const State<float>&);
+template void IirBlkRun(const double*, const double*, double*, int, const State<double>&);
+template void IirBlkRun(const Vek32fc*, const Vek32fc*, Vek32fc*, int, const State<Vek32fc>&);
+template void IirBlkRun(const Vek64fc*, const Vek64fc*, Vek64fc*, int, const State<Vek64fc>&);
 
 }  // namespace vek::iir

@@ -19,6 +19,10 @@ constexpr int BlockAreaBytes(int order) {
   return BlockRows(order) * kBlockColumns * kParts<T> * sizeof(T) + kBlockAlignment - 16;
 }
 
+// The samples of one block: a register of them.
+template <class T>
+inline constexpr int kBlockSamples = simd::kWidth<T>;
+
 // Builds the matrix from the state's taps.
 template <class T>
 void IirBlkMatrices(State<T>& state);
@@ -27,5 +31,10 @@ void IirBlkMatrices(State<T>& state);
 // call, so the outputs do not depend on how the signal is cut.
 template <class T>
 void IirBlkChunk(const T* src, T* dst, int len, GeneralState<T>& state);
+
+// Writes len outputs to y, in blocks from the first. x begins with the N inputs before the first, and yHist holds the N
+// outputs before it.
+template <class T>
+void IirBlkRun(const T* x, const T* yHist, T* y, int len, const State<T>& state);
 
 }  // namespace vek::iir

@@ -45,8 +45,22 @@ void IirArbChunk(const Data* src, Data* dst, int len, State<T>& state, int scale
   AddOutputsToLine<T>(state, y + len);
 }
 
+// Sample after sample, for a state whose fused engine Init found wanting. A block state has no step table.
+template <class T, class Data>
+void IirArbSteps(const Data* src, Data* dst, int len, GeneralState<T>& state, int scaleFactor) {
+  const Output<T, Data> output(dst, scaleFactor);
+  const bool blocks = kArbitrary<T, Data>.RunsOnBlocks(state.delayLength);
+  for (int i = 0; i < len; ++i) {
+    const Value<T> x = Value<T>::Load(src + i);
+    const Value<T> y = blocks ? IirBlkStep(state, x) : IirArbStep<Data>(state, x);
+    if constexpr (std::same_as<T, Data>) y.Store(dst + i);
+    output.Store(i, y);
+  }
+}
+
 template <class T, class Data>
 void IirArbFilter(const Data* src, Data* dst, int len, GeneralState<T>& state, int scaleFactor) {
+  if (state.stepsAlone) return IirArbSteps(src, dst, len, state, scaleFactor);
   ForEachChunk(src, dst, len, [&](const Data* x, Data* y, int count) {
     if constexpr (std::same_as<T, Data>) {
       if (kArbitrary<T>.RunsOnBlocks(state.delayLength)) return IirBlkChunk(x, y, count, state);

@@ -4,6 +4,7 @@
 #include "core/checks.h"
 #include "core/record_layout.h"
 #include "filter/iir/block.h"
+#include "filter/iir/engine_check.h"
 #include "filter/iir/taps.h"
 
 namespace vek::iir {
@@ -130,7 +131,11 @@ VekResult IirInit(Kind kind, Handle** handle, const T* taps, int count, const T*
   if constexpr (std::same_as<T, float>) {
     if (kind.form == Form::kDf1) return IirBqDf1Taps_32f(taps, state);
   }
-  return kind.form == Form::kArbitrary ? IirArbTaps<T>(taps, state, kind) : IirBqTaps<T>(taps, state);
+  if (kind.form != Form::kArbitrary) return IirBqTaps<T>(taps, state);
+  // The choice is made from the taps as given, in the default mode; the state is then built in the caller's.
+  state.stepsAlone = !FusedEngineHolds(taps, state, kind);
+  IirSetDlyLine(state, dlyLine);
+  return IirArbTaps<T>(taps, state, kind);
 }
 
 }  // namespace vek::iir

@@ -52,6 +52,19 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * taps is b0..bN, then a0..aN. dlyLine is the N values of the transposed direct form II, or null for zeros. With the
  * taps divided by a0, a sample gives y = b0·x + d[0], and then d[k] = d[k+1] + b[k+1]·x - a[k+1]·y.
  *
+ * Init also chooses how the state filters. Its fast engine folds several samples of that recursion into one product: a
+ * matrix over a block of samples for the orders 1 to 8 with data of the taps' type, and otherwise rows that give four
+ * outputs at once. Their weights are rounded to the taps' precision, and for poles near the unit circle that rounding
+ * can cost many more bits than the recursion loses, or leave a stable filter unstable. So Init runs the engine and the
+ * recursion above side by side on a fixed probe of 2048 samples (a step, then noise), in each of the four rounding
+ * modes with the engine built in that mode, whatever the caller's, and compares both with the recursion in a wider
+ * precision. The engine is kept where its error is at most 4 times the recursion's in every mode; otherwise the state
+ * filters sample by sample as above, at the speed of a plain loop over the taps, and its outputs then never depend on
+ * how the signal is cut. The probe makes Init take 0.1 to 0.3 ms up to order 12. The choice depends on the taps alone,
+ * is the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
+ * Chebyshev designs of orders 1 to 12 at cut-offs from 0.01 to 0.45, about three in four take the recursion: the
+ * engine stays mostly for orders 1 and 2, and for some of orders 3 to 8 with cut-offs near 0.2.
+ *
  * Returns vekResultNullPointer, then vekResultBadIirOrder, then vekResultZeroDivisor for a0 = 0. After that last error
  * *state has been written, but must not be used. */
 VekResult veksIIRInit_32f(VekIirState** state, const float* taps, int order, const float* dlyLine, uint8_t* buffer);
@@ -150,8 +163,8 @@ VekResult veksIIRSetDlyLine64fc_16sc(VekIirState* state, const Vek64fc* dlyLine)
 /* IIR: filters len samples through a state of any form. dst may be src, but must not overlap it in any other way.
  *
  * The last bits of the outputs can depend on how the signal is cut into calls and on the addresses of the arrays. They
- * do not for the orders 1 to 8 with data of the taps' type; but there a NaN or an infinity can spread to as many as
- * seven outputs before it.
+ * do not for the orders 1 to 8 with data of the taps' type, nor for a state that Init set to filter sample by sample;
+ * but on the block matrix a NaN or an infinity can spread to as many as seven outputs before it.
  *
  * The filters multiply taps, divided by a0, with one another, so taps far beyond those of a stable filter can overflow
  * there and turn even zero input into NaN, which the integer forms store as stated below. For one section with taps in
@@ -201,7 +214,8 @@ VekResult veksIIR64f_32s_IPSfs(int32_t* const* srcDst, int len, int nChannels, V
                                const int* scaleFactors);
 
 /* Zero-phase filters: the arguments and results of these are those of the arbitrary order above, except that a null
- * dlyLine stands for the steady state under a constant input of 1. That is not finite if a0 + ... + aN = 0. */
+ * dlyLine stands for the steady state under a constant input of 1. That is not finite if a0 + ... + aN = 0. Init
+ * chooses between the engine and the recursion as it does there, and both passes go the way it chose. */
 VekResult veksIIRIIRGetStateSize_32f(int order, int* bufferSize);
 VekResult veksIIRIIRInit_32f(VekIirIirState** state, const float* taps, int order, const float* dlyLine,
                              uint8_t* buffer);

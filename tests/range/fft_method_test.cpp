@@ -32,15 +32,6 @@ T OfPart(Part<T> x) {
   }
 }
 
-template <class T>
-bool IsFinite(T x) {
-  if constexpr (ComplexElement<T>) {
-    return std::isfinite(x.re) && std::isfinite(x.im);
-  } else {
-    return std::isfinite(x);
-  }
-}
-
 // The headers' bound: (order + 1)·2^-20 (single precision) or (order + 1)·2^-49 times the product of the root sums of
 // squares of the two signals, and the least normal number times 2^(order + 1)·(the sums of the magnitudes of both) +
 // 4·order more.

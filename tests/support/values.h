@@ -99,6 +99,16 @@ std::vector<T> Noise(size_t count, uint64_t seed = 1) {
   return Generate(count, Uniform<T>(), seed);
 }
 
+// Whether a real element, or both parts of a complex one, are finite.
+template <class T>
+bool IsFinite(T x) {
+  if constexpr (ComplexElement<T>) {
+    return std::isfinite(x.re) && std::isfinite(x.im);
+  } else {
+    return std::isfinite(x);
+  }
+}
+
 // The bits of a float or a double.
 template <std::floating_point T>
 BitsOfType<T> BitsOf(T value) {

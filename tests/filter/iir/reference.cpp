@@ -65,4 +65,20 @@ Signal Stage::TransposedLine() const {
 
 Signal Stage::History() const { return {x_.end()[-2], x_.end()[-1], y_.end()[-2], y_.end()[-1]}; }
 
+Signal Designed(const Design& design) {
+  int size = 0;
+  EXPECT_EQ(veksIIRGenGetBufferSize(design.order, &size), vekResultOk);
+  std::vector<uint8_t> buffer(size);
+  std::vector<double> taps(2 * design.order + 2);
+  const auto generate = design.highpass ? veksIIRGenHighpass_64f : veksIIRGenLowpass_64f;
+  EXPECT_EQ(generate(design.rFreq, design.level, design.order, taps.data(), design.kind, buffer.data()), vekResultOk);
+  return ToSignal(taps);
+}
+
+long double RelativeError(const Signal& got, const Signal& exact) {
+  long double error = 0, size = 0;
+  for (size_t i = 0; i < exact.size(); ++i) error += std::norm(got[i] - exact[i]), size += std::norm(exact[i]);
+  return std::sqrt(error / size);
+}
+
 }  // namespace vek::test

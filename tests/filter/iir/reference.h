@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/values.h"
+#include "veks/iir_design.h"
 
 namespace vek::test {
 
@@ -55,5 +56,50 @@ class Stage {
   int order_;
   Signal b_, a_, x_, y_, preset_;
 };
+
+// The header's recursion, transposed direct form II, with every value rounded to P as it is formed: what the library's
+// accuracy is measured against. Its interface is that of Stage, without the direct-form history.
+template <class P>
+class RoundedStage {
+ public:
+  RoundedStage(const Number* taps, int order) : order_(order), d_(order + 1) {
+    const C a0 = Rounded(taps[order + 1]);
+    for (int k = 0; k <= order; ++k)
+      b_.push_back(Rounded(taps[k]) / a0), a_.push_back(Rounded(taps[order + 1 + k]) / a0);
+  }
+
+  void SetTransposedLine(const Number* line) {
+    for (int k = 0; k < order_; ++k) d_[k] = Rounded(line[k]);
+  }
+  Signal Filter(const Signal& input) {
+    Signal output;
+    for (Number z : input) {
+      const C x = Rounded(z), y = b_[0] * x + d_[0];
+      for (int k = 0; k < order_; ++k) d_[k] = (d_[k + 1] + b_[k + 1] * x) - a_[k + 1] * y;
+      output.emplace_back(y.real(), y.imag());
+    }
+    return output;
+  }
+
+ private:
+  using C = std::complex<P>;
+  static C Rounded(Number z) { return {static_cast<P>(z.real()), static_cast<P>(z.imag())}; }
+
+  int order_;
+  std::vector<C> b_, a_, d_;
+};
+
+struct Design {
+  VekIirDesignKind kind;
+  int order;
+  double rFreq, level;
+  bool highpass = false;
+};
+
+// b0..bN and a0..aN of the library's own design.
+Signal Designed(const Design& design);
+
+// The relative error of got in the 2-norm.
+long double RelativeError(const Signal& got, const Signal& exact);
 
 }  // namespace vek::test

@@ -24,6 +24,8 @@ Signal SteadyLine(const Signal& taps, int order) {
   return stage.TransposedLine();
 }
 
+// The header's forward-backward filtering, in long double or in the precision of a RoundedStage.
+template <class Pass = Stage>
 Signal BothWays(const Signal& taps, int order, const Signal& firstLine, const Signal& x) {
   const int pad = 3 * order;
   Signal signal = x;
@@ -33,7 +35,7 @@ Signal BothWays(const Signal& taps, int order, const Signal& firstLine, const Si
   }
   for (Signal line : {firstLine, SteadyLine(taps, order)}) {
     for (Number& value : line) value *= signal.front();
-    Stage stage(taps.data(), order);
+    Pass stage(taps.data(), order);
     stage.SetTransposedLine(line.data());
     signal = stage.Filter(signal);
     std::ranges::reverse(signal);
@@ -138,6 +140,24 @@ TEST(IirZeroPhase, InPlaceKeepsWhatTheHeaderPromises) {
 
 TEST(IirZeroPhase, IsTwoPassesOverTheReflectedSignal) {
   ForEachForm([](const auto& api, double error) { CheckZeroPhase(api, error); });
+}
+
+// A design of the library's own on which the fused engine lost accuracy: both passes stay within 32 times the error of
+// the header's recursion run both ways in the taps' precision.
+TEST(IirZeroPhase, StaysAsCloseAsTheHeadersRecursionBothWays) {
+  ForEachForm([]<class T, class Data>(const ZeroPhaseApi<T, Data>& api, double) {
+    constexpr int kOrder = 8, kLength = 4000;
+    const auto taps = FromSignal<T>(Designed({vekIirDesignChebyshevI, kOrder, 0.15, 0.5}));
+    const Signal given = ToSignal(taps), steady = SteadyLine(given, kOrder);
+    const Built state(api.getSize, api.init, taps, kOrder);
+    const auto input = Noise<Data>(kLength);
+    std::vector<Data> output(kLength);
+    ASSERT_EQ(api.outOfPlace(input.data(), output.data(), kLength, state), vekResultOk);
+    const Signal exact = BothWays(given, kOrder, steady, ToSignal(input));
+    const Signal header = BothWays<RoundedStage<T>>(given, kOrder, steady, ToSignal(input));
+    const long double stored = std::same_as<Data, float> ? 0x1p-24L : 0;
+    EXPECT_LE(RelativeError(ToSignal(output), exact), 32 * RelativeError(header, exact) + stored);
+  });
 }
 
 const std::vector<double> kUnitGain{0.6, 0.6, 2, -0.8};
