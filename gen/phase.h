@@ -26,10 +26,12 @@ constexpr bool IsComputedPhaseOutOfRange(F phase) {
            bits == std::bit_cast<decltype(bits)>(F{-0.0}));
 }
 
-// An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
+// An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last. An angle below 1 has no
+// whole turn, and is counted from 1, since the product of an angle below 2^-1019 lies below the normal range and
+// raised underflow for a phase that was normal, or exact; the count keeps the angle's sign, which a zero's sum needs.
 template <class F>
 F WrapPhase(double angle) {
-  const double turns = std::floor(angle * (std::numbers::inv_pi / 2));
+  const double turns = std::copysign(std::floor(std::max(angle, 1.0) * (std::numbers::inv_pi / 2)), angle);
   const F phase = static_cast<F>(simd::NegMulAdd(turns, kTwoPi, angle));
   return IsComputedPhaseOutOfRange(phase) ? 0 : phase;
 }

@@ -3,6 +3,7 @@
 #include "gen/tone.h"
 
 #include "core/checks.h"
+#include "core/normal_range.h"
 #include "gen/phase.h"
 #include "simd/loop.h"
 #include "vecmath/dispatch.h"
@@ -80,6 +81,49 @@ double Coefficient(double c) {
   }
 }
 
+// Where a step of the recurrence would leave the normal range, the tone is made at a power of two of its magnitude and
+// brought back. A recurrence keeps a sample within the magnitude only up to its rounding, so from half the largest
+// value the product of a step (or a sample itself) can overflow. Below kTiny a step can lie below the normal range:
+// a flush in the caller's mode would make it a zero and spoil every sample after it, and in any mode it would raise
+// underflow for samples that are all normal. That matters only where the steps are taken in the precision of the
+// samples. Either scale is exact for every step, so the samples keep their bits wherever the steps stay normal.
+template <class F>
+struct ToneScales;
+template <>
+struct ToneScales<float> {
+  static constexpr float kHuge = 0x1p126f, kShrink = 0x1p-8f, kTiny = 0x1p-60f, kLift = 0x1p100f;
+};
+template <>
+struct ToneScales<double> {
+  static constexpr double kHuge = 0x1p1022, kShrink = 0x1p-8, kTiny = 0x1p-900, kLift = 0x1p600;
+};
+
+// The factor by which a tone is made, 1 where it needs none.
+template <class F>
+double ToneScale(F magn, bool stepsInPartPrecision) {
+  using Scales = ToneScales<F>;
+  if (magn >= Scales::kHuge && magn <= std::numeric_limits<F>::max()) return Scales::kShrink;
+  if (magn < Scales::kTiny && stepsInPartPrecision) return Scales::kLift;
+  return 1;
+}
+
+// A coefficient near 0, where L·w lies near a zero of the cosine, makes its products far smaller than the samples: in
+// a tone of 0x1.739fa2p-44 at rFreq 0.15625, c8 = 2^-49.2 times a sample of 2^-94 lay below the normal range of single
+// precision and raised underflow, though every sample was normal. So where the steps are taken in single precision, a
+// magnitude whose product with the coefficient lies below kTiny is lifted too: by kLift, or from 1 up to [kLift,
+// 2·kLift), below kHuge. A coefficient that is not 0 is 2^-106 at the least, formed from products of doubles near
+// sqrt 2, each a multiple of 2^-53, so such a magnitude lies below 2^46. The seeds, doubles, are lifted exactly.
+template <class Seeds>
+VEK_INLINE void LiftForCoefficient(Sinusoid& tone, Seeds& seeds, float coefficient, double& scale) {
+  using Scales = ToneScales<float>;
+  if (scale != 1 || coefficient == 0 || !(tone.magnitude * std::abs(coefficient) < Scales::kTiny)) [[likely]]
+    return;
+  scale = NormalPowerOfTwo<double>(100 - std::max(0, ExponentOf(tone.magnitude)));
+  static_assert(Scales::kLift == 0x1p100f);
+  tone.magnitude *= scale;
+  for (double& part : seeds.parts) part *= scale;
+}
+
 // One recurrence in double precision over the whole vector, two parts a step.
 template <class T>
 void PreciseTone(Part<T>* out, ptrdiff_t count, Sinusoid tone) {
@@ -131,15 +175,20 @@ void ToneRecurrence_16s(const double* seeds, int16_t* out, ptrdiff_t count, floa
   simd::Map<kLag>(out, count, [&] { return RoundToInt16(tone.Next()); });
 }
 
-// Blocks that each start from exact cosines, which keeps the error of the wide recurrence from travelling.
+// Blocks that each start from exact cosines, which keeps the error of the wide recurrence from travelling. Returns
+// the scale that the tone was made at: the one given, or the coefficient's lift of a single-precision tone.
 template <class T>
-void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
+double FastTone(T* dst, ptrdiff_t len, Sinusoid tone, double scale = 1) {
   constexpr int kSeeds = 2 * simd::kWidth<Real<T>>;
   constexpr ptrdiff_t kBlock = ToneTraits<Part<T>>::kBlock;
   for (ptrdiff_t first = 0; first < len; first += kBlock) {
     Part<T>* const out = AsParts(dst + first);
     const ptrdiff_t count = std::min(kBlock, len - first) * kParts<T>;
-    const auto seeds = SeedsAt<T, kSeeds>(tone, first);
+    auto seeds = SeedsAt<T, kSeeds>(tone, first);
+    // The kernel multiplies by the coefficient only past the seeds, and every block by the same.
+    if constexpr (std::same_as<Part<T>, float>)
+      if (first == 0 && count > kSeeds)
+        LiftForCoefficient(tone, seeds, Coefficient<kSeeds / 2 / kParts<T>>(seeds.twoCos), scale);
     if constexpr (std::integral<Part<T>>) {
       // Integer seeds go out four at a time: one at a time, g++ 12 clamped each with compares and branches, which
       // left its Tone_16sc of 7 samples 1.48 times as slow as clang's on an AMD EPYC of family 26, and this way takes
@@ -151,7 +200,7 @@ void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
     } else {
       for (int i = 0; i < kSeeds && i < count; ++i) StoreParts(out + i, seeds.parts[i]);
     }
-    if (count <= kSeeds) return;
+    if (count <= kSeeds) return scale;
 
     const Real<T> coefficient = Coefficient<kSeeds / 2 / kParts<T>>(seeds.twoCos);
     if constexpr (std::integral<Part<T>>) {
@@ -160,41 +209,15 @@ void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
       ToneRecurrence(out + kSeeds, count - kSeeds, coefficient);
     }
   }
+  return scale;
 }
 
-// Where a step of the recurrence would leave the normal range, the tone is made at a power of two of its magnitude and
-// brought back. A recurrence keeps a sample within the magnitude only up to its rounding, so from half the largest
-// value the product of a step (or a sample itself) can overflow. Below kTiny a step can lie below the normal range:
-// a flush in the caller's mode would make it a zero and spoil every sample after it, and in any mode it would raise
-// underflow for samples that are all normal. That matters only where the steps are taken in the precision of the
-// samples. Either scale is exact for every step, so the samples keep their bits wherever the steps stay normal.
-template <class F>
-struct ToneScales;
-template <>
-struct ToneScales<float> {
-  static constexpr float kHuge = 0x1p126f, kShrink = 0x1p-8f, kTiny = 0x1p-60f, kLift = 0x1p100f;
-};
-template <>
-struct ToneScales<double> {
-  static constexpr double kHuge = 0x1p1022, kShrink = 0x1p-8, kTiny = 0x1p-900, kLift = 0x1p600;
-};
-
-// The factor by which a tone is made, 1 where it needs none.
-template <class F>
-double ToneScale(F magn, bool stepsInPartPrecision) {
-  using Scales = ToneScales<F>;
-  if (magn >= Scales::kHuge && magn <= std::numeric_limits<F>::max()) return Scales::kShrink;
-  if (magn < Scales::kTiny && stepsInPartPrecision) return Scales::kLift;
-  return 1;
-}
-
+// The tone made at scale times its magnitude, and the scale it was made at in the end.
 template <class T>
-void MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint) {
-  if (hint == vekHintSpeed) {
-    FastTone(dst, len, tone);
-  } else {
-    PreciseTone<T>(AsParts(dst), len * kParts<T>, tone);
-  }
+double MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint, double scale) {
+  if (hint == vekHintSpeed) return FastTone(dst, len, tone, scale);
+  PreciseTone<T>(AsParts(dst), len * kParts<T>, tone);
+  return scale;
 }
 
 template <class T>
@@ -217,7 +240,7 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
     scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
   if (scale != 1) [[unlikely]]
     tone.magnitude *= scale;
-  MakeTone(dst, len, tone, hint);
+  scale = MakeTone(dst, len, tone, hint, scale);
   BringBack(dst, len, scale);
   return vekResultOk;
 }
