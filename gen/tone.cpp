@@ -46,9 +46,11 @@ struct Seeds {
   double twoCos;  // 2cos w.
 };
 
-// The parts from sample `first` on: two samples from their cosines, the others by the recurrence of lag 1.
+// The parts from sample `first` on: two samples from their cosines, the others by the recurrence of lag 1. Inlined
+// where it is used: the coefficient's lift calls it too, which left it out of line, and Tone_32f of 11 samples with
+// vekHintSpeed took 1.1 times as long.
 template <class T, int kCount>
-Seeds<kCount> SeedsAt(Sinusoid tone, double first) {
+VEK_INLINE Seeds<kCount> SeedsAt(Sinusoid tone, double first) {
   const double angles[] = {MulAdd(tone.step, first, tone.phase), MulAdd(tone.step, first + 1, tone.phase), tone.step,
                            0};
   double cosines[4], sines[4];
@@ -79,49 +81,6 @@ double Coefficient(double c) {
     const double half = Coefficient<kLag / 2>(c);
     return MulAdd(half, half, -2.0);
   }
-}
-
-// Where a step of the recurrence would leave the normal range, the tone is made at a power of two of its magnitude and
-// brought back. A recurrence keeps a sample within the magnitude only up to its rounding, so from half the largest
-// value the product of a step (or a sample itself) can overflow. Below kTiny a step can lie below the normal range:
-// a flush in the caller's mode would make it a zero and spoil every sample after it, and in any mode it would raise
-// underflow for samples that are all normal. That matters only where the steps are taken in the precision of the
-// samples. Either scale is exact for every step, so the samples keep their bits wherever the steps stay normal.
-template <class F>
-struct ToneScales;
-template <>
-struct ToneScales<float> {
-  static constexpr float kHuge = 0x1p126f, kShrink = 0x1p-8f, kTiny = 0x1p-60f, kLift = 0x1p100f;
-};
-template <>
-struct ToneScales<double> {
-  static constexpr double kHuge = 0x1p1022, kShrink = 0x1p-8, kTiny = 0x1p-900, kLift = 0x1p600;
-};
-
-// The factor by which a tone is made, 1 where it needs none.
-template <class F>
-double ToneScale(F magn, bool stepsInPartPrecision) {
-  using Scales = ToneScales<F>;
-  if (magn >= Scales::kHuge && magn <= std::numeric_limits<F>::max()) return Scales::kShrink;
-  if (magn < Scales::kTiny && stepsInPartPrecision) return Scales::kLift;
-  return 1;
-}
-
-// A coefficient near 0, where L·w lies near a zero of the cosine, makes its products far smaller than the samples: in
-// a tone of 0x1.739fa2p-44 at rFreq 0.15625, c8 = 2^-49.2 times a sample of 2^-94 lay below the normal range of single
-// precision and raised underflow, though every sample was normal. So where the steps are taken in single precision, a
-// magnitude whose product with the coefficient lies below kTiny is lifted too: by kLift, or from 1 up to [kLift,
-// 2·kLift), below kHuge. A coefficient that is not 0 is 2^-106 at the least, formed from products of doubles near
-// sqrt 2, each a multiple of 2^-53, so such a magnitude lies below 2^46. The seeds, doubles, are lifted exactly.
-template <class Seeds>
-VEK_INLINE void LiftForCoefficient(Sinusoid& tone, Seeds& seeds, float coefficient, double& scale) {
-  using Scales = ToneScales<float>;
-  if (scale != 1 || coefficient == 0 || !(tone.magnitude * std::abs(coefficient) < Scales::kTiny)) [[likely]]
-    return;
-  scale = NormalPowerOfTwo<double>(100 - std::max(0, ExponentOf(tone.magnitude)));
-  static_assert(Scales::kLift == 0x1p100f);
-  tone.magnitude *= scale;
-  for (double& part : seeds.parts) part *= scale;
 }
 
 // One recurrence in double precision over the whole vector, two parts a step.
@@ -175,20 +134,15 @@ void ToneRecurrence_16s(const double* seeds, int16_t* out, ptrdiff_t count, floa
   simd::Map<kLag>(out, count, [&] { return RoundToInt16(tone.Next()); });
 }
 
-// Blocks that each start from exact cosines, which keeps the error of the wide recurrence from travelling. Returns
-// the scale that the tone was made at: the one given, or the coefficient's lift of a single-precision tone.
+// Blocks that each start from exact cosines, which keeps the error of the wide recurrence from travelling.
 template <class T>
-double FastTone(T* dst, ptrdiff_t len, Sinusoid tone, double scale = 1) {
+void FastTone(T* dst, ptrdiff_t len, Sinusoid tone) {
   constexpr int kSeeds = 2 * simd::kWidth<Real<T>>;
   constexpr ptrdiff_t kBlock = ToneTraits<Part<T>>::kBlock;
   for (ptrdiff_t first = 0; first < len; first += kBlock) {
     Part<T>* const out = AsParts(dst + first);
     const ptrdiff_t count = std::min(kBlock, len - first) * kParts<T>;
-    auto seeds = SeedsAt<T, kSeeds>(tone, first);
-    // The kernel multiplies by the coefficient only past the seeds, and every block by the same.
-    if constexpr (std::same_as<Part<T>, float>)
-      if (first == 0 && count > kSeeds)
-        LiftForCoefficient(tone, seeds, Coefficient<kSeeds / 2 / kParts<T>>(seeds.twoCos), scale);
+    const auto seeds = SeedsAt<T, kSeeds>(tone, first);
     if constexpr (std::integral<Part<T>>) {
       // Integer seeds go out four at a time: one at a time, g++ 12 clamped each with compares and branches, which
       // left its Tone_16sc of 7 samples 1.48 times as slow as clang's on an AMD EPYC of family 26, and this way takes
@@ -200,7 +154,7 @@ double FastTone(T* dst, ptrdiff_t len, Sinusoid tone, double scale = 1) {
     } else {
       for (int i = 0; i < kSeeds && i < count; ++i) StoreParts(out + i, seeds.parts[i]);
     }
-    if (count <= kSeeds) return scale;
+    if (count <= kSeeds) return;
 
     const Real<T> coefficient = Coefficient<kSeeds / 2 / kParts<T>>(seeds.twoCos);
     if constexpr (std::integral<Part<T>>) {
@@ -209,15 +163,80 @@ double FastTone(T* dst, ptrdiff_t len, Sinusoid tone, double scale = 1) {
       ToneRecurrence(out + kSeeds, count - kSeeds, coefficient);
     }
   }
-  return scale;
 }
 
-// The tone made at scale times its magnitude, and the scale it was made at in the end.
+// Where a step of the recurrence would leave the normal range, the tone is made at a power of two of its magnitude and
+// brought back. A recurrence keeps a sample within the magnitude only up to its rounding, so from half the largest
+// value the product of a step (or a sample itself) can overflow. Below kTiny a step can lie below the normal range:
+// a flush in the caller's mode would make it a zero and spoil every sample after it, and in any mode it would raise
+// underflow for samples that are all normal. That matters only where the steps are taken in the precision of the
+// samples. Either scale is exact for every step, so the samples keep their bits wherever the steps stay normal.
+template <class F>
+struct ToneScales;
+template <>
+struct ToneScales<float> {
+  static constexpr float kHuge = 0x1p126f, kShrink = 0x1p-8f, kTiny = 0x1p-60f, kLift = 0x1p100f;
+};
+template <>
+struct ToneScales<double> {
+  static constexpr double kHuge = 0x1p1022, kShrink = 0x1p-8, kTiny = 0x1p-900, kLift = 0x1p600;
+};
+
+// The factor by which a tone is made, 1 where it needs none.
+template <class F>
+double ToneScale(F magn, bool stepsInPartPrecision) {
+  using Scales = ToneScales<F>;
+  if (magn >= Scales::kHuge && magn <= std::numeric_limits<F>::max()) return Scales::kShrink;
+  if (magn < Scales::kTiny && stepsInPartPrecision) return Scales::kLift;
+  return 1;
+}
+
+// A coefficient near 0, where L·w lies near a zero of the cosine, makes its products far smaller than the samples: in
+// a tone of 0x1.739fa2p-44 at rFreq 0.15625, c8 = 2^-49.2 times a sample of 2^-94 lay below the normal range of single
+// precision and raised underflow, though every sample was normal. So where the steps are taken in single precision, a
+// magnitude whose product with the coefficient lies below kTiny is lifted too: by kLift, or from 1 up to [kLift,
+// 2·kLift), below kHuge. A coefficient that is not 0 is 2^-106 at the least, formed from products of doubles near
+// sqrt 2, each a multiple of 2^-53, so such a magnitude lies below 2^46.
+//
+// The coefficient 2cos(L·w) = 2sin(π·d/2), where d is the distance of 4L·rFreq from the nearest odd number, is 2d at
+// the least, and the one computed lies within 2^-45 of it there: its error is that of c times 8/sin w, and w lies
+// beyond π/16 of 0 and π wherever L·w lies near a zero. So only a magnitude below 2^-60/d, or a d below 2^-38, needs
+// the coefficient itself, which the block's seeds give as the kernel takes it. Every step of d is exact.
 template <class T>
-double MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint, double scale) {
-  if (hint == vekHintSpeed) return FastTone(dst, len, tone, scale);
-  PreciseTone<T>(AsParts(dst), len * kParts<T>, tone);
-  return scale;
+bool MayNeedCoefficientLift(double magnitude, float rFreq) {
+  constexpr int kLag = 2 * simd::kWidth<float> / 2 / kParts<T>;
+  const double x = 4 * kLag * static_cast<double>(rFreq), distance = std::abs(x - (2 * std::floor(x / 2) + 1));
+  return distance < 0x1p-38 || ExponentOf(magnitude) + ExponentOf(distance) < -60;
+}
+
+template <class T>
+[[gnu::noinline, gnu::cold]] double CoefficientLift(Sinusoid tone);
+
+// The scale, or the coefficient's lift where the scale is 1 and the tone needs it.
+template <class T>
+VEK_INLINE double LiftedScale(Sinusoid tone, float rFreq, double scale) {
+  if (scale != 1 || !MayNeedCoefficientLift<T>(tone.magnitude, rFreq)) [[likely]]
+    return scale;
+  return CoefficientLift<T>(tone);
+}
+
+template <class T>
+double CoefficientLift(Sinusoid tone) {
+  using Scales = ToneScales<float>;
+  constexpr int kSeeds = 2 * simd::kWidth<float>;
+  const float coefficient = static_cast<float>(Coefficient<kSeeds / 2 / kParts<T>>(SeedsAt<T, kSeeds>(tone, 0).twoCos));
+  if (coefficient == 0 || !(tone.magnitude * std::abs(coefficient) < Scales::kTiny)) return 1;
+  static_assert(Scales::kLift == 0x1p100f);
+  return NormalPowerOfTwo<double>(100 - std::max(0, ExponentOf(tone.magnitude)));
+}
+
+template <class T>
+void MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint) {
+  if (hint == vekHintSpeed) {
+    FastTone(dst, len, tone);
+  } else {
+    PreciseTone<T>(AsParts(dst), len * kParts<T>, tone);
+  }
 }
 
 template <class T>
@@ -238,9 +257,12 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
   double scale = 1;
   if constexpr (std::floating_point<Part<T>>)
     scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
+  // The speed kernel of a single-precision tone multiplies by its coefficient past the first block's seeds.
+  if constexpr (std::same_as<Part<T>, float>)
+    if (hint == vekHintSpeed && len * kParts<T> > 2 * simd::kWidth<float>) scale = LiftedScale<T>(tone, rFreq, scale);
   if (scale != 1) [[unlikely]]
     tone.magnitude *= scale;
-  scale = MakeTone(dst, len, tone, hint, scale);
+  MakeTone(dst, len, tone, hint);
   BringBack(dst, len, scale);
   return vekResultOk;
 }

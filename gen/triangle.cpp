@@ -45,18 +45,16 @@ class CarriedValue {
       // rounds the other way in the directed modes.
       fall_ = {-simd::Pin(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
     }
-    value_ = phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1);
+    value_ = Within(phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1));
     rising_ = !(phase < a) && rise_.slope > 0;
     slope_ = phase < a ? fall_.slope : rise_.slope;
   }
 
-  // A start past the end of a rising edge, or a reflection's rounding, can carry the value beyond the peak or the
-  // trough; a sample is held within them, where the wave lies.
   VEK_INLINE double Next() {
     const double now = value_;
     value_ += slope_;
     if (rising_ ? value_ > peak_ : value_ < -peak_) Turn();
-    return simd::Clamp(now, -peak_, peak_);
+    return now;
   }
 
  private:
@@ -65,13 +63,18 @@ class CarriedValue {
     const double reflected =
         rising_ ? MulAdd(rise_.factor, value_, rise_.offset) : MulAdd(fall_.factor, value_, fall_.offset);
     if (rising_ ? reflected < -peak_ : reflected > peak_) {
-      value_ += rising_ ? -rise_.period : fall_.period;
+      value_ = Within(value_ + (rising_ ? -rise_.period : fall_.period));
     } else {
       value_ = reflected;
       rising_ = !rising_;
       slope_ = rising_ ? rise_.slope : fall_.slope;
     }
   }
+
+  // A start past the end of a rising edge as short as a few units of 2π, or a whole period taken off a value past the
+  // end of an edge that short, can lie far beyond the peak or the trough, where the wave never does; it is held there.
+  // A reflection is M less a part of what passed the end, and lies beyond it by no more than its rounding.
+  VEK_INLINE double Within(double value) const { return simd::Clamp(value, -peak_, peak_); }
 
   double peak_, value_, slope_;
   bool rising_;
@@ -110,14 +113,21 @@ VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwo
 
 // A phase a unit below 2π lies past 2π on the wave's axis wherever A and B are rounded down, and a rising edge as short
 // as a few units of 2π reads its line there far beyond the peak: with asym the largest double below π, at 4.3 times
-// the magnitude. So the values are held within [-M, M], where the wave lies.
+// the magnitude. The rounding of a line's products is a part of 2M over the shorter edge. So where an edge is shorter
+// than kSteep the values are held within [-M, M], where the wave lies; elsewhere they pass it by no more than that
+// rounding, and the clamp would cost a few percent of the kernel's time.
+constexpr double kSteep = 0.25;
+
+template <bool kClamped>
 void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge, Pair phases,
                         double peak) {
   const auto next = [&]() VEK_INLINE_LAMBDA {
     const Pair now = WithinTurn(phases);
     const uint32_t index = simd::MaskBits(now > edge);
     phases = now + step;
-    return simd::Clamp(now * table.slopes[index] + table.intercepts[index], -peak, peak);
+    const Pair value = now * table.slopes[index] + table.intercepts[index];
+    if constexpr (kClamped) return simd::Clamp(value, -peak, peak);
+    return value;
   };
   ptrdiff_t i = 0;
   for (; i + 2 <= count; i += 2) simd::Store(out + i, next());
@@ -129,8 +139,10 @@ template <class T>
 void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
   const double second = ComplexElement<T> ? wave.ImaginaryPhase(phase) : MulAdd(wave.frequency, kTwoPi, phase);
   const double step = wave.frequency * kTwoPi * (2 / kParts<T>);
-  TriangleKernel_64f(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength,
-                     WithinTurn(Pair{phase, second}), wave.magnitude);
+  const auto kernel =
+      std::min(wave.fallLength, wave.riseLength) < kSteep ? TriangleKernel_64f<true> : TriangleKernel_64f<false>;
+  kernel(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength, WithinTurn(Pair{phase, second}),
+         wave.magnitude);
 }
 
 // Where a quantity of the wave would leave the normal range, the wave is made at a power of two of its magnitude and
