@@ -45,7 +45,7 @@ class CarriedValue {
       // rounds the other way in the directed modes.
       fall_ = {-simd::Pin(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
     }
-    value_ = Within(phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1));
+    value_ = phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1);
     rising_ = !(phase < a) && rise_.slope > 0;
     slope_ = phase < a ? fall_.slope : rise_.slope;
   }
@@ -63,18 +63,13 @@ class CarriedValue {
     const double reflected =
         rising_ ? MulAdd(rise_.factor, value_, rise_.offset) : MulAdd(fall_.factor, value_, fall_.offset);
     if (rising_ ? reflected < -peak_ : reflected > peak_) {
-      value_ = Within(value_ + (rising_ ? -rise_.period : fall_.period));
+      value_ += rising_ ? -rise_.period : fall_.period;
     } else {
       value_ = reflected;
       rising_ = !rising_;
       slope_ = rising_ ? rise_.slope : fall_.slope;
     }
   }
-
-  // A start past the end of a rising edge as short as a few units of 2π, or a whole period taken off a value past the
-  // end of an edge that short, can lie far beyond the peak or the trough, where the wave never does; it is held there.
-  // A reflection is M less a part of what passed the end, and lies beyond it by no more than its rounding.
-  VEK_INLINE double Within(double value) const { return simd::Clamp(value, -peak_, peak_); }
 
   double peak_, value_, slope_;
   bool rising_;
@@ -113,9 +108,9 @@ VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwo
 
 // A phase a unit below 2π lies past 2π on the wave's axis wherever A and B are rounded down, and a rising edge as short
 // as a few units of 2π reads its line there far beyond the peak: with asym the largest double below π, at 4.3 times
-// the magnitude. The rounding of a line's products is a part of 2M over the shorter edge. So where an edge is shorter
-// than kSteep the values are held within [-M, M], where the wave lies; elsewhere they pass it by no more than that
-// rounding, and the clamp would cost a few percent of the kernel's time.
+// the magnitude. A line's value is off by the rounding of its products, some units of 4π·M over the shorter edge, so
+// where an edge is shorter than kSteep the values are held within [-M, M], where the wave lies. Elsewhere they pass
+// it by no more than a few units of M, and the clamp would cost 3 % of the kernel's time.
 constexpr double kSteep = 0.25;
 
 template <bool kClamped>

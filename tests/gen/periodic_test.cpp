@@ -197,9 +197,9 @@ TEST(Periodic, NormalSamplesRaiseNoUnderflow) {
     }
 }
 
-// A sample lies within [-magn, magn]. With asym the largest value below π the rising edge is a few units of 2π long,
-// and a phase a unit below 2π, rounded downward or toward zero, had read its line or started its value at 4.3 times
-// the magnitude.
+// A sample lies within [-magn, magn], up to a rounding or two of magn. With asym the largest value below π the rising
+// edge is a few units of 2π long, and a phase a unit below 2π, rounded downward or toward zero, had read its line or
+// started its value at 4.3 times the magnitude.
 template <class T, class F>
 void CheckWithinMagnitude(VekResult (*triangle)(T*, int, Part<T>, F, F, F*), Part<T> magn) {
   const F asym = std::nextafter(std::numbers::pi_v<F>, F{0});
@@ -210,9 +210,11 @@ void CheckWithinMagnitude(VekResult (*triangle)(T*, int, Part<T>, F, F, F*), Par
         F start = phase;
         MxcsrAfter(mode, [&] { EXPECT_EQ(triangle(dst.data(), 57, magn, rFreq, asym, &start), vekResultOk); });
         const Numbers parts = PartsOf(dst);
+        const long double reach =
+            magn * (1 + (std::integral<Part<T>> ? 0 : 4 * std::numeric_limits<Part<T>>::epsilon()));
         for (size_t i = 0; i < parts.size(); ++i)
-          ASSERT_LE(std::abs(parts[i]), magn) << "part " << i << " of magnitude " << std::hexfloat << +magn
-                                              << ", rFreq " << rFreq << ", phase " << phase << ", in mode " << mode;
+          ASSERT_LE(std::abs(parts[i]), reach) << "part " << i << " of magnitude " << std::hexfloat << +magn
+                                               << ", rFreq " << rFreq << ", phase " << phase << ", in mode " << mode;
       }
 }
 
