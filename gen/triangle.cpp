@@ -134,10 +134,24 @@ template <class T>
 void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
   const double second = ComplexElement<T> ? wave.ImaginaryPhase(phase) : MulAdd(wave.frequency, kTwoPi, phase);
   const double step = wave.frequency * kTwoPi * (2 / kParts<T>);
-  const auto kernel =
-      std::min(wave.fallLength, wave.riseLength) < kSteep ? TriangleKernel_64f<true> : TriangleKernel_64f<false>;
-  kernel(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength, WithinTurn(Pair{phase, second}),
-         wave.magnitude);
+  const TriangleTable table(wave);
+  if (std::min(wave.fallLength, wave.riseLength) < kSteep) [[unlikely]] {
+    TriangleKernel_64f<true>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
+                             WithinTurn(Pair{phase, second}), wave.magnitude);
+  } else {
+    TriangleKernel_64f<false>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
+                              WithinTurn(Pair{phase, second}), wave.magnitude);
+  }
+}
+
+// A positive phase below 2^-300 only moves a value by its sign, in any mode: its quotient by an edge is below 2^-246,
+// and so is its product with a slope over the magnitude, while a step of the phase is 0.8 at the least. But that
+// quotient or product can lie below the normal range, and raised underflow for samples that are all normal; such a
+// phase is taken as 2^-300, which gives every sample the same bits. Under denormals-are-zero a subnormal phase
+// compares as the zero that it is read as, and is kept. The float forms carry a phase of 2^-149 at the least.
+inline double AwayFromTheBottom(double phase) {
+  constexpr double kLeast = 0x1p-300;
+  return phase > 0 && phase < kLeast ? kLeast : phase;
 }
 
 // Where a quantity of the wave would leave the normal range, the wave is made at a power of two of its magnitude and
@@ -163,26 +177,25 @@ void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
   return 1;
 }
 
-// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits;
-// with a frequency of 0 or from 2^-100 on, M·rFreq is 2^-1000 at the least.
-VEK_INLINE double TriangleScale(Wave wave) {
-  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-900), kHigh = std::bit_cast<uint64_t>(0x1p965);
-  constexpr uint64_t kLowFrequency = std::bit_cast<uint64_t>(0x1p-100);
-  const bool ordinary = std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow,
-             notTiny = std::bit_cast<uint64_t>(wave.frequency) - 1 >= kLowFrequency - 1;
-  if (ordinary & notTiny) [[likely]]
-    return 1;
-  return TriangleScaleAtEdges(wave);
+// The scale of a wave, and the phase that it starts from.
+struct Start {
+  double scale, phase;
+};
+[[gnu::noinline, gnu::cold]] Start StartAtEdges(Wave wave, double phase) {
+  return {TriangleScaleAtEdges(wave), AwayFromTheBottom(phase)};
 }
 
-// A positive phase below 2^-300 only moves a value by its sign, in any mode: its quotient by an edge is below 2^-246,
-// and so is its product with a slope over the magnitude, while a step of the phase is 0.8 at the least. But that
-// quotient or product can lie below the normal range, and raised underflow for samples that are all normal; such a
-// phase is taken as 2^-300, which gives every sample the same bits. Under denormals-are-zero a subnormal phase
-// compares as the zero that it is read as, and is kept.
-inline double AwayFromTheBottom(double phase) {
-  constexpr double kLeast = 0x1p-300;
-  return phase > 0 && phase < kLeast ? kLeast : phase;
+// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits;
+// with a frequency of 0 or from 2^-100 on, M·rFreq is 2^-1000 at the least. A phase of 0 or from 2^-300 on is kept.
+VEK_INLINE Start TriangleStart(Wave wave, double phase) {
+  constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-900), kHigh = std::bit_cast<uint64_t>(0x1p965);
+  constexpr uint64_t kLowFrequency = std::bit_cast<uint64_t>(0x1p-100), kLowPhase = std::bit_cast<uint64_t>(0x1p-300);
+  const bool ordinary = std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow,
+             notTiny = std::bit_cast<uint64_t>(wave.frequency) - 1 >= kLowFrequency - 1,
+             phaseNotTiny = std::bit_cast<uint64_t>(phase) - 1 >= kLowPhase - 1;
+  if (ordinary & notTiny & phaseNotTiny) [[likely]]
+    return {1, phase};
+  return StartAtEdges(wave, phase);
 }
 
 template <class T>
@@ -206,15 +219,16 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
   if (VekResult error = CheckVectors(len, dst)) return error;
   const double rFreq = frequency, asym = asymmetry, start = given;
 
-  simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
+  simd::Store(phase, WrapPhase<Real<T>, std::same_as<Part<T>, double>>(MulAdd(rFreq, kTwoPi * len, start)));
   Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
   // One call of the wave for both paths, which the compiler then inlines.
-  double scale = 1;
-  if constexpr (std::same_as<Part<T>, double>) scale = TriangleScale(wave);
-  if (scale != 1) [[unlikely]]
-    wave.magnitude *= scale;
-  MakeTriangle(dst, len, wave, AwayFromTheBottom(start));
-  BringBack(dst, len, scale);
+  Start from = {1, start};
+  if constexpr (std::same_as<Part<T>, double>) from = TriangleStart(wave, start);
+  if (from.scale != 1) [[unlikely]]
+    wave.magnitude *= from.scale;
+  // Pinned, so that clang does not copy the wave into the outcomes of the test that chose its start.
+  MakeTriangle(dst, len, wave, simd::Pin(from.phase));
+  BringBack(dst, len, from.scale);
   return vekResultOk;
 }
 
