@@ -26,10 +26,15 @@ constexpr bool IsComputedPhaseOutOfRange(F phase) {
            bits == std::bit_cast<decltype(bits)>(F{-0.0}));
 }
 
-// An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last.
-template <class F>
+// An angle less its whole turns. Rounding can carry that to 2π, so the range is tested last. Where the angle may lie
+// below 2^-1019, as a double triangle wave's of a tiny frequency and phase, kTiny counts its turns from 1: an angle
+// below 1 has none, and the product of one that small lies below the normal range, which raised underflow for a phase
+// that was normal, or exact. The count keeps the angle's sign, which the sum of a zero needs.
+template <class F, bool kTiny = false>
 F WrapPhase(double angle) {
-  const double turns = std::floor(angle * (std::numbers::inv_pi / 2));
+  constexpr double kInverse = std::numbers::inv_pi / 2;
+  const double turns =
+      kTiny ? std::copysign(std::floor(std::max(angle, 1.0) * kInverse), angle) : std::floor(angle * kInverse);
   const F phase = static_cast<F>(simd::NegMulAdd(turns, kTwoPi, angle));
   return IsComputedPhaseOutOfRange(phase) ? 0 : phase;
 }

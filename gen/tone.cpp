@@ -3,6 +3,7 @@
 #include "gen/tone.h"
 
 #include "core/checks.h"
+#include "core/normal_range.h"
 #include "gen/phase.h"
 #include "simd/loop.h"
 #include "vecmath/dispatch.h"
@@ -45,9 +46,11 @@ struct Seeds {
   double twoCos;  // 2cos w.
 };
 
-// The parts from sample `first` on: two samples from their cosines, the others by the recurrence of lag 1.
+// The parts from sample `first` on: two samples from their cosines, the others by the recurrence of lag 1. Inlined
+// where it is used: the coefficient's lift calls it too, which left it out of line, and Tone_32f of 11 samples with
+// vekHintSpeed took 1.1 times as long.
 template <class T, int kCount>
-Seeds<kCount> SeedsAt(Sinusoid tone, double first) {
+VEK_INLINE Seeds<kCount> SeedsAt(Sinusoid tone, double first) {
   const double angles[] = {MulAdd(tone.step, first, tone.phase), MulAdd(tone.step, first + 1, tone.phase), tone.step,
                            0};
   double cosines[4], sines[4];
@@ -188,6 +191,45 @@ double ToneScale(F magn, bool stepsInPartPrecision) {
   return 1;
 }
 
+// A coefficient near 0, where L·w lies near a zero of the cosine, makes its products far smaller than the samples: in
+// a tone of 0x1.739fa2p-44 at rFreq 0.15625, c8 = 2^-49.2 times a sample of 2^-94 lay below the normal range of single
+// precision and raised underflow, though every sample was normal. So where the steps are taken in single precision, a
+// magnitude whose product with the coefficient lies below kTiny is lifted too: by kLift, or from 1 up to [kLift,
+// 2·kLift), below kHuge. A coefficient that is not 0 is 2^-106 at the least, formed from products of doubles near
+// sqrt 2, each a multiple of 2^-53, so such a magnitude lies below 2^46.
+//
+// The coefficient 2cos(L·w) = 2sin(π·d/2), where d is the distance of 4L·rFreq from the nearest odd number, is 2d at
+// the least, and the one computed lies within 2^-45 of it there: its error is that of c times 8/sin w, and w lies
+// beyond π/16 of 0 and π wherever L·w lies near a zero. So only a magnitude below 2^-60/d, or a d below 2^-38, needs
+// the coefficient itself, which the block's seeds give as the kernel takes it. Every step of d is exact.
+template <class T>
+bool MayNeedCoefficientLift(double magnitude, float rFreq) {
+  constexpr int kLag = 2 * simd::kWidth<float> / 2 / kParts<T>;
+  const double x = 4 * kLag * static_cast<double>(rFreq), distance = std::abs(x - (2 * std::floor(x / 2) + 1));
+  return distance < 0x1p-38 || ExponentOf(magnitude) + ExponentOf(distance) < -60;
+}
+
+template <class T>
+[[gnu::noinline, gnu::cold]] double CoefficientLift(Sinusoid tone);
+
+// The scale, or the coefficient's lift where the scale is 1 and the tone needs it.
+template <class T>
+VEK_INLINE double LiftedScale(Sinusoid tone, float rFreq, double scale) {
+  if (scale != 1 || !MayNeedCoefficientLift<T>(tone.magnitude, rFreq)) [[likely]]
+    return scale;
+  return CoefficientLift<T>(tone);
+}
+
+template <class T>
+double CoefficientLift(Sinusoid tone) {
+  using Scales = ToneScales<float>;
+  constexpr int kSeeds = 2 * simd::kWidth<float>;
+  const float coefficient = static_cast<float>(Coefficient<kSeeds / 2 / kParts<T>>(SeedsAt<T, kSeeds>(tone, 0).twoCos));
+  if (coefficient == 0 || !(tone.magnitude * std::abs(coefficient) < Scales::kTiny)) return 1;
+  static_assert(Scales::kLift == 0x1p100f);
+  return NormalPowerOfTwo<double>(100 - std::max(0, ExponentOf(tone.magnitude)));
+}
+
 template <class T>
 void MakeTone(T* dst, ptrdiff_t len, Sinusoid tone, VekHint hint) {
   if (hint == vekHintSpeed) {
@@ -215,6 +257,9 @@ VekResult Tone(T* dst, int len, Part<T> magn, Real<T> rFreq, Real<T>* phase, Vek
   double scale = 1;
   if constexpr (std::floating_point<Part<T>>)
     scale = ToneScale(magn, hint == vekHintSpeed || std::same_as<Part<T>, double>);
+  // The speed kernel of a single-precision tone multiplies by its coefficient past the first block's seeds.
+  if constexpr (std::same_as<Part<T>, float>)
+    if (hint == vekHintSpeed && len * kParts<T> > 2 * simd::kWidth<float>) scale = LiftedScale<T>(tone, rFreq, scale);
   if (scale != 1) [[unlikely]]
     tone.magnitude *= scale;
   MakeTone(dst, len, tone, hint);

@@ -1,5 +1,6 @@
 // Triangle waves: from the magnitude M at phase 0 down to -M at phase A = π + asym, and up again over B = π - asym.
 #include "core/checks.h"
+#include "core/normal_range.h"
 #include "gen/phase.h"
 #include "veks/generate.h"
 
@@ -105,13 +106,23 @@ struct TriangleTable {
 
 VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwoPi : phases; }
 
-void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge,
-                        Pair phases) {
+// A phase a unit below 2π lies past 2π on the wave's axis wherever A and B are rounded down, and a rising edge as short
+// as a few units of 2π reads its line there far beyond the peak: with asym the largest double below π, at 4.3 times
+// the magnitude. A line's value is off by the rounding of its products, some units of 4π·M over the shorter edge, so
+// where an edge is shorter than kSteep the values are held within [-M, M], where the wave lies. Elsewhere they pass
+// it by no more than a few units of M, and the clamp would cost 3 % of the kernel's time.
+constexpr double kSteep = 0.25;
+
+template <bool kClamped>
+void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge, Pair phases,
+                        double peak) {
   const auto next = [&]() VEK_INLINE_LAMBDA {
     const Pair now = WithinTurn(phases);
     const uint32_t index = simd::MaskBits(now > edge);
     phases = now + step;
-    return now * table.slopes[index] + table.intercepts[index];
+    const Pair value = now * table.slopes[index] + table.intercepts[index];
+    if constexpr (kClamped) return simd::Clamp(value, -peak, peak);
+    return value;
   };
   ptrdiff_t i = 0;
   for (; i + 2 <= count; i += 2) simd::Store(out + i, next());
@@ -123,30 +134,68 @@ template <class T>
 void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
   const double second = ComplexElement<T> ? wave.ImaginaryPhase(phase) : MulAdd(wave.frequency, kTwoPi, phase);
   const double step = wave.frequency * kTwoPi * (2 / kParts<T>);
-  TriangleKernel_64f(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength,
-                     WithinTurn(Pair{phase, second}));
+  const TriangleTable table(wave);
+  if (std::min(wave.fallLength, wave.riseLength) < kSteep) [[unlikely]] {
+    TriangleKernel_64f<true>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
+                             WithinTurn(Pair{phase, second}), wave.magnitude);
+  } else {
+    TriangleKernel_64f<false>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
+                              WithinTurn(Pair{phase, second}), wave.magnitude);
+  }
+}
+
+// A positive phase below 2^-300 only moves a value by its sign, in any mode: its quotient by an edge is below 2^-246,
+// and so is its product with a slope over the magnitude, while a step of the phase is 0.8 at the least. But that
+// quotient or product can lie below the normal range, and raised underflow for samples that are all normal; such a
+// phase is taken as 2^-300, which gives every sample the same bits. Under denormals-are-zero a subnormal phase
+// compares as the zero that it is read as, and is kept. The float forms carry a phase of 2^-149 at the least.
+inline double AwayFromTheBottom(double phase) {
+  constexpr double kLeast = 0x1p-300;
+  return phase > 0 && phase < kLeast ? kLeast : phase;
 }
 
 // Where a quantity of the wave would leave the normal range, the wave is made at a power of two of its magnitude and
 // brought back, which keeps every bit wherever each step stays normal. The largest quantities are a whole period's
 // travel on an edge, 4π·M over the edge's length, and a reflection's factor times a value, which is less than that;
 // so they stay below 2^1022 while M < 2^1018·min(1, shorter edge). Below 2^-900 a slope or a value near a turn can
-// lie below the normal range, where it would lose its bits, and with them the samples after it. Only the double
-// forms reach either: the others carry a float's magnitude in double.
+// lie below the normal range, where it would lose its bits, and with them the samples after it; and so can the
+// slopes, at least 2·M·rFreq, of a frequency so low that M·rFreq < 2^-1000, which also raised underflow for samples
+// that are all normal: that wave is made at a magnitude of 2^64, so that its slopes, 2^-1010 at the least, stay
+// normal. Only the double forms reach any of these: the others carry a float's magnitude and frequency in double.
 [[gnu::noinline, gnu::cold]] double TriangleScaleAtEdges(Wave wave) {
   const double magn = wave.magnitude;
+  // The exponents of M and rFreq, in the bits: a subnormal rFreq's from its highest bit.
+  const int magnitudeExponent = ExponentOf(magn);
+  const uint64_t frequencyBits = MagnitudeBits(wave.frequency);
+  const int frequencyExponent =
+      BiasedExponent(wave.frequency) ? ExponentOf(wave.frequency) : std::bit_width(frequencyBits) - 1075;
+  if (frequencyBits != 0 && magnitudeExponent + frequencyExponent < -1001)
+    return NormalPowerOfTwo<double>(std::min(64 - magnitudeExponent, 1022));
   if (magn < 0x1p-900) return 0x1p600;
   const double shorter = wave.IsSawtooth() ? wave.riseLength : std::min(wave.fallLength, wave.riseLength);
   if (magn >= 0x1p1018 * std::min(1.0, shorter) && magn <= std::numeric_limits<double>::max()) return 0x1p-64;
   return 1;
 }
 
-// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits.
-VEK_INLINE double TriangleScale(Wave wave) {
+// The scale of a wave, and the phase that it starts from.
+struct Start {
+  double scale, phase;
+};
+[[gnu::noinline, gnu::cold]] Start StartAtEdges(Wave wave, double phase) {
+  return {TriangleScaleAtEdges(wave), AwayFromTheBottom(phase)};
+}
+
+// The shorter edge is 2^-53 at the least, so a magnitude in [2^-900, 2^965) needs no more than one test of its bits;
+// with a frequency of 0 or from 2^-100 on, M·rFreq is 2^-1000 at the least. A phase of 0 or from 2^-300 on is kept.
+VEK_INLINE Start TriangleStart(Wave wave, double phase) {
   constexpr uint64_t kLow = std::bit_cast<uint64_t>(0x1p-900), kHigh = std::bit_cast<uint64_t>(0x1p965);
-  if (std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow) [[likely]]
-    return 1;
-  return TriangleScaleAtEdges(wave);
+  constexpr uint64_t kLowFrequency = std::bit_cast<uint64_t>(0x1p-100), kLowPhase = std::bit_cast<uint64_t>(0x1p-300);
+  const bool ordinary = std::bit_cast<uint64_t>(wave.magnitude) - kLow < kHigh - kLow,
+             notTiny = std::bit_cast<uint64_t>(wave.frequency) - 1 >= kLowFrequency - 1,
+             phaseNotTiny = std::bit_cast<uint64_t>(phase) - 1 >= kLowPhase - 1;
+  if (ordinary & notTiny & phaseNotTiny) [[likely]]
+    return {1, phase};
+  return StartAtEdges(wave, phase);
 }
 
 template <class T>
@@ -170,15 +219,16 @@ VekResult Triangle(T* dst, int len, Part<T> magn, Real<T> frequency, Real<T> asy
   if (VekResult error = CheckVectors(len, dst)) return error;
   const double rFreq = frequency, asym = asymmetry, start = given;
 
-  simd::Store(phase, WrapPhase<Real<T>>(MulAdd(rFreq, kTwoPi * len, start)));
+  simd::Store(phase, WrapPhase<Real<T>, std::same_as<Part<T>, double>>(MulAdd(rFreq, kTwoPi * len, start)));
   Wave wave = {static_cast<double>(magn), rFreq, asym + kPi, kPi - asym};
   // One call of the wave for both paths, which the compiler then inlines.
-  double scale = 1;
-  if constexpr (std::same_as<Part<T>, double>) scale = TriangleScale(wave);
-  if (scale != 1) [[unlikely]]
-    wave.magnitude *= scale;
-  MakeTriangle(dst, len, wave, start);
-  BringBack(dst, len, scale);
+  Start from = {1, start};
+  if constexpr (std::same_as<Part<T>, double>) from = TriangleStart(wave, start);
+  if (from.scale != 1) [[unlikely]]
+    wave.magnitude *= from.scale;
+  // Pinned, so that clang does not copy the wave into the outcomes of the test that chose its start.
+  MakeTriangle(dst, len, wave, simd::Pin(from.phase));
+  BringBack(dst, len, from.scale);
   return vekResultOk;
 }
 

@@ -6,7 +6,7 @@
  * array, then vekResultBadLength for len < 3.
  *
  * Except in the Kaiser window the weights come from recurrences, whose error grows with the length: up to 1000 samples
- * it is within 4e-5 for 16-bit and single-precision data, and 1e-10 for double precision. */
+ * it is within 4e-5 for 16-bit and single-precision data, and 1e-10 for double precision, in every rounding mode. */
 #ifndef VEKS_WINDOW_H
 #define VEKS_WINDOW_H
 
@@ -112,7 +112,8 @@ VekResult veksWinHann_64f_I(double* srcDst, int len);
 VekResult veksWinHann_64fc_I(Vek64fc* srcDst, int len);
 
 /* WinKaiser: w[n] = I0(alpha*sqrt(n*(len - 1 - n)))/I0(beta), where beta = |alpha|*(len - 1)/2 and I0 is the modified
- * Bessel function of order zero. The weights are good to about five digits in every type.
+ * Bessel function of order zero. The weights are good to about five digits in every type and every rounding mode,
+ * and may lie above 1 by as much: where that takes a sample past the largest finite value, it may come out infinite.
  *
  * Any len from 1 is accepted. After the length, a beta above 38 (32f, 32fc) or 308 (the others), or a NaN alpha,
  * returns vekResultKaiserAlphaTooLarge; at len 1 no alpha is refused, and the window is a copy.

@@ -1,3 +1,6 @@
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "gen/sample.h"
@@ -7,6 +10,10 @@
 
 namespace vek::test {
 namespace {
+
+// The arguments of a function, for their types.
+template <class R, class... A>
+std::tuple<A...> ArgumentsOf(R (*)(A...));
 
 // generate(dst, len, &phase), chained over calls of these lengths, against wave(angle, part).
 template <class T, class F, class Generate, class Wave>
@@ -136,16 +143,92 @@ TEST(Tone, MagnitudesAtTheEdgesOfTheRange) {
   }
 }
 
-// Single-precision steps of a tone below 2^-126 raised underflow, though its samples are all normal.
-TEST(Tone, NormalSamplesRaiseNoUnderflow) {
-  std::vector<float> dst(240);
-  float phase = 0x1.5507c8p+1f;
-  const auto [result, raised] = ResultAndFlags(
-      [&] { return veksTone_32f(dst.data(), 240, 0x1.5020c4p-115f, 0x1.e527e6p-2f, &phase, vekHintSpeed); });
-  ASSERT_EQ(result, vekResultOk);
-  ASSERT_TRUE(std::all_of(dst.begin(), dst.end(), [](float x) { return std::isnormal(x); }));
+// Runs generate(dst, &phase) into len elements of T in a caller's mode: whether every part and the phase written back
+// are normal, and whether the call raised underflow.
+template <class T, class F, class Generate>
+std::pair<bool, bool> NormalAndUnderflow(uint32_t mode, int len, F phase, const Generate& generate) {
+  std::vector<T> dst(len);
   constexpr uint32_t kUnderflowFlag = 0x0010;
-  EXPECT_EQ(raised & kUnderflowFlag, 0u);
+  const uint32_t raised = MxcsrAfter(mode, [&] { EXPECT_EQ(generate(dst.data(), &phase), vekResultOk); });
+  const Numbers parts = PartsOf(dst);
+  const bool normal = std::isnormal(phase) && std::all_of(parts.begin(), parts.end(), [](long double x) {
+                        return std::isnormal(static_cast<Part<T>>(x));
+                      });
+  return {normal, (raised & kUnderflowFlag) != 0};
+}
+
+// Where every sample and the phase written back are normal, no step underflowed, in the modes that flush nothing.
+// Steps below the normal range had raised underflow: a tone's steps in single precision below 2^-126; a small
+// coefficient's products with small samples, c8 = 2^-49.2 at rFreq 0.15625 (for 32fc c4 at 0.3125); a triangle's slopes
+// at a tiny frequency, its values or lines at a tiny phase, and a tiny angle's count of turns.
+TEST(Periodic, NormalSamplesRaiseNoUnderflow) {
+  using Run = std::function<std::pair<bool, bool>(uint32_t mode)>;
+  const auto tone = [](auto generate, int len, auto magn, auto rFreq, auto phase, VekHint hint) -> Run {
+    return [=](uint32_t mode) {
+      using T = std::remove_pointer_t<std::tuple_element_t<0, decltype(ArgumentsOf(generate))>>;
+      return NormalAndUnderflow<T>(mode, len, phase, [&](T* dst, decltype(phase)* start) {
+        return generate(dst, len, magn, rFreq, start, hint);
+      });
+    };
+  };
+  const auto triangle = [](auto generate, double magn, double rFreq, double phase) -> Run {
+    return [=](uint32_t mode) {
+      using T = std::remove_pointer_t<std::tuple_element_t<0, decltype(ArgumentsOf(generate))>>;
+      return NormalAndUnderflow<T>(mode, 57, phase,
+                                   [&](T* dst, double* start) { return generate(dst, 57, magn, rFreq, 0.3, start); });
+    };
+  };
+  const std::pair<const char*, Run> cases[] = {
+      {"Tone_32f, steps below 2^-126",
+       tone(veksTone_32f, 240, 0x1.5020c4p-115f, 0x1.e527e6p-2f, 0x1.5507c8p+1f, vekHintSpeed)},
+      {"Tone_32f, a small coefficient", tone(veksTone_32f, 55, 0x1.739fa2p-44f, 0.15625f, 0x1p-51f, vekHintSpeed)},
+      {"Tone_32fc, a small coefficient", tone(veksTone_32fc, 55, 0x1.739fa2p-44f, 0.3125f, 0x1p-51f, vekHintSpeed)},
+      {"Triangle_64f, a tiny frequency", triangle(veksTriangle_64f, 951, 0x1p-1074, 1)},
+      {"Triangle_64fc, a tiny frequency", triangle(veksTriangle_64fc, 951, 0x1p-1060, 1)},
+      {"Triangle_64f, a tiny phase", triangle(veksTriangle_64f, 951, 0, 0x1p-1022)},
+      {"Triangle_64fc, a tiny phase", triangle(veksTriangle_64fc, 1, 0x1p-1000, 0x1p-1070)},
+      {"Triangle_64f, a tiny phase on lines", triangle(veksTriangle_64f, 951, 0.25, 0x1p-1030)},
+  };
+  for (const auto& [what, run] : cases)
+    for (const uint32_t mode : {kCallerModes[0], kCallerModes[4], kCallerModes[5], kCallerModes[6]}) {
+      const auto [normal, underflow] = run(mode);
+      EXPECT_TRUE(normal && !underflow) << what << ", in mode " << std::hex << mode << ": "
+                                        << (normal ? "underflow raised" : "not every output normal");
+    }
+}
+
+// A sample lies within [-magn, magn], up to a rounding or two of magn. With asym the largest value below π the rising
+// edge is a few units of 2π long, and a phase a unit below 2π, rounded downward or toward zero, had read its line or
+// started its value at 4.3 times the magnitude.
+template <class T, class F>
+void CheckWithinMagnitude(VekResult (*triangle)(T*, int, Part<T>, F, F, F*), Part<T> magn) {
+  const F asym = std::nextafter(std::numbers::pi_v<F>, F{0});
+  for (const uint32_t mode : kCallerModes)
+    for (const F rFreq : {0.25, 0.1, 0.0123})
+      for (const F phase : {F{0}, F{1}, std::nextafter(std::numbers::pi_v<F> * 2, F{0})}) {
+        std::vector<T> dst(57);
+        F start = phase;
+        MxcsrAfter(mode, [&] { EXPECT_EQ(triangle(dst.data(), 57, magn, rFreq, asym, &start), vekResultOk); });
+        const Numbers parts = PartsOf(dst);
+        const long double reach =
+            magn * (1 + (std::integral<Part<T>> ? 0 : 4 * std::numeric_limits<Part<T>>::epsilon()));
+        for (size_t i = 0; i < parts.size(); ++i)
+          ASSERT_LE(std::abs(parts[i]), reach) << "part " << i << " of magnitude " << std::hexfloat << +magn
+                                               << ", rFreq " << rFreq << ", phase " << phase << ", in mode " << mode;
+      }
+}
+
+TEST(Triangle, SamplesLieWithinTheirMagnitude) {
+  for (const double magn : {951.0, 0x1.273edc151748ap+495, 0x1.0a73ddfc74c07p+1023}) {
+    CheckWithinMagnitude(veksTriangle_64f, magn);
+    CheckWithinMagnitude(veksTriangle_64fc, magn);
+  }
+  for (const float magn : {951.0f, 0x1.273edcp+95f}) {
+    CheckWithinMagnitude(veksTriangle_32f, magn);
+    CheckWithinMagnitude(veksTriangle_32fc, magn);
+  }
+  CheckWithinMagnitude(veksTriangle_16s, int16_t{951});
+  CheckWithinMagnitude(veksTriangle_16sc, int16_t{32767});
 }
 
 // The wave of magnitude 1 that falls over the first `fall` radians of each turn.

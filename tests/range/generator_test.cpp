@@ -312,8 +312,15 @@ template <class T>
 void JudgeJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
   Family<T, T> family;
   family.draw = [](Random& random, int) {
-    T magn = Magnitude<T>(random);
-    return random() % 8 ? magn : T{0};
+    const T magn = Magnitude<T>(random);
+    switch (random() % 8) {
+      case 0:
+        return T{0};
+      case 1:
+        return -magn;
+      default:
+        return magn;
+    }
   };
   family.run = [=](const T& magn, T* dst, int len) { return jaehne(dst, len, magn); };
   family.formula = [](const Reading& read, const T& magn, int n, int len, const CallerMode&) {
@@ -326,8 +333,10 @@ void JudgeJaehne(const char* name, VekResult (*jaehne)(T*, int, T)) {
     return Expected{read.Step<T>(value), std::abs(value)};
   };
   family.describe = [](const T& magn, int n) { return Inputs("magn", magn) + ", sample " + std::to_string(n); };
+  // A negative magn is refused, but under denormals-are-zero a subnormal one, which is read as -0.
   family.refusable = [](const T& magn, const CallerMode& mode, VekResult result) {
-    return result == vekResultNegativeMagnitude && mode.ReadsAsZero() && std::fpclassify(magn) == FP_SUBNORMAL;
+    const bool readAsZero = mode.ReadsAsZero() && std::fpclassify(magn) == FP_SUBNORMAL;
+    return result == vekResultNegativeMagnitude && magn < 0 && !readAsZero;
   };
   JudgeExport(name, Bound{.ulps = 2}, family);
 }

@@ -22,11 +22,17 @@ struct WindowInputs {
   double alpha;
 };
 
+// The largest Kaiser beta = |alpha|·(len - 1)/2 that the header accepts: 38 for single precision, 308 for the rest.
+template <class T>
+constexpr double KaiserLimit() {
+  return std::same_as<Part<T>, float> ? 38 : 308;
+}
+
 // An alpha of the Kaiser window that the header accepts, half of the time; otherwise one from anywhere, which it may
-// refuse: beta = |alpha|·(len - 1)/2 at most 38 (single precision) or 308.
+// refuse.
 template <class T>
 double KaiserAlpha(Random& random, int len) {
-  const double limit = sizeof(Part<T>) == 4 ? 38 : 308;
+  const double limit = KaiserLimit<T>();
   if (random() % 2) return Scalar<float>(random);
   return std::uniform_real_distribution<double>(-1, 1)(random) * 2 * limit / std::max(len - 1, 1);
 }
@@ -58,6 +64,10 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
         const long double bound = std::abs(v) * terms * error;
         if (blackman && std::isfinite(in.alpha) && std::isfinite(v) && bound > std::numeric_limits<Part<T>>::max())
           return Unjudged();
+        // A Kaiser weight may lie above its value by its error, and so above 1: where that takes the product past
+        // the largest finite value, the header lets it be an infinity.
+        if (kaiser && std::isfinite(v) && std::abs(w * v) + bound > std::numeric_limits<Part<T>>::max())
+          return Unjudged();
         return Expected{w * v, bound / 0x1p-24L};
       };
       if constexpr (ComplexElement<T>) {
@@ -67,14 +77,21 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
       }
     };
     family.describe = [](const WindowInputs<T>& in, int n) { return Inputs("src", in.src[n], "alpha", in.alpha); };
-    family.refusable = [kaiser](const WindowInputs<T>&, const CallerMode&, VekResult result) {
-      return kaiser && result == vekResultKaiserAlphaTooLarge;
+    // The header refuses a Kaiser beta = |alpha|·(len - 1)/2 above its limit. A single-precision alpha is rounded
+    // in the caller's mode, and beta is formed in double, so within those roundings of the limit either answer is
+    // right.
+    family.refusable = [kaiser](const WindowInputs<T>& in, const CallerMode&, VekResult result) {
+      const int len = in.src.size();
+      const long double beta = std::abs(static_cast<long double>(in.alpha)) * (len - 1) / 2;
+      return kaiser && result == vekResultKaiserAlphaTooLarge && len > 1 &&
+             beta > KaiserLimit<T>() * (1 - 2 * std::numeric_limits<Part<T>>::epsilon());
     };
     family.lengths.clear();
     for (const int len : RangeLengths())
       if (len >= row.minLength) family.lengths.push_back(len);
-    // The scale of each output holds its error over 2^-24, so that a unit of it is the error itself.
-    JudgeExport(row.name, Bound{.relative = 0x1p-24}, family);
+    // The scale of each output holds its error over 2^-24, so that a unit of it is the error itself. The header states
+    // the bound for every mode.
+    JudgeExport(row.name, Bound{.relative = 0x1p-24, .exactInEveryMode = true}, family);
   }
 }
 
