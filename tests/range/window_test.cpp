@@ -53,9 +53,13 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
       const bool blackman = row.alpha == Alpha::kBlackman;
       const long double terms = blackman ? std::max(1.0L, std::abs(in.alpha) * 1.0L) : 1;
       const double error = kaiser ? KaiserError(std::abs(in.alpha) * (len - 1) / 2) : row.error;
+      // "The centre of an odd length is copied, not multiplied", unless the form multiplies it too, as some say: there
+      // the alternative reading takes the product.
+      const bool centre = len % 2 == 1 && n == len / 2 && !read.alternative;
       const auto part = [&](auto x) {
-        const long double v = read(x);
+        const long double v = centre ? x : read(x);
         const long double bound = std::abs(v) * terms * error;
+        if (centre) return Expected{v, bound / 0x1p-24L};
         if (blackman && std::isfinite(in.alpha) && std::isfinite(v) && bound > std::numeric_limits<Part<T>>::max())
           return Unjudged();
         return Expected{w * v, bound / 0x1p-24L};
@@ -73,8 +77,11 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
     family.lengths.clear();
     for (const int len : RangeLengths())
       if (len >= row.minLength) family.lengths.push_back(len);
-    // The scale of each output holds its error over 2^-24, so that a unit of it is the error itself.
-    JudgeExport(row.name, Bound{.relative = 0x1p-24}, family);
+    // The scale of each output holds its error over 2^-24, so that a unit of it is the error itself. A Kaiser weight
+    // near 1 rounded away from zero can exceed 1 by a unit and take the largest sample to an infinity: its bound is
+    // doubled in the directed roundings.
+    JudgeExport(row.name, Bound{.relative = 0x1p-24, .directed = kaiser ? InDirected::kDoubles : InDirected::kHolds},
+                family);
   }
 }
 
