@@ -13,6 +13,10 @@
  * only in veksMalloc, so any function may be called from any thread; calls that write the same array or record must
  * be serialised by the caller. The caller's floating-point control bits are the same after a call as before it.
  *
+ * Under the caller's denormals-are-zero, arithmetic reads a subnormal input as a zero of its sign, as the processor
+ * does, and a selection or a copy gives an element out with its own bits; a family's header says where it reads one
+ * otherwise. An error bound that a header states holds in every rounding mode, unless the header says which.
+ *
  * A family that keeps state does so in the caller's memory. A size query reports the bytes needed, an Init function
  * builds the record there, and the processing functions take the record. To be rid of it, release the memory. */
 #ifndef VEKS_H

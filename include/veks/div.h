@@ -27,9 +27,11 @@ VekResult veksDiv_64f_I(const double* src, double* srcDst, int len);
  *
  * The squares are not scaled, nor are the products of src2[n] * conj(src1[n]): a part of the quotient one of whose
  * products overflows is infinite, or a NaN if both do with opposite signs, though the quotient itself may be finite:
- * in 32fc, (2^75 + 2^100 i) / (2^58 + 2^38 i), about 2^22 + 2^42 i, gives (inf, inf). A divisor whose square
- * underflows counts as zero and gives NaNs; one whose square is subnormal gives infinities or NaNs; one whose square
- * overflows, or for 32fc reaches about 2^126, zeros or NaNs.
+ * in 32fc, (2^75 + 2^100 i) / (2^58 + 2^38 i), about 2^22 + 2^42 i, gives (inf, inf). So too a sum of two products
+ * that leaves the range, and products below the normal range keep only the bits that they have there. A divisor whose
+ * square underflows counts as zero and gives NaNs; one whose square is subnormal gives infinities or NaNs in 32fc, and
+ * in 64fc, where the reciprocal of such a square can be finite, a quotient with only the bits that the square keeps;
+ * one whose square overflows, or for 32fc reaches about 2^126, zeros or NaNs.
  *
  * 64fc takes the elements in pairs from the first, 2k and 2k + 1, and divides by the product of the pair's squares
  * once for both, unless that product is zero, subnormal, infinite or NaN; the last element of an odd len is divided

@@ -11,11 +11,12 @@
 
 VEK_BEGIN_DECLARATIONS
 
-/* Magnitude: dst[n] = sqrt(re^2 + im^2), within 4 ulp. The last bits may depend on the processor, on the address of dst
- * and on the neighbouring elements.
+/* Magnitude: dst[n] = sqrt(re^2 + im^2), within 4 ulp in every rounding mode. The last bits may depend on the
+ * processor, on the address of dst and on the neighbouring elements.
  *
- * Only the 64fc form guards its squares against overflow and underflow; it also tests len before the pointers. The 32fc
- * form may give 0 where the sum of the squares is subnormal. */
+ * Only the 64fc form guards its squares against overflow and underflow; it also tests len before the pointers, and
+ * under denormals-are-zero takes a subnormal part as itself. The 32fc form may give 0 where the sum of the squares is
+ * subnormal. */
 VekResult veksMagnitude_32f(const float* srcRe, const float* srcIm, float* dst, int len);
 VekResult veksMagnitude_64f(const double* srcRe, const double* srcIm, double* dst, int len);
 VekResult veksMagnitude_32fc(const Vek32fc* src, float* dst, int len);
@@ -42,8 +43,8 @@ VekResult veksPowerSpectr_16sc32f(const Vek16sc* src, float* dst, int len);
 VekResult veksPowerSpectr_16s_Sfs(const int16_t* srcRe, const int16_t* srcIm, int16_t* dst, int len, int scaleFactor);
 VekResult veksPowerSpectr_16sc_Sfs(const Vek16sc* src, int16_t* dst, int len, int scaleFactor);
 
-/* Phase: dst[n] = atan2(im, re), in radians from -pi to pi, within about 4 ulp. The 32f and 64f forms test len before
- * the pointers. */
+/* Phase: dst[n] = atan2(im, re), in radians from -pi to pi, within about 4 ulp in every rounding mode. The 32f and 64f
+ * forms test len before the pointers. Under denormals-are-zero a subnormal part is taken as itself. */
 VekResult veksPhase_32f(const float* srcRe, const float* srcIm, float* dst, int len);
 VekResult veksPhase_64f(const double* srcRe, const double* srcIm, double* dst, int len);
 VekResult veksPhase_32fc(const Vek32fc* src, float* dst, int len);

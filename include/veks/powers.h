@@ -30,7 +30,8 @@ VekResult veksSqr_16s_ISfs(int16_t* srcDst, int len, int scaleFactor);
 VekResult veksSqr_16u_ISfs(uint16_t* srcDst, int len, int scaleFactor);
 VekResult veksSqr_16sc_ISfs(Vek16sc* srcDst, int len, int scaleFactor);
 
-/* Sqrt: dst[n] = sqrt(src[n]), within 2 ulp and exact for powers of 4. The last bits may depend on the processor, on
+/* Sqrt: dst[n] = sqrt(src[n]), within 2 ulp rounding to nearest (4 in a directed rounding, whose every step of the
+ * refinement rounds by up to a whole unit) and exact for powers of 4. The last bits may depend on the processor, on
  * the address of dst and on the neighbouring elements. A negative element gives NaN and the warning
  * vekResultNegativeSqrtArg; -0 and NaN pass without one. */
 VekResult veksSqrt_32f(const float* src, float* dst, int len);
@@ -70,7 +71,8 @@ VekResult veksSqrt_16u_ISfs(uint16_t* srcDst, int len, int scaleFactor);
 VekResult veksSqrt_16sc_Sfs(const Vek16sc* src, Vek16sc* dst, int len, int scaleFactor);
 VekResult veksSqrt_16sc_ISfs(Vek16sc* srcDst, int len, int scaleFactor);
 
-/* Cubrt: dst[n] = the real cube root of src[n], within about 4 ulp. The scaled form multiplies that single-precision
+/* Cubrt: dst[n] = the real cube root of src[n], within about 4 ulp in every rounding mode; under denormals-are-zero a
+ * subnormal element is taken as itself. The scaled form multiplies that single-precision
  * root by 2^-scaleFactor, rounds to nearest and saturates; an exact tie can fall either way. */
 VekResult veksCubrt_32f(const float* src, float* dst, int len);
 VekResult veksCubrt_32s16s_Sfs(const int32_t* src, int16_t* dst, int len, int scaleFactor);

@@ -17,8 +17,9 @@ Expected Quotient(long double b, long double a) {
 
 // src2·conj(src1)/|src1|², whose squares are not scaled. A divisor whose square overflows, or for 32fc reaches about
 // 2^126, gives zeros or NaNs, in every mode: a rounding that holds the square at the greatest finite value is no
-// excuse. The square's neighbourhood of that edge, where it may round either way, a square below the normal range,
-// and a product that leaves the range are the header's limits.
+// excuse. One whose square underflows gives NaNs, and in 32fc one whose square is subnormal infinities or NaNs. The
+// square's neighbourhood of the upper edge, where it may round either way, a subnormal square of 64fc, and products
+// whose sum leaves the range or loses bits below it, are the header's limits.
 template <class T>
 ExpectedComplex ComplexQuotient(const Reading& read, Complex<T> divisor, Complex<T> dividend) {
   using Limits = std::numeric_limits<T>;
@@ -28,6 +29,8 @@ ExpectedComplex ComplexQuotient(const Reading& read, Complex<T> divisor, Complex
   // The estimate of a reciprocal is off by up to 2^-11 of it.
   const long double ceiling = sizeof(T) == 4 ? 0x1p126L : Limits::max(), edge = sizeof(T) == 4 ? 0x1p-10L : 0x1p-50L;
   if (square > ceiling * (1 + edge)) return {{.value = NAN, .orZero = true}, {.value = NAN, .orZero = true}};
+  if (read.Rounded<T>(square) == 0) return {{.value = NAN}, {.value = NAN}};
+  if (square < Limits::min() && sizeof(T) == 4) return {{.nonFinite = true}, {.nonFinite = true}};
   const long double product = std::sqrt(square * (br * br + bi * bi));
   if (!(square >= Limits::min() && square < ceiling * (1 - edge)) || product >= Limits::max() ||
       (product < Limits::min() && product != 0))
@@ -81,7 +84,7 @@ TEST(RangeDivision, ComplexQuotients) {
 template <class T>
 using ByConstants = Family<T, ArrayAndConstant<T>>;
 
-// A division of an array and a constant, which the mode may read as the zero that it refuses.
+// A division of an array and a constant.
 template <class T>
 ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   ByConstants<T> family;
@@ -97,9 +100,25 @@ ByConstants<T> WithConstant(VekResult (*divide)(const T*, T, T*, int), VekResult
     };
   }
   family.describe = [](const ArrayAndConstant<T>& in, int n) { return Inputs("src", in.src[n], "val", in.val); };
-  family.refusable = [](const ArrayAndConstant<T>&, const CallerMode&, VekResult result) {
-    return result == vekResultZeroDivisor;
+  return family;
+}
+
+// Refused where the mode reads val as a zero, as the header says of a zero constant divisor, and of a complex one whose
+// square underflows.
+template <class T>
+ByConstants<T> RefusingZero(ByConstants<T> family) {
+  family.refuses = [](const ArrayAndConstant<T>& in, const CallerMode& mode) {
+    const Reading read{.asZero = mode.ReadsAsZero()};
+    if constexpr (ComplexElement<T>) {
+      // fma(re, re, im·im), as the mode rounds it.
+      volatile Part<T> re = in.val.re, im = in.val.im, square = 0;
+      RunUnderMxcsr(mode.word, [&] { square = std::fma(re, re, im * im); });
+      return read.Value(square) == 0;
+    } else {
+      return read.Value(in.val) == 0;
+    }
   };
+  family.refusal = vekResultZeroDivisor;
   return family;
 }
 
@@ -112,16 +131,17 @@ T Reciprocal(T val, const CallerMode& mode) {
 }
 
 // src·(1/val), the reciprocal rounded; a val too small to have one divides, and so does a finite one whose reciprocal
-// lies below the normal range in a mode that flushes.
+// lies below the normal range in a mode that flushes. A reciprocal of 1 copies the bits, as MulC by 1 does.
 template <class T>
 ByConstants<T> ByReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
-  ByConstants<T> family = WithConstant(divide, inPlace);
+  ByConstants<T> family = RefusingZero(WithConstant(divide, inPlace));
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode& mode) {
     using Limits = std::numeric_limits<T>;
     const T val = read.Value(in.val);
     const long double reciprocal = std::abs(1 / static_cast<long double>(val));
     if (reciprocal > Limits::max() || (mode.Flushes() && reciprocal < Limits::min() && std::isfinite(val)))
       return Quotient(read(in.src[n]), val);
+    if (Reciprocal(val, mode) == 1) return Expected{static_cast<long double>(in.src[n])};
     return Expected{read(in.src[n]) * read(Reciprocal(val, mode))};
   };
   return family;
@@ -152,7 +172,7 @@ TEST(RangeDivision, ByRealConstants) {
 template <class T>
 ByConstants<T> ByComplexReciprocal(VekResult (*divide)(const T*, T, T*, int), VekResult (*inPlace)(T, T*, int)) {
   using Limits = std::numeric_limits<Part<T>>;
-  ByConstants<T> family = WithConstant(divide, inPlace);
+  ByConstants<T> family = RefusingZero(WithConstant(divide, inPlace));
   family.formula = [](const Reading& read, const ArrayAndConstant<T>& in, int n, int, const CallerMode&) {
     const auto step = [&](long double p) { return read.Step<Part<T>>(p); };
     const long double vr = read(in.val.re), vi = read(in.val.im), xr = read(in.src[n].re), xi = read(in.src[n].im);

@@ -77,7 +77,7 @@ void JudgeDot(const char* name, VekResult (*fn)(const A*, const B*, int, Out*)) 
     return Listed("src1", in.src1) + ", " + Listed("src2", in.src2);
   };
   family.rounds = 36;
-  JudgeExport(name, Bound{.relative = std::numeric_limits<P>::epsilon() / 2}, family);
+  JudgeExport(name, kInRoundoffs<P>, family);
 }
 
 TEST(RangeDot, InTheSourcesPrecision) {

@@ -39,10 +39,15 @@ std::pair<T, int> Scan(const Reading& read, const Placed<T>& src, int len, bool 
   return {best, index};
 }
 
+// Under denormals-are-zero the value of a reduction, and the pair that MaxEvery and MinEvery choose from, is the zero
+// that the mode reads a subnormal element as; MaxIndx_64f and MinIndx_64f give the element itself.
+constexpr Bound kReadAsZero{.ulps = 0, .flushes = false, .underDaz = UnderDaz::kAsZero};
+
 // A reduction into the values fn writes (value, index) as doubles.
 template <class T>
 void JudgeIndexed(const std::string& name, std::function<VekResult(const T*, int, T*, int*)> fn,
-                  std::function<std::pair<long double, long double>(const Reading&, const Placed<T>&, int)> want) {
+                  std::function<std::pair<long double, long double>(const Reading&, const Placed<T>&, int)> want,
+                  const Bound& bound = kReadAsZero) {
   Family<double, Placed<T>> family;
   family.draw = [](Random& random, int len) { return Placed<T>(random, len, WithSpecials<T>); };
   family.run = [=](const Placed<T>& src, double* dst, int len) {
@@ -59,16 +64,19 @@ void JudgeIndexed(const std::string& name, std::function<VekResult(const T*, int
   family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
   family.outputs = [](int) { return 2; };
   family.rounds = 24;
-  JudgeExport(name, kExact, family);
+  JudgeExport(name, bound, family);
 }
 
 // MaxIndx, MinIndx: a NaN never replaces the extreme, and one at src[0] stays.
 template <class T>
 void JudgeScan(const std::string& name, VekResult (*fn)(const T*, int, T*, int*), bool largest) {
-  JudgeIndexed<T>(name, fn, [=](const Reading& read, const Placed<T>& src, int len) {
-    const auto [value, index] = Scan(read, src, len, largest, [](long double x) { return x; });
-    return std::pair<long double, long double>{read.Value(value), index};
-  });
+  JudgeIndexed<T>(
+      name, fn,
+      [=](const Reading& read, const Placed<T>& src, int len) {
+        const auto [value, index] = Scan(read, src, len, largest, [](long double x) { return x; });
+        return std::pair<long double, long double>{read.Value(value), index};
+      },
+      sizeof(T) == 8 ? kExact : kReadAsZero);
 }
 
 // MaxAbsIndx, MinAbsIndx: the magnitude with its sign bit cleared, NaN elements left out, and where all are NaNs the
@@ -145,7 +153,7 @@ void JudgeLanes(const std::string& name, std::function<VekResult(const T*, int, 
   family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
   family.outputs = [=](int) { return outputs; };
   family.rounds = 24;
-  JudgeExport(name, kExact, family);
+  JudgeExport(name, kReadAsZero, family);
 }
 
 template <class T>
@@ -276,7 +284,7 @@ void JudgeEvery(const std::string& name, std::function<VekResult(const T*, const
     return Expected{static_cast<long double>(read.Value((largest ? a > b : a < b) ? in.src1[n] : in.src2[n]))};
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  JudgeExport(name, kExact, family);
+  JudgeExport(name, kReadAsZero, family);
 }
 
 // MaxEvery and MinEvery of one type, by its suffix; the in-place forms see srcDst as a copy of src2.

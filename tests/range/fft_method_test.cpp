@@ -66,7 +66,7 @@ long double ErrorScale(const Norms& a, const Norms& b, int order) {
 // the signals' scale, may itself overflow.
 template <class Real>
 Expected WantPart(long double sum, long double scale, Real got, const CallerMode& mode) {
-  const long double reach = (mode.Directed() ? 2 : 1) * kFftBound<Real>.relative * scale;
+  const long double reach = kFftBound<Real>.Widening(mode) * kFftBound<Real>.relative * scale;
   if (std::isinf(got) && RoundsToInfinity<Real>(got > 0 ? sum + reach : sum - reach, mode)) return Unjudged();
   return {sum, scale};
 }

@@ -8,6 +8,10 @@ namespace {
 
 constexpr long double kTwoPiL = 2 * std::numbers::pi_v<long double>;
 
+// A wave's error model counts the roundings of its steps, each by half a unit to nearest and by a whole one in a
+// directed rounding; the scale of each output is that error.
+constexpr Bound kCountedRoundings{.relative = 1, .directed = InDirected::kDoubles};
+
 // A magnitude from anywhere in the positive range, and one time in three one next to a threshold of the waves: the
 // largest value and half of it, where a step of a recurrence can overflow, the largest over 4π, where a triangle's
 // travel over a period does, the least normal and the least subnormal, and 2^±(emax/2). One time in twenty, infinity.
@@ -215,8 +219,7 @@ void JudgeTone(const char* name, VekResult (*tone)(T*, int, Part<T>, WaveReal<Pa
   };
   family.refusable = RefusedAsZero<F>(vekResultBadToneMagnitude);
   family.lengths.insert(family.lengths.end(), {1100, 2100});
-  // The scale of each output is its error.
-  JudgeExport(std::string(name) + (speed ? " with vekHintSpeed" : ""), Bound{.relative = 1}, family);
+  JudgeExport(std::string(name) + (speed ? " with vekHintSpeed" : ""), kCountedRoundings, family);
 }
 
 TEST(RangeGenerator, Tone) {
@@ -294,7 +297,7 @@ void JudgeTriangle(const char* name,
            std::to_string(n);
   };
   family.refusable = RefusedAsZero<F>(vekResultBadTriangleMagnitude);
-  JudgeExport(name, Bound{.relative = 1}, family);
+  JudgeExport(name, kCountedRoundings, family);
 }
 
 TEST(RangeGenerator, Triangle) {

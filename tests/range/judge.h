@@ -173,7 +173,8 @@ struct Reading {
 struct Expected {
   long double value = 0, scale = -1;
   bool unjudged = false;
-  bool orZero = false;  // A zero is as good, as the header says.
+  bool orZero = false;     // A zero is as good, as the header says.
+  bool nonFinite = false;  // Any infinity or NaN, and nothing else, as the header says.
 };
 struct ExpectedComplex {
   Expected re, im;
@@ -186,6 +187,23 @@ inline ExpectedComplex AsComplex(long double re, long double im) {
   return {{re, scale}, {im, scale}};
 }
 
+// How a bound that a header states carries into the directed roundings.
+enum class InDirected : uint8_t {
+  kHolds,    // The header states it with no mode: it holds as it is in every mode.
+  kDoubles,  // The header states it for the default mode, or says that the directed modes double it.
+};
+
+// How a family reads a subnormal input under denormals-are-zero, as its header says: one reading, never whichever
+// fits.
+enum class UnderDaz : uint8_t {
+  kAsZero,          // As the processor's arithmetic reads it: a zero of its sign.
+  kAsItself,        // As the value it is: the family reads bits, or computes where the caller's DAZ does not reach.
+  kComparedAsZero,  // Compared as a zero of its sign, and given out with its own bits where it is chosen.
+  // As itself or as a zero, whichever fits: for a family that mixes the readings, and whose header does not yet say
+  // which it takes where. Every family that takes it is a fault of its own.
+  kEither,
+};
+
 // The error that a header allows.
 struct Bound {
   double ulps = 0;      // Units in the last place of the scale; 0 is exact.
@@ -194,14 +212,26 @@ struct Bound {
   // selection copies bits and flushes nothing.
   bool flushes = true;
   bool belowNormalMayBeZero = false;  // In every mode, as the header says.
-  bool exactInEveryMode = false;      // The bound holds as it is in the directed roundings too (a selection).
+  InDirected directed = InDirected::kHolds;
+  UnderDaz underDaz = UnderDaz::kAsZero;
+  // Whether the formula fixes the sign of a zero result (a selection, a copy, a clamp), so that the judge holds it.
+  bool signOfZero = false;
+
+  // What the stated bound is multiplied by in the mode.
+  double Widening(const CallerMode& mode) const { return mode.Directed() && directed == InDirected::kDoubles ? 2 : 1; }
 };
 
-// A selection: the bits of one of its inputs, in every mode.
-inline constexpr Bound kExact{.ulps = 0, .flushes = false, .exactInEveryMode = true};
-// "Within a few units in the last place", as the headers of the divisions and inverses say: of 2^20 random pairs, the
-// double-precision division was up to 6 off.
-inline constexpr Bound kFewUlps{.ulps = 8};
+// A selection: the bits of one of its inputs in every mode, compared as the mode reads them, a zero's sign included.
+inline constexpr Bound kExact{.ulps = 0, .flushes = false, .underDaz = UnderDaz::kComparedAsZero, .signOfZero = true};
+// "Within a few units in the last place", as the headers of the divisions and inverses say of the default mode: of
+// 2^20 random pairs, the double-precision division was up to 6 off.
+inline constexpr Bound kFewUlps{.ulps = 8, .directed = InDirected::kDoubles};
+
+// A bound that the judge derives from the arithmetic, in units of P's roundoff u, where no header states one (a sum in
+// a fixed order): u is half a unit in the last place to nearest and a whole one in a directed rounding.
+template <std::floating_point P>
+inline constexpr Bound kInRoundoffs{.relative = std::numeric_limits<P>::epsilon() / 2,
+                                    .directed = InDirected::kDoubles};
 
 template <std::floating_point T>
 long double UlpOf(long double scale) {
@@ -228,21 +258,22 @@ bool RoundsToInfinity(long double x, const CallerMode& mode) {
   }
 }
 
-// Whether got is the value, within ulps of the scale. Directed roundings round each step by up to a whole unit where
-// the nearest rounds by half, so a bound stated for the default mode doubles there. A flush gives no slack of its own:
-// where a step below the normal range is a zero, the formula takes it so through its Reading, and only the result
-// itself, the last step, is written as a zero under flush-to-zero.
+// Whether got is the value, within ulps of the scale, widened in the directed roundings only where the bound says so.
+// A flush gives no slack of its own: where a step below the normal range is a zero, the formula takes it so through
+// its Reading, and only the result itself, the last step, is written as a zero under flush-to-zero.
 template <std::floating_point T>
 bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& mode) {
   using Limits = std::numeric_limits<T>;
   if (want.unjudged || (want.orZero && got == 0)) return true;
+  if (want.nonFinite) return !std::isfinite(got);
   if (std::isnan(want.value)) return std::isnan(got);
   if (std::isnan(got)) return false;
   if (std::isinf(want.value)) return got == want.value;
-  const double ulps = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.ulps : bound.ulps;
+  const double widening = bound.Widening(mode);
+  const double ulps = widening * bound.ulps, relative = widening * bound.relative;
   const long double scale = want.scale >= 0 ? want.scale : std::abs(want.value);
-  const double relative = mode.Directed() && !bound.exactInEveryMode ? 2 * bound.relative : bound.relative;
-  // A result is rounded once at least, unless it is exact, and so to a multiple of the least subnormal at least.
+  // A result is rounded once at least, unless it is exact, and so to a multiple of the least subnormal at least: by up
+  // to half of one to nearest and a whole one in a directed rounding, whatever the header's bound.
   const auto toleranceOf = [&](long double scale) -> long double {
     if (ulps == 0 && relative == 0) return 0;
     return std::max({ulps * UlpOf<T>(scale), relative * scale,
@@ -258,17 +289,20 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
     const long double reach = got > 0 ? want.value + slack : want.value - slack;
     return (got > 0) == (reach > 0) && RoundsToInfinity<T>(reach, mode);
   }
-  if (bound.flushes && (mode.word & mxcsr::kFlushToZero) && got == 0 && magnitude - tolerance < Limits::min())
+  // A zero for a value below the normal range has the value's sign, where the formula fixes it.
+  const bool zeroOfItsSign = got == 0 && (!bound.signOfZero || std::signbit(got) == std::signbit(want.value));
+  if (bound.flushes && (mode.word & mxcsr::kFlushToZero) && zeroOfItsSign && magnitude - tolerance < Limits::min())
     return true;
-  if (bound.belowNormalMayBeZero && got == 0 && magnitude < Limits::min()) return true;
-  // The sign of a zero is not judged.
-  if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (got == 0 && want.value == 0);
+  if (bound.belowNormalMayBeZero && zeroOfItsSign && magnitude < Limits::min()) return true;
+  // The sign of a zero is judged only where the formula fixes it.
+  if (tolerance == 0) return SameBits(got, static_cast<T>(want.value)) || (want.value == 0 && zeroOfItsSign);
   // A rounding toward zero, and one away from the overflow's side, rounds it down to the largest finite value of its
   // sign; the nearest and the rounding toward its side may not.
   const uint32_t rounding = mode.word & mxcsr::kRounding;
   const bool towardZero = rounding == mxcsr::kTowardZero || (rounding == mxcsr::kDownward && want.value > 0) ||
                           (rounding == mxcsr::kUpward && want.value < 0);
   if (towardZero && magnitude > Limits::max() && got == std::copysign(Limits::max(), want.value)) return true;
+  if (want.value == 0 && got == 0) return zeroOfItsSign;
   return std::abs(got - want.value) <= tolerance;
 }
 
@@ -344,25 +378,52 @@ class Judge {
       reading.alternative = true;
       return fitsOne(reading);
     };
-    const uint32_t rounding = mode.word & mxcsr::kRounding;
-    if (fits(Reading{.rounding = rounding})) return;
-    if (mode.Flushes()) {
-      if (fits(Reading{.asZero = mode.ReadsAsZero(), .flushesSteps = true, .rounding = rounding})) return;
-      if (mode.ReadsAsZero() &&
-          fits(Reading{.asZero = true, .flushesSteps = true, .keepsBits = true, .rounding = rounding}))
-        return;
+    // Under denormals-are-zero, inputs are read the one way that the header says; a step below the normal range may
+    // be a zero wherever the mode flushes, as the processor takes it or not.
+    const Reading read = ReadingIn(mode);
+    const auto fitsWithSteps = [&](Reading reading) {
+      if (fits(reading)) return true;
+      reading.flushesSteps = true;
+      return mode.Flushes() && fits(reading);
+    };
+    if (fitsWithSteps(read)) return;
+    if (bound_.underDaz == UnderDaz::kEither && mode.ReadsAsZero()) {
+      Reading other = read;
+      other.keepsBits = true;
+      if (fitsWithSteps(other)) return;
+      other.asZero = other.keepsBits = false;
+      if (fitsWithSteps(other)) return;
     }
     ++failuresIn_[&mode - kModes];
     if (++failures_ > kShown) return;
     std::string want;
     if constexpr (ComplexElement<T>) {
-      const ExpectedComplex w = formula(Reading{.rounding = rounding});
+      const ExpectedComplex w = formula(read);
       want = "(" + Hex(w.re.value) + ", " + Hex(w.im.value) + ")";
     } else {
-      want = Hex(formula(Reading{.rounding = rounding}).value);
+      want = Hex(formula(read).value);
     }
     shown_ += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ", element " + std::to_string(n) +
               ": " + describe() + " gives " + Hex(got) + ", not " + want;
+  }
+
+  // Judges the result code of a call that must be refused.
+  template <class Describe>
+  void CheckResult(const CallerMode& mode, int len, VekResult got, VekResult want, const Describe& describe) {
+    ++judged_;
+    if (got == want) return;
+    ++failuresIn_[&mode - kModes];
+    if (++failures_ > kShown) return;
+    shown_ += "\n  " + std::string(mode.name) + " mode, len " + std::to_string(len) + ": " + describe() + " returns " +
+              std::to_string(got) + ", not " + std::to_string(want);
+  }
+
+  // How the family reads its inputs in the mode.
+  Reading ReadingIn(const CallerMode& mode) const {
+    const bool asZero = mode.ReadsAsZero() && bound_.underDaz != UnderDaz::kAsItself;
+    return {.asZero = asZero,
+            .keepsBits = asZero && bound_.underDaz == UnderDaz::kComparedAsZero,
+            .rounding = mode.word & mxcsr::kRounding};
   }
 
  private:
@@ -391,6 +452,9 @@ struct Family {
   std::function<Want(const Reading& read, const Inputs& inputs, int n, int len, const CallerMode& mode)> formula;
   std::function<std::string(const Inputs& inputs, int n)> describe;
   std::function<bool(const Inputs& inputs, const CallerMode& mode, VekResult result)> refusable = nullptr;
+  // Or must be: where refuses(inputs, mode) says so, the call gives refusal, and it refuses nothing else.
+  std::function<bool(const Inputs& inputs, const CallerMode& mode)> refuses = nullptr;
+  VekResult refusal = vekResultOk;
   std::vector<int> lengths = RangeLengths();
   int rounds = 12;
   // How many outputs a call of len elements writes: len, unless it reduces them.
@@ -410,6 +474,10 @@ void JudgeExport(const std::string& name, Bound bound, const Family<Out, Inputs>
         Placed<Out> dst(random, outputs);
         VekResult result = vekResultOk;
         RunUnderMxcsr(mode.word, [&] { result = family.run(inputs, dst.data(), len); });
+        if (family.refuses && family.refuses(inputs, mode)) {
+          judge.CheckResult(mode, len, result, family.refusal, [&] { return family.describe(inputs, 0); });
+          continue;
+        }
         if (result < 0 && family.refusable && family.refusable(inputs, mode, result)) continue;
         ASSERT_GE(result, 0) << name << " refused len " << len << " in " << mode.name << " mode";
         for (int n = 0; n < outputs; ++n)

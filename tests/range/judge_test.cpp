@@ -90,5 +90,66 @@ TEST(RangeJudge, TakesAFlushOnlyWhereTheReadingOrTheModeMakesOne) {
   EXPECT_NONFATAL_FAILURE(judge(kDefault, true), "1 of 1 outputs off their formula (default 1)");
 }
 
+// A bound that a header states with no mode holds as it is in the directed roundings; one stated for the default mode
+// doubles there.
+TEST(RangeJudge, DoublesABoundInADirectedRoundingOnlyWhereItSaysSo) {
+  const CallerMode& downward = kModes[4];
+  constexpr Bound kHeld{.ulps = 2}, kDoubled{.ulps = 2, .directed = InDirected::kDoubles};
+  constexpr float kThreeOff = 1 + 3 * 0x1p-23f;
+  EXPECT_FALSE(Within<float>(kThreeOff, Expected{1}, kHeld, kDefault));
+  EXPECT_FALSE(Within<float>(kThreeOff, Expected{1}, kHeld, downward));
+  EXPECT_FALSE(Within<float>(kThreeOff, Expected{1}, kDoubled, kDefault));
+  EXPECT_TRUE(Within<float>(kThreeOff, Expected{1}, kDoubled, downward));
+}
+
+// Under denormals-are-zero a subnormal input is read the one way that the family's bound says, never whichever fits.
+TEST(RangeJudge, ReadsASubnormalUnderDazOneWay) {
+  constexpr float kSubnormal = 0x1p-140f;
+  const auto judge = [&](UnderDaz reading, float got) {
+    Judge judge("a copy of a subnormal", Bound{.ulps = 0, .flushes = false, .underDaz = reading});
+    judge.Check(
+        kDaz, 1, 0, got,
+        [&](const Reading& read) { return Expected{static_cast<long double>(read.Value(kSubnormal))}; },
+        [] { return std::string("src 0x1p-140"); });
+  };
+  const char* const kOff = "1 of 1 outputs off their formula (DAZ 1)";
+  judge(UnderDaz::kAsZero, 0);
+  EXPECT_NONFATAL_FAILURE(judge(UnderDaz::kAsZero, kSubnormal), kOff);
+  judge(UnderDaz::kAsItself, kSubnormal);
+  EXPECT_NONFATAL_FAILURE(judge(UnderDaz::kAsItself, 0), kOff);
+  judge(UnderDaz::kComparedAsZero, kSubnormal);
+  EXPECT_NONFATAL_FAILURE(judge(UnderDaz::kComparedAsZero, 0), kOff);
+}
+
+// The sign of a zero counts where the formula fixes it, a flush-to-zero's zero included.
+TEST(RangeJudge, JudgesTheSignOfAZeroWhereTheFormulaFixesIt) {
+  constexpr Bound kSigned{.ulps = 1, .signOfZero = true};
+  EXPECT_FALSE(Within<float>(-0.0f, Expected{0}, kExact, kDefault));
+  EXPECT_TRUE(Within<float>(0.0f, Expected{0}, kExact, kDefault));
+  EXPECT_FALSE(Within<float>(0.0f, Expected{-0.0L}, kSigned, kDefault));
+  EXPECT_FALSE(Within<float>(-0.0f, Expected{0x1p-130L}, kSigned, kFtz));
+  EXPECT_TRUE(Within<float>(0.0f, Expected{0x1p-130L}, kSigned, kFtz));
+  EXPECT_TRUE(Within<float>(-0.0f, Expected{0}, kFewUlps, kDefault));
+}
+
+// A call that the header refuses must give its refusal.
+TEST(RangeJudge, HoldsACallToItsRefusal) {
+  const auto judge = [](VekResult given) {
+    Family<float, Placed<float>> family = OneArray<float, float>([=](const float*, float* dst, int len) {
+      std::fill(dst, dst + len, 0.0f);
+      return given;
+    });
+    family.formula = [](const Reading&, const Placed<float>&, int, int, const CallerMode&) { return Expected{0}; };
+    family.refuses = [](const Placed<float>& src, const CallerMode&) { return src[0] == 0; };
+    family.refusal = vekResultZeroDivisor;
+    family.draw = [](Random& random, int len) { return Placed<float>(random, len, [](Random&) { return 0.0f; }); };
+    family.lengths = {1};
+    family.rounds = 1;
+    JudgeExport("a refusal", kExact, family);
+  };
+  judge(vekResultZeroDivisor);
+  EXPECT_NONFATAL_FAILURE(judge(vekResultOk), "returns 0, not");
+}
+
 }  // namespace
 }  // namespace vek::test

@@ -62,7 +62,7 @@ void JudgeNorm(const char* name, std::function<VekResult(const P*, const P*, int
     return NormOf<P>(read, Terms(read, in, len, difference), norm);
   };
   // Inf is exact; the scales of the others hold their error over u.
-  const Bound bound = norm == Norm::kInf ? kExact : Bound{.relative = std::numeric_limits<P>::epsilon() / 2};
+  const Bound bound = norm == Norm::kInf ? kExact : kInRoundoffs<P>;
   JudgeExport(name, bound, family);
 }
 
@@ -225,7 +225,9 @@ void JudgeComplexNorm(const char* name, std::function<VekResult(const C*, const 
     return ComplexNormOf(read, in, len, norm, difference);
   };
   // The scale holds the error over the source precision's u.
-  JudgeExport(name, Bound{.relative = std::numeric_limits<Part<C>>::epsilon() / 2, .flushes = false}, family);
+  Bound bound = kInRoundoffs<Part<C>>;
+  bound.flushes = false;
+  JudgeExport(name, bound, family);
 }
 
 // A complex norm and the same norm of a difference.

@@ -29,7 +29,6 @@ template <class P>
 Expected NormalizedPart(const Reading& read, P x, P vSub, P vDiv, bool fused) {
   using Limits = std::numeric_limits<P>;
   const long double a = read(x), s = read(vSub), d = read(vDiv);
-  if (!(std::abs(d) >= Limits::min())) return Unjudged();
   const long double scale = std::abs(a / d) + std::abs(s / d), exact = (a - s) / d;
   // 1/vDiv is rounded as the caller's mode rounds it, below the normal range too: no flush may take it, for it carries
   // every result.
@@ -84,10 +83,11 @@ void JudgeNormalize(const char* name, std::function<VekResult(const T*, T*, int,
   family.describe = [](const Normalized<T>& in, int n) {
     return Inputs("src", in.src[n], "vSub", in.vSub, "vDiv", in.vDiv);
   };
-  // "vekResultZeroDivisor if vDiv is zero or subnormal."
-  family.refusable = [](const Normalized<T>& in, const CallerMode&, VekResult result) {
-    return result == vekResultZeroDivisor && !(std::abs(in.vDiv) >= std::numeric_limits<Part<T>>::min());
+  // "vekResultZeroDivisor if vDiv is zero or subnormal", in every mode.
+  family.refuses = [](const Normalized<T>& in, const CallerMode&) {
+    return !(std::abs(in.vDiv) >= std::numeric_limits<Part<T>>::min());
   };
+  family.refusal = vekResultZeroDivisor;
   JudgeExport(name, Bound{.ulps = 4}, family);
 }
 

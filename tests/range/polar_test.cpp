@@ -48,7 +48,8 @@ TEST(RangePolar, Magnitudes) {
                             want.orZero = re * re + im * im < std::numeric_limits<float>::min();
                             return want;
                           });
-  JudgeInterleaved<double>("veksMagnitude_64fc", veksMagnitude_64fc, kFourUlps,
+  // "Under denormals-are-zero the 64fc form takes a subnormal part as itself."
+  JudgeInterleaved<double>("veksMagnitude_64fc", veksMagnitude_64fc, {.ulps = 4, .underDaz = UnderDaz::kAsItself},
                            [](const Reading&, long double re, long double im) { return Expected{std::hypot(re, im)}; });
 }
 
@@ -71,7 +72,8 @@ TEST(RangePolar, PowerSpectra) {
 }
 
 TEST(RangePolar, PhasesWithinAboutFourUlps) {
-  constexpr Bound kFourUlps{.ulps = 4};
+  // "Under denormals-are-zero a subnormal part is taken as itself."
+  constexpr Bound kFourUlps{.ulps = 4, .underDaz = UnderDaz::kAsItself};
   const auto phase = [](const Reading&, long double re, long double im) { return Expected{std::atan2(im, re)}; };
   JudgeSplit<float>("veksPhase_32f", veksPhase_32f, kFourUlps, phase);
   JudgeSplit<double>("veksPhase_64f", veksPhase_64f, kFourUlps, phase);

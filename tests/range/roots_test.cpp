@@ -17,7 +17,8 @@ Family<T, Placed<T>> RealRoots(Family<T, Placed<T>> family) {
 }
 
 TEST(RangeRoots, RealSquareRootsWithinTwoUlps) {
-  constexpr Bound kTwoUlps{.ulps = 2};
+  // "Within 2 ulp rounding to nearest, 4 in a directed rounding."
+  constexpr Bound kTwoUlps{.ulps = 2, .directed = InDirected::kDoubles};
   JudgeExport("veksSqrt_32f", kTwoUlps, RealRoots(OneArray(veksSqrt_32f)));
   JudgeExport("veksSqrt_32f_I", kTwoUlps, RealRoots(InPlace(veksSqrt_32f_I)));
   JudgeExport("veksSqrt_64f", kTwoUlps, RealRoots(OneArray(veksSqrt_64f)));
@@ -52,7 +53,8 @@ TEST(RangeRoots, CubeRootsWithinAboutFourUlps) {
   family.formula = [](const Reading& read, const Placed<float>& src, int n, int, const CallerMode&) {
     return Expected{std::cbrt(read(src[n]))};
   };
-  JudgeExport("veksCubrt_32f", Bound{.ulps = 4}, family);
+  // "Under denormals-are-zero a subnormal element is taken as itself."
+  JudgeExport("veksCubrt_32f", Bound{.ulps = 4, .underDaz = UnderDaz::kAsItself}, family);
 }
 
 }  // namespace

@@ -230,33 +230,42 @@ struct RealPair {
   Rule<float> rule32;
   Rule<double> rule64;
   bool inPlace = false, positiveLevel = false;
+  Bound bound = kExact;
 };
+
+// Under denormals-are-zero the clamps to a level and GTAbs give the zero that the mode reads a subnormal operand as,
+// LTAbs takes its operands as themselves, and the replacements compare them as zeros and give the one chosen with its
+// own bits.
+constexpr Bound kReadAsZero{.ulps = 0, .flushes = false, .underDaz = UnderDaz::kAsZero};
+constexpr Bound kReadAsItself{.ulps = 0, .flushes = false, .underDaz = UnderDaz::kAsItself};
 
 void JudgePairs(const std::vector<RealPair>& rows) {
   for (const RealPair& row : rows) {
-    JudgeRows<float>({{row.name32, row.run32, row.rule32, row.inPlace, row.positiveLevel}});
-    JudgeRows<double>({{row.name64, row.run64, row.rule64, row.inPlace, row.positiveLevel}});
+    JudgeRows<float>({{row.name32, row.run32, row.rule32, row.inPlace, row.positiveLevel}}, row.bound);
+    JudgeRows<double>({{row.name64, row.run64, row.rule64, row.inPlace, row.positiveLevel}}, row.bound);
   }
 }
 
 TEST(RangeThreshold, RealSelections) {
   JudgePairs({
       {"veksThreshold_32f LT", "veksThreshold_64f LT", WithRelation(veksThreshold_32f, vekRelationLess),
-       WithRelation(veksThreshold_64f, vekRelationLess), kLess<float>, kLess<double>, false, false},
+       WithRelation(veksThreshold_64f, vekRelationLess), kLess<float>, kLess<double>, false, false, kReadAsZero},
       {"veksThreshold_32f GT", "veksThreshold_64f GT", WithRelation(veksThreshold_32f, vekRelationGreater),
-       WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<float>, kGreater<double>, false, false},
+       WithRelation(veksThreshold_64f, vekRelationGreater), kGreater<float>, kGreater<double>, false, false,
+       kReadAsZero},
       {"veksThreshold_32f_I LT", "veksThreshold_64f_I LT", WithRelation(veksThreshold_32f_I, vekRelationLess),
-       WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<float>, kLess<double>, true, false},
+       WithRelation(veksThreshold_64f_I, vekRelationLess), kLess<float>, kLess<double>, true, false, kReadAsZero},
       {"veksThreshold_32f_I GT", "veksThreshold_64f_I GT", WithRelation(veksThreshold_32f_I, vekRelationGreater),
-       WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<float>, kGreater<double>, true, false},
+       WithRelation(veksThreshold_64f_I, vekRelationGreater), kGreater<float>, kGreater<double>, true, false,
+       kReadAsZero},
       {"veksThreshold_LT_32f", "veksThreshold_LT_64f", WithLevel(veksThreshold_LT_32f), WithLevel(veksThreshold_LT_64f),
-       kLess<float>, kLess<double>, false, false},
+       kLess<float>, kLess<double>, false, false, kReadAsZero},
       {"veksThreshold_LT_32f_I", "veksThreshold_LT_64f_I", WithLevel(veksThreshold_LT_32f_I),
-       WithLevel(veksThreshold_LT_64f_I), kLess<float>, kLess<double>, true, false},
+       WithLevel(veksThreshold_LT_64f_I), kLess<float>, kLess<double>, true, false, kReadAsZero},
       {"veksThreshold_GT_32f", "veksThreshold_GT_64f", WithLevel(veksThreshold_GT_32f), WithLevel(veksThreshold_GT_64f),
-       kGreater<float>, kGreater<double>, false, false},
+       kGreater<float>, kGreater<double>, false, false, kReadAsZero},
       {"veksThreshold_GT_32f_I", "veksThreshold_GT_64f_I", WithLevel(veksThreshold_GT_32f_I),
-       WithLevel(veksThreshold_GT_64f_I), kGreater<float>, kGreater<double>, true, false},
+       WithLevel(veksThreshold_GT_64f_I), kGreater<float>, kGreater<double>, true, false, kReadAsZero},
       {"veksThreshold_LTVal_32f", "veksThreshold_LTVal_64f", WithValue(veksThreshold_LTVal_32f),
        WithValue(veksThreshold_LTVal_64f), kLessVal<float>, kLessVal<double>, false, false},
       {"veksThreshold_LTVal_32f_I", "veksThreshold_LTVal_64f_I", WithValue(veksThreshold_LTVal_32f_I),
@@ -271,13 +280,13 @@ TEST(RangeThreshold, RealSelections) {
        WithTwoValues(veksThreshold_LTValGTVal_32f_I), WithTwoValues(veksThreshold_LTValGTVal_64f_I),
        kBetweenVals<float>, kBetweenVals<double>, true, false},
       {"veksThreshold_GTAbs_32f", "veksThreshold_GTAbs_64f", WithLevel(veksThreshold_GTAbs_32f),
-       WithLevel(veksThreshold_GTAbs_64f), kClampAbs<float>, kClampAbs<double>, false, true},
+       WithLevel(veksThreshold_GTAbs_64f), kClampAbs<float>, kClampAbs<double>, false, true, kReadAsZero},
       {"veksThreshold_GTAbs_32f_I", "veksThreshold_GTAbs_64f_I", WithLevel(veksThreshold_GTAbs_32f_I),
-       WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<float>, kClampAbs<double>, true, true},
+       WithLevel(veksThreshold_GTAbs_64f_I), kClampAbs<float>, kClampAbs<double>, true, true, kReadAsZero},
       {"veksThreshold_LTAbs_32f", "veksThreshold_LTAbs_64f", WithLevel(veksThreshold_LTAbs_32f),
-       WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<float>, kRaiseAbs<double>, false, true},
+       WithLevel(veksThreshold_LTAbs_64f), kRaiseAbs<float>, kRaiseAbs<double>, false, true, kReadAsItself},
       {"veksThreshold_LTAbs_32f_I", "veksThreshold_LTAbs_64f_I", WithLevel(veksThreshold_LTAbs_32f_I),
-       WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<float>, kRaiseAbs<double>, true, true},
+       WithLevel(veksThreshold_LTAbs_64f_I), kRaiseAbs<float>, kRaiseAbs<double>, true, true, kReadAsItself},
       {"veksThreshold_LTAbsVal_32f", "veksThreshold_LTAbsVal_64f", WithValue(veksThreshold_LTAbsVal_32f),
        WithValue(veksThreshold_LTAbsVal_64f), kReplaceAbs<float>, kReplaceAbs<double>, false, true},
       {"veksThreshold_LTAbsVal_32f_I", "veksThreshold_LTAbsVal_64f_I", WithValue(veksThreshold_LTAbsVal_32f_I),
@@ -545,7 +554,10 @@ TEST(RangeThreshold, ComplexMagnitudes) {
           Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
                        WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      Bound{.relative = 0x1p-20}, kFewUlps, true, true);
+      // Under denormals-are-zero these compare a magnitude as the mode reads the parts, and keep or scale the parts
+      // as themselves or as zeros, by no one rule that the header states.
+      Bound{.relative = 0x1p-20, .underDaz = UnderDaz::kEither},
+      Bound{.ulps = kFewUlps.ulps, .directed = kFewUlps.directed, .underDaz = UnderDaz::kEither}, true, true);
 }
 
 template <bool kBelow>

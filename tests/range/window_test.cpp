@@ -59,9 +59,13 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
       const bool blackman = row.alpha == Alpha::kBlackman;
       const long double terms = blackman ? std::max(1.0L, std::abs(in.alpha) * 1.0L) : 1;
       const double error = kaiser ? KaiserError(std::abs(in.alpha) * (len - 1) / 2) : row.error;
+      // "The centre of an odd length is copied, not multiplied", unless the form multiplies it too, as some say: there
+      // the alternative reading takes the product.
+      const bool centre = len % 2 == 1 && n == len / 2 && !read.alternative;
       const auto part = [&](auto x) {
-        const long double v = read(x);
+        const long double v = centre ? x : read(x);
         const long double bound = std::abs(v) * terms * error;
+        if (centre) return Expected{v, bound / 0x1p-24L};
         if (blackman && std::isfinite(in.alpha) && std::isfinite(v) && bound > std::numeric_limits<Part<T>>::max())
           return Unjudged();
         // A Kaiser weight may lie above its value by its error, and so above 1: where that takes the product past
@@ -91,7 +95,7 @@ void JudgeWindows(const std::vector<WindowRow<T>>& rows) {
       if (len >= row.minLength) family.lengths.push_back(len);
     // The scale of each output holds its error over 2^-24, so that a unit of it is the error itself. The header states
     // the bound for every mode.
-    JudgeExport(row.name, Bound{.relative = 0x1p-24, .exactInEveryMode = true}, family);
+    JudgeExport(row.name, Bound{.relative = 0x1p-24, .directed = InDirected::kHolds}, family);
   }
 }
 
