@@ -14,7 +14,9 @@ VEK_BEGIN_DECLARATIONS
 /* Clamping. LT, or vekRelationLess:     x > level ? x : level.
  *           GT, or vekRelationGreater:  x < level ? x : level.
  *
- * The 32f_I forms alone keep a NaN: they are x < level ? level : x and x > level ? level : x. */
+ * The 32f_I forms alone keep a NaN: they are x < level ? level : x and x > level ? level : x. Under the caller's
+ * denormals-are-zero these clamps, and GTAbs below, read a subnormal element or level as the zero of its sign, and give
+ * that zero where they keep it. */
 VekResult veksThreshold_16s(const int16_t* src, int16_t* dst, int len, int16_t level, VekRelation relation);
 VekResult veksThreshold_32f(const float* src, float* dst, int len, float level, VekRelation relation);
 VekResult veksThreshold_64f(const double* src, double* dst, int len, double level, VekRelation relation);
