@@ -379,10 +379,10 @@ class ReversedDivision {
     constexpr uint32_t kLeast = MagnitudeBits(std::numeric_limits<float>::min()), kOctaves127 = 127u << 23,
                        kOctaves101 = 101u << 23, kElevenths = 1u << 13;
     const uint32_t magnitude = MagnitudeBits(val);
-    if (magnitude < kLeast || magnitude >= MagnitudeBits(kInfinity)) return {};
+    const bool normal = magnitude - kLeast < MagnitudeBits(kInfinity) - kLeast;
     const uint32_t low = std::max(magnitude + kElevenths, kOctaves127 + kLeast) - kOctaves127;
     const uint32_t high = std::min(magnitude + kOctaves101 - kElevenths, MagnitudeBits(0x1p125f));
-    return {std::bit_cast<float>(low), std::bit_cast<float>(high)};
+    return {std::bit_cast<float>(normal ? low : 0), std::bit_cast<float>(normal ? high : 0)};
   }
 
   // A block whose divisors are SafeDivisors takes the series with no other test. The test of the divisors replaces
