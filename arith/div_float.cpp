@@ -370,26 +370,30 @@ class ReversedDivision {
     Skip(count);
   }
 
-  // The magnitude from which a divisor may give r·val below kLeastRefined, where a flush would take the series' steps:
-  // |val|·2^101, less 2^-11 of it for the estimate's error. For a zero or subnormal val, the least normal, which every
-  // normal divisor fails; from |val| = 2^27, and for a NaN, infinity, which every finite divisor passes.
-  static float FlushFreeDivisors(float val) {
-    constexpr uint32_t kInfinite = MagnitudeBits(kInfinity), kOctaves101 = 101u << 23, kElevenths = 1u << 13;
+  // The divisors [low, high) whose estimates r make r·val safe to refine, with no test of the caller's mode or of the
+  // product, as AllSafe would find it. From |val|·2^101, less 2^-11 of it for the estimate's error, a divisor may give
+  // r·val below kLeastRefined, where a flush would take the series' steps; from 2^125 an estimate may be zero. Below
+  // |val|·2^-127, raised by 2^-11 of it for the estimate's error of at most 1.5·2^-12 and the product's rounding, r·val
+  // may reach 2^127. None for a zero, subnormal or not finite val, and none below the least normal.
+  static std::pair<float, float> SafeDivisors(float val) {
+    constexpr uint32_t kLeast = MagnitudeBits(std::numeric_limits<float>::min()), kOctaves127 = 127u << 23,
+                       kOctaves101 = 101u << 23, kElevenths = 1u << 13;
     const uint32_t magnitude = MagnitudeBits(val);
-    if (magnitude < MagnitudeBits(std::numeric_limits<float>::min())) return std::numeric_limits<float>::min();
-    return std::bit_cast<float>(std::min(magnitude + kOctaves101 - kElevenths, kInfinite));
+    const bool normal = magnitude - kLeast < MagnitudeBits(kInfinity) - kLeast;
+    const uint32_t low = std::max(magnitude + kElevenths, kOctaves127 + kLeast) - kOctaves127;
+    const uint32_t high = std::min(magnitude + kOctaves101 - kElevenths, MagnitudeBits(0x1p125f));
+    return {std::bit_cast<float>(normal ? low : 0), std::bit_cast<float>(normal ? high : 0)};
   }
 
-  // A block whose divisors are normal and below FlushFreeDivisors takes the series with no test of the caller's mode:
-  // the loop has no register for the bound that a flush needs, and the test of the divisors replaces that of zeros,
-  // which under denormals-are-zero the subnormal ones are.
+  // A block whose divisors are SafeDivisors takes the series with no other test. The test of the divisors replaces
+  // that of zeros, which under denormals-are-zero the subnormal ones are; any other block tests its zeros.
   template <bool kZeroConstant>
   void TakeBlocks(ptrdiff_t count) {
     using Refined = Refinement<Refine::kQuotient, false>;
-    const float below = FlushFreeDivisors(val_);
-    const auto op = [this, below](Floats b, Floats a) VEK_INLINE_LAMBDA {
-      if (All(MagnitudesIn(b, std::numeric_limits<float>::min(), below))) [[likely]]
-        return QuotientInAnyRange<Refined, kZeroConstant, false>(a, b);
+    const auto [low, high] = SafeDivisors(val_);
+    const auto op = [this, low, high](Floats b, Floats a) VEK_INLINE_LAMBDA {
+      if (All(MagnitudesIn(b, low, high))) [[likely]]
+        return Refined{}(a, b, ReciprocalEstimate(b));
       if (!Any(b == 0)) return QuotientInAnyRange<Refined, kZeroConstant>(a, b);
       return Join(OverGroup(LowHalf(b), LowHalf(a)), OverGroup(HighHalf(b), HighHalf(a)));
     };

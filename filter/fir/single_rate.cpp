@@ -130,8 +130,10 @@ VekResult FirSrFftBlock(const VekFirSrSetup& setup, const Stretch<T>& stretch, u
   };
   const int spectrum = Ceiling(AsParts(static_cast<const Tap*>(setup.fftTaps)), setup.fftLen * kParts<Tap>);
   const Scales given{0, TapsScale<Tap>(setup, spectrum)};
-  if (VekResult error = RunInRange(given, filter, [&] { return FftScales<Tap>(setup, stretch, spectrum); }))
-    return error;
+  const auto scales = [&] { return FftScales<Tap>(setup, stretch, spectrum); };
+  const bool few = (delay + stretch.count) * kParts<T> <= kScanFirstParts;
+  const VekResult result = few ? RunInRangeKnown(given, filter, scales()) : RunInRange(given, filter, scales);
+  if (result) return result;
   WriteNewHistory(stretch, delay);
   return vekResultOk;
 }

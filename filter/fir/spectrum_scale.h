@@ -89,4 +89,16 @@ VekResult RunInRange(Scales given, const Run& run, const GetScales& scales) {
   return result;
 }
 
+// Up to this many parts, scanning a call's inputs for its scales before it runs costs less than the two reads of the
+// caller's mode that watch for an overflow.
+inline constexpr ptrdiff_t kScanFirstParts = 256;
+
+// RunInRange where the scales that an overflow would call for are known before the run. Where they scale nothing, an
+// overflow keeps the outputs and flags of the first run, which then runs alone, with the caller's mode unread.
+template <class Run>
+VekResult RunInRangeKnown(Scales given, const Run& run, const Scales& wanted) {
+  if (!wanted.Any()) return run(given);
+  return RunInRange(given, run, [&] { return wanted; });
+}
+
 }  // namespace vek::fir
