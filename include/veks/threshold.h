@@ -16,7 +16,10 @@ VEK_BEGIN_DECLARATIONS
  *
  * The 32f_I forms alone keep a NaN: they are x < level ? level : x and x > level ? level : x. Under the caller's
  * denormals-are-zero these clamps, and GTAbs below, read a subnormal element or level as the zero of its sign, and give
- * that zero where they keep it. */
+ * that zero where they keep it. LTAbs of 32f and 64f compares bit patterns, so that in every mode it reads a subnormal
+ * element or level as itself, keeps an element with its own bits and raises one to the level's bits with the element's
+ * sign; only its test for a negative level reads as the mode does, so that under denormals-are-zero a negative
+ * subnormal level passes as -0 and raises nothing. */
 VekResult veksThreshold_16s(const int16_t* src, int16_t* dst, int len, int16_t level, VekRelation relation);
 VekResult veksThreshold_32f(const float* src, float* dst, int len, float level, VekRelation relation);
 VekResult veksThreshold_64f(const double* src, double* dst, int len, double level, VekRelation relation);

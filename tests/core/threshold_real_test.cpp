@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/threshold_abs.h"
+#include "tests/support/fp_state.h"
 #include "tests/support/sweep.h"
 #include "veks/threshold.h"
 
@@ -130,6 +131,38 @@ TEST(Threshold, TheInternalFloatKernelsRaiseANanToo) {
   const auto raised = []<class T>(T x) { return std::abs(x) > 2 ? x : std::copysign(T{2}, x); };
   SWEEP_WITH({.checkErrors = false}, RaiseToTwo<float>, raised, In(), Out(), Len());
   SWEEP_WITH({.checkErrors = false}, RaiseToTwo<double>, raised, In(), Out(), Len());
+}
+
+// LTAbs tests a negative level as the mode reads it, and then compares bits: under denormals-are-zero a negative
+// subnormal level passes as -0 and leaves every element, a subnormal one too, as it was.
+template <class T>
+void NegativeSubnormalLevel(VekResult (*apart)(const T*, T*, int, T), VekResult (*inPlace)(T*, int, T)) {
+  const T level = -std::numeric_limits<T>::denorm_min(), src[] = {std::numeric_limits<T>::denorm_min(), -0.0, 1};
+  T dst[std::size(src)] = {}, both[std::size(src)] = {};
+  VekResult apartResult = vekResultOk, inPlaceResult = vekResultOk;
+  for (const uint32_t word : {mxcsr::kDefault, mxcsr::kDefault | mxcsr::kDenormalsAreZero}) {
+    std::copy(std::begin(src), std::end(src), both);
+    RunUnderMxcsr(word, [&] {
+      apartResult = apart(src, dst, std::size(src), level);
+      inPlaceResult = inPlace(both, std::size(src), level);
+    });
+    if (word == mxcsr::kDefault) {
+      EXPECT_EQ(apartResult, vekResultNegativeLevel);
+      EXPECT_EQ(inPlaceResult, vekResultNegativeLevel);
+      continue;
+    }
+    EXPECT_EQ(apartResult, vekResultOk);
+    EXPECT_EQ(inPlaceResult, vekResultOk);
+    for (size_t n = 0; n < std::size(src); ++n) {
+      EXPECT_TRUE(SameBits(dst[n], src[n])) << n;
+      EXPECT_TRUE(SameBits(both[n], src[n])) << n;
+    }
+  }
+}
+
+TEST(Threshold, TestsANegativeSubnormalLevelAsTheModeReadsIt) {
+  NegativeSubnormalLevel<float>(veksThreshold_LTAbs_32f, veksThreshold_LTAbs_32f_I);
+  NegativeSubnormalLevel<double>(veksThreshold_LTAbs_64f, veksThreshold_LTAbs_64f_I);
 }
 
 TEST(Threshold, OrderOfChecks) {

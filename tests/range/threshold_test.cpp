@@ -118,6 +118,18 @@ Family<T, Levels<T>> ThresholdFamily(Call<T> run, bool inPlace, bool positiveLev
         in.level = std::max<Part<T>>(in.level, -std::numeric_limits<Part<T>>::max());
       in.level = in.level < 0 ? -in.level : in.level;
     }
+    // One call in eight of real floating-point elements: a level of exactly +0 or -0 over subnormal elements of
+    // either sign, where reading them as the mode does and as themselves part under denormals-are-zero. The level
+    // stays below levelGT.
+    if constexpr (std::floating_point<T>) {
+      if (random() % 8 == 0 && in.levelGT >= 0) {
+        in.level = random() % 2 ? T{-0.0} : T{0};
+        for (int n = 0; n < len; ++n) {
+          const T tiny = std::numeric_limits<T>::denorm_min() * static_cast<T>(1 + random() % (1 << 20));
+          in.src[n] = random() % 2 ? -tiny : tiny;
+        }
+      }
+    }
     if constexpr (ComplexElement<T> && std::floating_point<Part<T>>) {
       if (ties && std::isfinite(in.level))
         for (int n = 0; n < len; ++n)
