@@ -46,16 +46,33 @@ void IirArbChunk(const Data* src, Data* dst, int len, State<T>& state, int scale
 }
 
 // Sample after sample, for a state whose fused engine Init found wanting. A block state has no step table.
-template <class T, class Data>
-void IirArbSteps(const Data* src, Data* dst, int len, GeneralState<T>& state, int scaleFactor) {
-  const Output<T, Data> output(dst, scaleFactor);
+template <class T, class Data, class Line>
+VEK_INLINE void IirArbStepsThrough(const Data* src, Data* dst, int len, GeneralState<T>& state, Line& line,
+                                   Output<T, Data> output) {
   const bool blocks = kArbitrary<T, Data>.RunsOnBlocks(state.delayLength);
   for (int i = 0; i < len; ++i) {
     const Value<T> x = Value<T>::Load(src + i);
-    const Value<T> y = blocks ? IirBlkStep(state, x) : IirArbStep<Data>(state, x);
+    const Value<T> y = blocks ? IirBlkStep(state, line, x) : IirArbStep<Data>(state, line, x);
     if constexpr (std::same_as<T, Data>) y.Store(dst + i);
     output.Store(i, y);
   }
+}
+
+// The delay line stays in registers through the call up to the order of the library's designs, and a little beyond:
+// storing and loading it for every sample would lengthen the recursion.
+template <class T, class Data>
+void IirArbSteps(const Data* src, Data* dst, int len, GeneralState<T>& state, int scaleFactor) {
+  const Output<T, Data> output(dst, scaleFactor);
+  const auto inRegisters = [&](auto order) {
+    auto line = LineInRegisters<T, order>::Load(state);
+    IirArbStepsThrough(src, dst, len, state, line, output);
+    line.Store(state);
+  };
+  if (simd::WithConstant<1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>(simd::kOrNothing, state.delayLength,
+                                                                                inRegisters))
+    return;
+  LineInMemory<T> line{state};
+  IirArbStepsThrough(src, dst, len, state, line, output);
 }
 
 template <class T, class Data>

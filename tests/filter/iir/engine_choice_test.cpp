@@ -13,14 +13,32 @@ constexpr VekIirDesignKind kButterworth = vekIirDesignButterworth, kChebyshev = 
 // The taps in a kind's type, rounded to it. Complex taps are turned first, b[k] and a[k] by e^{0.3ik}: that moves the
 // response by 0.3 radians and leaves every pole at its radius.
 template <class T>
-std::vector<T> TapsOf(const Design& design) {
-  Signal taps = Designed(design);
-  const int order = design.order;
+std::vector<T> TapsFrom(Signal taps) {
+  const int order = std::ssize(taps) / 2 - 1;
   for (int k = 0; ComplexElement<T> && k <= order; ++k) {
     taps[k] *= std::polar(1.0L, 0.3L * k);
     taps[order + 1 + k] *= std::polar(1.0L, 0.3L * k);
   }
   return FromSignal<T>(taps);
+}
+
+template <class T>
+std::vector<T> TapsOf(const Design& design) {
+  return TapsFrom<T>(Designed(design));
+}
+
+// The taps of one filter after the other: the products of their polynomials.
+Signal Cascade(const Design& first, const Design& second) {
+  const Signal p = Designed(first), q = Designed(second);
+  const int m = first.order, n = second.order;
+  Signal taps(2 * (m + n + 1));
+  for (int i = 0; i <= m; ++i) {
+    for (int j = 0; j <= n; ++j) {
+      taps[i + j] += p[i] * q[j];
+      taps[m + n + 1 + i + j] += p[m + 1 + i] * q[n + 1 + j];
+    }
+  }
+  return taps;
 }
 
 template <class Kind>
@@ -85,39 +103,45 @@ TEST(IirEngineChoice, DesignsStayAsCloseAsTheHeadersRecursion) {
 }
 
 // A state that takes the steps gives the bits of one call however the stream is cut, and its delay line carries the
-// stream over to another state.
+// stream over to another state: at an odd and an even order, at the design's highest, and beyond the orders whose line
+// a call holds in registers.
 TEST(IirEngineChoice, StepsGiveTheBitsOfOneCallHoweverTheStreamIsCut) {
-  ForEachKind([]<class Kind>(const Kind& api) {
+  const std::vector<Signal> filters{Designed({kButterworth, 7, 0.05, 0}), Designed({kChebyshev, 12, 0.05, 0.5}),
+                                    Cascade({kButterworth, 9, 0.05, 0}, {kChebyshev, 9, 0.1, 0.5})};
+  ForEachKind([&]<class Kind>(const Kind& api) {
     using Data = typename Kind::Data;
     using Line = typename Kind::Line;
     if (api.form != kArbitrary) return;
-    const Design design{kButterworth, 7, 0.05, 0};
-    const auto taps = TapsOf<typename Kind::Tap>(design);
-    const auto input = Input<Kind>(false, 3000);
-    const auto whole = api.Build(taps, design.order);
-    ASSERT_TRUE(TakesSteps<Kind>(whole));
-    std::vector<Data> once(input.size());
-    api.Filter(input.data(), once.data(), once.size(), whole);
+    for (const Signal& filter : filters) {
+      const int order = std::ssize(filter) / 2 - 1;
+      SCOPED_TRACE(testing::Message() << "order " << order);
+      const auto taps = TapsFrom<typename Kind::Tap>(filter);
+      const auto input = Input<Kind>(false, 3000);
+      const auto whole = api.Build(taps, order);
+      ASSERT_TRUE(TakesSteps<Kind>(whole));
+      std::vector<Data> once(input.size());
+      api.Filter(input.data(), once.data(), once.size(), whole);
 
-    const auto cut = api.Build(taps, design.order);
-    std::vector<Data> pieces = input;
-    int done = 0;
-    for (int len : {1, 3, 7, 1000, 1025, 1, 963}) {
-      api.Filter(&pieces[done], &pieces[done], len, cut), done += len;
-      if (done == 1011) {
-        // The rest goes on in a state built from the delay line, and in the old one after the line is set again.
-        std::vector<Line> line(design.order);
-        ASSERT_EQ(api.getLine(cut, line.data()), vekResultOk);
-        const auto next = api.Build(taps, design.order, line);
-        std::vector<Data> rest(input.size() - done);
-        api.Filter(&input[done], rest.data(), rest.size(), next);
-        EXPECT_TRUE(SameValues(rest, std::vector<Data>(once.begin() + done, once.end())));
-        api.setLine(cut, nullptr);
-        api.setLine(cut, line.data());
+      const auto cut = api.Build(taps, order);
+      std::vector<Data> pieces = input;
+      int done = 0;
+      for (int len : {1, 3, 7, 1000, 1025, 1, 963}) {
+        api.Filter(&pieces[done], &pieces[done], len, cut), done += len;
+        if (done == 1011) {
+          // The rest goes on in a state built from the delay line, and in the old one after the line is set again.
+          std::vector<Line> line(order);
+          ASSERT_EQ(api.getLine(cut, line.data()), vekResultOk);
+          const auto next = api.Build(taps, order, line);
+          std::vector<Data> rest(input.size() - done);
+          api.Filter(&input[done], rest.data(), rest.size(), next);
+          EXPECT_TRUE(SameValues(rest, std::vector<Data>(once.begin() + done, once.end())));
+          api.setLine(cut, nullptr);
+          api.setLine(cut, line.data());
+        }
       }
+      ASSERT_EQ(done, std::ssize(input));
+      EXPECT_TRUE(SameValues(pieces, once));
     }
-    ASSERT_EQ(done, std::ssize(input));
-    EXPECT_TRUE(SameValues(pieces, once));
   });
 }
 
