@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/normal_range.h"
 #include "simd/loop.h"
 #include "simd/memory.h"
 #include "simd/shuffle.h"
@@ -19,12 +20,15 @@ namespace vek {
 // Which extreme.
 enum class Extreme { kMax, kMin };
 
+using simd::Pick;
+
 // The combining step: a where it lies strictly beyond b, otherwise b. So a NaN on either side gives b, and so does a
-// tie, +0 against -0 included. It is the processor's own max or min with a first; std::max and std::min are not.
-template <Extreme kWhich, class V>
+// tie, +0 against -0 included. It is the processor's own max or min with a first, or the same as a blend of bits;
+// std::max and std::min are neither.
+template <Extreme kWhich, Pick kPick = Pick::kProcessor, class V>
 VEK_INLINE V Combine(V a, V b) {
-  if constexpr (kWhich == Extreme::kMax) return simd::Max(a, b);
-  if constexpr (kWhich == Extreme::kMin) return simd::Min(a, b);
+  if constexpr (kWhich == Extreme::kMax) return simd::MaxBy<kPick>(a, b);
+  if constexpr (kWhich == Extreme::kMin) return simd::MinBy<kPick>(a, b);
 }
 
 // Whether a lies strictly beyond b: the test by which a later element replaces the running extreme.
@@ -57,9 +61,29 @@ VEK_INLINE auto Magnitude(V x) {
 }
 
 // Combines a register's lanes until one is left, halves first.
-template <Extreme kWhich, simd::Vector V>
+template <Extreme kWhich, Pick kPick = Pick::kProcessor, simd::Vector V>
 VEK_INLINE simd::Lane<V> CombineLanes(V v) {
-  return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); });
+  return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, kPick>(a, b); });
+}
+
+template <Pick kPick>
+using PickOf = std::integral_constant<Pick, kPick>;
+
+// The extremes that layout(PickOf<kPick>{}) gives, as the elements' own bits. The processor's steps give the bits of
+// the element that the blend picks, but a subnormal as a zero under the caller's DAZ: so only a zero there takes the
+// layout again, by the blend.
+template <class Layout>
+[[gnu::cold, gnu::noinline]] auto ByBits(const Layout& layout) {
+  return layout(PickOf<Pick::kBits>{});
+}
+template <class Layout>
+VEK_INLINE auto AsElements(const Layout& layout) {
+  const auto extremes = layout(PickOf<Pick::kProcessor>{});
+  bool anyZero = false;
+  for (const auto x : extremes) anyZero |= MagnitudeBits(x) == 0;
+  if (anyZero && CallerReadsDenormalsAsZero()) [[unlikely]]
+    return ByBits(layout);
+  return extremes;
 }
 
 struct Unchanged {

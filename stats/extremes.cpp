@@ -9,14 +9,14 @@ namespace {
 template <Extreme kWhich, class T>
 VekResult Extreme1(const T* src, int len, T* extreme) {
   if (VekResult error = CheckVectors(len, src, extreme)) return error;
-  *extreme = ExtremeValue<kWhich>(src, len);
+  *extreme = ExtremeElement<kWhich>(src, len);
   return vekResultOk;
 }
 
 template <class T>
 VekResult MinMax(const T* src, int len, T* min, T* max) {
   if (VekResult error = CheckVectors(len, src, min, max)) return error;
-  const auto [low, high] = MinAndMax(src, len);
+  const auto [low, high] = MinAndMaxElements(src, len);
   *min = low;
   *max = high;
   return vekResultOk;

@@ -39,7 +39,7 @@ template <Extreme kWhich, class T>
 VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
   if (VekResult error = CheckVectors(len, src, value)) return error;
   if (!index) {
-    *value = ExtremeValue<kWhich>(src, len);
+    *value = ExtremeElement<kWhich>(src, len);
     return vekResultOk;
   }
   const Located<T> found = SearchIndex<kWhich>(src, len);
@@ -52,8 +52,12 @@ VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
 // equals none, and gets index 0.
 template <class T>
 std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
-  if constexpr (std::same_as<T, float>) return FewLaneExtremes<4, Extreme::kMin, Extreme::kMax>(src, len);
-  if constexpr (!std::same_as<T, float>) return MinAndMax(src, len);
+  if constexpr (std::same_as<T, float>) {
+    return AsElements([=](auto pick) VEK_INLINE_LAMBDA {
+      return FewLaneExtremes<4, decltype(pick)::value, Extreme::kMin, Extreme::kMax>(src, len);
+    });
+  }
+  if constexpr (!std::same_as<T, float>) return MinAndMaxElements(src, len);
 }
 
 template <class T>
