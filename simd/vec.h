@@ -177,13 +177,14 @@ concept Integer = std::integral<Lane<V>>;
 // a min or a max in a blend on a compare of its own operands, and make one.
 template <class V>
 VEK_INLINE V Blend(Signed<V> mask, V a, V b) {
-  if constexpr (Vector<V>) {
+  if constexpr (Vector<V> && sizeof(V) < 16) {
+    return MakeVec<V>([&](int i) VEK_INLINE_LAMBDA { return Blend<Lane<V>>(mask[i], a[i], b[i]); });
+  } else if constexpr (Vector<V>) {
     asm("" : "+x"(mask));
     if constexpr (std::same_as<V, Vec<float>>) return _mm256_blendv_ps(b, a, As<__m256>(mask));
     if constexpr (std::same_as<V, Vec<double>>) return _mm256_blendv_pd(b, a, As<__m256d>(mask));
     if constexpr (std::same_as<V, Vec<float, 4>>) return _mm_blendv_ps(b, a, As<__m128>(mask));
     if constexpr (std::same_as<V, Vec<double, 2>>) return _mm_blendv_pd(b, a, As<__m128d>(mask));
-    if constexpr (sizeof(V) < 16) return As<V>((AsSigned(a) & mask) | (AsSigned(b) & ~mask));
   } else {
     asm("" : "+r"(mask));
     return As<V>(mask ? As<Signed<V>>(a) : As<Signed<V>>(b));

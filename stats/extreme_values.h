@@ -27,8 +27,7 @@ VEK_INLINE std::array<float, sizeof...(kWhich)> SixteenLaneExtremes(const float*
   };
   const auto placePadded = [](std::array<V, kCount>& rows, const float* from, ptrdiff_t count) VEK_INLINE_LAMBDA {
     int r = 0;
-    ((rows[r] = Combine<kWhich, kPick>(rows[r], LoadPartial<V>(from, count, spare::Fill{Worst<kWhich, float>()})),
-      ++r),
+    ((rows[r] = Combine<kWhich, kPick>(rows[r], LoadPartial<V>(from, count, spare::Fill{Worst<kWhich, float>()})), ++r),
      ...);
   };
 

@@ -193,7 +193,8 @@ void ExpectSamplesOfTheWindow(VekResult (*filter)(const T*, T*, int, int, const 
     const auto key = [&](T x) { return asZero && std::fpclassify(x) == FP_SUBNORMAL ? T{0} : x; };
     for (const int mask : {3, 5, 7, 9, 11, 13}) {
       std::vector<T> dst(src.size());
-      RunUnderMxcsr(mode, [&] { filter(src.data(), dst.data(), int(src.size()), mask, nullptr, nullptr, buffer.data()); });
+      RunUnderMxcsr(mode,
+                    [&] { filter(src.data(), dst.data(), int(src.size()), mask, nullptr, nullptr, buffer.data()); });
       for (int n = 0; n < std::ssize(src); ++n) {
         std::vector<T> window(mask);
         for (int k = 0; k < mask; ++k) window[k] = src[std::max(n - k, 0)];
