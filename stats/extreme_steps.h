@@ -69,21 +69,14 @@ VEK_INLINE simd::Lane<V> CombineLanes(V v) {
 template <Pick kPick>
 using PickOf = std::integral_constant<Pick, kPick>;
 
-// The extremes that layout(PickOf<kPick>{}) gives, as the elements' own bits. The processor's steps give the bits of
-// the element that the blend picks, but a subnormal as a zero under the caller's DAZ: so only a zero there takes the
-// layout again, by the blend.
-template <class Layout>
-[[gnu::cold, gnu::noinline]] auto ByBits(const Layout& layout) {
-  return layout(PickOf<Pick::kBits>{});
-}
-template <class Layout>
-VEK_INLINE auto AsElements(const Layout& layout) {
-  const auto extremes = layout(PickOf<Pick::kProcessor>{});
+// Whether any of the extremes is a zero, told by bits. Where the processor's steps give one under the caller's DAZ, it
+// may be a subnormal element read as zero: they pick the element that the blend of bits picks, and give its bits but
+// for that.
+template <class T, size_t kCount>
+VEK_INLINE bool AnyZeroUnderDaz(const std::array<T, kCount>& extremes) {
   bool anyZero = false;
-  for (const auto x : extremes) anyZero |= MagnitudeBits(x) == 0;
-  if (anyZero && CallerReadsDenormalsAsZero()) [[unlikely]]
-    return ByBits(layout);
-  return extremes;
+  for (const T x : extremes) anyZero |= MagnitudeBits(x) == 0;
+  return anyZero && CallerReadsDenormalsAsZero();
 }
 
 struct Unchanged {

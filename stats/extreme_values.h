@@ -129,22 +129,31 @@ VEK_INLINE std::array<T, 2> MinAndMax(const T* src, ptrdiff_t len) {
   if constexpr (std::integral<T>) return IntegerExtremes<Extreme::kMin, Extreme::kMax>(src, len);
 }
 
-// The same as the exports give them: the chosen element's own bits in every mode.
+// The same as the exports give them: the chosen element's own bits in every mode. The blend of bits costs the hot
+// loops a third more, so it runs only where the processor's steps give a zero under DAZ.
+template <Extreme kWhich, class T>
+[[gnu::cold, gnu::noinline]] T ExtremeByBits(const T* src, ptrdiff_t len) {
+  return ExtremeValue<kWhich, Pick::kBits>(src, len);
+}
 template <Extreme kWhich, class T>
 VEK_INLINE T ExtremeElement(const T* src, ptrdiff_t len) {
-  if constexpr (std::integral<T>) return ExtremeValue<kWhich>(src, len);
-  if constexpr (std::floating_point<T>) {
-    return AsElements([=](auto pick) VEK_INLINE_LAMBDA {
-      return std::array{ExtremeValue<kWhich, decltype(pick)::value>(src, len)};
-    })[0];
-  }
+  const T extreme = ExtremeValue<kWhich>(src, len);
+  if constexpr (std::floating_point<T>)
+    if (AnyZeroUnderDaz(std::array{extreme})) [[unlikely]]
+      return ExtremeByBits<kWhich>(src, len);
+  return extreme;
+}
+template <class T>
+[[gnu::cold, gnu::noinline]] std::array<T, 2> MinAndMaxByBits(const T* src, ptrdiff_t len) {
+  return MinAndMax<Pick::kBits>(src, len);
 }
 template <class T>
 VEK_INLINE std::array<T, 2> MinAndMaxElements(const T* src, ptrdiff_t len) {
-  if constexpr (std::integral<T>) return MinAndMax(src, len);
-  if constexpr (std::floating_point<T>) {
-    return AsElements([=](auto pick) VEK_INLINE_LAMBDA { return MinAndMax<decltype(pick)::value>(src, len); });
-  }
+  const std::array<T, 2> extremes = MinAndMax(src, len);
+  if constexpr (std::floating_point<T>)
+    if (AnyZeroUnderDaz(extremes)) [[unlikely]]
+      return MinAndMaxByBits(src, len);
+  return extremes;
 }
 
 }  // namespace vek

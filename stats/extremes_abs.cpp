@@ -64,6 +64,11 @@ VEK_INLINE T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   }
 }
 
+template <Extreme kWhich, class T>
+[[gnu::cold, gnu::noinline]] T MagnitudeByBits(const T* src, ptrdiff_t len) {
+  return ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len);
+}
+
 // ---- First indices ----
 
 // The magnitude of src[n], which equals best: as its own bits for floating-point elements, since under the caller's
@@ -117,9 +122,12 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
 template <Extreme kWhich, class T>
 VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
   if constexpr (std::floating_point<T>) {
-    return AsElements([=](auto pick) VEK_INLINE_LAMBDA {
-      return std::array{ExtremeMagnitudeFloat<kWhich, decltype(pick)::value>(src, len)};
-    })[0];
+    // The blend of bits costs the loop a third more, so it runs only where the processor's steps give a zero under
+    // DAZ.
+    const T extreme = ExtremeMagnitudeFloat<kWhich, Pick::kProcessor>(src, len);
+    if (AnyZeroUnderDaz(std::array{extreme})) [[unlikely]]
+      return MagnitudeByBits<kWhich>(src, len);
+    return extreme;
   } else {
     return ExtremeMagnitudeInt<kWhich>(src, len);
   }

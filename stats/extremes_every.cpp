@@ -11,8 +11,17 @@ namespace {
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  simd::MapEach(
-      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
+  const auto every = [&](auto pick) VEK_INLINE_LAMBDA {
+    simd::MapEach(
+        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, decltype(pick)::value>(a, b); }, src1,
+        src2);
+  };
+  // The blend costs a loop up to half as much again, and differs from the processor's max and min under DAZ alone.
+  if (std::floating_point<T> && CallerReadsDenormalsAsZero()) {
+    every(PickOf<Pick::kBits>{});
+  } else {
+    every(PickOf<Pick::kProcessor>{});
+  }
   return vekResultOk;
 }
 

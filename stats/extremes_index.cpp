@@ -50,12 +50,17 @@ VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
 
 // The values as the combined value forms give them (32f in four lanes), then the first element equal to each; a NaN
 // equals none, and gets index 0.
+[[gnu::cold, gnu::noinline]] std::array<float, 2> FourLanesByBits(const float* src, ptrdiff_t len) {
+  return FewLaneExtremes<4, Pick::kBits, Extreme::kMin, Extreme::kMax>(src, len);
+}
+
 template <class T>
 std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
   if constexpr (std::same_as<T, float>) {
-    return AsElements([=](auto pick) VEK_INLINE_LAMBDA {
-      return FewLaneExtremes<4, decltype(pick)::value, Extreme::kMin, Extreme::kMax>(src, len);
-    });
+    const auto extremes = FewLaneExtremes<4, Pick::kProcessor, Extreme::kMin, Extreme::kMax>(src, len);
+    if (AnyZeroUnderDaz(extremes)) [[unlikely]]
+      return FourLanesByBits(src, len);
+    return extremes;
   }
   if constexpr (!std::same_as<T, float>) return MinAndMaxElements(src, len);
 }
