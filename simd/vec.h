@@ -194,13 +194,16 @@ VEK_INLINE V Blend(Signed<V> mask, V a, V b) {
 // Min and Max as a selection needs them: one operand's own bits, b on a tie or a NaN. Under the caller's DAZ the
 // processor's min and max give a subnormal operand as the zero that they read it as; the compare here reads it so
 // too, so the same operand wins, and the blend keeps its bits.
+// Where an operand is loaded, the compare and the blend would each load it: the operands are held in registers.
 template <class V>
 VEK_INLINE V SelectMin(V a, V b) {
+  if constexpr (Floating<V> && Vector<V> && sizeof(V) >= 16) asm("" : "+x"(a), "+x"(b));
   if constexpr (Floating<V>) return Blend<V>(static_cast<Signed<V>>(a < b), a, b);
   if constexpr (!Floating<V>) return Min(a, b);
 }
 template <class V>
 VEK_INLINE V SelectMax(V a, V b) {
+  if constexpr (Floating<V> && Vector<V> && sizeof(V) >= 16) asm("" : "+x"(a), "+x"(b));
   if constexpr (Floating<V>) return Blend<V>(static_cast<Signed<V>>(a > b), a, b);
   if constexpr (!Floating<V>) return Max(a, b);
 }

@@ -69,14 +69,14 @@ VEK_INLINE simd::Lane<V> CombineLanes(V v) {
 template <Pick kPick>
 using PickOf = std::integral_constant<Pick, kPick>;
 
-// Whether any of the extremes is a zero, told by bits. Where the processor's steps give one under the caller's DAZ, it
+// Whether any of the extremes is a zero, told by bits. Under the caller's DAZ such a zero from the processor's steps
 // may be a subnormal element read as zero: they pick the element that the blend of bits picks, and give its bits but
-// for that.
+// for that. A caller then takes the extremes again by the blend, out of line, where the mode is read.
 template <class T, size_t kCount>
-VEK_INLINE bool AnyZeroUnderDaz(const std::array<T, kCount>& extremes) {
+VEK_INLINE bool AnyZero(const std::array<T, kCount>& extremes) {
   bool anyZero = false;
   for (const T x : extremes) anyZero |= MagnitudeBits(x) == 0;
-  return anyZero && CallerReadsDenormalsAsZero();
+  return anyZero;
 }
 
 struct Unchanged {

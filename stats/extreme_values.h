@@ -132,27 +132,28 @@ VEK_INLINE std::array<T, 2> MinAndMax(const T* src, ptrdiff_t len) {
 // The same as the exports give them: the chosen element's own bits in every mode. The blend of bits costs the hot
 // loops a third more, so it runs only where the processor's steps give a zero under DAZ.
 template <Extreme kWhich, class T>
-[[gnu::cold, gnu::noinline]] T ExtremeByBits(const T* src, ptrdiff_t len) {
-  return ExtremeValue<kWhich, Pick::kBits>(src, len);
+[[gnu::cold, gnu::noinline]] T ExtremeUnderDaz(const T* src, ptrdiff_t len, T extreme) {
+  return CallerReadsDenormalsAsZero() ? ExtremeValue<kWhich, Pick::kBits>(src, len) : extreme;
 }
 template <Extreme kWhich, class T>
 VEK_INLINE T ExtremeElement(const T* src, ptrdiff_t len) {
   const T extreme = ExtremeValue<kWhich>(src, len);
   if constexpr (std::floating_point<T>)
-    if (AnyZeroUnderDaz(std::array{extreme})) [[unlikely]]
-      return ExtremeByBits<kWhich>(src, len);
+    if (AnyZero(std::array{extreme})) [[unlikely]]
+      return ExtremeUnderDaz<kWhich>(src, len, extreme);
   return extreme;
 }
 template <class T>
-[[gnu::cold, gnu::noinline]] std::array<T, 2> MinAndMaxByBits(const T* src, ptrdiff_t len) {
-  return MinAndMax<Pick::kBits>(src, len);
+[[gnu::cold, gnu::noinline]] std::array<T, 2> MinAndMaxUnderDaz(const T* src, ptrdiff_t len,
+                                                                std::array<T, 2> extremes) {
+  return CallerReadsDenormalsAsZero() ? MinAndMax<Pick::kBits>(src, len) : extremes;
 }
 template <class T>
 VEK_INLINE std::array<T, 2> MinAndMaxElements(const T* src, ptrdiff_t len) {
   const std::array<T, 2> extremes = MinAndMax(src, len);
   if constexpr (std::floating_point<T>)
-    if (AnyZeroUnderDaz(extremes)) [[unlikely]]
-      return MinAndMaxByBits(src, len);
+    if (AnyZero(extremes)) [[unlikely]]
+      return MinAndMaxUnderDaz(src, len, extremes);
   return extremes;
 }
 

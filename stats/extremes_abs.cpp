@@ -65,8 +65,8 @@ VEK_INLINE T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
 }
 
 template <Extreme kWhich, class T>
-[[gnu::cold, gnu::noinline]] T MagnitudeByBits(const T* src, ptrdiff_t len) {
-  return ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len);
+[[gnu::cold, gnu::noinline]] T MagnitudeUnderDaz(const T* src, ptrdiff_t len, T extreme) {
+  return CallerReadsDenormalsAsZero() ? ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len) : extreme;
 }
 
 // ---- First indices ----
@@ -125,8 +125,8 @@ VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
     // The blend of bits costs the loop a third more, so it runs only where the processor's steps give a zero under
     // DAZ.
     const T extreme = ExtremeMagnitudeFloat<kWhich, Pick::kProcessor>(src, len);
-    if (AnyZeroUnderDaz(std::array{extreme})) [[unlikely]]
-      return MagnitudeByBits<kWhich>(src, len);
+    if (AnyZero(std::array{extreme})) [[unlikely]]
+      return MagnitudeUnderDaz<kWhich>(src, len, extreme);
     return extreme;
   } else {
     return ExtremeMagnitudeInt<kWhich>(src, len);

@@ -8,20 +8,12 @@ namespace vek {
 namespace {
 
 // dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n], as its bits.
+// The loop is bound by its loads and stores, so the blend costs it nothing that was measured; reading the mode would.
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  const auto every = [&](auto pick) VEK_INLINE_LAMBDA {
-    simd::MapEach(
-        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, decltype(pick)::value>(a, b); }, src1,
-        src2);
-  };
-  // The blend costs a loop up to half as much again, and differs from the processor's max and min under DAZ alone.
-  if (std::floating_point<T> && CallerReadsDenormalsAsZero()) {
-    every(PickOf<Pick::kBits>{});
-  } else {
-    every(PickOf<Pick::kProcessor>{});
-  }
+  simd::MapEach(
+      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
   return vekResultOk;
 }
 

@@ -50,7 +50,9 @@ VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
 
 // The values as the combined value forms give them (32f in four lanes), then the first element equal to each; a NaN
 // equals none, and gets index 0.
-[[gnu::cold, gnu::noinline]] std::array<float, 2> FourLanesByBits(const float* src, ptrdiff_t len) {
+[[gnu::cold, gnu::noinline]] std::array<float, 2> FourLanesUnderDaz(const float* src, ptrdiff_t len,
+                                                                    std::array<float, 2> extremes) {
+  if (!CallerReadsDenormalsAsZero()) return extremes;
   return FewLaneExtremes<4, Pick::kBits, Extreme::kMin, Extreme::kMax>(src, len);
 }
 
@@ -58,8 +60,8 @@ template <class T>
 std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
   if constexpr (std::same_as<T, float>) {
     const auto extremes = FewLaneExtremes<4, Pick::kProcessor, Extreme::kMin, Extreme::kMax>(src, len);
-    if (AnyZeroUnderDaz(extremes)) [[unlikely]]
-      return FourLanesByBits(src, len);
+    if (AnyZero(extremes)) [[unlikely]]
+      return FourLanesUnderDaz(src, len, extremes);
     return extremes;
   }
   if constexpr (!std::same_as<T, float>) return MinAndMaxElements(src, len);
