@@ -6,10 +6,21 @@
 namespace vek {
 namespace {
 
+// Out of line, so that the hot export needs no frame for it.
+template <Extreme kWhich, class T>
+[[gnu::cold, gnu::noinline]] VekResult WriteUnderDaz(const T* src, ptrdiff_t len, T value, T* extreme) {
+  *extreme = ExtremeUnderDaz<kWhich>(src, len, value);
+  return vekResultOk;
+}
+
 template <Extreme kWhich, class T>
 VekResult Extreme1(const T* src, int len, T* extreme) {
   if (VekResult error = CheckVectors(len, src, extreme)) return error;
-  *extreme = ExtremeElement<kWhich>(src, len);
+  const T value = ExtremeValue<kWhich>(src, len);
+  if constexpr (std::floating_point<T>)
+    if (AnyZero(std::array{value})) [[unlikely]]
+      return WriteUnderDaz<kWhich>(src, len, value, extreme);
+  *extreme = value;
   return vekResultOk;
 }
 

@@ -71,12 +71,14 @@ template <Extreme kWhich, class T>
 
 // ---- First indices ----
 
-// The magnitude of src[n], which equals best: as its own bits for floating-point elements, since under the caller's
-// DAZ best is the zero that a subnormal compared as.
+// The magnitude of src[n], which equals best, as its own bits: under the caller's DAZ a zero best may be the zero that
+// a subnormal compared as. Any other best is those bits already.
 template <class T>
 VEK_INLINE T MagnitudeAt(const T* src, ptrdiff_t n, T best) {
-  if constexpr (std::floating_point<T>) return std::bit_cast<T>(MagnitudeBits(simd::Load<T>(src + n)));
-  if constexpr (std::integral<T>) return best;
+  if constexpr (std::floating_point<T>)
+    if (MagnitudeBits(best) == 0) [[unlikely]]
+      return std::bit_cast<T>(MagnitudeBits(simd::Load<T>(src + n)));
+  return best;
 }
 
 // The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.

@@ -50,21 +50,22 @@ VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
 
 // The values as the combined value forms give them (32f in four lanes), then the first element equal to each; a NaN
 // equals none, and gets index 0.
-[[gnu::cold, gnu::noinline]] std::array<float, 2> FourLanesUnderDaz(const float* src, ptrdiff_t len,
-                                                                    std::array<float, 2> extremes) {
-  if (!CallerReadsDenormalsAsZero()) return extremes;
-  return FewLaneExtremes<4, Pick::kBits, Extreme::kMin, Extreme::kMax>(src, len);
+template <Pick kPick = Pick::kProcessor, class T>
+VEK_INLINE std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
+  if constexpr (std::same_as<T, float>) return FewLaneExtremes<4, kPick, Extreme::kMin, Extreme::kMax>(src, len);
+  if constexpr (!std::same_as<T, float>) return MinAndMax<kPick>(src, len);
 }
 
+// Writes the values that the processor's steps gave, or under DAZ, where one of them is a zero, takes them again by
+// the blend of bits. Under DAZ both compare equal to the same elements, so the indices stand.
 template <class T>
-std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
-  if constexpr (std::same_as<T, float>) {
-    const auto extremes = FewLaneExtremes<4, Pick::kProcessor, Extreme::kMin, Extreme::kMax>(src, len);
-    if (AnyZero(extremes)) [[unlikely]]
-      return FourLanesUnderDaz(src, len, extremes);
-    return extremes;
+[[gnu::cold, gnu::noinline]] VekResult WriteValuesUnderDaz(const T* src, ptrdiff_t len, T low, T high, T* min, T* max) {
+  if (CallerReadsDenormalsAsZero()) {
+    const std::array<T, 2> exact = CombinedValues<Pick::kBits>(src, len);
+    low = exact[0], high = exact[1];
   }
-  if constexpr (!std::same_as<T, float>) return MinAndMaxElements(src, len);
+  *min = low, *max = high;
+  return vekResultOk;
 }
 
 template <class T>
@@ -87,8 +88,11 @@ VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int*
       const ptrdiff_t index = FindFirst(src, len, value);
       return static_cast<int>(index < len ? index : 0);
     };
-    *min = low, *minIndex = where(low);
-    *max = high, *maxIndex = where(high);
+    *minIndex = where(low), *maxIndex = where(high);
+    if constexpr (std::floating_point<T>)
+      if (AnyZero(std::array{low, high})) [[unlikely]]
+        return WriteValuesUnderDaz(src, len, low, high, min, max);
+    *min = low, *max = high;
   }
   return vekResultOk;
 }
