@@ -180,6 +180,56 @@ concept Floating = std::floating_point<Lane<V>>;
 template <class V>
 concept Integer = std::integral<Lane<V>>;
 
+// mask ? a : b, lane by lane, by the bits of a and b. The mask is hidden from the compiler, which would otherwise see
+// a min or a max in a blend on a compare of its own operands, and make one.
+template <class V>
+VEK_INLINE V Blend(Signed<V> mask, V a, V b) {
+  if constexpr (Vector<V> && sizeof(V) < 16) {
+    return MakeVec<V>([&](int i) VEK_INLINE_LAMBDA { return Blend<Lane<V>>(mask[i], a[i], b[i]); });
+  } else if constexpr (Vector<V>) {
+    asm("" : "+x"(mask));
+    if constexpr (std::same_as<V, Vec<float>>) return _mm256_blendv_ps(b, a, As<__m256>(mask));
+    if constexpr (std::same_as<V, Vec<double>>) return _mm256_blendv_pd(b, a, As<__m256d>(mask));
+    if constexpr (std::same_as<V, Vec<float, 4>>) return _mm_blendv_ps(b, a, As<__m128>(mask));
+    if constexpr (std::same_as<V, Vec<double, 2>>) return _mm_blendv_pd(b, a, As<__m128d>(mask));
+  } else {
+    asm("" : "+r"(mask));
+    return As<V>(mask ? As<Signed<V>>(a) : As<Signed<V>>(b));
+  }
+}
+
+// Min and Max as a selection needs them: one operand's own bits, b on a tie or a NaN. Under the caller's DAZ the
+// processor's min and max give a subnormal operand as the zero that they read it as; the compare here reads it so
+// too, so the same operand wins, and the blend keeps its bits.
+// Where an operand is loaded, the compare and the blend would each load it: the operands are held in registers.
+template <class V>
+VEK_INLINE V SelectMin(V a, V b) {
+  if constexpr (Floating<V> && Vector<V> && sizeof(V) >= 16) asm("" : "+x"(a), "+x"(b));
+  if constexpr (Floating<V>) return Blend<V>(static_cast<Signed<V>>(a < b), a, b);
+  if constexpr (!Floating<V>) return Min(a, b);
+}
+template <class V>
+VEK_INLINE V SelectMax(V a, V b) {
+  if constexpr (Floating<V> && Vector<V> && sizeof(V) >= 16) asm("" : "+x"(a), "+x"(b));
+  if constexpr (Floating<V>) return Blend<V>(static_cast<Signed<V>>(a > b), a, b);
+  if constexpr (!Floating<V>) return Max(a, b);
+}
+
+// How a min or a max gives the operand that it picks: as the processor's instruction does, or as its bits. The two
+// differ only under the caller's DAZ, where the instruction gives a subnormal as a zero.
+enum class Pick { kProcessor, kBits };
+
+template <Pick kPick, class V>
+VEK_INLINE V MinBy(V a, V b) {
+  if constexpr (kPick == Pick::kBits) return SelectMin(a, b);
+  if constexpr (kPick == Pick::kProcessor) return Min(a, b);
+}
+template <Pick kPick, class V>
+VEK_INLINE V MaxBy(V a, V b) {
+  if constexpr (kPick == Pick::kBits) return SelectMax(a, b);
+  if constexpr (kPick == Pick::kProcessor) return Max(a, b);
+}
+
 // Bitwise operations on floating-point lanes.
 template <Floating V>
 VEK_INLINE V And(V a, V b) {

@@ -1,6 +1,8 @@
 // Medians of 3, 5, 7 and 9 samples by networks of Min and Max, a register of outputs at a time.
 //
 // For floats the order of each Min's and Max's operands decides what a NaN or a mix of zeros gives, so it is fixed.
+// Each gives one operand's bits: under the caller's DAZ, where the processor's min and max give a subnormal as a zero,
+// the networks select by a compare and a blend instead (kPick).
 #pragma once
 
 #include <array>
@@ -14,52 +16,51 @@ inline constexpr int kLargestNetwork = 9;
 
 namespace network {
 
-using simd::Max, simd::Min;
+using simd::Pick;
 
-template <class V>
-struct Pair {
-  V low, high;
-  VEK_INLINE static Pair Of(V a, V b) { return {Min(a, b), Max(a, b)}; }
-};
+// The steps of one kind of network: its Min and Max, and the medians built of them.
+template <class V, Pick kPick>
+struct Steps {
+  VEK_INLINE static V Min(V a, V b) { return simd::MinBy<kPick>(a, b); }
+  VEK_INLINE static V Max(V a, V b) { return simd::MaxBy<kPick>(a, b); }
 
-template <class V>
-struct Triple {
-  V low, middle, high;
+  struct Pair {
+    V low, high;
+    VEK_INLINE static Pair Of(V a, V b) { return {Min(a, b), Max(a, b)}; }
+  };
 
-  template <bool kThirdFirst>
-  VEK_INLINE static Triple Of(Pair<V> pair, V third) {
-    auto lower = kThirdFirst ? Pair<V>::Of(third, pair.low) : Pair<V>::Of(pair.low, third);
-    auto upper = Pair<V>::Of(pair.high, lower.high);
-    return {lower.low, upper.low, upper.high};
+  struct Triple {
+    V low, middle, high;
+
+    template <bool kThirdFirst>
+    VEK_INLINE static Triple Of(Pair pair, V third) {
+      auto lower = kThirdFirst ? Pair::Of(third, pair.low) : Pair::Of(pair.low, third);
+      auto upper = Pair::Of(pair.high, lower.high);
+      return {lower.low, upper.low, upper.high};
+    }
+  };
+
+  VEK_INLINE static V MedianOf3(Pair pair, V single) { return Min(Max(single, pair.low), pair.high); }
+
+  VEK_INLINE static V MedianOf5(Pair p, Pair q, V single) {
+    auto mixed = Pair::Of(Max(p.low, q.low), single);
+    return Min(mixed.high, Max(mixed.low, Min(p.high, q.high)));
+  }
+
+  // The smallest of the lows and the largest of the highs cannot be the median.
+  VEK_INLINE static V MedianOf7(Pair p, Pair q, Pair r, V single) {
+    auto lows = Pair::Of(p.low, q.low), highs = Pair::Of(q.high, p.high);
+    auto upperLows = Pair::Of(lows.high, Max(r.low, lows.low));
+    auto lowerHighs = Pair::Of(highs.low, Min(r.high, highs.high));
+    return MedianOf3(Pair::Of(Min(upperLows.high, lowerHighs.high), single), Max(upperLows.low, lowerHighs.low));
+  }
+
+  VEK_INLINE static V MedianOf9(Triple a, Triple b, Triple c) {
+    auto middles = Pair::Of(a.middle, b.middle);
+    const V middle = Min(Max(middles.low, c.middle), middles.high);
+    return MedianOf3(Pair::Of(Max(Max(a.low, b.low), c.low), Min(Min(a.high, b.high), c.high)), middle);
   }
 };
-
-template <class V>
-VEK_INLINE V MedianOf3(Pair<V> pair, V single) {
-  return Min(Max(single, pair.low), pair.high);
-}
-
-template <class V>
-VEK_INLINE V MedianOf5(Pair<V> p, Pair<V> q, V single) {
-  auto mixed = Pair<V>::Of(Max(p.low, q.low), single);
-  return Min(mixed.high, Max(mixed.low, Min(p.high, q.high)));
-}
-
-// The smallest of the lows and the largest of the highs cannot be the median.
-template <class V>
-VEK_INLINE V MedianOf7(Pair<V> p, Pair<V> q, Pair<V> r, V single) {
-  auto lows = Pair<V>::Of(p.low, q.low), highs = Pair<V>::Of(q.high, p.high);
-  auto upperLows = Pair<V>::Of(lows.high, Max(r.low, lows.low));
-  auto lowerHighs = Pair<V>::Of(highs.low, Min(r.high, highs.high));
-  return MedianOf3(Pair<V>::Of(Min(upperLows.high, lowerHighs.high), single), Max(upperLows.low, lowerHighs.low));
-}
-
-template <class V>
-VEK_INLINE V MedianOf9(Triple<V> a, Triple<V> b, Triple<V> c) {
-  auto middles = Pair<V>::Of(a.middle, b.middle);
-  const V middle = Min(Max(middles.low, c.middle), middles.high);
-  return MedianOf3(Pair<V>::Of(Max(Max(a.low, b.low), c.low), Min(Min(a.high, b.high), c.high)), middle);
-}
 
 // The window's places, the oldest being 0, as they are grouped into pairs and a single sample, or into triples.
 template <class T, int kMask>
@@ -78,10 +79,13 @@ constexpr std::array<int, kMask> Grouping() {
 }
 
 // Takes the signal a register at a time, and remembers the samples that the next windows reach back to.
-template <class T, int kMask>
+template <class T, int kMask, Pick kPick>
 class Running {
  public:
   using V = simd::Vec<T>;
+  using S = Steps<V, kPick>;
+  using Pair = typename S::Pair;
+  using Triple = typename S::Triple;
 
   // history is the kMask - 1 samples before the first.
   VEK_INLINE explicit Running(const T* history) {
@@ -111,33 +115,33 @@ class Running {
   template <int kGroup>
   VEK_INLINE auto Group(V x) const {
     constexpr int kFirst = kGroup * (kMask == 9 ? 3 : 2);
-    auto pair = Pair<V>::Of(Sample<kFirst>(x), Sample<kFirst + 1>(x));
+    auto pair = Pair::Of(Sample<kFirst>(x), Sample<kFirst + 1>(x));
     if constexpr (kMask < 9) return pair;
-    if constexpr (kMask == 9) return Triple<V>::template Of<(kGroup < 2)>(pair, Sample<kFirst + 2>(x));
+    if constexpr (kMask == 9) return Triple::template Of<(kGroup < 2)>(pair, Sample<kFirst + 2>(x));
   }
 
   VEK_INLINE V Median(V x) {
     auto first = kSlides ? firstGroup_ : Group<0>(x);
     if constexpr (kMask == 3) {
-      return MedianOf3(first, Sample<2>(x));
+      return S::MedianOf3(first, Sample<2>(x));
     } else {
       auto second = firstGroup_ = Group<1>(x);
-      if constexpr (kMask == 5) return MedianOf5(first, second, Sample<4>(x));
-      if constexpr (kMask == 7) return MedianOf7(first, second, Group<2>(x), Sample<6>(x));
-      if constexpr (kMask == 9) return MedianOf9(first, second, Group<2>(x));
+      if constexpr (kMask == 5) return S::MedianOf5(first, second, Sample<4>(x));
+      if constexpr (kMask == 7) return S::MedianOf7(first, second, Group<2>(x), Sample<6>(x));
+      if constexpr (kMask == 9) return S::MedianOf9(first, second, Group<2>(x));
     }
   }
 
   V older_, old_;
-  std::conditional_t<kMask == 9, Triple<V>, Pair<V>> firstGroup_{};
+  std::conditional_t<kMask == 9, Triple, Pair> firstGroup_{};
 };
 
 }  // namespace network
 
 // dst[n] is the median of the kMask samples that end with src[n]. dst may be src.
-template <int kMask, class T>
+template <int kMask, class T, simd::Pick kPick = simd::Pick::kProcessor>
 void MedianNetwork(const T* src, T* dst, ptrdiff_t len, const T* history) {
-  network::Running<T, kMask> running(history);
+  network::Running<T, kMask, kPick> running(history);
   const auto next = [&](simd::Vec<T> x) VEK_INLINE_LAMBDA { return running.Next(x); };
   simd::Map<0, 2>(dst, len, next, src);
 }

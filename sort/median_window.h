@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "core/ordered_compare.h"
+#include "simd/vec.h"
 #include "sort/arrays.h"
 
 namespace vek::sort {
@@ -16,9 +18,13 @@ template <class W>
 bool Precedes(W a, W b) {
   return !OrderedLessEqual(b, a) && a == a;
 }
+
+// Whether a and b are one sample: the same bits. A sample that leaves the window takes its own bits with it, where a
+// numeric equality would let a +0 take a -0 that stays, or under the caller's DAZ a zero take a subnormal, and the
+// window would hold a sample that it never received.
 template <class W>
-bool Equal(W a, W b) {
-  return a == b || (a != a && b != b);
+bool SameSample(W a, W b) {
+  return std::bit_cast<simd::Signed<W>>(a) == std::bit_cast<simd::Signed<W>>(b);
 }
 
 // Sorts count elements by merging runs of doubling length back and forth with scratch, which holds as many, and whose

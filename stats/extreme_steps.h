@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/normal_range.h"
 #include "simd/loop.h"
 #include "simd/memory.h"
 #include "simd/shuffle.h"
@@ -19,12 +20,15 @@ namespace vek {
 // Which extreme.
 enum class Extreme { kMax, kMin };
 
+using simd::Pick;
+
 // The combining step: a where it lies strictly beyond b, otherwise b. So a NaN on either side gives b, and so does a
-// tie, +0 against -0 included. It is the processor's own max or min with a first; std::max and std::min are not.
-template <Extreme kWhich, class V>
+// tie, +0 against -0 included. It is the processor's own max or min with a first, or the same as a blend of bits;
+// std::max and std::min are neither.
+template <Extreme kWhich, Pick kPick = Pick::kProcessor, class V>
 VEK_INLINE V Combine(V a, V b) {
-  if constexpr (kWhich == Extreme::kMax) return simd::Max(a, b);
-  if constexpr (kWhich == Extreme::kMin) return simd::Min(a, b);
+  if constexpr (kWhich == Extreme::kMax) return simd::MaxBy<kPick>(a, b);
+  if constexpr (kWhich == Extreme::kMin) return simd::MinBy<kPick>(a, b);
 }
 
 // Whether a lies strictly beyond b: the test by which a later element replaces the running extreme.
@@ -57,9 +61,22 @@ VEK_INLINE auto Magnitude(V x) {
 }
 
 // Combines a register's lanes until one is left, halves first.
-template <Extreme kWhich, simd::Vector V>
+template <Extreme kWhich, Pick kPick = Pick::kProcessor, simd::Vector V>
 VEK_INLINE simd::Lane<V> CombineLanes(V v) {
-  return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); });
+  return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, kPick>(a, b); });
+}
+
+template <Pick kPick>
+using PickOf = std::integral_constant<Pick, kPick>;
+
+// Whether any of the extremes is a zero, told by bits. Under the caller's DAZ such a zero from the processor's steps
+// may be a subnormal element read as zero: they pick the element that the blend of bits picks, and give its bits but
+// for that. A caller then takes the extremes again by the blend, out of line, where the mode is read.
+template <class T, size_t kCount>
+VEK_INLINE bool AnyZero(const std::array<T, kCount>& extremes) {
+  bool anyZero = false;
+  for (const T x : extremes) anyZero |= MagnitudeBits(x) == 0;
+  return anyZero;
 }
 
 struct Unchanged {

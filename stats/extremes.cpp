@@ -6,17 +6,28 @@
 namespace vek {
 namespace {
 
+// Out of line, so that the hot export needs no frame for it.
+template <Extreme kWhich, class T>
+[[gnu::cold, gnu::noinline]] VekResult WriteUnderDaz(const T* src, ptrdiff_t len, T value, T* extreme) {
+  *extreme = ExtremeUnderDaz<kWhich>(src, len, value);
+  return vekResultOk;
+}
+
 template <Extreme kWhich, class T>
 VekResult Extreme1(const T* src, int len, T* extreme) {
   if (VekResult error = CheckVectors(len, src, extreme)) return error;
-  *extreme = ExtremeValue<kWhich>(src, len);
+  const T value = ExtremeValue<kWhich>(src, len);
+  if constexpr (std::floating_point<T>)
+    if (AnyZero(std::array{value})) [[unlikely]]
+      return WriteUnderDaz<kWhich>(src, len, value, extreme);
+  *extreme = value;
   return vekResultOk;
 }
 
 template <class T>
 VekResult MinMax(const T* src, int len, T* min, T* max) {
   if (VekResult error = CheckVectors(len, src, min, max)) return error;
-  const auto [low, high] = MinAndMax(src, len);
+  const auto [low, high] = MinAndMaxElements(src, len);
   *min = low;
   *max = high;
   return vekResultOk;

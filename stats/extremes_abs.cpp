@@ -2,6 +2,7 @@
 #include "veks/extremes_abs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -26,14 +27,14 @@ T ExtremeMagnitudeInt(const T* src, ptrdiff_t len) {
 
 // ---- Values of floating-point data, in the lane layout that decides where a NaN goes ----
 
-template <Extreme kWhich, class T>
-T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
+template <Extreme kWhich, Pick kPick, class T>
+VEK_INLINE T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   constexpr int kLanes = simd::kWidth<T>;
   using V = Vec<T>;
   const auto magnitudes = [&](ptrdiff_t i) VEK_INLINE_LAMBDA { return simd::Abs(simd::Load<V>(src + i)); };
   // Steps count elements into lanes 0 to count - 1; the other lanes keep their value.
   const auto partial = [&](V r, ptrdiff_t i, ptrdiff_t count) VEK_INLINE_LAMBDA {
-    const V stepped = Combine<kWhich>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
+    const V stepped = Combine<kWhich, kPick>(r, simd::Abs(simd::LoadPartial<V>(src + i, count)));
     return simd::Iota<simd::Signed<V>>() < static_cast<simd::Lane<simd::Signed<V>>>(count) ? stepped : r;
   };
   V r = simd::Splat<V>(std::fabs(simd::Load<T>(src)));
@@ -42,28 +43,43 @@ T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
     if (len >= 8 * kLanes && simd::IsAligned(src, sizeof(T))) {
       if (const ptrdiff_t head = simd::HeadToAlignment(src)) r = partial(r, 0, head), i = head;
       for (; i + 4 * kLanes <= len; i += 4 * kLanes) {
-        const V p = Combine<kWhich>(magnitudes(i + kLanes), magnitudes(i));
-        const V q = Combine<kWhich>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
-        r = Combine<kWhich>(Combine<kWhich>(r, p), q);
+        const V p = Combine<kWhich, kPick>(magnitudes(i + kLanes), magnitudes(i));
+        const V q = Combine<kWhich, kPick>(magnitudes(i + 3 * kLanes), magnitudes(i + 2 * kLanes));
+        r = Combine<kWhich, kPick>(Combine<kWhich, kPick>(r, p), q);
       }
     } else {
       for (; i + 2 * kLanes <= len; i += 2 * kLanes)
-        r = Combine<kWhich>(Combine<kWhich>(r, magnitudes(i)), magnitudes(i + kLanes));
+        r = Combine<kWhich, kPick>(Combine<kWhich, kPick>(r, magnitudes(i)), magnitudes(i + kLanes));
     }
   }
-  for (; i + kLanes <= len; i += kLanes) r = Combine<kWhich>(r, magnitudes(i));
+  for (; i + kLanes <= len; i += kLanes) r = Combine<kWhich, kPick>(r, magnitudes(i));
   if (i < len) r = partial(r, i, len - i);
   // Lanes k and k + kLanes/2, and so on down to one.
-  auto folded = Combine<kWhich>(simd::LowHalf(r), simd::HighHalf(r));
+  auto folded = Combine<kWhich, kPick>(simd::LowHalf(r), simd::HighHalf(r));
   if constexpr (kLanes == 8) {
-    const auto f = Combine<kWhich>(simd::LowHalf(folded), simd::HighHalf(folded));
-    return Combine<kWhich>(f[0], f[1]);
+    const auto f = Combine<kWhich, kPick>(simd::LowHalf(folded), simd::HighHalf(folded));
+    return Combine<kWhich, kPick>(f[0], f[1]);
   } else {
-    return Combine<kWhich>(folded[0], folded[1]);
+    return Combine<kWhich, kPick>(folded[0], folded[1]);
   }
 }
 
+template <Extreme kWhich, class T>
+[[gnu::cold, gnu::noinline]] T MagnitudeUnderDaz(const T* src, ptrdiff_t len, T extreme) {
+  return CallerReadsDenormalsAsZero() ? ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len) : extreme;
+}
+
 // ---- First indices ----
+
+// The magnitude of src[n], which equals best, as its own bits: under the caller's DAZ a zero best may be the zero that
+// a subnormal compared as. Any other best is those bits already.
+template <class T>
+VEK_INLINE T MagnitudeAt(const T* src, ptrdiff_t n, T best) {
+  if constexpr (std::floating_point<T>)
+    if (MagnitudeBits(best) == 0) [[unlikely]]
+      return std::bit_cast<T>(MagnitudeBits(simd::Load<T>(src + n)));
+  return best;
+}
 
 // The extreme magnitude, NaN elements left out, and the first index that holds it; index 0 if none does.
 template <Extreme kWhich, class T>
@@ -90,7 +106,8 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
     if constexpr (std::floating_point<T>) best = CombineLanes<kWhich>(step(start, x));
     if constexpr (std::integral<T>) best = static_cast<T>(CombineLanes<kWhich>(saturated(x)));
     const uint32_t hits = simd::MaskBits(holdsFor(best)(x));
-    return {best, hits ? std::countr_zero(hits) : 0};
+    if (!hits) return {best, 0};
+    return {MagnitudeAt(src, std::countr_zero(hits), best), std::countr_zero(hits)};
   }
   T best;
   if constexpr (std::floating_point<T>) {
@@ -100,13 +117,19 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
     best = ExtremeMagnitudeInt<kWhich>(src, len);
   }
   const ptrdiff_t first = FindFirstWhere(src, len, holdsFor(best));
-  return {best, static_cast<int>(first < len ? first : 0)};
+  if (first == len) return {best, 0};
+  return {MagnitudeAt(src, first, best), static_cast<int>(first)};
 }
 
 template <Extreme kWhich, class T>
 VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
   if constexpr (std::floating_point<T>) {
-    return ExtremeMagnitudeFloat<kWhich>(src, len);
+    // The blend of bits costs the loop a third more, so it runs only where the processor's steps give a zero under
+    // DAZ.
+    const T extreme = ExtremeMagnitudeFloat<kWhich, Pick::kProcessor>(src, len);
+    if (AnyZero(std::array{extreme})) [[unlikely]]
+      return MagnitudeUnderDaz<kWhich>(src, len, extreme);
+    return extreme;
   } else {
     return ExtremeMagnitudeInt<kWhich>(src, len);
   }

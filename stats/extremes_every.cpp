@@ -7,12 +7,13 @@
 namespace vek {
 namespace {
 
-// dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n].
+// dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n], as its bits.
+// The loop is bound by its loads and stores, so the blend costs it nothing that was measured; reading the mode would.
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
   simd::MapEach(
-      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); }, src1, src2);
+      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
   return vekResultOk;
 }
 

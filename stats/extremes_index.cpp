@@ -39,7 +39,7 @@ template <Extreme kWhich, class T>
 VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
   if (VekResult error = CheckVectors(len, src, value)) return error;
   if (!index) {
-    *value = ExtremeValue<kWhich>(src, len);
+    *value = ExtremeElement<kWhich>(src, len);
     return vekResultOk;
   }
   const Located<T> found = SearchIndex<kWhich>(src, len);
@@ -50,10 +50,22 @@ VekResult ExtremeIndex(const T* src, int len, T* value, int* index) {
 
 // The values as the combined value forms give them (32f in four lanes), then the first element equal to each; a NaN
 // equals none, and gets index 0.
+template <Pick kPick = Pick::kProcessor, class T>
+VEK_INLINE std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
+  if constexpr (std::same_as<T, float>) return FewLaneExtremes<4, kPick, Extreme::kMin, Extreme::kMax>(src, len);
+  if constexpr (!std::same_as<T, float>) return MinAndMax<kPick>(src, len);
+}
+
+// Writes the values that the processor's steps gave, or under DAZ, where one of them is a zero, takes them again by
+// the blend of bits. Under DAZ both compare equal to the same elements, so the indices stand.
 template <class T>
-std::array<T, 2> CombinedValues(const T* src, ptrdiff_t len) {
-  if constexpr (std::same_as<T, float>) return FewLaneExtremes<4, Extreme::kMin, Extreme::kMax>(src, len);
-  if constexpr (!std::same_as<T, float>) return MinAndMax(src, len);
+[[gnu::cold, gnu::noinline]] VekResult WriteValuesUnderDaz(const T* src, ptrdiff_t len, T low, T high, T* min, T* max) {
+  if (CallerReadsDenormalsAsZero()) {
+    const std::array<T, 2> exact = CombinedValues<Pick::kBits>(src, len);
+    low = exact[0], high = exact[1];
+  }
+  *min = low, *max = high;
+  return vekResultOk;
 }
 
 template <class T>
@@ -76,8 +88,11 @@ VekResult MinMaxIndex(const T* src, int len, T* min, int* minIndex, T* max, int*
       const ptrdiff_t index = FindFirst(src, len, value);
       return static_cast<int>(index < len ? index : 0);
     };
-    *min = low, *minIndex = where(low);
-    *max = high, *maxIndex = where(high);
+    *minIndex = where(low), *maxIndex = where(high);
+    if constexpr (std::floating_point<T>)
+      if (AnyZero(std::array{low, high})) [[unlikely]]
+        return WriteValuesUnderDaz(src, len, low, high, min, max);
+    *min = low, *max = high;
   }
   return vekResultOk;
 }

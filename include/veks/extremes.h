@@ -3,6 +3,10 @@
  *
  * The vector is read and never written, and nothing is allocated. Every function returns vekResultNullPointer for a
  * null pointer, checked in the order of the arguments, then vekResultBadLength for len < 1, unless it says otherwise.
+ *
+ * Floating-point elements compare as the caller's mode reads them: under denormals-are-zero a subnormal compares as a
+ * zero of its sign, and so ties with the zeros. Whichever element the rules below choose comes out as its own bits, in
+ * every mode: a subnormal unchanged, a zero with its own sign.
  */
 #ifndef VEKS_EXTREMES_H
 #define VEKS_EXTREMES_H

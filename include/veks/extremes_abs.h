@@ -1,4 +1,9 @@
-/* Extremes of magnitudes, and element-wise extremes of two vectors. */
+/* Extremes of magnitudes, and element-wise extremes of two vectors.
+ *
+ * Floating-point elements and magnitudes compare as the caller's mode reads them: under denormals-are-zero a subnormal
+ * compares as a zero, and so ties with the zeros. Whichever element the rules below choose comes out as its own bits
+ * (a magnitude as the element with its sign bit cleared) in every mode: a subnormal unchanged, a zero with its sign.
+ */
 #ifndef VEKS_EXTREMES_ABS_H
 #define VEKS_EXTREMES_ABS_H
 

@@ -15,6 +15,9 @@ VekResult veksFilterMedianGetBufferSize(int maskSize, VekElementType type, int* 
  * half the mask. An even mask is made one shorter, with the warning vekResultEvenMaskReduced. A window that holds a NaN
  * gives one of its samples; no other window is affected.
  *
+ * Floating-point samples compare as the caller's mode reads them (under denormals-are-zero a subnormal ties with the
+ * zeros), and every output is one of its window's samples, bit for bit: a subnormal unchanged, a zero with its sign.
+ *
  * Masks up to 9 are much the fastest. A larger mask keeps its window sorted, and each sample searches and shifts it, so
  * that a call on random data takes time in proportion to len * maskSize: from masks of 1001 up, about 0.6 ns a sample
  * and mask element for 32f and 64f and 0.4 ns for 8u and 16s (3 ns at a mask of 11), on one core of the AMD EPYC

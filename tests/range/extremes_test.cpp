@@ -1,7 +1,9 @@
-// The extremes whose order the headers fix: the floating-point indexed scans and orders of magnitude, and the
+// The extremes whose order the headers fix: the floating-point scans, lanes and orders of magnitude, and the
 // element-wise extremes of every type, over the whole range, with infinities and NaNs, in every mode. A compare reads a
-// subnormal as the mode does, and the element chosen comes out as its bits or, under denormals-are-zero, as the zero
-// read of it.
+// subnormal as the mode does, and the element chosen comes out as its own bits, a zero's sign and a subnormal that
+// denormals-are-zero compared as a zero included.
+#include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "tests/range/judge.h"
@@ -27,85 +29,212 @@ T WithSpecials(Random& random) {
   }
 }
 
-// A scan from element 0, replacing on a strict compare of key: (the element chosen, its index).
-template <class T, class Key>
-std::pair<T, int> Scan(const Reading& read, const Placed<T>& src, int len, bool largest, Key key) {
-  T best = src[0];
-  int index = 0;
-  for (int n = 1; n < len; ++n) {
-    const long double a = key(read(src[n])), b = key(read(best));
-    if (largest ? a > b : a < b) best = src[n], index = n;
-  }
-  return {best, index};
+// A selection gives an element's own bits in every mode: a zero of its sign, and under denormals-are-zero a subnormal
+// that compared as a zero. The judge sees those bits as an integer, so that nothing but the same bits passes.
+template <class T>
+uint64_t Selected(T x) {
+  if constexpr (std::floating_point<T>) return BitsOf(x);
+  if constexpr (std::integral<T>) return static_cast<uint64_t>(x);
+}
+inline Expected SelectedBits(uint64_t bits) { return Expected{static_cast<long double>(bits)}; }
+
+// x as the mode compares it: under denormals-are-zero a subnormal is a zero of its sign.
+template <class T>
+long double Key(const CallerMode& mode, T x) {
+  return Reading{.asZero = mode.ReadsAsZero()}(x);
 }
 
-// Under denormals-are-zero the value of a reduction, and the pair that MaxEvery and MinEvery choose from, is the zero
-// that the mode reads a subnormal element as; MaxIndx_64f and MinIndx_64f give the element itself.
-constexpr Bound kReadAsZero{.ulps = 0, .flushes = false, .underDaz = UnderDaz::kAsZero};
-
-// A reduction into the values fn writes (value, index) as doubles.
 template <class T>
-void JudgeIndexed(const std::string& name, std::function<VekResult(const T*, int, T*, int*)> fn,
-                  std::function<std::pair<long double, long double>(const Reading&, const Placed<T>&, int)> want,
-                  const Bound& bound = kReadAsZero) {
-  Family<double, Placed<T>> family;
+T MagnitudeOf(T x) {
+  if constexpr (std::floating_point<T>) return std::bit_cast<T>(BitsOf(x) & (~BitsOfType<T>{} >> 1));
+  if constexpr (std::integral<T>) return x;
+}
+
+// The combining step of the headers: a where it compares strictly beyond b, else b.
+template <class T>
+struct Step {
+  const CallerMode& mode;
+  bool largest;
+  bool Beyond(T a, T b) const {
+    const long double x = Key(mode, a), y = Key(mode, b);
+    return largest ? x > y : x < y;
+  }
+  T operator()(T a, T b) const { return Beyond(a, b) ? a : b; }
+};
+
+// The lanes of the headers, element by element.
+// 32f Max, Min, MinMax: two rows of 8 from src[0], a padded head up to the 32-byte boundary, groups of 16, 8 more and
+// a padded last few into the combined row, folded (i, i + 4), (i, i + 2), (0, 1).
+inline float SixteenLanes(const Step<float>& c, const float* x, int len) {
+  const float fill = c.largest ? -INFINITY : INFINITY;
+  float a[8], b[8], row[8];
+  std::fill_n(a, 8, x[0]), std::fill_n(b, 8, x[0]);
+  const auto address = reinterpret_cast<uintptr_t>(x);
+  int i = 0;
+  if (address % 4 == 0 && address % 32 != 0)
+    if (const int head = static_cast<int>(32 - address % 32) / 4; head <= len) {
+      for (int j = 0; j < 8; ++j) a[j] = c(a[j], j < head ? x[j] : fill);
+      i = head;
+    }
+  for (; len - i >= 16; i += 16)
+    for (int j = 0; j < 8; ++j) a[j] = c(a[j], x[i + j]), b[j] = c(b[j], x[i + 8 + j]);
+  for (int j = 0; j < 8; ++j) row[j] = c(a[j], b[j]);
+  if (len - i >= 8) {
+    for (int j = 0; j < 8; ++j) row[j] = c(row[j], x[i + j]);
+    i += 8;
+  }
+  if (i < len)
+    for (int j = 0; j < 8; ++j) row[j] = c(row[j], i + j < len ? x[i + j] : fill);
+  for (int width = 4; width >= 1; width /= 2)
+    for (int j = 0; j < width; ++j) row[j] = c(row[j], row[j + width]);
+  return row[0];
+}
+
+// 64f Max, Min: a pair from src[0], placed from src[1] where the address is 8 past a multiple of 16; groups of 8 in
+// four pairs folded ((0, 1), (2, 3)); then pairs, a last element into lane 0, and (lane 1, lane 0).
+inline double EightLanes(const Step<double>& c, const double* x, int len) {
+  double r[2] = {x[0], x[0]};
+  int i = reinterpret_cast<uintptr_t>(x) & 8 ? 1 : 0;
+  if (len - i >= 8) {
+    double q[4][2];
+    for (auto& pair : q) pair[0] = pair[1] = x[0];
+    for (; len - i >= 8; i += 8)
+      for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 2; ++l) q[k][l] = c(q[k][l], x[i + 2 * k + l]);
+    for (int l = 0; l < 2; ++l) r[l] = c(c(q[0][l], q[1][l]), c(q[2][l], q[3][l]));
+  }
+  for (const int pairs : {2, 1})
+    if (len - i >= 2 * pairs)
+      for (int p = 0; p < pairs; ++p, i += 2)
+        for (int l = 0; l < 2; ++l) r[l] = c(r[l], x[i + l]);
+  if (i < len) r[0] = c(r[0], x[i]);
+  return c(r[1], r[0]);
+}
+
+// MinMaxIndx of 32f in 4 lanes, MinMax and MinMaxIndx of 64f in 2: groups of twice the lanes in two steps, the rest
+// into lane 0; 4 lanes fold (2, 0), (3, 1), then (second, first), and 2 lanes (1, 0).
+template <class T>
+T FewLanes(const Step<T>& c, const T* x, int len) {
+  constexpr int kLanes = std::same_as<T, float> ? 4 : 2;
+  T r[kLanes];
+  std::fill_n(r, kLanes, x[0]);
+  int i = 0;
+  for (; i + 2 * kLanes <= len; i += 2 * kLanes)
+    for (int half = 0; half < 2; ++half)
+      for (int j = 0; j < kLanes; ++j) r[j] = c(r[j], x[i + half * kLanes + j]);
+  for (; i < len; ++i) r[0] = c(r[0], x[i]);
+  if constexpr (kLanes == 4) return c(c(r[3], r[1]), c(r[2], r[0]));
+  return c(r[1], r[0]);
+}
+
+// MaxAbs, MinAbs: W lanes (8 of 32f, 4 of 64f) from |src[0]|; from 8W elements a head up to the 32-byte boundary and
+// groups of 4W, lanes taking (g[W..2W), g[0..W)) and then (g[3W..4W), g[2W..3W)); from 2W otherwise groups of 2W in
+// two steps; then W at a time and the last few into the first lanes; folded (k, k + W/2) down to one.
+template <class T>
+T AbsLanes(const Step<T>& c, const T* x, int len) {
+  constexpr int kLanes = 32 / sizeof(T);
+  const auto m = [&](int n) { return MagnitudeOf(x[n]); };
+  T r[kLanes];
+  std::fill_n(r, kLanes, m(0));
+  const auto address = reinterpret_cast<uintptr_t>(x);
+  int i = 0;
+  if (len >= 8 * kLanes) {
+    const int head = address % 32 ? static_cast<int>(32 - address % 32) / static_cast<int>(sizeof(T)) : 0;
+    for (; i < head; ++i) r[i] = c(r[i], m(i));
+    for (; i + 4 * kLanes <= len; i += 4 * kLanes)
+      for (int j = 0; j < kLanes; ++j) {
+        const T p = c(m(i + kLanes + j), m(i + j)), q = c(m(i + 3 * kLanes + j), m(i + 2 * kLanes + j));
+        r[j] = c(c(r[j], p), q);
+      }
+  } else if (len >= 2 * kLanes) {
+    for (; i + 2 * kLanes <= len; i += 2 * kLanes)
+      for (int j = 0; j < kLanes; ++j) r[j] = c(c(r[j], m(i + j)), m(i + kLanes + j));
+  }
+  for (; i + kLanes <= len; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) r[j] = c(r[j], m(i + j));
+  for (int j = 0; i + j < len; ++j) r[j] = c(r[j], m(i + j));
+  for (int width = kLanes / 2; width >= 1; width /= 2)
+    for (int j = 0; j < width; ++j) r[j] = c(r[j], r[j + width]);
+  return r[0];
+}
+
+// The first index whose element compares equal to value, or 0 (a NaN equals none).
+template <class T>
+int FirstEqual(const CallerMode& mode, const Placed<T>& src, int len, T value) {
+  for (int n = 0; n < len; ++n)
+    if (Key(mode, src[n]) == Key(mode, value)) return n;
+  return 0;
+}
+
+// A reduction whose outputs run(src, len, dst) writes as integers (the bits of a value, or an index), judged against
+// want(mode, src, len, k).
+template <class T>
+void JudgeSelection(const std::string& name, int outputs,
+                    std::function<VekResult(const T* src, int len, uint64_t* dst)> run,
+                    std::function<uint64_t(const CallerMode& mode, const Placed<T>& src, int len, int k)> want) {
+  Family<uint64_t, Placed<T>> family;
   family.draw = [](Random& random, int len) { return Placed<T>(random, len, WithSpecials<T>); };
-  family.run = [=](const Placed<T>& src, double* dst, int len) {
-    T value{};
-    int index = -1;
-    const VekResult result = fn(src.data(), len, &value, &index);
-    dst[0] = value, dst[1] = index;
-    return result;
-  };
-  family.formula = [=](const Reading& read, const Placed<T>& src, int k, int len, const CallerMode&) {
-    const auto [value, index] = want(read, src, len);
-    return Expected{k == 0 ? value : index};
+  family.run = [=](const Placed<T>& src, uint64_t* dst, int len) { return run(src.data(), len, dst); };
+  family.formula = [=](const Reading&, const Placed<T>& src, int k, int len, const CallerMode& mode) {
+    return SelectedBits(want(mode, src, len, k));
   };
   family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
-  family.outputs = [](int) { return 2; };
+  family.outputs = [=](int) { return outputs; };
   family.rounds = 24;
-  JudgeExport(name, bound, family);
+  JudgeExport(name, kExact, family);
 }
 
-// MaxIndx, MinIndx: a NaN never replaces the extreme, and one at src[0] stays.
+// A value form, or an index form given value and index pointers, as run by JudgeSelection.
 template <class T>
-void JudgeScan(const std::string& name, VekResult (*fn)(const T*, int, T*, int*), bool largest) {
-  JudgeIndexed<T>(
-      name, fn,
-      [=](const Reading& read, const Placed<T>& src, int len) {
-        const auto [value, index] = Scan(read, src, len, largest, [](long double x) { return x; });
-        return std::pair<long double, long double>{read.Value(value), index};
-      },
-      sizeof(T) == 8 ? kExact : kReadAsZero);
+std::function<VekResult(const T*, int, uint64_t*)> WithValue(VekResult (*fn)(const T*, int, T*)) {
+  return [=](const T* src, int len, uint64_t* dst) {
+    T value{};
+    const VekResult result = fn(src, len, &value);
+    dst[0] = Selected(value);
+    return result;
+  };
 }
-
-// MaxAbsIndx, MinAbsIndx: the magnitude with its sign bit cleared, NaN elements left out, and where all are NaNs the
-// starting magnitude (0 for the largest, infinity for the smallest) at index 0.
 template <class T>
-void JudgeMagnitudeScan(const std::string& name, VekResult (*fn)(const T*, int, T*, int*), bool largest) {
-  JudgeIndexed<T>(name, fn, [=](const Reading& read, const Placed<T>& src, int len) {
-    long double best = largest ? 0 : std::numeric_limits<long double>::infinity();
-    int index = 0;
-    bool found = false;
-    for (int n = 0; n < len; ++n) {
-      const long double m = std::abs(read(src[n]));
-      if (std::isnan(m)) continue;
-      if (!found || (largest ? m > best : m < best)) best = m, index = n, found = true;
-    }
-    const long double value = found ? std::abs(static_cast<long double>(read.Value(src[index]))) : best;
-    return std::pair<long double, long double>{value, index};
-  });
+std::function<VekResult(const T*, int, uint64_t*)> WithIndex(VekResult (*fn)(const T*, int, T*, int*)) {
+  return [=](const T* src, int len, uint64_t* dst) {
+    T value{};
+    int index = -1;
+    const VekResult result = fn(src, len, &value, &index);
+    dst[0] = Selected(value), dst[1] = static_cast<uint64_t>(index);
+    return result;
+  };
 }
 
-// The four indexed forms of one type, by its suffix.
+// MaxIndx, MinIndx: a scan from element 0 that a later element replaces on a strict compare, so a NaN never
+// replaces it and one at src[0] stays; the element at the index. MaxAbsIndx, MinAbsIndx: the same of the magnitudes,
+// from 0 (Max) or infinity (Min), NaNs left out: the magnitude at the index, or where every element is a NaN the
+// starting magnitude at index 0.
 template <class T>
 void JudgeScans(const std::string& type, VekResult (*max)(const T*, int, T*, int*),
                 VekResult (*min)(const T*, int, T*, int*), VekResult (*maxAbs)(const T*, int, T*, int*),
                 VekResult (*minAbs)(const T*, int, T*, int*)) {
-  JudgeScan<T>("veksMaxIndx_" + type, max, true);
-  JudgeScan<T>("veksMinIndx_" + type, min, false);
-  JudgeMagnitudeScan<T>("veksMaxAbsIndx_" + type, maxAbs, true);
-  JudgeMagnitudeScan<T>("veksMinAbsIndx_" + type, minAbs, false);
+  for (const bool largest : {true, false}) {
+    JudgeSelection<T>((largest ? "veksMaxIndx_" : "veksMinIndx_") + type, 2, WithIndex(largest ? max : min),
+                      [=](const CallerMode& mode, const Placed<T>& src, int len, int k) {
+                        const Step<T> step{mode, largest};
+                        int index = 0;
+                        for (int n = 1; n < len; ++n)
+                          if (step.Beyond(src[n], src[index])) index = n;
+                        return k == 0 ? Selected(src[index]) : index;
+                      });
+    JudgeSelection<T>((largest ? "veksMaxAbsIndx_" : "veksMinAbsIndx_") + type, 2, WithIndex(largest ? maxAbs : minAbs),
+                      [=](const CallerMode& mode, const Placed<T>& src, int len, int k) {
+                        const Step<T> step{mode, largest};
+                        T best = largest ? T{0} : std::numeric_limits<T>::infinity();
+                        int index = -1;
+                        for (int n = 0; n < len; ++n) {
+                          const T m = MagnitudeOf(src[n]);
+                          if (std::isnan(m)) continue;
+                          if (index < 0 || step.Beyond(m, best)) best = m, index = n;
+                        }
+                        return k == 0 ? Selected(best) : std::max(index, 0);
+                      });
+  }
 }
 
 TEST(RangeExtremes, IndexedScans) {
@@ -113,107 +242,87 @@ TEST(RangeExtremes, IndexedScans) {
   JudgeScans<double>("64f", veksMaxIndx_64f, veksMinIndx_64f, veksMaxAbsIndx_64f, veksMinAbsIndx_64f);
 }
 
-// The extreme of the elements (or of their magnitudes) as the mode reads them, and the first index that compares
-// equal to it. Which element of a tie comes out depends on the lanes, which a zero's sign cannot show, but the zero
-// read of a subnormal can: there, and wherever a NaN takes part, the value is left to the lanes, as the header says.
-template <class T>
-struct Extreme {
-  Expected value;
-  int index;
-};
-template <class T>
-Extreme<T> LanesExtreme(const Reading& read, const Placed<T>& src, int len, bool largest, bool magnitude) {
-  const auto key = [&](T x) { return magnitude ? std::abs(read(x)) : read(x); };
-  long double best = key(src[0]);
-  for (int n = 0; n < len; ++n) {
-    if (std::isnan(key(src[n]))) return {Unjudged(), 0};
-    if (largest ? key(src[n]) > best : key(src[n]) < best) best = key(src[n]);
-  }
-  int index = -1;
-  long double value = 0;
-  for (int n = 0; n < len; ++n) {
-    if (key(src[n]) != best) continue;
-    const long double v = static_cast<long double>(read.Value(src[n]));
-    if (index >= 0 && v != value) return {Unjudged(), index};
-    if (index < 0) index = n, value = magnitude ? std::abs(v) : v;
-  }
-  return {Expected{value}, index};
-}
-
-// Max, Min, MaxAbs, MinAbs: one value; MinMax: the smallest and the largest; MinMaxIndx: each with its index.
-template <class T>
-void JudgeLanes(const std::string& name, std::function<VekResult(const T*, int, double*)> run, int outputs,
-                std::function<Expected(const Reading&, const Placed<T>&, int len, int k)> want) {
-  Family<double, Placed<T>> family;
-  family.draw = [](Random& random, int len) { return Placed<T>(random, len, WithSpecials<T>); };
-  family.run = [=](const Placed<T>& src, double* dst, int len) { return run(src.data(), len, dst); };
-  family.formula = [=](const Reading& read, const Placed<T>& src, int k, int len, const CallerMode&) {
-    return want(read, src, len, k);
-  };
-  family.describe = [](const Placed<T>& src, int) { return Listed("src", src); };
-  family.outputs = [=](int) { return outputs; };
-  family.rounds = 24;
-  JudgeExport(name, kReadAsZero, family);
-}
-
+// Max, Min, MaxAbs, MinAbs, and the value forms of MaxIndx, MinIndx, MaxAbsIndx and MinAbsIndx given no index: the
+// element that the lanes keep, NaN or zero of either sign.
 template <class T>
 void JudgeValueForms(const std::string& type, VekResult (*max)(const T*, int, T*), VekResult (*min)(const T*, int, T*),
-                     VekResult (*maxAbs)(const T*, int, T*), VekResult (*minAbs)(const T*, int, T*)) {
-  const auto one = [](VekResult (*fn)(const T*, int, T*)) {
-    return [=](const T* src, int len, double* dst) {
-      T v{};
-      const VekResult result = fn(src, len, &v);
-      dst[0] = v;
+                     VekResult (*maxAbs)(const T*, int, T*), VekResult (*minAbs)(const T*, int, T*),
+                     VekResult (*maxIndx)(const T*, int, T*, int*), VekResult (*minIndx)(const T*, int, T*, int*)) {
+  const auto noIndex = [](VekResult (*fn)(const T*, int, T*, int*)) {
+    return [=](const T* src, int len, uint64_t* dst) {
+      T value{};
+      const VekResult result = fn(src, len, &value, nullptr);
+      dst[0] = Selected(value);
       return result;
     };
   };
-  const auto single = [](bool largest, bool magnitude) {
-    return [=](const Reading& read, const Placed<T>& src, int len, int) {
-      return LanesExtreme(read, src, len, largest, magnitude).value;
+  for (const bool largest : {true, false}) {
+    const auto lanes = [=](const CallerMode& mode, const Placed<T>& src, int len, int) {
+      const Step<T> step{mode, largest};
+      if constexpr (std::same_as<T, float>) return Selected(SixteenLanes(step, src.data(), len));
+      if constexpr (std::same_as<T, double>) return Selected(EightLanes(step, src.data(), len));
     };
-  };
-  JudgeLanes<T>("veksMax_" + type, one(max), 1, single(true, false));
-  JudgeLanes<T>("veksMin_" + type, one(min), 1, single(false, false));
-  JudgeLanes<T>("veksMaxAbs_" + type, one(maxAbs), 1, single(true, true));
-  JudgeLanes<T>("veksMinAbs_" + type, one(minAbs), 1, single(false, true));
+    const auto magnitudes = [=](const CallerMode& mode, const Placed<T>& src, int len, int) {
+      return Selected(AbsLanes(Step<T>{mode, largest}, src.data(), len));
+    };
+    const std::string which = largest ? "Max" : "Min";
+    JudgeSelection<T>("veks" + which + "_" + type, 1, WithValue(largest ? max : min), lanes);
+    JudgeSelection<T>("veks" + which + "Indx_" + type + " without an index", 1, noIndex(largest ? maxIndx : minIndx),
+                      lanes);
+    JudgeSelection<T>("veks" + which + "Abs_" + type, 1, WithValue(largest ? maxAbs : minAbs), magnitudes);
+  }
 }
 
-// MinMax: the smallest and the largest; MinMaxIndx: each with the first index that compares equal to it.
+// MinMax: the smallest and the largest as the lanes keep them; MinMaxIndx: each with the first index that compares
+// equal to it. Integers are exact.
 template <class T>
 void JudgeMinMaxForms(const std::string& type, VekResult (*minMax)(const T*, int, T*, T*),
                       VekResult (*minMaxIndx)(const T*, int, T*, int*, T*, int*)) {
-  JudgeLanes<T>(
-      "veksMinMax_" + type,
-      [=](const T* src, int len, double* dst) {
+  // The combined values by the layout of each form: MinMax of 32f in 16 lanes, and every other one in few.
+  const auto extreme = [](const CallerMode& mode, const Placed<T>& src, int len, bool largest, bool sixteen) {
+    const Step<T> step{mode, largest};
+    if constexpr (std::integral<T>) {
+      T best = src[0];
+      for (int n = 1; n < len; ++n) best = step(src[n], best);
+      return best;
+    } else if constexpr (std::same_as<T, float>) {
+      return sixteen ? SixteenLanes(step, src.data(), len) : FewLanes(step, src.data(), len);
+    } else {
+      return FewLanes(step, src.data(), len);
+    }
+  };
+  JudgeSelection<T>(
+      "veksMinMax_" + type, 2,
+      [=](const T* src, int len, uint64_t* dst) {
         T low{}, high{};
         const VekResult result = minMax(src, len, &low, &high);
-        dst[0] = low, dst[1] = high;
+        dst[0] = Selected(low), dst[1] = Selected(high);
         return result;
       },
-      2,
-      [](const Reading& read, const Placed<T>& src, int len, int k) {
-        return LanesExtreme(read, src, len, k == 1, false).value;
+      [=](const CallerMode& mode, const Placed<T>& src, int len, int k) {
+        return Selected(extreme(mode, src, len, k == 1, true));
       });
-  JudgeLanes<T>(
-      "veksMinMaxIndx_" + type,
-      [=](const T* src, int len, double* dst) {
+  JudgeSelection<T>(
+      "veksMinMaxIndx_" + type, 4,
+      [=](const T* src, int len, uint64_t* dst) {
         T low{}, high{};
         int lowIndex = -1, highIndex = -1;
         const VekResult result = minMaxIndx(src, len, &low, &lowIndex, &high, &highIndex);
-        dst[0] = low, dst[1] = lowIndex, dst[2] = high, dst[3] = highIndex;
+        dst[0] = Selected(low), dst[1] = static_cast<uint64_t>(lowIndex);
+        dst[2] = Selected(high), dst[3] = static_cast<uint64_t>(highIndex);
         return result;
       },
-      4,
-      [](const Reading& read, const Placed<T>& src, int len, int k) {
-        const Extreme<T> e = LanesExtreme(read, src, len, k >= 2, false);
-        if (e.value.unjudged) return Unjudged();
-        return k % 2 == 0 ? e.value : Expected{static_cast<long double>(e.index)};
+      [=](const CallerMode& mode, const Placed<T>& src, int len, int k) -> uint64_t {
+        const T value = extreme(mode, src, len, k >= 2, false);
+        return k % 2 == 0 ? Selected(value) : FirstEqual(mode, src, len, value);
       });
 }
 
 TEST(RangeExtremes, ValuesInLanes) {
-  JudgeValueForms<float>("32f", veksMax_32f, veksMin_32f, veksMaxAbs_32f, veksMinAbs_32f);
-  JudgeValueForms<double>("64f", veksMax_64f, veksMin_64f, veksMaxAbs_64f, veksMinAbs_64f);
+  JudgeValueForms<float>("32f", veksMax_32f, veksMin_32f, veksMaxAbs_32f, veksMinAbs_32f, veksMaxIndx_32f,
+                         veksMinIndx_32f);
+  JudgeValueForms<double>("64f", veksMax_64f, veksMin_64f, veksMaxAbs_64f, veksMinAbs_64f, veksMaxIndx_64f,
+                          veksMinIndx_64f);
   JudgeMinMaxForms<float>("32f", veksMinMax_32f, veksMinMaxIndx_32f);
   JudgeMinMaxForms<double>("64f", veksMinMax_64f, veksMinMaxIndx_64f);
   JudgeMinMaxForms<uint8_t>("8u", veksMinMax_8u, veksMinMaxIndx_8u);
@@ -272,19 +381,21 @@ TEST(RangeExtremes, Orders) {
 // by their type's own order, signed or unsigned, half of them extremes or next to one.
 template <class T, class Length>
 void JudgeEvery(const std::string& name, std::function<VekResult(const T*, const T*, T*, Length)> fn, bool largest) {
-  Family<T, TwoArrays<T>> family;
+  Family<uint64_t, TwoArrays<T>> family;
   family.draw = [](Random& random, int len) {
     return TwoArrays<T>{Placed<T>(random, len, WithSpecials<T>), Placed<T>(random, len, WithSpecials<T>)};
   };
-  family.run = [=](const TwoArrays<T>& in, T* dst, int len) {
-    return fn(in.src1.data(), in.src2.data(), dst, static_cast<Length>(len));
+  family.run = [=](const TwoArrays<T>& in, uint64_t* dst, int len) {
+    std::vector<T> values(len);
+    const VekResult result = fn(in.src1.data(), in.src2.data(), values.data(), static_cast<Length>(len));
+    std::ranges::transform(values, dst, Selected<T>);
+    return result;
   };
-  family.formula = [=](const Reading& read, const TwoArrays<T>& in, int n, int, const CallerMode&) {
-    const long double a = read(in.src1[n]), b = read(in.src2[n]);
-    return Expected{static_cast<long double>(read.Value((largest ? a > b : a < b) ? in.src1[n] : in.src2[n]))};
+  family.formula = [=](const Reading&, const TwoArrays<T>& in, int n, int, const CallerMode& mode) {
+    return SelectedBits(Selected(Step<T>{mode, largest}(in.src1[n], in.src2[n])));
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
-  JudgeExport(name, kReadAsZero, family);
+  JudgeExport(name, kExact, family);
 }
 
 // MaxEvery and MinEvery of one type, by its suffix; the in-place forms see srcDst as a copy of src2.

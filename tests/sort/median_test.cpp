@@ -177,6 +177,42 @@ TEST(Median, QuietNanRaisesInvalidInEveryMask) {
   check(std::numeric_limits<double>::quiet_NaN(), veksFilterMedian_64f_I);
 }
 
+// Windows of zeros of both signs and of subnormals, which denormals-are-zero compares as zeros: every output is one of
+// its window's samples, bit for bit, and as the mode compares them the middle one. A sample that leaves the sorted
+// window of the larger masks takes its own bits with it: a +0 that left while a -0 stayed came back as the median.
+template <class T>
+void ExpectSamplesOfTheWindow(VekResult (*filter)(const T*, T*, int, int, const T*, T*, uint8_t*)) {
+  const T tiny = std::numeric_limits<T>::denorm_min() * 3;
+  const T values[] = {T{0}, -T{0}, tiny, -tiny, T{1}, T{-1}};
+  Random random(67);
+  std::vector<T> src(300);
+  for (T& x : src) x = values[random() % std::size(values)];
+  std::vector<uint8_t> buffer(16 * 13);
+  for (const uint32_t mode : {mxcsr::kDefault, mxcsr::kDefault | mxcsr::kDenormalsAreZero | mxcsr::kFlushToZero}) {
+    const bool asZero = mode & mxcsr::kDenormalsAreZero;
+    const auto key = [&](T x) { return asZero && std::fpclassify(x) == FP_SUBNORMAL ? T{0} : x; };
+    for (const int mask : {3, 5, 7, 9, 11, 13}) {
+      std::vector<T> dst(src.size());
+      RunUnderMxcsr(mode,
+                    [&] { filter(src.data(), dst.data(), int(src.size()), mask, nullptr, nullptr, buffer.data()); });
+      for (int n = 0; n < std::ssize(src); ++n) {
+        std::vector<T> window(mask);
+        for (int k = 0; k < mask; ++k) window[k] = src[std::max(n - k, 0)];
+        const bool inWindow = std::ranges::any_of(window, [&](T x) { return SameBits(x, dst[n]); });
+        std::ranges::nth_element(window, window.begin() + mask / 2, [&](T a, T b) { return key(a) < key(b); });
+        ASSERT_TRUE(inWindow && key(dst[n]) == key(window[mask / 2]))
+            << sizeof(T) * 8 << " bits, mask " << mask << ", mode " << std::hex << mode << ", sample " << std::dec << n
+            << ": " << Describe(dst[n]);
+      }
+    }
+  }
+}
+
+TEST(Median, OutputsAreSamplesOfTheWindow) {
+  ExpectSamplesOfTheWindow<float>(veksFilterMedian_32f);
+  ExpectSamplesOfTheWindow<double>(veksFilterMedian_64f);
+}
+
 TEST(Median, SizesAndErrors) {
   int size = 0;
   EXPECT_EQ(veksFilterMedianGetBufferSize(4, vekElementType8u, &size), vekResultEvenMaskReduced);
