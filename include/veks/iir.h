@@ -59,7 +59,7 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * recursion above side by side on a fixed probe of 2048 samples (a step, then noise), in each of the four rounding
  * modes with the engine built in that mode, whatever the caller's, and compares both with the recursion in a wider
  * precision. The engine is kept where its error is at most 4 times the recursion's in every mode; otherwise the state
- * filters sample by sample as above, at the speed of a plain loop over the taps, and its outputs then never depend on
+ * filters sample by sample as above, no slower than a plain loop over the taps, and its outputs then never depend on
  * how the signal is cut. The probe makes Init take 0.1 to 0.3 ms up to order 12. The choice depends on the taps alone,
  * is the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
  * Chebyshev designs of orders 1 to 12 at cut-offs from 0.01 to 0.45, about three in four take the recursion: the
