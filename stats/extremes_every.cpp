@@ -1,4 +1,6 @@
 // Element-wise extremes of two vectors.
+#include <concepts>
+
 #include "core/checks.h"
 #include "simd/loop.h"
 #include "stats/extreme_steps.h"
@@ -7,13 +9,23 @@
 namespace vek {
 namespace {
 
+// The bytes of a source from which a call reads the caller's mode. A read is a store that the next load waits for,
+// about 5 ns, twice a call of 11 floats; the blend costs each register more than the processor's own min or max, and
+// measured paired, the read paid for itself from about 64 registers.
+inline constexpr int64_t kReadsModeFromBytes = 2048;
+
 // dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n], as its bits.
-// The loop is bound by its loads and stores, so the blend costs it nothing that was measured; reading the mode would.
+// The processor's min and max are that blend of bits, bit for bit, wherever the caller's DAZ is off.
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  simd::MapEach(
-      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
+  if (!std::floating_point<T> || (len * int64_t{sizeof(T)} >= kReadsModeFromBytes && !CallerReadsDenormalsAsZero())) {
+    simd::MapEach(
+        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); }, src1, src2);
+  } else {
+    simd::MapEach(
+        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
+  }
   return vekResultOk;
 }
 
