@@ -15,17 +15,33 @@ namespace {
 inline constexpr int64_t kReadsModeFromBytes = 2048;
 
 // dst[n] = Combine(src1[n], src2[n]): src1[n] where it lies strictly beyond src2[n], otherwise src2[n], as its bits.
-// The processor's min and max are that blend of bits, bit for bit, wherever the caller's DAZ is off.
+template <Extreme kWhich, Pick kPick, class T>
+VEK_INLINE void EveryBy(const T* src1, const T* src2, T* dst, int64_t len) {
+  simd::MapEach(
+      dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, kPick>(a, b); }, src1, src2);
+}
+
+// The processor's min and max are the blend of bits, bit for bit, wherever the caller's DAZ is off. Out of line, so
+// that the slot of the mode costs the short calls no frame.
+template <Extreme kWhich, class T>
+[[gnu::noinline]] void EveryInMode(const T* src1, const T* src2, T* dst, int64_t len) {
+  if (CallerReadsDenormalsAsZero()) {
+    EveryBy<kWhich, Pick::kBits>(src1, src2, dst, len);
+  } else {
+    EveryBy<kWhich, Pick::kProcessor>(src1, src2, dst, len);
+  }
+}
+
 template <Extreme kWhich, class T>
 VekResult Every(const T* src1, const T* src2, T* dst, int64_t len) {
   if (VekResult error = CheckVectors(len, src1, src2, dst)) return error;
-  if (!std::floating_point<T> || (len * int64_t{sizeof(T)} >= kReadsModeFromBytes && !CallerReadsDenormalsAsZero())) {
-    simd::MapEach(
-        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich>(a, b); }, src1, src2);
-  } else {
-    simd::MapEach(
-        dst, len, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, Pick::kBits>(a, b); }, src1, src2);
+  if constexpr (std::floating_point<T>) {
+    if (len >= kReadsModeFromBytes / int64_t{sizeof(T)}) {
+      EveryInMode<kWhich>(src1, src2, dst, len);
+      return vekResultOk;
+    }
   }
+  EveryBy<kWhich, Pick::kBits>(src1, src2, dst, len);
   return vekResultOk;
 }
 
