@@ -24,12 +24,26 @@ VekResult Extreme1(const T* src, int len, T* extreme) {
   return vekResultOk;
 }
 
+// Out of line and called last, so that the hot export keeps no pointer across a call and needs no frame: with the
+// call in its middle, MinMax_32f saved four registers and aligned its stack on every call.
+template <class T>
+[[gnu::cold, gnu::noinline]] VekResult WriteBothUnderDaz(const T* src, ptrdiff_t len, std::array<T, 2> extremes, T* min,
+                                                         T* max) {
+  const auto [low, high] = MinAndMaxUnderDaz(src, len, extremes);
+  *min = low;
+  *max = high;
+  return vekResultOk;
+}
+
 template <class T>
 VekResult MinMax(const T* src, int len, T* min, T* max) {
   if (VekResult error = CheckVectors(len, src, min, max)) return error;
-  const auto [low, high] = MinAndMaxElements(src, len);
-  *min = low;
-  *max = high;
+  const std::array<T, 2> extremes = MinAndMax(src, len);
+  if constexpr (std::floating_point<T>)
+    if (AnyZero(extremes)) [[unlikely]]
+      return WriteBothUnderDaz(src, len, extremes, min, max);
+  *min = extremes[0];
+  *max = extremes[1];
   return vekResultOk;
 }
 

@@ -395,6 +395,9 @@ void JudgeEvery(const std::string& name, std::function<VekResult(const T*, const
     return SelectedBits(Selected(Step<T>{mode, largest}(in.src1[n], in.src2[n])));
   };
   family.describe = [](const TwoArrays<T>& in, int n) { return Inputs("src1", in.src1[n], "src2", in.src2[n]); };
+  // And a call of 4 KiB of floats, long enough that the floating-point forms take the processor's min or max wherever
+  // the caller's mode has no DAZ.
+  family.lengths.push_back(1024);
   JudgeExport(name, kExact, family);
 }
 
