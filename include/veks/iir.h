@@ -62,8 +62,9 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * filters sample by sample as above, no slower than a plain loop over the taps, and its outputs then never depend on
  * how the signal is cut. The probe makes Init take 0.1 to 0.3 ms up to order 12. The choice depends on the taps alone,
  * is the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
- * Chebyshev designs of orders 1 to 12 at cut-offs from 0.01 to 0.45, about three in four take the recursion: the
- * engine stays mostly for orders 1 and 2, and for some of orders 3 to 8 with cut-offs near 0.2.
+ * Chebyshev designs of orders 1 to 12 at cut-offs from 0.01 to 0.45, most take the recursion, from six in ten with
+ * complex taps in double precision to nine in ten in IIR_64f: the engine stays mostly at order 1, and less often as
+ * the order grows.
  *
  * Returns vekResultNullPointer, then vekResultBadIirOrder, then vekResultZeroDivisor for a0 = 0. After that last error
  * *state has been written, but must not be used. */
