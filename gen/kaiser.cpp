@@ -58,7 +58,7 @@ VEK_INLINE void RoundedPair(Windowed<T> signal, ptrdiff_t k, double weight) {
     const __m128i both = _mm_setr_epi32(simd::Load<int32_t>(src + front), simd::Load<int32_t>(src + back), 0, 0);
     x = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(both));
   } else {
-    x = _mm_cvtepi32_pd(_mm_setr_epi32(src[front], src[back], 0, 0));
+    x = _mm_cvtepi32_pd(_mm_setr_epi32(simd::Load<int16_t>(src + front), simd::Load<int16_t>(src + back), 0, 0));
   }
   const Values value = x * weight, half = value < 0 ? simd::Splat<Values>(-0.5) : simd::Splat<Values>(0.5);
   const Values rounded =
@@ -71,8 +71,9 @@ VEK_INLINE void RoundedPair(Windowed<T> signal, ptrdiff_t k, double weight) {
     simd::Store<int32_t>(dst + front, _mm_cvtsi128_si32(parts));
     simd::Store<int32_t>(dst + back, _mm_extract_epi32(parts, 1));
   } else {
-    dst[front] = static_cast<int16_t>(_mm_extract_epi16(parts, 0));
-    dst[back] = static_cast<int16_t>(_mm_extract_epi16(parts, 1));
+    // The array may lie at any byte.
+    simd::Store<int16_t>(dst + front, static_cast<int16_t>(_mm_extract_epi16(parts, 0)));
+    simd::Store<int16_t>(dst + back, static_cast<int16_t>(_mm_extract_epi16(parts, 1)));
   }
 }
 
