@@ -69,9 +69,11 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * the sums scaled by powers of two. In the 64f forms the sum of squares itself overflows from elements of about 2^512:
  * the sums are then taken again, in a fixed order of their own, of the elements times 2^-544 (those below 2^33 counting
  * as 0), and the deviation scaled back. The first pass leaves its overflow flag raised there, and invalid where partial
- * sums of both signs overflowed; MeanStdDev_64f's mean is S1/n of that pass, and overflows with the sum. Otherwise a
- * deviation raises overflow only for a result beyond the range, and underflow only where a square, a sum, a product,
- * the quotient or the result lies below the normal range.
+ * sums of both signs overflowed. MeanStdDev_64f's mean is S1/n of that pass, unless one of its partial sums reached
+ * the end of the range (an infinity, or the largest double in a directed rounding): then, of finite elements, it is
+ * the sum scaled down over n, scaled back, and finite. Otherwise a deviation raises overflow only for a result beyond
+ * the range, and underflow only where a square, a sum, a product, the quotient or the result lies below the normal
+ * range.
  *
  * For floating-point data the one pass cancels where the mean is large against the deviation: of the 16 significant
  * digits of the double sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f
