@@ -125,9 +125,12 @@ VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwo
 void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge, Pair phases,
                         double peak) {
   const auto next = [&]() VEK_INLINE_LAMBDA {
-    const Pair now = WithinTurn(phases);
+    // The next phases are taken of both phases, and the one chosen after, which leaves one add on the way from one
+    // pair to the next: g++ had added after the choice, and spent the time of the clamp.
+    const auto past = phases > kTwoPi;
+    const Pair back = phases - kTwoPi, now = past ? back : phases;
     const uint32_t index = simd::MaskBits(now > edge);
-    phases = now + step;
+    phases = past ? back + step : phases + step;
     return simd::Clamp(now * table.slopes[index] + table.intercepts[index], -peak, peak);
   };
   ptrdiff_t i = 0;
