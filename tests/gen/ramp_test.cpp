@@ -1,5 +1,8 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "core/normal_range.h"
 #include "tests/gen/parts.h"
 #include "tests/support/fp_state.h"
 #include "veks/generate.h"
@@ -63,6 +66,33 @@ TEST(Ramp, Rounding) {
   RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
     EXPECT_EQ(Ramp(veksVectorSlope_16u, 3, 2.25, 1), (Numbers{3, 4, 5}));
   });
+}
+
+// The biased types, 8u and 16u, tell the caller's rounding toward zero without a read of the register: the copy in
+// the library, built as the library is, must tell it in every mode and under either flush. The values are exact in
+// single precision, so each mode rounds them its own way, and a rounding toward zero that was not told rounds the
+// biased halves below 0 up: 100.5 - 128 to -27, which is 101.
+TEST(Ramp, CallerRoundingIsToldInTheLibrary) {
+  for (const uint32_t rounding : {mxcsr::kNearest, mxcsr::kDownward, mxcsr::kUpward, mxcsr::kTowardZero})
+    for (const uint32_t other : {mxcsr::kDefault, mxcsr::kDefault | kFlushes}) {
+      const auto rounded = [&](double x) -> long double {
+        switch (rounding) {
+          case mxcsr::kDownward:
+          case mxcsr::kTowardZero:
+            return std::floor(x);
+          case mxcsr::kUpward:
+            return std::ceil(x);
+          default:
+            return std::nearbyint(x);
+        }
+      };
+      Numbers want;
+      for (int n = 0; n < 9; ++n) want.push_back(rounded(100.5 + 0.25 * n));
+      RunUnderMxcsr(other | rounding, [&] {
+        EXPECT_EQ(Ramp(veksVectorSlope_8u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
+        EXPECT_EQ(Ramp(veksVectorSlope_16u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
+      });
+    }
 }
 
 // The slope is 3/8 of the last bit of 1: it is lost when added to the value, but not when added to itself first.
