@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
 
 #include "core/normal_range.h"
@@ -73,26 +71,19 @@ TEST(Ramp, Rounding) {
 // single precision, so each mode rounds them its own way, and a rounding toward zero that was not told rounds the
 // biased halves below 0 up: 100.5 - 128 to -27, which is 101.
 TEST(Ramp, CallerRoundingIsToldInTheLibrary) {
-  for (const uint32_t rounding : {mxcsr::kNearest, mxcsr::kDownward, mxcsr::kUpward, mxcsr::kTowardZero})
-    for (const uint32_t other : {mxcsr::kDefault, mxcsr::kDefault | kFlushes}) {
-      const auto rounded = [&](double x) -> long double {
-        switch (rounding) {
-          case mxcsr::kDownward:
-          case mxcsr::kTowardZero:
-            return std::floor(x);
-          case mxcsr::kUpward:
-            return std::ceil(x);
-          default:
-            return std::nearbyint(x);
-        }
-      };
-      Numbers want;
-      for (int n = 0; n < 9; ++n) want.push_back(rounded(100.5 + 0.25 * n));
+  // 100.5, 100.75, ..., 102.5 rounded in each mode.
+  const std::pair<uint32_t, Numbers> cases[] = {
+      {mxcsr::kNearest, {100, 101, 101, 101, 102, 102, 102, 102, 102}},
+      {mxcsr::kDownward, {100, 100, 101, 101, 101, 101, 102, 102, 102}},
+      {mxcsr::kUpward, {101, 101, 101, 102, 102, 102, 102, 103, 103}},
+      {mxcsr::kTowardZero, {100, 100, 101, 101, 101, 101, 102, 102, 102}},
+  };
+  for (const auto& [rounding, want] : cases)
+    for (const uint32_t other : {mxcsr::kDefault, mxcsr::kDefault | kFlushes})
       RunUnderMxcsr(other | rounding, [&] {
         EXPECT_EQ(Ramp(veksVectorSlope_8u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
         EXPECT_EQ(Ramp(veksVectorSlope_16u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
       });
-    }
 }
 
 // The slope is 3/8 of the last bit of 1: it is lost when added to the value, but not when added to itself first.
