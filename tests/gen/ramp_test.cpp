@@ -66,10 +66,10 @@ TEST(Ramp, Rounding) {
   });
 }
 
-// The biased types, 8u and 16u, tell the caller's rounding toward zero without a read of the register: the copy in
-// the library, built as the library is, must tell it in every mode and under either flush. The values are exact in
-// single precision, so each mode rounds them its own way, and a rounding toward zero that was not told rounds the
-// biased halves below 0 up: 100.5 - 128 to -27, which is 101.
+// 16u, converted with a bias, tells the caller's rounding toward zero without a read of the register: the copy in the
+// library, built as the library is, must tell it in every mode and under either flush (8u, converted without one,
+// stands beside it). The values are exact in single precision, so each mode rounds them its own way, and a rounding
+// toward zero that was not told rounds a biased value below 0 up: 100.5 - 32768 to -32667, which is 101.
 TEST(Ramp, CallerRoundingIsToldInTheLibrary) {
   // 100.5, 100.75, ..., 102.5 rounded in each mode.
   const std::pair<uint32_t, Numbers> cases[] = {
