@@ -8,6 +8,7 @@ namespace vek::gen {
 namespace {
 
 using simd::MulAdd;
+using simd::Pin;
 
 // From this frequency on, the double-precision types carry the phase rather than the value.
 template <class T>
@@ -45,11 +46,12 @@ class CarriedValue {
       // rounds the other way in the directed modes.
       fall_ = {-simd::Pin(span * wave.frequency) / a, span / a, -a / b, simd::MulSub(m, -a / b, m)};
     }
-    value_ = phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1);
+    value_ = Within(phase < a ? m * (1 - (phase + phase) / wave.FallDivisor()) : m * ((phase - a) * 2 / b - 1));
     rising_ = !(phase < a) && rise_.slope > 0;
     slope_ = phase < a ? fall_.slope : rise_.slope;
   }
 
+  // A value is returned before its step, and it is the start, a turn's result, or a step that stayed within [-M, M].
   VEK_INLINE double Next() {
     const double now = value_;
     value_ += slope_;
@@ -63,13 +65,23 @@ class CarriedValue {
     const double reflected =
         rising_ ? MulAdd(rise_.factor, value_, rise_.offset) : MulAdd(fall_.factor, value_, fall_.offset);
     if (rising_ ? reflected < -peak_ : reflected > peak_) {
-      value_ += rising_ ? -rise_.period : fall_.period;
+      value_ = Within(value_ + (rising_ ? -rise_.period : fall_.period));
     } else {
       value_ = reflected;
+      // The test above holds it on one side. A branch, taken only where the reflection rounds past the end, holds the
+      // other: a clamp would lie on the way from one value to the next, and cost the double forms 6 % of their time.
+      if (rising_ ? reflected > peak_ : reflected < -peak_) [[unlikely]]
+        value_ = Pin(rising_ ? peak_ : -peak_);
       rising_ = !rising_;
       slope_ = rising_ ? rise_.slope : fall_.slope;
     }
   }
+
+  // The start, a reflection and a jump by a period lie beyond the peak or the trough by their rounding, which is a
+  // part of M times the ratio of the edges, or of a period's travel 4π·M over an edge: with an edge a few units of 2π
+  // long, a reflection rounded downward onto it gave -1001 for a magnitude of 689, and a start on it 4.3 times the
+  // magnitude. They are held within [-M, M], where the wave lies; it costs a turn, not a sample.
+  VEK_INLINE double Within(double value) const { return simd::Clamp(value, -peak_, peak_); }
 
   double peak_, value_, slope_;
   bool rising_;
@@ -108,21 +120,18 @@ VEK_INLINE Pair WithinTurn(Pair phases) { return phases > kTwoPi ? phases - kTwo
 
 // A phase a unit below 2π lies past 2π on the wave's axis wherever A and B are rounded down, and a rising edge as short
 // as a few units of 2π reads its line there far beyond the peak: with asym the largest double below π, at 4.3 times
-// the magnitude. A line's value is off by the rounding of its products, some units of 4π·M over the shorter edge, so
-// where an edge is shorter than kSteep the values are held within [-M, M], where the wave lies. Elsewhere they pass
-// it by no more than a few units of M, and the clamp would cost 3 % of the kernel's time.
-constexpr double kSteep = 0.25;
-
-template <bool kClamped>
+// the magnitude. A line's value is off by the rounding of its products, some units of 4π·M over the shorter edge: with
+// edges of 0.5 and more, 26 units of M beyond the peak. So the values are held within [-M, M], where the wave lies.
 void TriangleKernel_64f(double* out, ptrdiff_t count, const TriangleTable& table, double step, double edge, Pair phases,
                         double peak) {
   const auto next = [&]() VEK_INLINE_LAMBDA {
-    const Pair now = WithinTurn(phases);
+    // The next phases are taken of both phases, and the one chosen after, which leaves one add on the way from one
+    // pair to the next: g++ had added after the choice, and spent the time of the clamp.
+    const auto past = phases > kTwoPi;
+    const Pair back = phases - kTwoPi, now = past ? back : phases;
     const uint32_t index = simd::MaskBits(now > edge);
-    phases = now + step;
-    const Pair value = now * table.slopes[index] + table.intercepts[index];
-    if constexpr (kClamped) return simd::Clamp(value, -peak, peak);
-    return value;
+    phases = past ? back + step : phases + step;
+    return simd::Clamp(now * table.slopes[index] + table.intercepts[index], -peak, peak);
   };
   ptrdiff_t i = 0;
   for (; i + 2 <= count; i += 2) simd::Store(out + i, next());
@@ -134,14 +143,8 @@ template <class T>
 void CarryPhase(T* dst, ptrdiff_t len, Wave wave, double phase) {
   const double second = ComplexElement<T> ? wave.ImaginaryPhase(phase) : MulAdd(wave.frequency, kTwoPi, phase);
   const double step = wave.frequency * kTwoPi * (2 / kParts<T>);
-  const TriangleTable table(wave);
-  if (std::min(wave.fallLength, wave.riseLength) < kSteep) [[unlikely]] {
-    TriangleKernel_64f<true>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
-                             WithinTurn(Pair{phase, second}), wave.magnitude);
-  } else {
-    TriangleKernel_64f<false>(AsParts(dst), len * kParts<T>, table, step, wave.fallLength,
-                              WithinTurn(Pair{phase, second}), wave.magnitude);
-  }
+  TriangleKernel_64f(AsParts(dst), len * kParts<T>, TriangleTable(wave), step, wave.fallLength,
+                     WithinTurn(Pair{phase, second}), wave.magnitude);
 }
 
 // A positive phase below 2^-300 only moves a value by its sign, in any mode: its quotient by an edge is below 2^-246,

@@ -89,32 +89,56 @@ VEK_INLINE double Deviation16(ExactMoments16 e, int64_t n) {
 
 // Two-double lanes: A and B take sums, C and D squares. An element at an odd multiple of 8 bytes goes alone into
 // lane 0 first; then groups of 8, A and B taking pairs in turn and C and D the sums of two pairs of squares; then 4,
-// 2 and 1 more.
-Moments Moments64(const double* src, ptrdiff_t len) {
+// 2 and 1 more. A watch, where one is given, sees every partial sum of the elements, in both lanes; the plain pass has
+// not even its calls, with which g++ had swapped the operands of the sums, and so the NaN that a sum keeps.
+struct Unwatched {};
+template <class Watch = Unwatched>
+Moments Moments64(const double* src, ptrdiff_t len, Watch watch = {}) {
   Pair a{}, b{}, c{}, d{};
+  const auto see = [&](Pair s) VEK_INLINE_LAMBDA {
+    if constexpr (!std::same_as<Watch, Unwatched>) watch(s);
+  };
   const auto single = [&](ptrdiff_t i) {
     const double x = Load<double>(src + i);
     a[0] += x, c[0] += x * x;
+    see(a);
   };
   const auto pair = [&](ptrdiff_t i) { return Load<Pair>(src + i); };
   ptrdiff_t i = 0;
   if (reinterpret_cast<uintptr_t>(src) / 8 % 2) single(i++);
   for (; i + 8 <= len; i += 8) {
     const Pair x0 = pair(i), x1 = pair(i + 2), x2 = pair(i + 4), x3 = pair(i + 6);
-    a += x0, b += x1, a += x2, b += x3;
+    a += x0, b += x1;
+    see(a), see(b);
+    a += x2, b += x3;
+    see(a), see(b);
     c += x0 * x0 + x1 * x1, d += x2 * x2 + x3 * x3;
   }
   if (len - i >= 4) {
     const Pair x0 = pair(i), x1 = pair(i + 2);
     a += x0, b += x1, c += x0 * x0, d += x1 * x1, i += 4;
+    see(a), see(b);
   }
   if (len - i >= 2) {
     const Pair x0 = pair(i);
     a += x0, c += x0 * x0, i += 2;
+    see(a);
   }
   if (i < len) single(i);
   const Pair s1 = a + b, s2 = c + d;
+  see(s1);
   return {s1[0] + s1[1], s2[0] + s2[1]};
+}
+
+// Whether a partial sum of the elements in the lanes of Moments64 reached the end of the range: an infinity, a NaN
+// of infinities of both signs, or in a directed rounding the largest double, which later elements may take down
+// again. The sum is then not that of the elements.
+[[gnu::cold]] [[gnu::noinline]] bool PartialSumOverflowed(const double* src, ptrdiff_t len, double s1) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  bool reached = !(std::abs(s1) < kLargest);
+  Moments64(src, len,
+            [&](Pair s) VEK_INLINE_LAMBDA { reached |= !(std::abs(s[0]) < kLargest && std::abs(s[1]) < kLargest); });
+  return reached;
 }
 
 // The sums of the elements as they are taken where the sum of squares has reached the largest double: those from
@@ -144,12 +168,19 @@ Moments ScaledMoments64(const double* src, ptrdiff_t len) {
 // deviation does. Where that finds an infinite element, or the sums are NaN, the formula is taken as it is.
 // It writes the deviation itself, so that the exports reach it by a jump and keep no register for it on the way of
 // every call; and the sums come apart, which g++ passed through memory when they were one record.
+//
+// With mean, which holds S1/n, it writes the mean again first where that is not the elements'. A sum that overflowed on
+// the way is not the elements' (0.25·DBL_MAX or an infinity for {DBL_MAX, DBL_MAX, DBL_MAX/2, 0}, whose mean is
+// 0.625·DBL_MAX): where a partial sum reached the end of the range, and the elements are finite, the mean is that of
+// the scaled sum, scaled back. The elements below 2^33 that it leaves out add less than n·2^33, far below the rounding
+// of a partial sum near 2^1024.
 [[gnu::cold]] [[gnu::noinline]] VekResult WriteLargeDeviation(const double* src, ptrdiff_t len, double s1, double s2,
-                                                              double* stdDev) {
+                                                              double* stdDev, double* mean = nullptr) {
   const double n = static_cast<double>(len);
   if (std::isinf(s2) || s2 == std::numeric_limits<double>::max()) {
     const Moments scaled = ScaledMoments64(src, len);
     if (std::isfinite(scaled.s2)) {
+      if (mean && PartialSumOverflowed(src, len, s1)) *mean = scaled.s1 / n * 0x1p544;
       *stdDev = Deviation(scaled, n) * 0x1p544;
       return vekResultOk;
     }
@@ -377,7 +408,7 @@ VekResult veksMeanStdDev_64f(const double* src, int len, double* mean, double* s
   const vek::Moments m = vek::Moments64(src, len);
   *mean = m.s1 / len;
   if (vek::Large(m)) [[unlikely]]
-    return vek::WriteLargeDeviation(src, len, m.s1, m.s2, stdDev);
+    return vek::WriteLargeDeviation(src, len, m.s1, m.s2, stdDev, mean);
   *stdDev = vek::Deviation(m, len);
   return vekResultOk;
 }

@@ -29,8 +29,8 @@ VekResult veksTone_64fc(Vek64fc* dst, int len, double magn, double rFreq, double
 /* Triangle: over each turn of the angle 2*pi*rFreq*n + *phase, dst[n] falls linearly from magn at 0 to -magn at
  * pi + asym, and rises back to magn at 2*pi; with asym = -pi it only rises. The imaginary part of a complex wave is
  * (3*pi + asym)/2 ahead of the real part. 16-bit samples are truncated toward zero. *phase is replaced as by Tone.
- * The samples follow the formula for every finite magn, and lie in [-magn, magn] up to their rounding in every
- * rounding mode; those of an infinite magn are not specified.
+ * The samples follow the formula for every finite magn, and lie in [-magn, magn] in every rounding mode; those of an
+ * infinite magn are not specified.
  *
  * Errors, in this order: vekResultNullPointer for phase; vekResultBadTriangleMagnitude unless magn > 0;
  * vekResultBadTriangleFrequency for rFreq outside [0, 0.5); vekResultBadTriangleAsymmetry for asym outside [-pi, pi);

@@ -69,9 +69,11 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * the sums scaled by powers of two. In the 64f forms the sum of squares itself overflows from elements of about 2^512:
  * the sums are then taken again, in a fixed order of their own, of the elements times 2^-544 (those below 2^33 counting
  * as 0), and the deviation scaled back. The first pass leaves its overflow flag raised there, and invalid where partial
- * sums of both signs overflowed; MeanStdDev_64f's mean is S1/n of that pass, and overflows with the sum. Otherwise a
- * deviation raises overflow only for a result beyond the range, and underflow only where a square, a sum, a product,
- * the quotient or the result lies below the normal range.
+ * sums of both signs overflowed. MeanStdDev_64f's mean is S1/n of that pass, unless one of its partial sums reached
+ * the end of the range (an infinity, or the largest double in a directed rounding): then, of finite elements, it is
+ * the sum scaled down over n, scaled back, and finite. Otherwise a deviation raises overflow only for a result beyond
+ * the range, and underflow only where a square, a sum, a product, the quotient or the result lies below the normal
+ * range.
  *
  * For floating-point data the one pass cancels where the mean is large against the deviation: of the 16 significant
  * digits of the double sums, the deviation keeps about 16 - 2·log10(|mean| / deviation) (7 - 2·log10 for StdDev_32f
@@ -84,9 +86,11 @@ VekResult veksMean_64fc(const Vek64fc* src, int len, Vek64fc* mean);
  * are taken in double. The deviation and the mean S1/n are scaled as Sum_16s32s scales, the mean rounded as its exact
  * value rounds, and the 16-bit forms saturate them.
  * 32f, 64f: sums in double precision in lanes fixed by the address of src. StdDev_32f squares with fused
- * multiply-adds, and with vekHintSpeed sums in single precision within blocks of 8192, where squares overflow from
- * 2^64 (and their sums from a little below) and lose their bits below 2^-63; it forms the final quotient
- * and root in single precision, except where the numerator or the quotient would leave the normal range of single
+ * multiply-adds. With vekHintSpeed it sums in single precision within blocks of 8192, past the elements before the
+ * next 32-byte boundary, which it sums in double; there squares lose their bits below 2^-63 and overflow from 2^64
+ * (their sums from a little below), which makes the deviation infinite or NaN, or, rounded downward or toward zero,
+ * where a sum stops at the largest float, a finite value that is not the formula's. It forms the final quotient and
+ * root in single precision, except where the numerator or the quotient would leave the normal range of single
  * precision (a deviation above about 2^64/len, or below 2^-63): there they are taken in double precision and rounded
  * once. */
 VekResult veksStdDev_16s32s_Sfs(const int16_t* src, int len, int32_t* stdDev, int scaleFactor);

@@ -197,29 +197,40 @@ TEST(Periodic, NormalSamplesRaiseNoUnderflow) {
     }
 }
 
-// A sample lies within [-magn, magn], up to a rounding or two of magn. With asym the largest value below π the rising
-// edge is a few units of 2π long, and a phase a unit below 2π, rounded downward or toward zero, had read its line or
-// started its value at 4.3 times the magnitude.
+// A sample lies within [-magn, magn]. An edge a few units of 2π long, where asym is the last value before π or after
+// -π, had read its line or started its value at 4.3 times the magnitude from a phase a unit below 2π rounded downward
+// or toward zero, and a reflection onto it or a jump by a period at 1.45 and 1.3 times (at a tiny rFreq, where the
+// values are carried); lines of edges 0.5 long and more had passed the peak by 26 units of the magnitude.
 template <class T, class F>
 void CheckWithinMagnitude(VekResult (*triangle)(T*, int, Part<T>, F, F, F*), Part<T> magn) {
-  const F asym = std::nextafter(std::numbers::pi_v<F>, F{0});
+  const F pi = std::numbers::pi_v<F>, justBelow2Pi = std::nextafter(2 * pi, F{0});
+  struct Wave {
+    F asym, rFreq, phase;
+  };
+  std::vector<Wave> waves;
+  for (const F asym : {std::nextafter(pi, F{0}), std::nextafter(-pi, F{0})})
+    for (const F rFreq : {F(0.25), F(0.1), F(0.0123), F(0x1p-120), std::is_same_v<F, double> ? F(0x1p-560) : F(0)})
+      for (const F phase : {F{0}, F{1}, std::nextafter(pi + asym, F{0}), justBelow2Pi})
+        waves.push_back({asym, rFreq, phase});
+  if constexpr (std::is_same_v<F, double>) {
+    waves.push_back({0x1.4e5701d591c92p+1, 0x1.b3d10a89ae3ebp-3, justBelow2Pi});
+    waves.push_back({0x1.ef92148e38b78p+0, 0x1.d2351f5e38beep-2, justBelow2Pi});
+  }
   for (const uint32_t mode : kCallerModes)
-    for (const F rFreq : {0.25, 0.1, 0.0123})
-      for (const F phase : {F{0}, F{1}, std::nextafter(std::numbers::pi_v<F> * 2, F{0})}) {
-        std::vector<T> dst(57);
-        F start = phase;
-        MxcsrAfter(mode, [&] { EXPECT_EQ(triangle(dst.data(), 57, magn, rFreq, asym, &start), vekResultOk); });
-        const Numbers parts = PartsOf(dst);
-        const long double reach =
-            magn * (1 + (std::integral<Part<T>> ? 0 : 4 * std::numeric_limits<Part<T>>::epsilon()));
-        for (size_t i = 0; i < parts.size(); ++i)
-          ASSERT_LE(std::abs(parts[i]), reach) << "part " << i << " of magnitude " << std::hexfloat << +magn
-                                               << ", rFreq " << rFreq << ", phase " << phase << ", in mode " << mode;
-      }
+    for (const Wave& wave : waves) {
+      std::vector<T> dst(57);
+      F start = wave.phase;
+      MxcsrAfter(mode, [&] { EXPECT_EQ(triangle(dst.data(), 57, magn, wave.rFreq, wave.asym, &start), vekResultOk); });
+      const Numbers parts = PartsOf(dst);
+      for (size_t i = 0; i < parts.size(); ++i)
+        ASSERT_LE(std::abs(parts[i]), magn)
+            << "part " << i << " of magnitude " << std::hexfloat << +magn << ", rFreq " << wave.rFreq << ", asym "
+            << wave.asym << ", phase " << wave.phase << ", in mode " << mode;
+    }
 }
 
 TEST(Triangle, SamplesLieWithinTheirMagnitude) {
-  for (const double magn : {951.0, 0x1.273edc151748ap+495, 0x1.0a73ddfc74c07p+1023}) {
+  for (const double magn : {951.0, 689.0, 0x1.f787f9c97ec26p-7, 0x1.273edc151748ap+495, 0x1.0a73ddfc74c07p+1023}) {
     CheckWithinMagnitude(veksTriangle_64f, magn);
     CheckWithinMagnitude(veksTriangle_64fc, magn);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/normal_range.h"
 #include "tests/gen/parts.h"
 #include "tests/support/fp_state.h"
 #include "veks/generate.h"
@@ -63,6 +64,26 @@ TEST(Ramp, Rounding) {
   RunUnderMxcsr(mxcsr::kMasks | mxcsr::kUpward, [] {
     EXPECT_EQ(Ramp(veksVectorSlope_16u, 3, 2.25, 1), (Numbers{3, 4, 5}));
   });
+}
+
+// 16u, converted with a bias, tells the caller's rounding toward zero without a read of the register: the copy in the
+// library, built as the library is, must tell it in every mode and under either flush (8u, converted without one,
+// stands beside it). The values are exact in single precision, so each mode rounds them its own way, and a rounding
+// toward zero that was not told rounds a biased value below 0 up: 100.5 - 32768 to -32667, which is 101.
+TEST(Ramp, CallerRoundingIsToldInTheLibrary) {
+  // 100.5, 100.75, ..., 102.5 rounded in each mode.
+  const std::pair<uint32_t, Numbers> cases[] = {
+      {mxcsr::kNearest, {100, 101, 101, 101, 102, 102, 102, 102, 102}},
+      {mxcsr::kDownward, {100, 100, 101, 101, 101, 101, 102, 102, 102}},
+      {mxcsr::kUpward, {101, 101, 101, 102, 102, 102, 102, 103, 103}},
+      {mxcsr::kTowardZero, {100, 100, 101, 101, 101, 101, 102, 102, 102}},
+  };
+  for (const auto& [rounding, want] : cases)
+    for (const uint32_t other : {mxcsr::kDefault, mxcsr::kDefault | kFlushes})
+      RunUnderMxcsr(other | rounding, [&] {
+        EXPECT_EQ(Ramp(veksVectorSlope_8u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
+        EXPECT_EQ(Ramp(veksVectorSlope_16u, 9, 100.5f, 0.25f), want) << std::hex << (other | rounding);
+      });
 }
 
 // The slope is 3/8 of the last bit of 1: it is lost when added to the value, but not when added to itself first.

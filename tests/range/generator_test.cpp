@@ -283,7 +283,10 @@ void JudgeTriangle(const char* name,
         const long double error = (mode.Directed() ? 2 : 1) * magn * TriangleError(0, in.rFreq, in.asym, n);
         return IntegerSample<P>(value, error, Truncated);
       } else {
-        return Expected{read.Step<P>(value), magn * TriangleError(kUnit<P>, in.rFreq, in.asym, n)};
+        // Near asym = ±π the tolerance reaches 2^52 times the magnitude, but a sample lies in [-magn, magn] as the
+        // header says, whatever its error.
+        return Expected{
+            .value = read.Step<P>(value), .scale = magn * TriangleError(kUnit<P>, in.rFreq, in.asym, n), .reach = magn};
       }
     };
     if constexpr (ComplexElement<T>) {

@@ -175,6 +175,8 @@ struct Expected {
   bool unjudged = false;
   bool orZero = false;     // A zero is as good, as the header says.
   bool nonFinite = false;  // Any infinity or NaN, and nothing else, as the header says.
+  // Where the header bounds the output itself, whatever its error: it lies within [-reach, reach].
+  long double reach = std::numeric_limits<long double>::infinity();
 };
 struct ExpectedComplex {
   Expected re, im;
@@ -266,6 +268,7 @@ bool Within(T got, const Expected& want, const Bound& bound, const CallerMode& m
   using Limits = std::numeric_limits<T>;
   if (want.unjudged || (want.orZero && got == 0)) return true;
   if (want.nonFinite) return !std::isfinite(got);
+  if (std::abs(got) > want.reach) return false;
   if (std::isnan(want.value)) return std::isnan(got);
   if (std::isnan(got)) return false;
   if (std::isinf(want.value)) return got == want.value;

@@ -32,15 +32,15 @@ Bound RelativeTo() {
 
 // A sum of the terms in A's precision, in any order, divided by divisor and rounded to R: within (len + 2)·u of the
 // sum of their magnitudes and what each step loses below the normal range. A sum whose magnitudes reach the largest
-// finite value of A may overflow on the way, as the header says; where the result is rounded to R before the
-// division, so may one that reaches R's.
+// finite value of A may overflow on the way, as the header says, unless the call takes the sum again scaled down
+// there (rescued); where the result is rounded to R before the division, so may one that reaches R's.
 template <class A, class R>
 Expected SumOf(const Reading& read, const std::vector<long double>& terms, long double divisor = 1,
-               bool roundedFirst = false) {
+               bool roundedFirst = false, bool rescued = false) {
   using Sums = Accumulator<A>;
   long double sum = 0, magnitudes = 0;
   for (const long double t : terms) sum += t, magnitudes += std::abs(t);
-  if (magnitudes >= std::numeric_limits<A>::max()) return Unjudged();
+  if (magnitudes >= std::numeric_limits<A>::max() && !(rescued && std::isfinite(magnitudes))) return Unjudged();
   const long double len = terms.size(), error = (len + 2) * Sums::u * magnitudes + 2 * len * Sums::Lost(read);
   if (roundedFirst && std::abs(sum) + error >= std::numeric_limits<R>::max()) return Unjudged();
   return Around<R>(read, sum / divisor, error / divisor);
@@ -145,9 +145,9 @@ struct DeviationSteps {
 // single-precision sums reach their largest value, the deviation is infinite or NaN, as the header says; the double
 // sums of StdDev_64f and MeanStdDev_64f are taken again of the elements scaled down there.
 template <class A, class R>
-Expected DeviationOf(const Reading& read, const std::vector<long double>& x) {
+Expected DeviationOf(const Reading& read, const std::vector<long double>& x, bool overflowJudged = false) {
   const DeviationSteps<A, R> steps(read, x);
-  if (std::is_same_v<A, float> && steps.overflows) return Unjudged();
+  if (std::is_same_v<A, float> && steps.overflows && !overflowJudged) return Unjudged();
   const long double root = steps.Root();
   return Around<R>(read, root, std::max(steps.Root(steps.eNum) - root, root - steps.Root(-steps.eNum)));
 }
@@ -160,6 +160,43 @@ void JudgeDeviation(const char* name, std::function<VekResult(const T*, int, T*)
     return DeviationOf<A, T>(read, PartsOf(read, src, len));
   };
   JudgeExport(name, RelativeTo<T>(), family);
+}
+
+// StdDev_32f with vekHintSpeed sums in single precision, as its header says, past a head of the elements before the
+// next 32-byte boundary, which it sums in double: each element past the head has its square summed in one of eight
+// float lanes, those of a block of 8192 in lane (position mod 8), and the last bits of the count, 8, 4, 2 and 1,
+// from lane 0 on. Where a lane's squares certainly pass the largest float, the square sum is an infinity, rounded to
+// nearest or upward, and so is the deviation, or NaN; rounded downward or toward zero it stops at the largest float,
+// and the deviation is not the formula's. Where a lane may pass it, either may come out.
+Expected SpeedDeviationOf(const Reading& read, const Placed<float>& src, int len) {
+  const std::vector<long double> x = PartsOf(read, src, len);
+  const int q = reinterpret_cast<uintptr_t>(src.data()) / 4 % 8, head = q ? std::min(8 - q, len) : 0;
+  constexpr int kBlock = 8192;
+  std::vector<std::array<long double, 8>> lanes;
+  std::vector<std::array<int, 8>> counts;
+  for (int block = head; block < len; block += kBlock) {
+    std::array<long double, 8> lane{};
+    std::array<int, 8> count{};
+    const int end = std::min(block + kBlock, len), groups = block + (end - block) / 16 * 16;
+    const auto add = [&](int i, int j) { lane[j] += x[i] * x[i], ++count[j]; };
+    for (int g = block; g < groups; ++g) add(g, (g - block) % 8);
+    int i = groups;
+    for (const int step : {8, 4, 2, 1})
+      if (end - i >= step)
+        for (int j = 0; j < step; ++j) add(i++, j);
+    lanes.push_back(lane), counts.push_back(count);
+  }
+  bool certainly = false, maybe = false;
+  for (size_t b = 0; b < lanes.size(); ++b)
+    for (int j = 0; j < 8; ++j) {
+      const long double margin = (counts[b][j] + 2) * 0x1p-24L, largest = std::numeric_limits<float>::max();
+      certainly |= lanes[b][j] >= largest * (1 + margin);
+      maybe |= lanes[b][j] >= largest * (1 - margin);
+    }
+  const bool directedDown = read.rounding == mxcsr::kDownward || read.rounding == mxcsr::kTowardZero;
+  if (certainly && !directedDown) return {.nonFinite = true};
+  if (maybe) return Unjudged();
+  return DeviationOf<float, float>(read, x, true);
 }
 
 // Data whose deviation lies near the ends of the range, where S2·n and S1·S1 leave it before the deviation does.
@@ -176,7 +213,12 @@ T NearTheEnds(Random& random) {
 TEST(RangeStatistics, StandardDeviations) {
   JudgeDeviation<float, double>("veksStdDev_32f", Hinted(veksStdDev_32f, vekHintDefault));
   // With vekHintSpeed the squares are summed in single precision.
-  JudgeDeviation<float, float>("veksStdDev_32f speed", Hinted(veksStdDev_32f, vekHintSpeed));
+  auto speed = Reduction<float, float>(Hinted(veksStdDev_32f, vekHintSpeed), Anywhere<float>);
+  speed.lengths.erase(speed.lengths.begin());
+  speed.formula = [](const Reading& read, const Placed<float>& src, int, int len, const CallerMode&) {
+    return SpeedDeviationOf(read, src, len);
+  };
+  JudgeExport("veksStdDev_32f speed", RelativeTo<float>(), speed);
   JudgeDeviation<double, double>("veksStdDev_64f", veksStdDev_64f);
 }
 
@@ -189,7 +231,8 @@ void JudgeMeanAndDeviation(const char* name, VekResult (*fn)(const T*, int, T*, 
   family.outputs = [](int) { return 2; };
   family.formula = [](const Reading& read, const Placed<T>& src, int n, int len, const CallerMode&) {
     const std::vector<long double> x = PartsOf(read, src, len);
-    return n == 0 ? SumOf<double, T>(read, x, len) : DeviationOf<double, T>(read, x);
+    // MeanStdDev_64f takes the sum again, scaled down, where a partial sum reached the end of the range.
+    return n == 0 ? SumOf<double, T>(read, x, len, false, std::is_same_v<T, double>) : DeviationOf<double, T>(read, x);
   };
   JudgeExport(name, RelativeTo<T>(), family);
 }

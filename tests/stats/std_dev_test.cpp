@@ -365,6 +365,9 @@ TEST(StdDev, SmallDataRaiseNoUnderflow) {
 // Where the sum of squares, and the sum too, overflow on the way, the deviation of finite elements is still the
 // formula's, and infinite (or the largest double, rounded down or toward zero) only where it is itself beyond the
 // range: {DBL_MAX, -DBL_MAX} has the deviation sqrt(2)·DBL_MAX. Partial sums of both signs overflow in the third.
+// The mean of finite elements is finite, and their mean within the rounding of a sum of their magnitudes: a sum that
+// overflowed had given {DBL_MAX, DBL_MAX, DBL_MAX/2, 0} an infinite mean, or 0.25·DBL_MAX rounded downward, where it is
+// 0.625·DBL_MAX; and in the last, DBL_MAX/8, one lane reaches the end of the range and the other takes it back.
 TEST(StdDev, SumsOfSquaresThatOverflow) {
   constexpr double kMax = std::numeric_limits<double>::max();
   const std::vector<std::vector<double>> cases = {
@@ -374,10 +377,15 @@ TEST(StdDev, SumsOfSquaresThatOverflow) {
       {0x1.8p+1020, -0x1p+1021, 0x1p+1019, 0x1.4p+1022, -0x1.cp+1020, 3, -0x1p-1074, 0x1p+1000, 0x1.2p+1021, -7,
        0x1.6p+1021},
       {kMax, -kMax},
+      {kMax, kMax, kMax / 2, 0},
+      {kMax, 0, -kMax, 0, kMax, 0, 0, 0},
   };
   for (const auto& values : cases) {
     const long double want = TwoPassDeviation(values);
     const int len = values.size();
+    long double sum = 0, magnitudes = 0;
+    for (const double x : values) sum += x, magnitudes += std::abs(x);
+    const long double wantMean = sum / len;
     AtEveryPlacement(values, [&](const double* src) {
       for (const uint32_t mode : kCallerModes) {
         SCOPED_TRACE(testing::Message() << std::hex << "MXCSR " << mode);
@@ -387,6 +395,7 @@ TEST(StdDev, SumsOfSquaresThatOverflow) {
           ASSERT_EQ(veksMeanStdDev_64f(src, len, &mean, &deviation), vekResultOk);
         });
         const uint32_t rounding = mode & mxcsr::kRounding;
+        EXPECT_NEAR(mean, wantMean, magnitudes / len * 0x1p-50);
         for (const double got : {alone, deviation}) {
           if (want > kMax) {
             const bool down = rounding == mxcsr::kDownward || rounding == mxcsr::kTowardZero;
