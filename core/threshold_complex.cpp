@@ -82,10 +82,24 @@ double FactorBound(double square) {
   return NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022));
 }
 
-// The selected elements whose m lies beyond the bound.
-template <VekRelation kRelation, Vector V>
+// Where the level's square leaves the normal range, the compare of m with it misses elements, which the loop selects
+// all the same.
+enum class RareSquare : uint8_t {
+  kNone,
+  // Below the normal range, where denormals-are-zero reads it as 0 and m may lie on the wrong side of it.
+  kTiny,
+  // Infinite, of a finite ceiling, which every element with an infinite part lies above, or of an infinite floor,
+  // which every finite element lies below: m is infinite for those too, where it overflows.
+  kInfinite,
+};
+
+// The selected elements whose m lies beyond the bound. The bound of an infinite floor is infinite, and an element
+// whose m overflowed is beyond it too.
+template <VekRelation kRelation, RareSquare kRare, Vector V>
 VEK_INLINE auto OutOfRange(V m, Signed<V> selected, V bounds) {
-  return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
+  if constexpr (kRelation == vekRelationLess && kRare == RareSquare::kInfinite) return selected & (m <= bounds);
+  if constexpr (kRelation != vekRelationLess || kRare != RareSquare::kInfinite)
+    return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
 }
 
 // An element with an infinite part lies beyond every finite level, in the direction of its infinite parts: each of
@@ -115,14 +129,12 @@ template <class Z>
 // normal range is multiplied by the factor before it.
 template <VekRelation kRelation>
 [[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
+  // Every finite element lies below an infinite floor, and every infinite one above a finite ceiling, whatever their
+  // squares.
   if constexpr (kRelation == vekRelationLess) {
-    // An element whose squares overflow lies from 2^512 up with the level, and is kept: to nearest or upward its m is
-    // infinite and not selected; rounded down or toward zero it is the largest double, and the element comes here.
-    if (level == INFINITY) return z.re * z.re + z.im * z.im >= DBL_MAX ? z : RaiseToInfinity(z);
+    if (level == INFINITY) return RaiseToInfinity(z);
   } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
-    // Rounded down or toward zero, the square of a level from 2^512 up is finite, and an infinite element is set apart
-    // beyond it: both magnitudes lie where squares overflow, and it is kept, as it is rounded to nearest.
-    return level >= 0x1p512 ? z : ClampInfinite(z, level);
+    return ClampInfinite(z, level);
   }
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
   const double down = NormalPowerOfTwo<double>(-exponent / 2),
@@ -170,16 +182,21 @@ VEK_INLINE auto IsNonzero(V z) {
   return nonzero | SwapParts(nonzero);
 }
 
-// With kTinyToo, the level's square is below the normal range, where m may lie on the wrong side of it: the elements
-// whose m is below that range too are selected all the same, and compared by their magnitude apart, but for zeros
-// under a ceiling. A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs
-// included, and signals as that does; g++ built the complement as a blend of constants.
-template <VekRelation kRelation, bool kTinyToo, Vector V>
+// With a tiny square, the elements whose m is below the normal range too are selected all the same, and compared by
+// their magnitude apart, but for zeros under a ceiling; with an infinite one, the elements that lie beyond it. A
+// floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as that
+// does; g++ built the complement as a blend of constants.
+template <VekRelation kRelation, RareSquare kRare, Vector V>
 VEK_INLINE auto Selected(V z, V m, V square) {
   Signed<V> beyond;
   if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
   if constexpr (kRelation != vekRelationLess) beyond = square < m;
-  if constexpr (!kTinyToo) return beyond;
+  if constexpr (kRare == RareSquare::kNone) return beyond;
+  if constexpr (kRare == RareSquare::kInfinite) {
+    // An element with an infinite part has an infinite m, and one with a NaN part a NaN one.
+    if constexpr (kRelation == vekRelationLess) return beyond | HasFiniteParts(z);
+    if constexpr (kRelation != vekRelationLess) return beyond | ((m == INFINITY) & ~HasFiniteParts(z));
+  }
   const auto tiny = m < DBL_MIN;
   if constexpr (kRelation == vekRelationLess) return beyond | tiny;
   if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
@@ -209,20 +226,20 @@ double ApartBound(double level, double square) {
 // is out of range for them or their squares underflowed, decided again as the loop decided, each in both halves of a
 // vector. The square and the bound are worked out again, as they were for the loop, which then keeps only the level
 // for this.
-template <VekRelation kRelation, bool kTinyToo>
+template <VekRelation kRelation, RareSquare kRare>
 [[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   using V = Vec<double>;
   const double square = Square(level);
   const V squares = Splat<V>(square), bounds = Splat<V>(ApartBound<kRelation>(level, square));
   for (ptrdiff_t n = 0; n < len; ++n) {
     const V z = SplatComplex<V>(src[n].re, src[n].im), m = SquaredMagnitudes(z);
-    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
-    if (MaskBits(SetApart<kRelation>(z, OutOfRange<kRelation>(m, selected, bounds))) & 1)
+    const auto selected = Selected<kRelation, kRare>(z, m, squares);
+    if (MaskBits(SetApart<kRelation>(z, OutOfRange<kRelation, kRare>(m, selected, bounds))) & 1)
       dst[n] = ClampScaled<kRelation>(src[n], level);
   }
 }
 
-template <VekRelation kRelation, bool kTinyToo>
+template <VekRelation kRelation, RareSquare kRare>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
   // The lanes set apart, gathered in a vector register: a flag in a general one took a register from the loop's
@@ -232,8 +249,8 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
   const V squares = Splat<V>(square), bounds = Splat<V>(bound), levels = Splat<V>(level);
   MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    // Above a square, m is not 0, as any compare reads it; the elements that kTinyToo adds are all set apart.
-    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
+    // Above a square, m is not 0, as any compare reads it; the elements that a rare square adds are all set apart.
+    const auto selected = Selected<kRelation, kRare>(z, m, squares);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -245,7 +262,7 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
       return z;
     }
     // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
-    if (const auto outside = OutOfRange<kRelation>(m, selected, bounds); Any(outside)) [[unlikely]] {
+    if (const auto outside = OutOfRange<kRelation, kRare>(m, selected, bounds); Any(outside)) [[unlikely]] {
       const auto apart = SetApart<kRelation>(z, outside);
       apartLanes |= apart;
       return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
@@ -253,16 +270,19 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     return ClampBlock(z, m, selected, scaled, levels, squares);
   });
   if (Any(apartLanes)) [[unlikely]]
-    ClampApart<kRelation, kTinyToo>(src, dst, len, level);
+    ClampApart<kRelation, kRare>(src, dst, len, level);
 }
 
-// kTinyToo: the square of a level below 2^-511 lies below the normal range, where denormals-are-zero reads it as 0.
+// The square of a level below 2^-511 lies below the normal range, and that of one from 2^512 up may be infinite.
 template <VekRelation kRelation>
 [[gnu::cold, gnu::noinline]] void ClampRareLevel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   const double square = Square(level), bound = ApartBound<kRelation>(level, square);
   if (std::isfinite(level) && !(square >= DBL_MIN))
-    return ClampDoubles<kRelation, true>(src, dst, len, level, square, bound);
-  ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
+    return ClampDoubles<kRelation, RareSquare::kTiny>(src, dst, len, level, square, bound);
+  const bool missesInfinities = kRelation == vekRelationGreater ? std::isfinite(level) : level == INFINITY;
+  if (square == INFINITY && missesInfinities)
+    return ClampDoubles<kRelation, RareSquare::kInfinite>(src, dst, len, level, square, bound);
+  ClampDoubles<kRelation, RareSquare::kNone>(src, dst, len, level, square, bound);
 }
 
 // Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one compare of the bits, which -0,
@@ -271,7 +291,7 @@ template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if (ValueIn(level, 0x1p-511, 0x1p511)) [[likely]] {
     const double square = Square(level);
-    return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
+    return ClampDoubles<kRelation, RareSquare::kNone>(src, dst, len, level, square, FactorBound<kRelation>(square));
   }
   ClampRareLevel<kRelation>(src, dst, len, level);
 }

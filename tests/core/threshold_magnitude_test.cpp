@@ -259,8 +259,9 @@ template <class Z>
 void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance) {
   using P = Part<Z>;
   constexpr P kInf = std::numeric_limits<P>::infinity(), kNan = std::numeric_limits<P>::quiet_NaN();
-  // Its squares underflow, and it is no zero.
+  // Its squares underflow, and it is no zero; those of the next overflow, in the elements' precision.
   constexpr P kTiny = sizeof(P) == 4 ? 1e-30f : 1e-300;
+  constexpr P kHuge = sizeof(P) == 4 ? 0x1p100f : 0x1p600;
   const P root2 = static_cast<P>(std::sqrt(2.0L));
   struct Case {
     VekRelation relation;
@@ -268,16 +269,31 @@ void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance
     Z element, want;
   };
   const Case cases[] = {
-      {vekRelationGreater, 2, {kInf, -1}, {2, -0.0}},      {vekRelationGreater, 2, {-kInf, 0}, {-2, 0}},
-      {vekRelationGreater, 2, {-0.0, -kInf}, {-0.0, -2}},  {vekRelationGreater, 2, {kInf, -kInf}, {root2, -root2}},
-      {vekRelationGreater, 2, {-3, -0.0}, {-2, -0.0}},     {vekRelationGreater, 2, {-0.0, -1}, {-0.0, -1}},
-      {vekRelationGreater, 2, {kNan, kInf}, {kNan, kInf}}, {vekRelationGreater, kInf, {-kInf, -0.0}, {-kInf, -0.0}},
-      {vekRelationGreater, kInf, {-3, -0.0}, {-3, -0.0}},  {vekRelationGreater, 0, {-kInf, -0.0}, {0, 0}},
-      {vekRelationLess, kInf, {-3, -0.0}, {-kInf, -0.0}},  {vekRelationLess, kInf, {0, -kTiny}, {0, -kInf}},
-      {vekRelationLess, kInf, {-0.0, 0}, {kInf, 0}},       {vekRelationLess, kInf, {0, -0.0}, {kInf, -0.0}},
-      {vekRelationLess, kInf, {-kInf, 0}, {-kInf, 0}},     {vekRelationLess, kInf, {1, kNan}, {kNan, kNan}},
-      {vekRelationLess, 2, {-0.0, -1}, {-0.0, -2}},        {vekRelationLess, 2, {-0.0, -0.0}, {2, -0.0}},
-      {vekRelationLess, 2, {-kInf, -0.0}, {-kInf, -0.0}},  {vekRelationLess, 0, {kNan, 1}, {kNan, 1}},
+      {vekRelationGreater, 2, {kInf, -1}, {2, -0.0}},
+      {vekRelationGreater, 2, {-kInf, 0}, {-2, 0}},
+      {vekRelationGreater, 2, {-0.0, -kInf}, {-0.0, -2}},
+      {vekRelationGreater, 2, {kInf, -kInf}, {root2, -root2}},
+      {vekRelationGreater, 2, {-3, -0.0}, {-2, -0.0}},
+      {vekRelationGreater, 2, {-0.0, -1}, {-0.0, -1}},
+      {vekRelationGreater, 2, {kNan, kInf}, {kNan, kInf}},
+      {vekRelationGreater, kInf, {-kInf, -0.0}, {-kInf, -0.0}},
+      {vekRelationGreater, kInf, {-3, -0.0}, {-3, -0.0}},
+      {vekRelationGreater, 0, {-kInf, -0.0}, {0, 0}},
+      {vekRelationLess, kInf, {-3, -0.0}, {-kInf, -0.0}},
+      {vekRelationLess, kInf, {0, -kTiny}, {0, -kInf}},
+      {vekRelationLess, kInf, {-0.0, 0}, {kInf, 0}},
+      {vekRelationLess, kInf, {0, -0.0}, {kInf, -0.0}},
+      {vekRelationLess, kInf, {-kInf, 0}, {-kInf, 0}},
+      {vekRelationLess, kInf, {1, kNan}, {kNan, kNan}},
+      {vekRelationLess, 2, {-0.0, -1}, {-0.0, -2}},
+      {vekRelationLess, 2, {-0.0, -0.0}, {2, -0.0}},
+      {vekRelationLess, 2, {-kInf, -0.0}, {-kInf, -0.0}},
+      {vekRelationLess, 0, {kNan, 1}, {kNan, 1}},
+      // Beyond a level whose square overflows as the element's does.
+      {vekRelationGreater, kHuge, {kInf, 3}, {kHuge, 0}},
+      {vekRelationGreater, kHuge, {-3, -kInf}, {-0.0, -kHuge}},
+      {vekRelationLess, kInf, {kHuge, -kHuge}, {kInf, -kInf}},
+      {vekRelationLess, kInf, {-kHuge, 0}, {-kInf, 0}},
   };
   const auto matches = [=](P got, P want) {
     if (want == 0 || !std::isfinite(want)) return SameValue(got, want);

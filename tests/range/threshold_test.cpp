@@ -424,8 +424,10 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
     if (!kRaise) return Kept(read, x);
     return {Expected{NAN}, kWide && SquaredMagnitude(read, x) == 0 ? keptIm : Expected{NAN}};
   }
-  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
-  if (const long double lesser = std::min(std::hypot(re, im), level); kWide && lesser >= 0x1.fffffffffffp511L)
+  // 64fc compares squares, which overflow from 2^512 up: where a finite element's and a finite level's both do, it is
+  // kept. An infinite part lies above every finite level all the same, and a finite element below an infinite one.
+  if (const long double lesser = std::min(std::hypot(re, im), level);
+      kWide && !infinite && !std::isinf(level) && lesser >= 0x1.fffffffffffp511L)
     return lesser >= 0x1p512L ? Kept(read, x) : kUnjudged;
   if (infinite || std::isinf(level)) {
     // Nothing lies above an infinite level, nor below an infinite magnitude.
