@@ -371,7 +371,7 @@ template <Vector V>
 
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
 template <VekRelation kRelation, Vector V>
-VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
+VEK_INLINE V ScaleGroupParts(V z, V m, Signed<V> selected, float level, float ceiling) {
   if constexpr (kRelation == vekRelationLess) {
     if (const auto zero = m == 0; Any(zero)) {
       const V raised = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
@@ -386,6 +386,21 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling
   if (!All(IsNormalBelow(operand, ceiling))) [[unlikely]]
     return ScaleGroupApart<kRelation>(z, operand, level);
   return z * FactorTo(operand, level);
+}
+
+// The group scaled, where the parts that the clamp keeps, of the elements that it keeps and the imaginary part of a
+// zero that a floor raises, keep their bits: a subnormal part, which the caller's denormals-are-zero reads as 0, would
+// come out of its product as a zero. In every other mode only a zero reads as 0, and its product is that zero.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
+  const V scaled = ScaleGroupParts<kRelation>(z, m, selected, level, ceiling);
+  const auto bits = As<Signed<V>>(z);
+  auto keptParts = ~selected;
+  if constexpr (kRelation == vekRelationLess) {
+    // A NaN level makes a zero (NaN, NaN).
+    if (!std::isnan(level)) keptParts |= MergeParts(Signed<V>{}, ~IsNonzero(z));
+  }
+  return (z == 0) & ((bits << 1) != 0) & keptParts ? z : scaled;
 }
 
 // Whether a level outside [2^-63, 2^64) takes every element in double: one whose square is not normal, and one from

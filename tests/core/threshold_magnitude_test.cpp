@@ -325,6 +325,53 @@ TEST(ThresholdMagnitude, ClampsNonFiniteElementsAndLevelsByTheirPhase) {
   CheckNonFiniteAndZeros<Vek64fc>(veksThreshold_64fc, veksThreshold_64fc_I, 4 * DBL_EPSILON);
 }
 
+// Under denormals-are-zero a subnormal part is compared and scaled as the zero of its sign, and kept with its bits: in
+// an element below a ceiling or above a floor, among scaled ones in a group, and as the imaginary part of a zero that
+// a floor raises. Each case fills every element of an array, beside one that is scaled, in each position.
+template <class Z>
+void CheckSubnormalPartsUnderDaz(auto clamp, auto clampInPlace, long double tolerance) {
+  using P = Part<Z>;
+  constexpr P s = std::numeric_limits<P>::denorm_min() * 3;
+  struct Case {
+    VekRelation relation;
+    Z element, want;
+    Z beside, besideWant;
+  };
+  const Case cases[] = {
+      {vekRelationGreater, {s, -s}, {s, -s}, {6, 8}, {3, 4}},  {vekRelationGreater, {-s, 4}, {-s, 4}, {6, 8}, {3, 4}},
+      {vekRelationGreater, {6, s}, {5, 0}, {6, 8}, {3, 4}},    {vekRelationLess, {-s, s}, {5, s}, {0.6, 0.8}, {3, 4}},
+      {vekRelationLess, {0, -s}, {5, -s}, {0.6, 0.8}, {3, 4}}, {vekRelationLess, {s, 8}, {s, 8}, {0.6, 0.8}, {3, 4}},
+  };
+  const auto matches = [=](P got, P want) {
+    if (want == 0 || std::abs(want) < std::numeric_limits<P>::min()) return SameBits(got, want);
+    return std::abs(static_cast<long double>(got) - want) <= tolerance * std::abs(want);
+  };
+  constexpr int kLen = 6;
+  for (const Case& c : cases)
+    for (int at = 0; at < kLen; ++at) {
+      std::vector<Z> src(kLen, c.element), dst(kLen), inPlace;
+      src[at] = c.beside;
+      inPlace = src;
+      RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDenormalsAreZero, [&] {
+        EXPECT_EQ(clamp(src.data(), dst.data(), kLen, 5, c.relation), vekResultOk);
+        EXPECT_EQ(clampInPlace(inPlace.data(), kLen, 5, c.relation), vekResultOk);
+      });
+      for (const std::vector<Z>* out : {&dst, &inPlace})
+        for (int n = 0; n < kLen; ++n) {
+          const Z want = n == at ? c.besideWant : c.want;
+          const Z got = (*out)[n];
+          EXPECT_TRUE(matches(got.re, want.re) && matches(got.im, want.im))
+              << (c.relation == vekRelationLess ? "LT" : "GT") << (out == &inPlace ? ", in place" : "") << ": "
+              << Describe(src[n]) << " gives " << Describe(got) << " at " << n << ", not " << Describe(want);
+        }
+    }
+}
+
+TEST(ThresholdMagnitude, KeepsSubnormalPartsUnderDenormalsAreZero) {
+  CheckSubnormalPartsUnderDaz<Vek32fc>(veksThreshold_32fc, veksThreshold_32fc_I, 0x1p-20);
+  CheckSubnormalPartsUnderDaz<Vek64fc>(veksThreshold_64fc, veksThreshold_64fc_I, 4 * DBL_EPSILON);
+}
+
 template <class Z>
 void SweepValues(auto lt, auto ltInPlace, auto gt, auto gtInPlace) {
   using Exact = std::conditional_t<std::integral<Part<Z>>, int64_t, Part<Z>>;

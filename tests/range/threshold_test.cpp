@@ -568,10 +568,9 @@ TEST(RangeThreshold, ComplexMagnitudes) {
           Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
                        WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      // Under denormals-are-zero these compare a magnitude as the mode reads the parts, and keep or scale the parts
-      // as themselves or as zeros, by no one rule that the header states.
-      Bound{.relative = 0x1p-20, .underDaz = UnderDaz::kEither},
-      Bound{.ulps = kFewUlps.ulps, .directed = kFewUlps.directed, .underDaz = UnderDaz::kEither}, true, true);
+      // Under denormals-are-zero a subnormal part is compared and scaled as a zero, and kept with its bits.
+      Bound{.relative = 0x1p-20, .underDaz = UnderDaz::kComparedAsZero},
+      Bound{.ulps = kFewUlps.ulps, .directed = kFewUlps.directed, .underDaz = UnderDaz::kComparedAsZero}, true, true);
 }
 
 template <bool kBelow>
