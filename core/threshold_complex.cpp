@@ -93,13 +93,18 @@ enum class RareSquare : uint8_t {
   kInfinite,
 };
 
-// The selected elements whose m lies beyond the bound. The bound of an infinite floor is infinite, and an element
-// whose m overflowed is beyond it too.
-template <VekRelation kRelation, RareSquare kRare, Vector V>
+// The selected elements whose m lies beyond the bound.
+template <VekRelation kRelation, Vector V>
 VEK_INLINE auto OutOfRange(V m, Signed<V> selected, V bounds) {
-  if constexpr (kRelation == vekRelationLess && kRare == RareSquare::kInfinite) return selected & (m <= bounds);
-  if constexpr (kRelation != vekRelationLess || kRare != RareSquare::kInfinite)
-    return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
+  return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
+}
+
+// The elements that the compare with an infinite square misses, all with an infinite m, which no NaN has. They are
+// set apart without being selected, so that the block's arithmetic leaves them as they are.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE auto MissedByInfiniteSquare(V z, V m) {
+  if constexpr (kRelation == vekRelationLess) return (m == INFINITY) & HasFiniteParts(z);
+  if constexpr (kRelation != vekRelationLess) return (m == INFINITY) & ~HasFiniteParts(z);
 }
 
 // An element with an infinite part lies beyond every finite level, in the direction of its infinite parts: each of
@@ -128,14 +133,7 @@ template <class Z>
 // -1023, and compared at that scale, where its squares cannot underflow. A part that the scaling would take below the
 // normal range is multiplied by the factor before it.
 template <VekRelation kRelation>
-[[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
-  // Every finite element lies below an infinite floor, and every infinite one above a finite ceiling, whatever their
-  // squares.
-  if constexpr (kRelation == vekRelationLess) {
-    if (level == INFINITY) return RaiseToInfinity(z);
-  } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
-    return ClampInfinite(z, level);
-  }
+[[gnu::cold, gnu::noinline]] Vek64fc ClampScaledFinite(Vek64fc z, double level) {
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
   const double down = NormalPowerOfTwo<double>(-exponent / 2),
                downToo = NormalPowerOfTwo<double>(exponent / 2 - exponent);
@@ -167,11 +165,26 @@ template <VekRelation kRelation>
   return {clamp(z.re, re), clamp(z.im, im)};
 }
 
+// Every finite element lies below an infinite floor, and every infinite one above a finite ceiling, whatever their
+// squares. The finite work is a call apart: clang computed it ahead of these tests, and its products of the level's
+// infinity by a zero part raised invalid.
+template <VekRelation kRelation>
+[[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
+  if constexpr (kRelation == vekRelationLess) {
+    if (level == INFINITY) return RaiseToInfinity(z);
+  } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
+    return ClampInfinite(z, level);
+  }
+  return ClampScaledFinite<kRelation>(z, level);
+}
+
 // sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
-// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
+// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there. The
+// divisor is pinned too: clang divided by m in every lane ahead of the select, and an infinite square by an infinite m
+// raised invalid in a lane that is not scaled.
 template <Vector V>
 VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level, V square) {
-  const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
+  const V factor = simd::Pin(scaled ? Sqrt(square / simd::Pin(scaled ? m : Splat<V>(1))) : Splat<V>(1));
   return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
@@ -183,7 +196,7 @@ VEK_INLINE auto IsNonzero(V z) {
 }
 
 // With a tiny square, the elements whose m is below the normal range too are selected all the same, and compared by
-// their magnitude apart, but for zeros under a ceiling; with an infinite one, the elements that lie beyond it. A
+// their magnitude apart, but for zeros under a ceiling. A
 // floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as that
 // does; g++ built the complement as a blend of constants.
 template <VekRelation kRelation, RareSquare kRare, Vector V>
@@ -191,12 +204,7 @@ VEK_INLINE auto Selected(V z, V m, V square) {
   Signed<V> beyond;
   if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
   if constexpr (kRelation != vekRelationLess) beyond = square < m;
-  if constexpr (kRare == RareSquare::kNone) return beyond;
-  if constexpr (kRare == RareSquare::kInfinite) {
-    // An element with an infinite part has an infinite m, and one with a NaN part a NaN one.
-    if constexpr (kRelation == vekRelationLess) return beyond | HasFiniteParts(z);
-    if constexpr (kRelation != vekRelationLess) return beyond | ((m == INFINITY) & ~HasFiniteParts(z));
-  }
+  if constexpr (kRare != RareSquare::kTiny) return beyond;
   const auto tiny = m < DBL_MIN;
   if constexpr (kRelation == vekRelationLess) return beyond | tiny;
   if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
@@ -234,8 +242,9 @@ template <VekRelation kRelation, RareSquare kRare>
   for (ptrdiff_t n = 0; n < len; ++n) {
     const V z = SplatComplex<V>(src[n].re, src[n].im), m = SquaredMagnitudes(z);
     const auto selected = Selected<kRelation, kRare>(z, m, squares);
-    if (MaskBits(SetApart<kRelation>(z, OutOfRange<kRelation, kRare>(m, selected, bounds))) & 1)
-      dst[n] = ClampScaled<kRelation>(src[n], level);
+    auto apart = SetApart<kRelation>(z, OutOfRange<kRelation>(m, selected, bounds));
+    if constexpr (kRare == RareSquare::kInfinite) apart |= MissedByInfiniteSquare<kRelation>(z, m);
+    if (MaskBits(apart) & 1) dst[n] = ClampScaled<kRelation>(src[n], level);
   }
 }
 
@@ -251,6 +260,7 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     const V m = SquaredMagnitudes(z);
     // Above a square, m is not 0, as any compare reads it; the elements that a rare square adds are all set apart.
     const auto selected = Selected<kRelation, kRare>(z, m, squares);
+    if constexpr (kRare == RareSquare::kInfinite) apartLanes |= MissedByInfiniteSquare<kRelation>(z, m);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -262,7 +272,7 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
       return z;
     }
     // Those apart are clamped after the loop, which keeps the call to that out of the loop's way.
-    if (const auto outside = OutOfRange<kRelation, kRare>(m, selected, bounds); Any(outside)) [[unlikely]] {
+    if (const auto outside = OutOfRange<kRelation>(m, selected, bounds); Any(outside)) [[unlikely]] {
       const auto apart = SetApart<kRelation>(z, outside);
       apartLanes |= apart;
       return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
