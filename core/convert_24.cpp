@@ -21,24 +21,18 @@ constexpr Word kLowestSample = kLowest<Word> >> 8;
 template <class Word>
 constexpr Word kHighestSample = kHighest<Word> >> 8;
 
-// Bytes move cheaply only within a half of a register, so each half takes four samples. Loaded, the high half holds
-// bytes 8 to 23, where its samples begin at its fifth byte: a block of whole samples needs no move across the halves,
-// which g++ made a permutation of words that took Convert_24u32u twice as long as clang's on an AMD EPYC of family
-// 23. Stored, each half gives three of its four words.
-constexpr int WordsToHalves(int i) { return i < 4 ? i : i - 2; }
+// Bytes move cheaply only within a half of a register, so each half takes four samples: three of its four words.
+constexpr int WordsToHalves(int i) { return i / 4 * 3 + i % 4; }
 constexpr int WordsFromHalves(int i) { return std::min(i / 3 * 4 + i % 3, 7); }
-constexpr int SampleToTopOfLane(int i) { return i / 16 * 20 + i % 16 / 4 * 3 + std::max(i % 4 - 1, 0); }
+constexpr int SampleToTopOfLane(int i) { return i / 16 * 16 + i % 16 / 4 * 3 + std::max(i % 4 - 1, 0); }
 constexpr int SampleFromLane(int i) { return i / 16 * 16 + std::min(i % 16 / 3 * 4 + i % 16 % 3, 15); }
 
 template <class Word>
 VEK_INLINE Vec<Word> LoadSamples(const uint8_t* src, ptrdiff_t count) {
-  Bytes halves;
-  if (count < kStep) {
-    const auto words = As<Vec<int32_t>>(LoadPartial<Bytes>(src, kSampleBytes * count));
-    halves = As<Bytes>(Shuffle<kStep, WordsToHalves>(words, words));
-  } else {
-    halves = As<Bytes>(Join(Load<Vec<int64_t, 2>>(src), Load<Vec<int64_t, 2>>(src + 8)));
-  }
+  const auto words = count < kStep
+                         ? As<Vec<int32_t>>(LoadPartial<Bytes>(src, kSampleBytes * count))
+                         : As<Vec<int32_t>>(Join(Load<Vec<int64_t, 2>>(src), Vec<int64_t, 2>{Load<int64_t>(src + 16)}));
+  const Bytes halves = As<Bytes>(Shuffle<kStep, WordsToHalves>(words, words));
   return As<Vec<Word>>(Shuffle<kLanes<Bytes>, SampleToTopOfLane>(halves, halves)) >> 8;
 }
 
