@@ -400,17 +400,21 @@ VEK_INLINE V ScaleGroupParts(V z, V m, Signed<V> selected, float level, float ce
 
 // The group scaled, where the parts that the clamp keeps, of the elements that it keeps and the imaginary part of a
 // zero that a floor raises, keep their bits: a subnormal part, which the caller's denormals-are-zero reads as 0, would
-// come out of its product as a zero. In every other mode only a zero reads as 0, and its product is that zero.
+// come out of its product as a zero. In every other mode only a zero reads as 0, and its product is that zero. A group
+// without a part that reads as 0 is tested by one compare: the whole test on every group took a third more time in
+// g++'s Threshold_GT_32fc from 48 elements up.
 template <VekRelation kRelation, Vector V>
 VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
   const V scaled = ScaleGroupParts<kRelation>(z, m, selected, level, ceiling);
-  const auto bits = As<Signed<V>>(z);
+  const auto readAsZero = z == 0;
+  if (!Any(readAsZero)) [[likely]]
+    return scaled;
   auto keptParts = ~selected;
   if constexpr (kRelation == vekRelationLess) {
     // A NaN level makes a zero (NaN, NaN).
     if (!std::isnan(level)) keptParts |= MergeParts(Signed<V>{}, ~IsNonzero(z));
   }
-  return (z == 0) & ((bits << 1) != 0) & keptParts ? z : scaled;
+  return readAsZero & ((As<Signed<V>>(z) << 1) != 0) & keptParts ? z : scaled;
 }
 
 // Whether a level outside [2^-63, 2^64) takes every element in double: one whose square is not normal, and one from
