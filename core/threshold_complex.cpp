@@ -179,12 +179,15 @@ template <VekRelation kRelation>
 }
 
 // sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
-// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there. The
-// divisor is pinned too: clang divided by m in every lane ahead of the select, and an infinite square by an infinite m
-// raised invalid in a lane that is not scaled.
-template <Vector V>
+// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there. Where
+// the square is infinite and the lanes that it misses have an infinite m, the divisor is pinned too: clang divided by
+// m in every lane ahead of the select, and ∞/∞ raised invalid in a lane that is not scaled. Elsewhere the divisor is
+// left to the compiler, whose choice of operands fixes the NaN that a NaN part gives.
+template <RareSquare kRare, Vector V>
 VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level, V square) {
-  const V factor = simd::Pin(scaled ? Sqrt(square / simd::Pin(scaled ? m : Splat<V>(1))) : Splat<V>(1));
+  V divisor = scaled ? m : Splat<V>(1);
+  if constexpr (kRare == RareSquare::kInfinite) divisor = simd::Pin(divisor);
+  const V factor = simd::Pin(scaled ? Sqrt(square / divisor) : Splat<V>(1));
   return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
@@ -275,9 +278,9 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     if (const auto outside = OutOfRange<kRelation>(m, selected, bounds); Any(outside)) [[unlikely]] {
       const auto apart = SetApart<kRelation>(z, outside);
       apartLanes |= apart;
-      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
+      return ClampBlock<kRare>(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
-    return ClampBlock(z, m, selected, scaled, levels, squares);
+    return ClampBlock<kRare>(z, m, selected, scaled, levels, squares);
   });
   if (Any(apartLanes)) [[unlikely]]
     ClampApart<kRelation, kRare>(src, dst, len, level);
