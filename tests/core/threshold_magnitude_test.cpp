@@ -158,6 +158,36 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   }
 }
 
+// An infinite floor raises every finite element, one whose squares overflow too, beside a zero or an element in range
+// or alone, and an infinite part that a finite ceiling brings down meets a zero part; neither raises invalid.
+TEST(ThresholdMagnitude, OverflowedSquaresBeyondAnInfiniteOneRaiseNoInvalid) {
+  const struct {
+    Vek64fc z, beside;
+    double level;
+    bool greater;
+    Vek64fc want;
+  } cases[] = {
+      {{0, DBL_MAX}, {0, 0}, INFINITY, false, {0, INFINITY}},
+      {{-0x1p600, 0}, {1, 1}, INFINITY, false, {-INFINITY, 0}},
+      {{0, -INFINITY}, {0, 0}, 0x1p600, true, {0, -0x1p600}},
+      {{INFINITY, 0}, {3, 4}, DBL_MAX, true, {DBL_MAX, 0}},
+  };
+  for (const auto& c : cases)
+    for (const int len : {1, 2, 3}) {
+      const Vek64fc src[3] = {c.z, c.beside, c.z};
+      for (const uint32_t mode : kCallerModes) {
+        Vek64fc dst[3];
+        const auto relation = c.greater ? vekRelationGreater : vekRelationLess;
+        EXPECT_FALSE(
+            MxcsrAfter(mode, [&] { EXPECT_EQ(veksThreshold_64fc(src, dst, len, c.level, relation), vekResultOk); }) &
+            mxcsr::kInvalidFlag)
+            << Describe(c.z) << " beside " << Describe(c.beside) << ", len " << len << ", mode " << std::hex << mode;
+        EXPECT_TRUE(SameBits(dst[0], c.want))
+            << Describe(c.z) << " gives " << Describe(dst[0]) << ", mode " << std::hex << mode;
+      }
+    }
+}
+
 // A huge element whose smaller part adds nothing to its square, clamped to an ordinary level: the result is exact and
 // normal, and the flags are those of the squares that overflow, as the header says, but no underflow, though that
 // part's square would underflow.
