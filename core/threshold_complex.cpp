@@ -82,10 +82,29 @@ double FactorBound(double square) {
   return NormalPowerOfTwo<double>(std::max(exponent - 1022, -1022));
 }
 
+// Where the level's square leaves the normal range, the compare of m with it misses elements, which the loop selects
+// all the same.
+enum class RareSquare : uint8_t {
+  kNone,
+  // Below the normal range, where denormals-are-zero reads it as 0 and m may lie on the wrong side of it.
+  kTiny,
+  // Infinite, of a finite ceiling, which every element with an infinite part lies above, or of an infinite floor,
+  // which every finite element lies below: m is infinite for those too, where it overflows.
+  kInfinite,
+};
+
 // The selected elements whose m lies beyond the bound.
 template <VekRelation kRelation, Vector V>
 VEK_INLINE auto OutOfRange(V m, Signed<V> selected, V bounds) {
   return selected & (kRelation == vekRelationGreater ? m >= bounds : m < bounds);
+}
+
+// The elements that the compare with an infinite square misses, all with an infinite m, which no NaN has. They are
+// set apart without being selected, so that the block's arithmetic leaves them as they are.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE auto MissedByInfiniteSquare(V z, V m) {
+  if constexpr (kRelation == vekRelationLess) return (m == INFINITY) & HasFiniteParts(z);
+  if constexpr (kRelation != vekRelationLess) return (m == INFINITY) & ~HasFiniteParts(z);
 }
 
 // An element with an infinite part lies beyond every finite level, in the direction of its infinite parts: each of
@@ -114,16 +133,7 @@ template <class Z>
 // -1023, and compared at that scale, where its squares cannot underflow. A part that the scaling would take below the
 // normal range is multiplied by the factor before it.
 template <VekRelation kRelation>
-[[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
-  if constexpr (kRelation == vekRelationLess) {
-    // An element whose squares overflow lies from 2^512 up with the level, and is kept: to nearest or upward its m is
-    // infinite and not selected; rounded down or toward zero it is the largest double, and the element comes here.
-    if (level == INFINITY) return z.re * z.re + z.im * z.im >= DBL_MAX ? z : RaiseToInfinity(z);
-  } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
-    // Rounded down or toward zero, the square of a level from 2^512 up is finite, and an infinite element is set apart
-    // beyond it: both magnitudes lie where squares overflow, and it is kept, as it is rounded to nearest.
-    return level >= 0x1p512 ? z : ClampInfinite(z, level);
-  }
+[[gnu::cold, gnu::noinline]] Vek64fc ClampScaledFinite(Vek64fc z, double level) {
   const int exponent = ExponentOf(std::max(std::abs(z.re), std::abs(z.im)));
   const double down = NormalPowerOfTwo<double>(-exponent / 2),
                downToo = NormalPowerOfTwo<double>(exponent / 2 - exponent);
@@ -155,11 +165,29 @@ template <VekRelation kRelation>
   return {clamp(z.re, re), clamp(z.im, im)};
 }
 
+// Every finite element lies below an infinite floor, and every infinite one above a finite ceiling, whatever their
+// squares. The finite work is a call apart: clang computed it ahead of these tests, and its products of the level's
+// infinity by a zero part raised invalid.
+template <VekRelation kRelation>
+[[gnu::cold]] Vek64fc ClampScaled(Vek64fc z, double level) {
+  if constexpr (kRelation == vekRelationLess) {
+    if (level == INFINITY) return RaiseToInfinity(z);
+  } else if (!std::isfinite(z.re) || !std::isfinite(z.im)) {
+    return ClampInfinite(z, level);
+  }
+  return ClampScaledFinite<kRelation>(z, level);
+}
+
 // sqrt(square/m)·z, or level along the real axis, in the scaled lanes. Only those take the factor: an infinite one, of
-// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there.
-template <Vector V>
+// a level whose square overflows, would meet a zero part in a lane that is not scaled and raise invalid there. Where
+// the square is infinite and the lanes that it misses have an infinite m, the divisor is pinned too: clang divided by
+// m in every lane ahead of the select, and ∞/∞ raised invalid in a lane that is not scaled. Elsewhere the divisor is
+// left to the compiler, whose choice of operands fixes the NaN that a NaN part gives.
+template <RareSquare kRare, Vector V>
 VEK_INLINE V ClampBlock(V z, V m, Signed<V> selected, Signed<V> scaled, V level, V square) {
-  const V factor = simd::Pin(scaled ? Sqrt(square / (scaled ? m : 1)) : Splat<V>(1));
+  V divisor = scaled ? m : Splat<V>(1);
+  if constexpr (kRare == RareSquare::kInfinite) divisor = simd::Pin(divisor);
+  const V factor = simd::Pin(scaled ? Sqrt(square / divisor) : Splat<V>(1));
   return scaled ? z * factor : selected ? MergeParts(level, z) : z;
 }
 
@@ -170,16 +198,16 @@ VEK_INLINE auto IsNonzero(V z) {
   return nonzero | SwapParts(nonzero);
 }
 
-// With kTinyToo, the level's square is below the normal range, where m may lie on the wrong side of it: the elements
-// whose m is below that range too are selected all the same, and compared by their magnitude apart, but for zeros
-// under a ceiling. A floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs
-// included, and signals as that does; g++ built the complement as a blend of constants.
-template <VekRelation kRelation, bool kTinyToo, Vector V>
+// With a tiny square, the elements whose m is below the normal range too are selected all the same, and compared by
+// their magnitude apart, but for zeros under a ceiling. A
+// floor's ~(square <= m) is the one compare that is true where square <= m is false, NaNs included, and signals as that
+// does; g++ built the complement as a blend of constants.
+template <VekRelation kRelation, RareSquare kRare, Vector V>
 VEK_INLINE auto Selected(V z, V m, V square) {
   Signed<V> beyond;
   if constexpr (kRelation == vekRelationLess) beyond = As<Signed<V>>(_mm256_cmp_pd(square, m, _CMP_NLE_US));
   if constexpr (kRelation != vekRelationLess) beyond = square < m;
-  if constexpr (!kTinyToo) return beyond;
+  if constexpr (kRare != RareSquare::kTiny) return beyond;
   const auto tiny = m < DBL_MIN;
   if constexpr (kRelation == vekRelationLess) return beyond | tiny;
   if constexpr (kRelation != vekRelationLess) return beyond | (tiny & IsNonzero(z));
@@ -209,20 +237,21 @@ double ApartBound(double level, double square) {
 // is out of range for them or their squares underflowed, decided again as the loop decided, each in both halves of a
 // vector. The square and the bound are worked out again, as they were for the loop, which then keeps only the level
 // for this.
-template <VekRelation kRelation, bool kTinyToo>
+template <VekRelation kRelation, RareSquare kRare>
 [[gnu::cold, gnu::noinline]] void ClampApart(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   using V = Vec<double>;
   const double square = Square(level);
   const V squares = Splat<V>(square), bounds = Splat<V>(ApartBound<kRelation>(level, square));
   for (ptrdiff_t n = 0; n < len; ++n) {
     const V z = SplatComplex<V>(src[n].re, src[n].im), m = SquaredMagnitudes(z);
-    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
-    if (MaskBits(SetApart<kRelation>(z, OutOfRange<kRelation>(m, selected, bounds))) & 1)
-      dst[n] = ClampScaled<kRelation>(src[n], level);
+    const auto selected = Selected<kRelation, kRare>(z, m, squares);
+    auto apart = SetApart<kRelation>(z, OutOfRange<kRelation>(m, selected, bounds));
+    if constexpr (kRare == RareSquare::kInfinite) apart |= MissedByInfiniteSquare<kRelation>(z, m);
+    if (MaskBits(apart) & 1) dst[n] = ClampScaled<kRelation>(src[n], level);
   }
 }
 
-template <VekRelation kRelation, bool kTinyToo>
+template <VekRelation kRelation, RareSquare kRare>
 void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level, double square, double bound) {
   using V = Vec<double>;
   // The lanes set apart, gathered in a vector register: a flag in a general one took a register from the loop's
@@ -232,8 +261,9 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
   const V squares = Splat<V>(square), bounds = Splat<V>(bound), levels = Splat<V>(level);
   MapSparingly(src, dst, len, [=, &apartLanes](V z) VEK_INLINE_LAMBDA {
     const V m = SquaredMagnitudes(z);
-    // Above a square, m is not 0, as any compare reads it; the elements that kTinyToo adds are all set apart.
-    const auto selected = Selected<kRelation, kTinyToo>(z, m, squares);
+    // Above a square, m is not 0, as any compare reads it; the elements that a rare square adds are all set apart.
+    const auto selected = Selected<kRelation, kRare>(z, m, squares);
+    if constexpr (kRare == RareSquare::kInfinite) apartLanes |= MissedByInfiniteSquare<kRelation>(z, m);
     const auto scaled = kRelation == vekRelationGreater ? selected : selected & (m != 0);
     // A floor is met by few elements in most uses, and the blocks that it leaves as they are go straight to the
     // store: the scaling, out of their way, gave Threshold_LT_64fc a fifth less time at 23 to 100 elements in clang's
@@ -248,21 +278,24 @@ void ClampDoubles(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level,
     if (const auto outside = OutOfRange<kRelation>(m, selected, bounds); Any(outside)) [[unlikely]] {
       const auto apart = SetApart<kRelation>(z, outside);
       apartLanes |= apart;
-      return ClampBlock(z, m, selected & ~apart, scaled & ~apart, levels, squares);
+      return ClampBlock<kRare>(z, m, selected & ~apart, scaled & ~apart, levels, squares);
     }
-    return ClampBlock(z, m, selected, scaled, levels, squares);
+    return ClampBlock<kRare>(z, m, selected, scaled, levels, squares);
   });
   if (Any(apartLanes)) [[unlikely]]
-    ClampApart<kRelation, kTinyToo>(src, dst, len, level);
+    ClampApart<kRelation, kRare>(src, dst, len, level);
 }
 
-// kTinyToo: the square of a level below 2^-511 lies below the normal range, where denormals-are-zero reads it as 0.
+// The square of a level below 2^-511 lies below the normal range, and that of one from 2^512 up may be infinite.
 template <VekRelation kRelation>
 [[gnu::cold, gnu::noinline]] void ClampRareLevel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   const double square = Square(level), bound = ApartBound<kRelation>(level, square);
   if (std::isfinite(level) && !(square >= DBL_MIN))
-    return ClampDoubles<kRelation, true>(src, dst, len, level, square, bound);
-  ClampDoubles<kRelation, false>(src, dst, len, level, square, bound);
+    return ClampDoubles<kRelation, RareSquare::kTiny>(src, dst, len, level, square, bound);
+  const bool missesInfinities = kRelation == vekRelationGreater ? std::isfinite(level) : level == INFINITY;
+  if (square == INFINITY && missesInfinities)
+    return ClampDoubles<kRelation, RareSquare::kInfinite>(src, dst, len, level, square, bound);
+  ClampDoubles<kRelation, RareSquare::kNone>(src, dst, len, level, square, bound);
 }
 
 // Levels from 2^-511 to 2^511, whose squares are normal in every rounding: one compare of the bits, which -0,
@@ -271,7 +304,7 @@ template <VekRelation kRelation>
 void ClampKernel(const Vek64fc* src, Vek64fc* dst, ptrdiff_t len, double level) {
   if (ValueIn(level, 0x1p-511, 0x1p511)) [[likely]] {
     const double square = Square(level);
-    return ClampDoubles<kRelation, false>(src, dst, len, level, square, FactorBound<kRelation>(square));
+    return ClampDoubles<kRelation, RareSquare::kNone>(src, dst, len, level, square, FactorBound<kRelation>(square));
   }
   ClampRareLevel<kRelation>(src, dst, len, level);
 }
@@ -351,7 +384,7 @@ template <Vector V>
 
 // Scales a group that holds a selected element. The others are scaled too, by level/sqrt(level²).
 template <VekRelation kRelation, Vector V>
-VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
+VEK_INLINE V ScaleGroupParts(V z, V m, Signed<V> selected, float level, float ceiling) {
   if constexpr (kRelation == vekRelationLess) {
     if (const auto zero = m == 0; Any(zero)) {
       const V raised = MergeParts(z + (zero ? Splat<V>(level) : V{}), z);
@@ -366,6 +399,25 @@ VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling
   if (!All(IsNormalBelow(operand, ceiling))) [[unlikely]]
     return ScaleGroupApart<kRelation>(z, operand, level);
   return z * FactorTo(operand, level);
+}
+
+// The group scaled, where the parts that the clamp keeps, of the elements that it keeps and the imaginary part of a
+// zero that a floor raises, keep their bits: a subnormal part, which the caller's denormals-are-zero reads as 0, would
+// come out of its product as a zero. In every other mode only a zero reads as 0, and its product is that zero. A group
+// without a part that reads as 0 is tested by one compare: the whole test on every group took a third more time in
+// g++'s Threshold_GT_32fc from 48 elements up.
+template <VekRelation kRelation, Vector V>
+VEK_INLINE V ScaleGroup(V z, V m, Signed<V> selected, float level, float ceiling) {
+  const V scaled = ScaleGroupParts<kRelation>(z, m, selected, level, ceiling);
+  const auto readAsZero = z == 0;
+  if (!Any(readAsZero)) [[likely]]
+    return scaled;
+  auto keptParts = ~selected;
+  if constexpr (kRelation == vekRelationLess) {
+    // A NaN level makes a zero (NaN, NaN).
+    if (!std::isnan(level)) keptParts |= MergeParts(Signed<V>{}, ~IsNonzero(z));
+  }
+  return readAsZero & ((As<Signed<V>>(z) << 1) != 0) & keptParts ? z : scaled;
 }
 
 // Whether a level outside [2^-63, 2^64) takes every element in double: one whose square is not normal, and one from

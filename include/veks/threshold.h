@@ -114,11 +114,13 @@ VekResult veksThreshold_LTAbsVal_64f_I(double* srcDst, int len, double level, do
  * 16sc rounds each part toward zero for GT and away from it for LT. 32fc is within 2^-20, relative, and so are the
  * elements that it keeps within three places of a scaled one; which those are depends on the address of src. 64fc
  * compares re^2 + im^2 with level^2, each rounded, and flushed, in double as the caller's mode does it, and these
- * overflow from 2^512 up: where the element's magnitude and the level both lie there, the element is kept. Both compare
- * an element whose squares underflow by its magnitude.
+ * overflow from 2^512 up: where a finite element's magnitude and a finite level both lie there, the element is kept.
+ * Both compare an element whose squares underflow by its magnitude.
  *
- * A part keeps its sign, a zero's too: scaled, kept, or the imaginary part of a zero that LT raises. A level of 0
- * leaves every element under LT, and under GT writes (+0, +0). An element with an infinite part has an infinite
+ * A part keeps its sign, a zero's too: scaled, kept, or the imaginary part of a zero that LT raises. Under the
+ * caller's denormals-are-zero a subnormal part or level is compared and scaled as the zero of its sign, and a
+ * subnormal part that is kept, of an element or of a zero that LT raises, keeps its bits. A level of 0 leaves every
+ * element under LT, and under GT writes (+0, +0). An element with an infinite part has an infinite
  * magnitude and the phase of its infinite parts (+-pi/4 or +-3pi/4 where both are): GT brings it to a finite level,
  * each infinite part to level, or level/sqrt(2) where both are, and each finite part to 0, each of its own sign; LT
  * keeps it. An infinite level takes a finite element that is not zero to infinities of the signs of its parts that

@@ -158,6 +158,36 @@ TEST(ThresholdMagnitude, ClampsDoublesWhoseSquaresLeaveTheRange) {
   }
 }
 
+// An infinite floor raises every finite element, one whose squares overflow too, beside a zero or an element in range
+// or alone, and an infinite part that a finite ceiling brings down meets a zero part; neither raises invalid.
+TEST(ThresholdMagnitude, OverflowedSquaresBeyondAnInfiniteOneRaiseNoInvalid) {
+  const struct {
+    Vek64fc z, beside;
+    double level;
+    bool greater;
+    Vek64fc want;
+  } cases[] = {
+      {{0, DBL_MAX}, {0, 0}, INFINITY, false, {0, INFINITY}},
+      {{-0x1p600, 0}, {1, 1}, INFINITY, false, {-INFINITY, 0}},
+      {{0, -INFINITY}, {0, 0}, 0x1p600, true, {0, -0x1p600}},
+      {{INFINITY, 0}, {3, 4}, DBL_MAX, true, {DBL_MAX, 0}},
+  };
+  for (const auto& c : cases)
+    for (const int len : {1, 2, 3}) {
+      const Vek64fc src[3] = {c.z, c.beside, c.z};
+      for (const uint32_t mode : kCallerModes) {
+        Vek64fc dst[3];
+        const auto relation = c.greater ? vekRelationGreater : vekRelationLess;
+        EXPECT_FALSE(
+            MxcsrAfter(mode, [&] { EXPECT_EQ(veksThreshold_64fc(src, dst, len, c.level, relation), vekResultOk); }) &
+            mxcsr::kInvalidFlag)
+            << Describe(c.z) << " beside " << Describe(c.beside) << ", len " << len << ", mode " << std::hex << mode;
+        EXPECT_TRUE(SameBits(dst[0], c.want))
+            << Describe(c.z) << " gives " << Describe(dst[0]) << ", mode " << std::hex << mode;
+      }
+    }
+}
+
 // A huge element whose smaller part adds nothing to its square, clamped to an ordinary level: the result is exact and
 // normal, and the flags are those of the squares that overflow, as the header says, but no underflow, though that
 // part's square would underflow.
@@ -259,8 +289,9 @@ template <class Z>
 void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance) {
   using P = Part<Z>;
   constexpr P kInf = std::numeric_limits<P>::infinity(), kNan = std::numeric_limits<P>::quiet_NaN();
-  // Its squares underflow, and it is no zero.
+  // Its squares underflow, and it is no zero; those of the next overflow, in the elements' precision.
   constexpr P kTiny = sizeof(P) == 4 ? 1e-30f : 1e-300;
+  constexpr P kHuge = sizeof(P) == 4 ? 0x1p100f : 0x1p600;
   const P root2 = static_cast<P>(std::sqrt(2.0L));
   struct Case {
     VekRelation relation;
@@ -268,16 +299,31 @@ void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance
     Z element, want;
   };
   const Case cases[] = {
-      {vekRelationGreater, 2, {kInf, -1}, {2, -0.0}},      {vekRelationGreater, 2, {-kInf, 0}, {-2, 0}},
-      {vekRelationGreater, 2, {-0.0, -kInf}, {-0.0, -2}},  {vekRelationGreater, 2, {kInf, -kInf}, {root2, -root2}},
-      {vekRelationGreater, 2, {-3, -0.0}, {-2, -0.0}},     {vekRelationGreater, 2, {-0.0, -1}, {-0.0, -1}},
-      {vekRelationGreater, 2, {kNan, kInf}, {kNan, kInf}}, {vekRelationGreater, kInf, {-kInf, -0.0}, {-kInf, -0.0}},
-      {vekRelationGreater, kInf, {-3, -0.0}, {-3, -0.0}},  {vekRelationGreater, 0, {-kInf, -0.0}, {0, 0}},
-      {vekRelationLess, kInf, {-3, -0.0}, {-kInf, -0.0}},  {vekRelationLess, kInf, {0, -kTiny}, {0, -kInf}},
-      {vekRelationLess, kInf, {-0.0, 0}, {kInf, 0}},       {vekRelationLess, kInf, {0, -0.0}, {kInf, -0.0}},
-      {vekRelationLess, kInf, {-kInf, 0}, {-kInf, 0}},     {vekRelationLess, kInf, {1, kNan}, {kNan, kNan}},
-      {vekRelationLess, 2, {-0.0, -1}, {-0.0, -2}},        {vekRelationLess, 2, {-0.0, -0.0}, {2, -0.0}},
-      {vekRelationLess, 2, {-kInf, -0.0}, {-kInf, -0.0}},  {vekRelationLess, 0, {kNan, 1}, {kNan, 1}},
+      {vekRelationGreater, 2, {kInf, -1}, {2, -0.0}},
+      {vekRelationGreater, 2, {-kInf, 0}, {-2, 0}},
+      {vekRelationGreater, 2, {-0.0, -kInf}, {-0.0, -2}},
+      {vekRelationGreater, 2, {kInf, -kInf}, {root2, -root2}},
+      {vekRelationGreater, 2, {-3, -0.0}, {-2, -0.0}},
+      {vekRelationGreater, 2, {-0.0, -1}, {-0.0, -1}},
+      {vekRelationGreater, 2, {kNan, kInf}, {kNan, kInf}},
+      {vekRelationGreater, kInf, {-kInf, -0.0}, {-kInf, -0.0}},
+      {vekRelationGreater, kInf, {-3, -0.0}, {-3, -0.0}},
+      {vekRelationGreater, 0, {-kInf, -0.0}, {0, 0}},
+      {vekRelationLess, kInf, {-3, -0.0}, {-kInf, -0.0}},
+      {vekRelationLess, kInf, {0, -kTiny}, {0, -kInf}},
+      {vekRelationLess, kInf, {-0.0, 0}, {kInf, 0}},
+      {vekRelationLess, kInf, {0, -0.0}, {kInf, -0.0}},
+      {vekRelationLess, kInf, {-kInf, 0}, {-kInf, 0}},
+      {vekRelationLess, kInf, {1, kNan}, {kNan, kNan}},
+      {vekRelationLess, 2, {-0.0, -1}, {-0.0, -2}},
+      {vekRelationLess, 2, {-0.0, -0.0}, {2, -0.0}},
+      {vekRelationLess, 2, {-kInf, -0.0}, {-kInf, -0.0}},
+      {vekRelationLess, 0, {kNan, 1}, {kNan, 1}},
+      // Beyond a level whose square overflows as the element's does.
+      {vekRelationGreater, kHuge, {kInf, 3}, {kHuge, 0}},
+      {vekRelationGreater, kHuge, {-3, -kInf}, {-0.0, -kHuge}},
+      {vekRelationLess, kInf, {kHuge, -kHuge}, {kInf, -kInf}},
+      {vekRelationLess, kInf, {-kHuge, 0}, {-kInf, 0}},
   };
   const auto matches = [=](P got, P want) {
     if (want == 0 || !std::isfinite(want)) return SameValue(got, want);
@@ -307,6 +353,53 @@ void CheckNonFiniteAndZeros(auto clamp, auto clampInPlace, long double tolerance
 TEST(ThresholdMagnitude, ClampsNonFiniteElementsAndLevelsByTheirPhase) {
   CheckNonFiniteAndZeros<Vek32fc>(veksThreshold_32fc, veksThreshold_32fc_I, 0x1p-20);
   CheckNonFiniteAndZeros<Vek64fc>(veksThreshold_64fc, veksThreshold_64fc_I, 4 * DBL_EPSILON);
+}
+
+// Under denormals-are-zero a subnormal part is compared and scaled as the zero of its sign, and kept with its bits: in
+// an element below a ceiling or above a floor, among scaled ones in a group, and as the imaginary part of a zero that
+// a floor raises. Each case fills every element of an array, beside one that is scaled, in each position.
+template <class Z>
+void CheckSubnormalPartsUnderDaz(auto clamp, auto clampInPlace, long double tolerance) {
+  using P = Part<Z>;
+  constexpr P s = std::numeric_limits<P>::denorm_min() * 3;
+  struct Case {
+    VekRelation relation;
+    Z element, want;
+    Z beside, besideWant;
+  };
+  const Case cases[] = {
+      {vekRelationGreater, {s, -s}, {s, -s}, {6, 8}, {3, 4}},  {vekRelationGreater, {-s, 4}, {-s, 4}, {6, 8}, {3, 4}},
+      {vekRelationGreater, {6, s}, {5, 0}, {6, 8}, {3, 4}},    {vekRelationLess, {-s, s}, {5, s}, {0.6, 0.8}, {3, 4}},
+      {vekRelationLess, {0, -s}, {5, -s}, {0.6, 0.8}, {3, 4}}, {vekRelationLess, {s, 8}, {s, 8}, {0.6, 0.8}, {3, 4}},
+  };
+  const auto matches = [=](P got, P want) {
+    if (want == 0 || std::abs(want) < std::numeric_limits<P>::min()) return SameBits(got, want);
+    return std::abs(static_cast<long double>(got) - want) <= tolerance * std::abs(want);
+  };
+  constexpr int kLen = 6;
+  for (const Case& c : cases)
+    for (int at = 0; at < kLen; ++at) {
+      std::vector<Z> src(kLen, c.element), dst(kLen), inPlace;
+      src[at] = c.beside;
+      inPlace = src;
+      RunUnderMxcsr(mxcsr::kDefault | mxcsr::kDenormalsAreZero, [&] {
+        EXPECT_EQ(clamp(src.data(), dst.data(), kLen, 5, c.relation), vekResultOk);
+        EXPECT_EQ(clampInPlace(inPlace.data(), kLen, 5, c.relation), vekResultOk);
+      });
+      for (const std::vector<Z>* out : {&dst, &inPlace})
+        for (int n = 0; n < kLen; ++n) {
+          const Z want = n == at ? c.besideWant : c.want;
+          const Z got = (*out)[n];
+          EXPECT_TRUE(matches(got.re, want.re) && matches(got.im, want.im))
+              << (c.relation == vekRelationLess ? "LT" : "GT") << (out == &inPlace ? ", in place" : "") << ": "
+              << Describe(src[n]) << " gives " << Describe(got) << " at " << n << ", not " << Describe(want);
+        }
+    }
+}
+
+TEST(ThresholdMagnitude, KeepsSubnormalPartsUnderDenormalsAreZero) {
+  CheckSubnormalPartsUnderDaz<Vek32fc>(veksThreshold_32fc, veksThreshold_32fc_I, 0x1p-20);
+  CheckSubnormalPartsUnderDaz<Vek64fc>(veksThreshold_64fc, veksThreshold_64fc_I, 4 * DBL_EPSILON);
 }
 
 template <class Z>

@@ -424,8 +424,10 @@ ExpectedComplex ClampMagnitude(const Reading& read, T x, const Levels<T>& in) {
     if (!kRaise) return Kept(read, x);
     return {Expected{NAN}, kWide && SquaredMagnitude(read, x) == 0 ? keptIm : Expected{NAN}};
   }
-  // 64fc compares squares, which overflow from 2^512 up: where the element's and the level's both do, it is kept.
-  if (const long double lesser = std::min(std::hypot(re, im), level); kWide && lesser >= 0x1.fffffffffffp511L)
+  // 64fc compares squares, which overflow from 2^512 up: where a finite element's and a finite level's both do, it is
+  // kept. An infinite part lies above every finite level all the same, and a finite element below an infinite one.
+  if (const long double lesser = std::min(std::hypot(re, im), level);
+      kWide && !infinite && !std::isinf(level) && lesser >= 0x1.fffffffffffp511L)
     return lesser >= 0x1p512L ? Kept(read, x) : kUnjudged;
   if (infinite || std::isinf(level)) {
     // Nothing lies above an infinite level, nor below an infinite magnitude.
@@ -566,10 +568,9 @@ TEST(RangeThreshold, ComplexMagnitudes) {
           Clamp<false>("veksThreshold_GT_32fc_I", WithPartLevel(veksThreshold_GT_32fc_I), "veksThreshold_GT_64fc_I",
                        WithPartLevel(veksThreshold_GT_64fc_I), true),
       },
-      // Under denormals-are-zero these compare a magnitude as the mode reads the parts, and keep or scale the parts
-      // as themselves or as zeros, by no one rule that the header states.
-      Bound{.relative = 0x1p-20, .underDaz = UnderDaz::kEither},
-      Bound{.ulps = kFewUlps.ulps, .directed = kFewUlps.directed, .underDaz = UnderDaz::kEither}, true, true);
+      // Under denormals-are-zero a subnormal part is compared and scaled as a zero, and kept with its bits.
+      Bound{.relative = 0x1p-20, .underDaz = UnderDaz::kComparedAsZero},
+      Bound{.ulps = kFewUlps.ulps, .directed = kFewUlps.directed, .underDaz = UnderDaz::kComparedAsZero}, true, true);
 }
 
 template <bool kBelow>
