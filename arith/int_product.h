@@ -38,8 +38,8 @@ struct ScaleDownHalved {
   VEK_INLINE V operator()(V exact) const {
     using T = simd::Lane<V>;
     const T bias = (T{1} << (count - 1)) - 1;
-    const V half = exact >> 1, odd = simd::As<V>(simd::AsUnsigned(half) >> (count - 1) & 1);
-    return (half + simd::As<V>(simd::AsUnsigned((exact & 1) + odd + bias) >> 1)) >> (count - 1);
+    const V half = exact >> 1, odd = simd::As<V>(simd::ShiftRight(simd::AsUnsigned(half), count - 1) & 1);
+    return simd::ShiftRight(half + simd::As<V>(simd::AsUnsigned((exact & 1) + odd + bias) >> 1), count - 1);
   }
 };
 

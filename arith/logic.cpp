@@ -25,8 +25,11 @@ void LogicKernel(const uint8_t* src1, const uint8_t* src2, void* dst, ptrdiff_t 
   simd::MapEach(static_cast<uint8_t*>(dst), bytes, Op{}, src1, src2);
 }
 
+// The pattern comes as half a register, as FillDriver takes it: passed whole, it made clang 16 clear the upper halves
+// of the registers (vzeroupper) in each export as well as here, where g++'s exports clear nothing.
 template <class Op>
-void LogicConstKernel(const uint8_t* src, FillPattern pattern, void* dst, ptrdiff_t bytes) {
+void LogicConstKernel(const uint8_t* src, HalfPattern half, void* dst, ptrdiff_t bytes) {
+  const FillPattern pattern = simd::Join(half, half);
   const auto combine = [pattern](FillPattern x) { return Op{}(x, pattern); };
   simd::MapEach(static_cast<uint8_t*>(dst), bytes, combine, src);
 }
@@ -42,7 +45,7 @@ template <class Op, class T>
 VekResult LogicC(const T* src, T val, T* dst, int len) {
   if (VekResult error = CheckVectors(len, src, dst)) return error;
   if (val != 0) {
-    LogicConstKernel<Op>(Bytes(src), PatternOf(val), dst, len * sizeof(T));
+    LogicConstKernel<Op>(Bytes(src), HalfPatternOf(val), dst, len * sizeof(T));
   } else if (std::same_as<Op, And>) {
     Zero(dst, len);
   } else if (src != dst) {

@@ -59,8 +59,8 @@ VEK_INLINE V Rounded(V floor, Unsigned<V> fraction) {
 // 0 < count <= kLaneBits.
 template <class Op, VekRoundingMode kMode, class V>
 VEK_INLINE V ShiftedRight(V a, V b, int count) {
-  const V floor = FloorOfHalf<Op>(a, b) >> (count - 1);
-  Unsigned<V> fraction = Op{}(AsUnsigned(a), AsUnsigned(b)) << (kLaneBits<V> - count);
+  const V floor = ShiftRight(FloorOfHalf<Op>(a, b), count - 1);
+  Unsigned<V> fraction = ShiftLeft(Op{}(AsUnsigned(a), AsUnsigned(b)), kLaneBits<V> - count);
   // Half the largest difference would round up out of range. (An and-not, where g++ 12 negated a != mask first.)
   if constexpr (!kAdds<Op>) fraction &= ~AsUnsigned(floor == kHighest<Lane<V>>);
   return Rounded<kMode>(floor, fraction);

@@ -5,6 +5,7 @@
 #include "core/copy.h"
 #include "core/pieces.h"
 #include "simd/memory.h"
+#include "simd/scale.h"
 #include "veks/copy.h"
 
 namespace vek {
@@ -17,11 +18,11 @@ using Words = simd::Vec<uint64_t>;
 // Moves bits toward the start of the string, or toward its end: in a word, or in each word of a vector.
 template <BitOrder kOrder, class W>
 VEK_INLINE W Earlier(W bits, int count) {
-  return kOrder == kLowFirst ? bits >> count : bits << count;
+  return kOrder == kLowFirst ? simd::ShiftRight(bits, count) : simd::ShiftLeft(bits, count);
 }
 template <BitOrder kOrder, class W>
 VEK_INLINE W Later(W bits, int count) {
-  return kOrder == kLowFirst ? bits << count : bits >> count;
+  return kOrder == kLowFirst ? simd::ShiftLeft(bits, count) : simd::ShiftRight(bits, count);
 }
 
 // Between up to eight bytes as they lie in memory and the word that holds their bits in the string's order.

@@ -77,7 +77,7 @@ VekResult PackIntegers(const Word* src, uint8_t* dst, int len, int scaleFactor) 
     const int count = -std::max(scaleFactor, -8 * kSampleBytes);
     const Word low = std::is_signed_v<Word> ? (kLowestSample<Word> >> count) - 1 : 0;
     const Word high = (kHighestSample<Word> >> count) + 1;
-    MapToSamples(src, dst, len, [=](V x) VEK_INLINE_LAMBDA { return saturate(Clamp(x, low, high) << count); });
+    MapToSamples(src, dst, len, [=](V x) VEK_INLINE_LAMBDA { return saturate(ShiftLeft(Clamp(x, low, high), count)); });
   }
   return vekResultOk;
 }

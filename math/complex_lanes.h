@@ -58,7 +58,7 @@ using ShortPairs = simd::Vec<int16_t>;
 
 VEK_INLINE simd::Split<simd::Vec<int32_t>> PartsOf(ShortPairs z) {
   const auto words = simd::As<simd::Vec<int32_t>>(z);
-  return {simd::ShiftLeft(words, 16) >> 16, words >> 16};
+  return {simd::AsSigned(simd::AsUnsigned(words) << 16) >> 16, words >> 16};
 }
 VEK_INLINE simd::Split<simd::Vec<float>> FloatPartsOf(ShortPairs z) {
   auto parts = PartsOf(z);

@@ -26,7 +26,7 @@ struct RootScaledDown {
 
   VEK_INLINE IntegerRoots operator()(Radicands s) const {
     const auto q = simd::AsUnsigned(simd::TruncateToInt32(EstimateRoot<kRefined>(s, NormalPowerOfTwo<float>(-count))));
-    const Radicands halfway = (2 * q + 1) << (count - 1);
+    const Radicands halfway = simd::ShiftLeft(2 * q + 1, count - 1);
     return simd::AsSigned(q) - (simd::AsSigned(s + (q & 1) - halfway * halfway) > 0);
   }
 };
@@ -40,7 +40,7 @@ struct RootScaledUp {
     const auto estimate = EstimateRoot<kRefined>(s, NormalPowerOfTwo<float>(count));
     const IntegerRoots r =
         simd::TruncateToInt32(simd::Min(estimate, simd::Splat<simd::Vec<float>>(simd::kHighest<Dst>)));
-    return r - (simd::AsSigned((s << 2 * count) - simd::AsUnsigned(r) * simd::AsUnsigned(r)) > r);
+    return r - (simd::AsSigned(simd::ShiftLeft(s, 2 * count) - simd::AsUnsigned(r) * simd::AsUnsigned(r)) > r);
   }
 };
 

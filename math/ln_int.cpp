@@ -100,7 +100,7 @@ void LnSfsDriver(const int32_t* src, int32_t* dst, ptrdiff_t len, int scaleFacto
   // Times 2^32, even ln 2 saturates.
   if (scaleFactor < 0) return LnByKernel(src, dst, len, -std::max(scaleFactor, -32));
   const int shift = std::min(scaleFactor, 31);
-  MapPositive(src, dst, len, [=](Vec<int32_t> x) VEK_INLINE_LAMBDA { return RoundedLn<0>(x) >> shift; });
+  MapPositive(src, dst, len, [=](Vec<int32_t> x) VEK_INLINE_LAMBDA { return ShiftRight(RoundedLn<0>(x), shift); });
 }
 
 // The results for x = 1 to 8 at the scale factors -14, -15, and -16 or less. All larger x saturate.

@@ -44,12 +44,12 @@ VekResult PowerSpectrScaled(int16_t* dst, int len, int scaleFactor, Sources... s
   if (scaleFactor >= 32) {
     Zero(dst, len);
   } else if (scaleFactor > 0) {
-    const auto down = [=](ShortPairs z) VEK_INLINE_LAMBDA { return AsSigned(ExactPower(z) >> scaleFactor); };
+    const auto down = [=](ShortPairs z) VEK_INLINE_LAMBDA { return AsSigned(ShiftRight(ExactPower(z), scaleFactor)); };
     MapPairs(dst, len, down, sources...);
   } else {
     const int count = -std::max(scaleFactor, -15);
     const auto up = [=](ShortPairs z) VEK_INLINE_LAMBDA {
-      return AsSigned(Min(ExactPower(z), Splat<Vec<uint32_t>>(INT16_MAX)) << count);
+      return AsSigned(ShiftLeft(Min(ExactPower(z), Splat<Vec<uint32_t>>(INT16_MAX)), count));
     };
     MapPairs(dst, len, up, sources...);
   }

@@ -50,7 +50,7 @@ constexpr uint16_t RoundingTerm(int count) { return (1 << (count - 1)) - count %
 
 // (v + term) >> count, with the sum in 17 bits. term and count are 1 or more.
 VEK_INLINE Words AddAndShift(Words v, uint16_t term, int count) {
-  return As<Words>(_mm256_avg_epu16(Raw(v), Raw(Splat<Words>(term - 1)))) >> (count - 1);
+  return ShiftRight(As<Words>(_mm256_avg_epu16(Raw(v), Raw(Splat<Words>(term - 1)))), count - 1);
 }
 
 // dst = scale(min(src, limit)²), saturated.
@@ -69,10 +69,10 @@ void SqrSfsDriver(const uint8_t* src, uint8_t* dst, ptrdiff_t len, int scaleFact
   if (scaleFactor <= -8) return SaturateNonzero(src, dst, len);
   if (scaleFactor <= 0) {
     // The limit saturates, yet keeps the lane positive.
-    const auto up = [=](Words square) VEK_INLINE_LAMBDA { return square << -scaleFactor; };
+    const auto up = [=](Words square) VEK_INLINE_LAMBDA { return ShiftLeft(square, -scaleFactor); };
     return MapByteSquares(src, dst, len, scaleFactor == -7 ? 8 : 16, up);
   }
-  const auto truncated = [=](Words square) VEK_INLINE_LAMBDA { return square >> scaleFactor; };
+  const auto truncated = [=](Words square) VEK_INLINE_LAMBDA { return ShiftRight(square, scaleFactor); };
   if (scaleFactor <= 3) return MapByteSquares(src, dst, len, UINT8_MAX, truncated);
   const uint16_t term = RoundingTerm(scaleFactor);
   const auto rounded = [=](Words square) VEK_INLINE_LAMBDA { return AddAndShift(square, term, scaleFactor); };
@@ -88,13 +88,14 @@ void SqrSfsDriver(const uint16_t* src, uint16_t* dst, ptrdiff_t len, int scaleFa
   if (scaleFactor <= 0) {
     const int count = -scaleFactor;
     const uint16_t largestUnsaturated = (count % 2 ? 181 : 255) >> count / 2;
-    return map([=](Words x) VEK_INLINE_LAMBDA { return (x * x) << count | AsUnsigned(x > largestUnsaturated); });
+    return map([=](Words x) VEK_INLINE_LAMBDA { return ShiftLeft(x * x, count) | AsUnsigned(x > largestUnsaturated); });
   }
   if (scaleFactor < 16) {
     const Words term = Splat<Words>(RoundingTerm(scaleFactor));
     return map([=](Words x) VEK_INLINE_LAMBDA {
       const Words low = x * x + term, high = HighHalfOfSquare(x) - AsUnsigned(low < term);
-      return high << (16 - scaleFactor) | low >> scaleFactor | AsUnsigned(high >> scaleFactor != 0);
+      return ShiftLeft(high, 16 - scaleFactor) | ShiftRight(low, scaleFactor) |
+             AsUnsigned(ShiftRight(high, scaleFactor) != 0);
     });
   }
   if (scaleFactor == 16) return map([](Words x) VEK_INLINE_LAMBDA { return HighHalfOfSquare(x) + (x * x >> 15); });

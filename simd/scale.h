@@ -14,16 +14,65 @@ inline constexpr int kLaneBits = 8 * sizeof(Lane<V>);
 
 // v << count, wrapping, and v >> count, for 0 <= count < kLaneBits. There is no byte shift: unsigned bytes move in
 // pairs, and a mask drops the bits that crossed over.
-template <Vector V>
-VEK_INLINE V ShiftLeft(V v, int count) {
-  if constexpr (kLaneBits<V> == 8) return As<V>(As<Vec<uint16_t, kLanes<V> / 2>>(v) << count) & Splat<V>(0xff << count);
-  return As<V>(AsUnsigned(v) << count);
+//
+// g++ shifts every lane of a vector by the one count, held in an xmm register. clang 16 spreads the count over the
+// lanes in a loop and shifts each lane by its own (vpsravd), and does so even from the intrinsic where it knows the
+// count in range: so the scaled 16-bit differences took clang's build twice g++'s time on a Zen 1. Under clang, lanes
+// of 16 to 64 bits in 16 or 32 bytes therefore go by the intrinsics, with the count passed through an empty asm that
+// hides its range, and the arithmetic shift of 64-bit lanes, which AVX2 lacks, by the logical one and the sign bit
+// shifted as far. A shift by a constant is better written with the operator, which takes it as an immediate.
+template <class V>
+inline constexpr bool kShiftsByRegister =
+    kBuiltByClang && Vector<V> && (sizeof(V) == 16 || sizeof(V) == 32) && kLaneBits<V> >= 16;
+
+VEK_INLINE __m128i ShiftCount(int count) {
+  __m128i n = _mm_cvtsi32_si128(count);
+  asm("" : "+x"(n));
+  return n;
 }
-template <Vector V>
+
+template <Integer V>
+VEK_INLINE V ShiftLeft(V v, int count) {
+  constexpr int kBits = kLaneBits<V>;
+  if constexpr (kBits == 8 && Vector<V>) {
+    return As<V>(ShiftLeft(As<Vec<uint16_t, kLanes<V> / 2>>(v), count)) & Splat<V>(0xff << count);
+  } else if constexpr (kShiftsByRegister<V> && sizeof(V) == 32) {
+    const __m128i n = ShiftCount(count);
+    if constexpr (kBits == 16) return As<V>(_mm256_sll_epi16(Raw(v), n));
+    if constexpr (kBits == 32) return As<V>(_mm256_sll_epi32(Raw(v), n));
+    if constexpr (kBits == 64) return As<V>(_mm256_sll_epi64(Raw(v), n));
+  } else if constexpr (kShiftsByRegister<V>) {
+    const __m128i n = ShiftCount(count);
+    if constexpr (kBits == 16) return As<V>(_mm_sll_epi16(Raw(v), n));
+    if constexpr (kBits == 32) return As<V>(_mm_sll_epi32(Raw(v), n));
+    if constexpr (kBits == 64) return As<V>(_mm_sll_epi64(Raw(v), n));
+  } else {
+    return As<V>(AsUnsigned(v) << count);
+  }
+}
+template <Integer V>
 VEK_INLINE V ShiftRight(V v, int count) {
-  if constexpr (std::same_as<Lane<V>, uint8_t>)
-    return As<V>(As<Vec<uint16_t, kLanes<V> / 2>>(v) >> count) & Splat<V>(0xff >> count);
-  return v >> count;
+  constexpr int kBits = kLaneBits<V>;
+  constexpr bool kSigned = std::is_signed_v<Lane<V>>;
+  if constexpr (kBits == 8 && !kSigned && Vector<V>) {
+    return As<V>(ShiftRight(As<Vec<uint16_t, kLanes<V> / 2>>(v), count)) & Splat<V>(0xff >> count);
+  } else if constexpr (!kShiftsByRegister<V>) {
+    return v >> count;
+  } else if constexpr (kBits == 64 && kSigned) {
+    // The sign bit, shifted as the lanes are, marks where the sign's copies go: (v >>> count ^ m) - m.
+    const Unsigned<V> m = ShiftRight(Splat<Unsigned<V>>(uint64_t{1} << 63), count);
+    return As<V>((ShiftRight(AsUnsigned(v), count) ^ m) - m);
+  } else if constexpr (sizeof(V) == 32) {
+    const __m128i n = ShiftCount(count);
+    if constexpr (kBits == 16) return As<V>(kSigned ? _mm256_sra_epi16(Raw(v), n) : _mm256_srl_epi16(Raw(v), n));
+    if constexpr (kBits == 32) return As<V>(kSigned ? _mm256_sra_epi32(Raw(v), n) : _mm256_srl_epi32(Raw(v), n));
+    if constexpr (kBits == 64) return As<V>(_mm256_srl_epi64(Raw(v), n));
+  } else {
+    const __m128i n = ShiftCount(count);
+    if constexpr (kBits == 16) return As<V>(kSigned ? _mm_sra_epi16(Raw(v), n) : _mm_srl_epi16(Raw(v), n));
+    if constexpr (kBits == 32) return As<V>(kSigned ? _mm_sra_epi32(Raw(v), n) : _mm_srl_epi32(Raw(v), n));
+    if constexpr (kBits == 64) return As<V>(_mm_srl_epi64(Raw(v), n));
+  }
 }
 
 // a + b and a - b, saturated to the lanes' type.
@@ -66,13 +115,13 @@ template <VekRoundingMode kMode = vekRoundingNearestEven, Integer V>
 VEK_INLINE V ShiftRightRounded(V v, int count) {
   using U = Unsigned<V>;
   const Lane<U> half = Lane<U>{1} << (count - 1), mask = 2 * half - 1;
-  const V floor = v >> count;
+  const V floor = ShiftRight(v, count);
   const U negative = std::is_signed_v<Lane<V>> ? AsUnsigned(v) >> (kLaneBits<V> - 1) : U{};
   // The bias joins only the bits shifted out, where the sum cannot leave its lane.
   U bias = Splat<U>(half - 1) + (AsUnsigned(floor) & 1);
   if constexpr (kMode == vekRoundingTowardZero) bias = -negative & mask;
   if constexpr (kMode == vekRoundingHalfAwayFromZero) bias = half - negative;
-  return floor + As<V>(((AsUnsigned(v) & mask) + bias) >> count);
+  return floor + As<V>(ShiftRight((AsUnsigned(v) & mask) + bias, count));
 }
 
 // v·2^count, saturated to the lanes' type, for 0 <= count < kLaneBits.
@@ -104,7 +153,7 @@ struct ScaleDown {
     if constexpr (kMagnitudeBits < std::numeric_limits<Lane<V>>::digits) {
       // There is a spare bit, so the bias can be added to the whole value.
       const Lane<V> bias = (Lane<V>{1} << (count - 1)) - 1;
-      return (exact + bias + As<V>(AsUnsigned(exact) >> count & 1)) >> count;
+      return ShiftRight(exact + bias + As<V>(ShiftRight(AsUnsigned(exact), count) & 1), count);
     } else {
       return ShiftRightRounded(exact, count);
     }
@@ -128,7 +177,7 @@ struct ScaleUp {
     static_assert(sizeof(T) > sizeof(Dst) && std::is_signed_v<T>);
     // One step beyond what fits Dst still saturates, and cannot leave the lane.
     const V near = Clamp(exact, (T{kLowest<Dst>} >> count) - 1, (T{kHighest<Dst>} >> count) + 1);
-    return As<V>(AsUnsigned(near) << count);
+    return ShiftLeft(near, count);
   }
 };
 

@@ -67,9 +67,16 @@ float DotProdKernel_32f(const float* src1, const float* src2, ptrdiff_t n) {
   const MainPart main = FindMainPart(src2, n, 57, 16);
   if (main.end == main.start) return OneByOne(0.0f, 0, n, AddProduct(src1, src2));
   V a{OneByOne(0.0f, 0, main.start, AddProduct(src1, src2))}, b{};
+  // Under clang each sum is fused in place: from the plain intrinsic clang 16 wrote each step's sums to other
+  // registers and copied them back (vmovaps), one more instruction in each chain. The operands keep their NaN order.
+  // g++ keeps the intrinsic, since the form of its code decides which NaN its one-by-one ends give.
+  const auto fused = [](V x, V y, V s) VEK_INLINE_LAMBDA {
+    if constexpr (simd::kBuiltByClang) return simd::nan_order::MulAdd(x, y, s);
+    return simd::MulAdd(x, y, s);
+  };
   const auto block = [&](ptrdiff_t i) VEK_INLINE_LAMBDA {
-    a = simd::MulAdd(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
-    b = simd::MulAdd(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
+    a = fused(simd::Load<V>(src2 + i), simd::Load<V>(src1 + i), a);
+    b = fused(simd::Load<V>(src2 + i + 8), simd::Load<V>(src1 + i + 8), b);
   };
   // Two blocks a step, the sums in the same order: at one block a step the loop took 10 % longer wherever it
   // straddled a 64-byte line, and at two it takes as long wherever it lies.

@@ -44,6 +44,46 @@ TYPED_TEST(Scale, WithinALane) {
   }
 }
 
+// The shifts by one count for every lane, in registers of 32 and 16 bytes and in a scalar, against the operator on
+// each element: a count taken as the lanes' own, or a signed lane shifted without its sign, fails here.
+template <class V>
+Lane<V> At(V v, int i) {
+  if constexpr (Vector<V>) {
+    return v[i];
+  } else {
+    return v;
+  }
+}
+
+template <class T>
+void CheckShifts() {
+  const auto lanes = Generate<T>(kWidth<T>, Mixed<T>, 3);
+  const auto check = [&]<class V>(V v) {
+    for (int count = 0; count < kLaneBits<T>; ++count) {
+      SCOPED_TRACE(count);
+      const V left = ShiftLeft(v, count), right = ShiftRight(v, count);
+      for (int i = 0; i < kLanes<V>; ++i) {
+        const T lane = At(v, i);
+        EXPECT_EQ(At(left, i), static_cast<T>(std::make_unsigned_t<T>(lane) << count));
+        EXPECT_EQ(At(right, i), static_cast<T>(lane >> count));
+      }
+    }
+  };
+  check(Load<Vec<T>>(lanes.data()));
+  check(Load<Vec<T, kWidth<T> / 2>>(lanes.data()));
+  if constexpr (sizeof(T) >= 4) check(lanes[0]);
+}
+
+TEST(ScaleShifts, ByOneCount) {
+  CheckShifts<uint8_t>();
+  CheckShifts<int16_t>();
+  CheckShifts<uint16_t>();
+  CheckShifts<int32_t>();
+  CheckShifts<uint32_t>();
+  CheckShifts<int64_t>();
+  CheckShifts<uint64_t>();
+}
+
 template <class T>
 void CheckScaledSums() {
   constexpr int kBits = std::numeric_limits<T>::digits + 1;
