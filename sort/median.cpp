@@ -88,9 +88,10 @@ VEK_INLINE auto SubnormalLanes(const T* x, ptrdiff_t len) {
   return found;
 }
 
-// Up to this many samples, a look for a subnormal among a call's samples costs less than a read of the caller's mode,
-// which cost a short call about 8 ns.
-inline constexpr ptrdiff_t kLookFirstSamples = 256;
+// Up to this many bytes of samples, a look for a subnormal among a call's samples costs less than a read of the
+// caller's mode, whose cost grew with the length of the calls that it was timed in: at 40 floats of mask 3 the read
+// took a call half as long again, the look a tenth; at 256 floats the read a quarter, the look two fifths.
+inline constexpr ptrdiff_t kLookFirstBytes = 512;
 
 // Whether the networks must select by bits: under the caller's DAZ the processor's min and max give a subnormal sample
 // as a zero. Without one among the samples, they give every sample's own bits in any mode. The samples are looked at
@@ -99,7 +100,7 @@ inline constexpr ptrdiff_t kLookFirstSamples = 256;
 template <class T>
 VEK_INLINE bool NetworkByBits(const T* src, int len, int mask, const T* dlySrc) {
   if constexpr (std::floating_point<T>) {
-    if (len <= kLookFirstSamples) {
+    if (len * ptrdiff_t{sizeof(T)} <= kLookFirstBytes) {
       auto found = SubnormalLanes(src, len);
       if (dlySrc) found |= SubnormalLanes(dlySrc, mask - 1);
       if (!simd::Any(found)) return false;

@@ -229,7 +229,7 @@ void ExpectOneSubnormalAsItself(VekResult (*filter)(const T*, T*, int, int, cons
   };
   int calls = 0, shown = 0;
   for (const int mask : {3, 5, 9}) {
-    for (const int len : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 40, 255, 256, 257}) {
+    for (const int len : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 40, 64, 65, 128, 129}) {
       // The subnormal in the delay line at each place, then among the samples at each.
       for (int at = -(mask - 1); at < len; ++at) {
         std::vector<T> src(len), history(mask - 1, T{-1});
