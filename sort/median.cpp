@@ -95,8 +95,8 @@ inline constexpr ptrdiff_t kLookFirstBytes = 512;
 
 // Whether the networks must select by bits: under the caller's DAZ the processor's min and max give a subnormal sample
 // as a zero. Without one among the samples, they give every sample's own bits in any mode. The samples are looked at
-// where the caller keeps them: a load of the window's copy, just written in pieces, waited for those stores, and cost
-// a short call as much as the read of the mode.
+// where the caller keeps them, before the window's copy is written: a load of a copy just written in pieces waits for
+// those stores, and had cost a short call as much as the read of the mode.
 template <class T>
 VEK_INLINE bool NetworkByBits(const T* src, int len, int mask, const T* dlySrc) {
   if constexpr (std::floating_point<T>) {
