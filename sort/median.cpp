@@ -2,6 +2,7 @@
 #include "veks/median.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/checks.h"
 #include "core/copy.h"
@@ -72,12 +73,65 @@ template <class T>
   if (dlyDst) window.WriteHistory(dlyDst);
 }
 
+// The lanes that hold a subnormal among x[0, len), told by bits, which raise no flag; len is at least 1. A vector ends
+// at the last element, overlapping the one before, and a shorter array repeats an element in the spare lanes.
+template <std::floating_point T>
+VEK_INLINE auto SubnormalLanes(const T* x, ptrdiff_t len) {
+  using V = simd::Vec<T>;
+  constexpr ptrdiff_t kLanes = simd::kWidth<T>;
+  const auto subnormal = [](V v) VEK_INLINE_LAMBDA {
+    return MagnitudeBitsIn<1, MagnitudeBits(std::numeric_limits<T>::min())>(MagnitudeBitsOf(v));
+  };
+  if (len < kLanes) return subnormal(simd::LoadPartial<V>(x, len));
+  auto found = subnormal(simd::Load<V>(x + len - kLanes));
+  for (ptrdiff_t i = 0; i < len - kLanes; i += kLanes) found |= subnormal(simd::Load<V>(x + i));
+  return found;
+}
+
+// Up to this many bytes of samples, a look for a subnormal among a call's samples costs less than a read of the
+// caller's mode, whose cost grew with the length of the calls that it was timed in: at 40 floats of mask 3 the read
+// took a call half as long again, the look a tenth; at 256 floats the read a quarter, the look two fifths.
+inline constexpr ptrdiff_t kLookFirstBytes = 512;
+
+// Whether the networks must select by bits: under the caller's DAZ the processor's min and max give a subnormal sample
+// as a zero. Without one among the samples, they give every sample's own bits in any mode. The samples are looked at
+// where the caller keeps them, before the window's copy is written: a load of a copy just written in pieces waits for
+// those stores, and had cost a short call as much as the read of the mode.
+template <class T>
+VEK_INLINE bool NetworkByBits(const T* src, int len, int mask, const T* dlySrc) {
+  if constexpr (std::floating_point<T>) {
+    if (len * ptrdiff_t{sizeof(T)} <= kLookFirstBytes) {
+      auto found = SubnormalLanes(src, len);
+      if (dlySrc) found |= SubnormalLanes(dlySrc, mask - 1);
+      if (!simd::Any(found)) return false;
+    }
+    return CallerReadsDenormalsAsZero();
+  } else {
+    return false;
+  }
+}
+
 template <class T>
 [[gnu::noinline]] void FilterByNetwork(const T* src, T* dst, int len, int mask, const T* dlySrc, T* dlyDst) {
-  // The history is taken first, since the two delay lines may be one; and dlyDst is written before src may be.
+  // The samples are looked at first, and the history taken, since the two delay lines may be one; and dlyDst is
+  // written before src may be.
+  const bool byBits = NetworkByBits(src, len, mask, dlySrc);
   T history[kLargestNetwork - 1];
-  std::ranges::fill(history, simd::Load<T>(src));
-  if (dlySrc) Copy(dlySrc, history, mask - 1);
+  if constexpr (std::floating_point<T>) {
+    // Put together in registers and stored whole, so that no call copies it and the network's loads of it wait for no
+    // stores in pieces: that took a short call of FilterMedian_32f a twentieth of its time.
+    using V = simd::Vec<T>;
+    constexpr ptrdiff_t kLanes = simd::kWidth<T>;
+    const T first = simd::Load<T>(src);
+    for (ptrdiff_t k = 0; k < std::ssize(history); k += kLanes) {
+      const ptrdiff_t count = dlySrc ? std::clamp<ptrdiff_t>(mask - 1 - k, 0, kLanes) : 0;
+      simd::Store(history + k,
+                  count ? simd::LoadPartial<V>(dlySrc + k, count, simd::spare::Fill{first}) : simd::Splat<V>(first));
+    }
+  } else {
+    std::ranges::fill(history, simd::Load<T>(src));
+    if (dlySrc) Copy(dlySrc, history, mask - 1);
+  }
   if (dlyDst) {
     const int fresh = std::min(len, mask - 1), kept = mask - 1 - fresh;
     Copy(history + fresh, dlyDst, kept);
@@ -85,14 +139,12 @@ template <class T>
   }
   using simd::Pick;
   using Network = decltype(&MedianNetwork<3, T>);
-  constexpr std::array<Network, 4> kByProcessor = {MedianNetwork<3, T>, MedianNetwork<5, T>, MedianNetwork<7, T>,
-                                                   MedianNetwork<9, T>};
-  // Under the caller's DAZ the processor's min and max give a subnormal sample as a zero.
+  static constexpr std::array<Network, 4> kByProcessor = {MedianNetwork<3, T>, MedianNetwork<5, T>, MedianNetwork<7, T>,
+                                                          MedianNetwork<9, T>};
   constexpr Pick kExact = std::floating_point<T> ? Pick::kBits : Pick::kProcessor;
-  constexpr std::array<Network, 4> kByBits = {MedianNetwork<3, T, kExact>, MedianNetwork<5, T, kExact>,
-                                              MedianNetwork<7, T, kExact>, MedianNetwork<9, T, kExact>};
-  // The blend costs the networks up to 1.4 times as long, and reading the mode about 8 ns a call.
-  const bool byBits = std::floating_point<T> && CallerReadsDenormalsAsZero();
+  static constexpr std::array<Network, 4> kByBits = {MedianNetwork<3, T, kExact>, MedianNetwork<5, T, kExact>,
+                                                     MedianNetwork<7, T, kExact>, MedianNetwork<9, T, kExact>};
+  // The blend costs the networks up to 1.4 times as long.
   (byBits ? kByBits : kByProcessor)[mask / 2 - 1](src, dst, len, history);
 }
 

@@ -66,16 +66,23 @@ VEK_INLINE simd::Lane<V> CombineLanes(V v) {
   return simd::FoldHalves(v, [](auto a, auto b) VEK_INLINE_LAMBDA { return Combine<kWhich, kPick>(a, b); });
 }
 
+// vekResultOk, returned by the cold functions that write the extremes under DAZ, as a value that the compiler cannot
+// see: clang otherwise knows which code such a function returns, calls it from the hot export and sets the code there
+// after the call, so that the export keeps a frame on every call for a call that it almost never makes.
+inline VekResult UnseenOk() { return simd::Pin(vekResultOk); }
+
 template <Pick kPick>
 using PickOf = std::integral_constant<Pick, kPick>;
 
 // Whether any of the extremes is a zero, told by bits. Under the caller's DAZ such a zero from the processor's steps
 // may be a subnormal element read as zero: they pick the element that the blend of bits picks, and give its bits but
-// for that. A caller then takes the extremes again by the blend, out of line, where the mode is read.
+// for that. A caller then takes the extremes again by the blend, out of line, where the mode is read. Each is tested
+// in a general register: clang otherwise put a minimum and a maximum in one vector for the test, and took their last
+// steps together as a compare and a blend of the pair, which cost MinMax_32f a tenth of a short call.
 template <class T, size_t kCount>
 VEK_INLINE bool AnyZero(const std::array<T, kCount>& extremes) {
   bool anyZero = false;
-  for (const T x : extremes) anyZero |= MagnitudeBits(x) == 0;
+  for (const T x : extremes) anyZero |= (simd::Pin(std::bit_cast<simd::Signed<T>>(x)) << 1) == 0;
   return anyZero;
 }
 

@@ -10,7 +10,7 @@ namespace {
 template <Extreme kWhich, class T>
 [[gnu::cold, gnu::noinline]] VekResult WriteUnderDaz(const T* src, ptrdiff_t len, T value, T* extreme) {
   *extreme = ExtremeUnderDaz<kWhich>(src, len, value);
-  return vekResultOk;
+  return UnseenOk();
 }
 
 template <Extreme kWhich, class T>
@@ -25,14 +25,15 @@ VekResult Extreme1(const T* src, int len, T* extreme) {
 }
 
 // Out of line and called last, so that the hot export keeps no pointer across a call and needs no frame: with the
-// call in its middle, MinMax_32f saved four registers and aligned its stack on every call.
+// call in its middle, MinMax_32f saved four registers and aligned its stack on every call. The extremes come as two
+// values: given as one pair, which the ABI passes in one register, they led clang to take the last steps of the
+// minimum and the maximum together, as a compare and a blend of a pair, which cost a short call a tenth.
 template <class T>
-[[gnu::cold, gnu::noinline]] VekResult WriteBothUnderDaz(const T* src, ptrdiff_t len, std::array<T, 2> extremes, T* min,
-                                                         T* max) {
-  const auto [low, high] = MinAndMaxUnderDaz(src, len, extremes);
-  *min = low;
-  *max = high;
-  return vekResultOk;
+[[gnu::cold, gnu::noinline]] VekResult WriteBothUnderDaz(const T* src, ptrdiff_t len, T low, T high, T* min, T* max) {
+  const std::array<T, 2> extremes = MinAndMaxUnderDaz(src, len, std::array{low, high});
+  *min = extremes[0];
+  *max = extremes[1];
+  return UnseenOk();
 }
 
 template <class T>
@@ -41,7 +42,7 @@ VekResult MinMax(const T* src, int len, T* min, T* max) {
   const std::array<T, 2> extremes = MinAndMax(src, len);
   if constexpr (std::floating_point<T>)
     if (AnyZero(extremes)) [[unlikely]]
-      return WriteBothUnderDaz(src, len, extremes, min, max);
+      return WriteBothUnderDaz(src, len, extremes[0], extremes[1], min, max);
   *min = extremes[0];
   *max = extremes[1];
   return vekResultOk;

@@ -64,9 +64,13 @@ VEK_INLINE T ExtremeMagnitudeFloat(const T* src, ptrdiff_t len) {
   }
 }
 
+// Out of line and called last, so that the hot export keeps no pointer across a call and needs no frame: with the
+// call in its middle, MaxAbs_32f aligned its stack and saved a register on every call, and took a tenth longer at 9
+// elements.
 template <Extreme kWhich, class T>
-[[gnu::cold, gnu::noinline]] T MagnitudeUnderDaz(const T* src, ptrdiff_t len, T extreme) {
-  return CallerReadsDenormalsAsZero() ? ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len) : extreme;
+[[gnu::cold, gnu::noinline]] VekResult WriteMagnitudeUnderDaz(const T* src, ptrdiff_t len, T extreme, T* value) {
+  *value = CallerReadsDenormalsAsZero() ? ExtremeMagnitudeFloat<kWhich, Pick::kBits>(src, len) : extreme;
+  return UnseenOk();
 }
 
 // ---- First indices ----
@@ -122,26 +126,19 @@ std::pair<T, int> ExtremeMagnitudeIndex(const T* src, ptrdiff_t len) {
 }
 
 template <Extreme kWhich, class T>
-VEK_INLINE T ExtremeMagnitude(const T* src, ptrdiff_t len) {
-  if constexpr (std::floating_point<T>) {
-    // The blend of bits costs the loop a third more, so it runs only where the processor's steps give a zero under
-    // DAZ.
-    const T extreme = ExtremeMagnitudeFloat<kWhich, Pick::kProcessor>(src, len);
-    if (AnyZero(std::array{extreme})) [[unlikely]]
-      return MagnitudeUnderDaz<kWhich>(src, len, extreme);
-    return extreme;
-  } else {
-    return ExtremeMagnitudeInt<kWhich>(src, len);
-  }
-}
-
-template <Extreme kWhich, class T>
 VekResult ExtremeAbs(const T* src, int len, T* value, int* index) {
   if (VekResult error = CheckVectors(len, src, value)) return error;
   if (index) {
     std::tie(*value, *index) = ExtremeMagnitudeIndex<kWhich>(src, len);
+  } else if constexpr (std::floating_point<T>) {
+    // The blend of bits costs the loop a third more, so it runs only where the processor's steps give a zero under
+    // DAZ.
+    const T extreme = ExtremeMagnitudeFloat<kWhich, Pick::kProcessor>(src, len);
+    if (AnyZero(std::array{extreme})) [[unlikely]]
+      return WriteMagnitudeUnderDaz<kWhich>(src, len, extreme, value);
+    *value = extreme;
   } else {
-    *value = ExtremeMagnitude<kWhich>(src, len);
+    *value = ExtremeMagnitudeInt<kWhich>(src, len);
   }
   return vekResultOk;
 }

@@ -65,7 +65,7 @@ template <class T>
     low = exact[0], high = exact[1];
   }
   *min = low, *max = high;
-  return vekResultOk;
+  return UnseenOk();
 }
 
 template <class T>

@@ -213,6 +213,45 @@ TEST(Median, OutputsAreSamplesOfTheWindow) {
   ExpectSamplesOfTheWindow<double>(veksFilterMedian_64f);
 }
 
+// A short call looks for subnormals among its samples and its delay line before it reads the caller's mode. One
+// subnormal among samples of -1 and +1 keeps its place in the order under denormals-are-zero, so each call gives the
+// bits that it gives in the default mode: the subnormal as itself, wherever it lies, where a network by the
+// processor's min and max would give a zero.
+template <class T>
+void ExpectOneSubnormalAsItself(VekResult (*filter)(const T*, T*, int, int, const T*, T*, uint8_t*)) {
+  const T tiny = std::numeric_limits<T>::denorm_min() * 5;
+  std::vector<uint8_t> buffer(16 * 13);
+  const auto run = [&](uint32_t mode, const std::vector<T>& src, int mask, const std::vector<T>& history) {
+    std::vector<T> dst(src.size());
+    RunUnderMxcsr(
+        mode, [&] { filter(src.data(), dst.data(), int(src.size()), mask, history.data(), nullptr, buffer.data()); });
+    return dst;
+  };
+  int calls = 0, shown = 0;
+  for (const int mask : {3, 5, 9}) {
+    for (const int len : {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 40, 64, 65, 128, 129}) {
+      // The subnormal in the delay line at each place, then among the samples at each.
+      for (int at = -(mask - 1); at < len; ++at) {
+        std::vector<T> src(len), history(mask - 1, T{-1});
+        for (int n = 0; n < len; ++n) src[n] = n < at ? T{-1} : T{1};
+        (at < 0 ? history[mask - 1 + at] : src[at]) = tiny;
+        const auto want = run(mxcsr::kDefault, src, mask, history);
+        shown += std::ranges::count(want, tiny) > 0, ++calls;
+        const auto got = run(mxcsr::kDefault | mxcsr::kDenormalsAreZero | mxcsr::kFlushToZero, src, mask, history);
+        ASSERT_TRUE(IdenticalBits(got, want))
+            << sizeof(T) * 8 << " bits, mask " << mask << ", length " << len << ", subnormal at " << at;
+      }
+    }
+  }
+  // Most calls give the subnormal as a median.
+  EXPECT_GT(shown, calls * 3 / 4);
+}
+
+TEST(Median, OneSubnormalComesOutAsItselfUnderDaz) {
+  ExpectOneSubnormalAsItself<float>(veksFilterMedian_32f);
+  ExpectOneSubnormalAsItself<double>(veksFilterMedian_64f);
+}
+
 TEST(Median, SizesAndErrors) {
   int size = 0;
   EXPECT_EQ(veksFilterMedianGetBufferSize(4, vekElementType8u, &size), vekResultEvenMaskReduced);
