@@ -32,6 +32,7 @@
 
 #include "bench/exports.h"
 #include "bench/options.h"
+#include "bench/timing.h"
 
 // Where no include/ lies beside A.so: the headers of the tree that this tool was built from, if the build names them.
 #ifndef VEKS_HEADERS
@@ -78,186 +79,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-struct Free {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-using Memory = std::unique_ptr<uint8_t[], Free>;
-
-// Page-aligned memory of `bytes` after a lead of `lead` bytes.
-Memory Allocate(size_t lead, size_t bytes) {
-  auto* p = static_cast<uint8_t*>(std::aligned_alloc(4096, (lead + bytes + 4095) / 4096 * 4096));
-  if (!p) std::perror("aligned_alloc"), std::exit(2);
-  return Memory(p);
-}
-
-// An ordinary number of `kind` and `size` bytes: a float in [0.5, 1), or any integer.
-uint64_t Ordinary(Random& random, char kind, int size) {
-  const uint64_t bits = random.Next();
-  if (kind == 'f' && size == 4) return 0x3f000000 | (bits & 0x7fffff);
-  if (kind == 'f') return 0x3fe0000000000000 | (bits & 0xfffffffffffff);
-  if (kind == 'h') return 0x3800 | (bits & 0x3ff);
-  return size == 8 ? bits : bits & ((1ull << 8 * size) - 1);
-}
-
-// An array that an in-place call writes over, and the fresh copies that a batch runs on.
-struct Restored {
-  Slot slot;
-  const uint8_t* original;
-  size_t bytes, pitch, lead;
-  Memory copies = nullptr;
-  long capacity = 0;
-  uint8_t* Copy(long j) const { return copies.get() + lead + j * pitch; }
-};
-
-// One library's side of a timing: the registers of its call, and the arrays that it writes over in place.
-struct Side {
-  Call call;
-  Registers registers = {};
-  std::vector<Restored>* restored = nullptr;
-
-  void Ready(long copies) {
-    for (Restored& r : *restored) {
-      if (r.capacity < copies) r.copies = Allocate(r.lead, copies * r.pitch), r.capacity = copies;
-      for (long j = 0; j < copies; ++j) std::memcpy(r.Copy(j), r.original, r.bytes);
-    }
-  }
-
-  // Nanoseconds for `calls` calls; `result` is that of the last.
-  double Batch(long calls, int& result) {
-    Ready(calls);
-    int last = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (restored->empty()) {
-      for (long j = 0; j < calls; ++j) last = Invoke(call, registers);
-    } else {
-      for (long j = 0; j < calls; ++j) {
-        for (const Restored& r : *restored) registers.Put(r.slot, uint64_t(r.Copy(j)));
-        last = Invoke(call, registers);
-      }
-    }
-    const auto end = std::chrono::steady_clock::now();
-    result = last;
-    return std::chrono::duration<double, std::nano>(end - start).count();
-  }
-};
-
-// The arguments of `e` at `len` for both sides, with the same bytes in each. Both read the same memory, and write the
-// same where they only write (a dst) or where the array is restored before each batch (in place); an array that a
-// call may read and write on (a delay line, a state) has a copy for each side.
-class Setup {
- public:
-  Setup(const Export& e, int64_t len, int offset, Side& a, Side& b) {
-    // The in-place forms, _I, _ISfs and the like, and _I_L with a 64-bit length.
-    const bool inPlace = std::regex_search(e.name, std::regex("_I([A-Z]\\w*|_L)?$"));
-    const size_t room = Room(len);  // as compare_libraries gives
-    Random random{Hash(e.name, uint64_t(len))};
-    const Parameter* firstArray = FirstArray(e);
-    a.registers.Clear(), b.registers.Clear();
-    a.restored = b.restored = &restored_;
-    int index = 0;
-    for (const Parameter& p : e.parameters) {
-      const Type& type = *p.type;
-      if (p.kind == Kind::kArray || p.kind == Kind::kScratch) {
-        // Array k starts k·1088 bytes into a page (a multiple of 64 that keeps arrays apart modulo the page), plus the
-        // offset.
-        const bool scratch = p.kind == Kind::kScratch;
-        const size_t lead = size_t(index++) * 1088 % 4096 + (scratch ? 0 : size_t(offset) * type.size);
-        const size_t bytes = scratch ? std::max<size_t>(kScratchBytes, 16 * room) : room * type.size;
-        data_.emplace_back(bytes);
-        if (!scratch)
-          for (size_t i = 0; i < bytes; i += type.PartSize()) {
-            const uint64_t bits = Ordinary(random, type.kind, type.PartSize());
-            std::memcpy(&data_.back()[i], &bits, type.PartSize());
-          }
-        const bool restored = inPlace && p.writable && !scratch;
-        const bool shared = !p.writable || scratch || restored || p.name.rfind("dst", 0) == 0;
-        for (Side* side : {&a, &b}) {
-          if (side == &a || !shared) {
-            memory_.push_back(Allocate(lead, bytes));
-            std::memcpy(memory_.back().get() + lead, data_.back().data(), bytes);
-          }
-          side->registers.Put(p.slots[0], uint64_t(memory_.back().get() + lead));
-        }
-        if (restored) restored_.push_back({p.slots[0], data_.back().data(), bytes, (bytes + 127) / 64 * 64, lead});
-      } else {
-        Scalar value{0};
-        if (p.kind == Kind::kLength) {
-          value = {uint64_t(len)};
-        } else if (p.kind == Kind::kStride) {
-          value = {uint64_t(firstArray->type->size)};
-        } else if (p.kind == Kind::kChoice) {
-          const auto& v = p.values;
-          const auto natural = std::find_if(v.begin(), v.end(), [](int64_t x) { return x >= 0; });
-          value = {uint64_t(std::count(v.begin(), v.end(), 1) ? 1 : natural != v.end() ? *natural : v.front())};
-        } else {
-          const int part = type.PartSize();
-          const uint64_t number = type.kind == 'f'   ? (part == 4 ? BitsOf(0.75f) : BitsOf(0.75))
-                                  : type.kind == 'h' ? 0x3a00
-                                                     : 3;
-          value = Pack(type, number, number);
-        }
-        a.registers.Put(p, value), b.registers.Put(p, value);
-      }
-    }
-  }
-
- private:
-  std::vector<std::vector<uint8_t>> data_;  // the bytes that both sides start from
-  std::vector<Memory> memory_;
-  std::vector<Restored> restored_;
-};
-
-// The ns per call of each side, and their ratio A/B, in one run.
-struct Timing {
-  double a, b, ratio;
-};
-
-constexpr double kBatchFloor = 20e3, kBatchAim = 30e3, kBudget = 0.25e9;  // ns
-
-// The export in a load of each library.
-struct Pair {
-  Call a, b;
-};
-
-// Times both sides, each run calling the export in the next of the `loads`; false, with the results, if either call
-// returns an error.
-bool Time(Side& a, Side& b, const std::vector<Pair>& loads, const Options& options, Timing& timing, int& resultA,
-          int& resultB) {
-  a.Batch(1, resultA), b.Batch(1, resultB);
-  if (resultA < 0 || resultB < 0) return false;
-  // Enough calls for a batch of about kBatchAim in the faster side, and no more copies than 256 MiB holds.
-  long calls = 1, most = 1l << 30;
-  for (const Restored& r : *a.restored) most = std::max(1l, std::min<long>(most, (256l << 20) / long(r.pitch)));
-  for (;;) {
-    int ignored;
-    const double t = std::min(a.Batch(calls, ignored), b.Batch(calls, ignored));
-    if (t >= kBatchFloor || calls >= most) break;
-    calls = std::min(most, std::max(calls * 2, long(std::ceil(calls * kBatchAim / std::max(t, 1.0)))));
-  }
-  int ignored;
-  const double batch = std::max(a.Batch(calls, ignored), b.Batch(calls, ignored));
-  const int rounds =
-      options.rounds ? options.rounds : int(std::clamp(kBudget / (2 * options.runs * batch), 5.0, 300.0));
-  std::vector<Timing> runs;
-  for (int run = 0; run < options.runs; ++run) {
-    a.call = loads[run % loads.size()].a, b.call = loads[run % loads.size()].b;
-    a.Batch(calls, ignored), b.Batch(calls, ignored);  // the first calls of a fresh copy
-    double bestA = INFINITY, bestB = INFINITY;
-    for (int round = 0; round < rounds; ++round) {
-      bestA = std::min(bestA, a.Batch(calls, ignored));
-      bestB = std::min(bestB, b.Batch(calls, ignored));
-    }
-    runs.push_back({bestA / calls, bestB / calls, bestA / bestB});
-  }
-  if (options.eachRun)
-    for (const Timing& r : runs)
-      std::printf("%-*s %9s %12.2f %12.2f %8.3f\n", options.width, "  a run", "", r.a, r.b, r.ratio);
-  // The run of the median ratio (of an even number of runs, the lower of the two middle ones).
-  std::sort(runs.begin(), runs.end(), [](const Timing& x, const Timing& y) { return x.ratio < y.ratio; });
-  timing = runs[(runs.size() - 1) / 2];
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,12 +91,14 @@ int main(int argc, char** argv) {
     librariesA.push_back(Open(options.a)), librariesB.push_back(Open(options.b));
 
   for (const Export& e : exports)
-    if (std::regex_search(e.name, options.only)) options.width = std::max(options.width, int(e.name.size()));
+    if (std::regex_search(e.name, options.only))
+      for (const Variant& v : Variants(e)) options.width = std::max(options.width, int(RowName(e, v).size()));
   const int width = options.width;
+  const Budget budget{options.runs, options.rounds};
   std::printf("%-*s %9s %12s %12s %8s\n", width, "export", "length", "A ns/call", "B ns/call", "A/B");
   std::vector<double> ratios;
   double lowest = INFINITY, highest = 0;
-  int uncallable = 0, missing = 0, failed = 0;  // what was not timed, counted for the summary
+  int uncallable = 0, missing = 0, refused = 0;  // what was not timed, counted for the summary
   const auto start = std::chrono::steady_clock::now();
   for (const Export& e : exports) {
     if (!std::regex_search(e.name, options.only)) continue;
@@ -293,32 +116,48 @@ int main(int argc, char** argv) {
       ++missing;
       continue;
     }
-    for (const int64_t len : options.lengths) {
-      Side a{loads[0].a}, b{loads[0].b};
-      const Setup setup(e, len, options.offset, a, b);
-      Timing t;
-      int resultA, resultB;
-      if (!Time(a, b, loads, options, t, resultA, resultB)) {
-        std::printf("%-*s %9lld skipped: result %d in A, %d in B\n", width, e.name.c_str(), (long long)len, resultA,
-                    resultB);
-        ++failed;
-        continue;
+    for (Variant variant : Variants(e)) {
+      const std::string row = RowName(e, variant);
+      for (const int64_t len : options.lengths) {
+        // A choice that the call refuses at its first value, such as an element type that a query does not know,
+        // takes the next.
+        Outcome outcome;
+        for (variant.rank = 0;; ++variant.rank) {
+          Side a{loads[0].a}, b{loads[0].b};
+          Setup setup;
+          if (!setup.Prepare(e, len, options.offset, variant, a, b)) break;
+          outcome = Time(a, b, loads, setup.restored(), budget);
+          if (!outcome.atFirstCall) break;
+        }
+        if (outcome.refused) {
+          std::printf("%-*s %9lld REFUSED: result %d in A, %d in B\n", width, row.c_str(), (long long)len,
+                      outcome.resultA, outcome.resultB);
+          std::fprintf(stderr, "%s at %lld: a timed call returned an error (%d in A, %d in B)\n", row.c_str(),
+                       (long long)len, outcome.resultA, outcome.resultB);
+          ++refused;
+          continue;
+        }
+        if (options.eachRun)
+          for (const Timing& r : outcome.runs)
+            std::printf("%-*s %9s %12.2f %12.2f %8.3f\n", width, "  a run", "", r.a, r.b, r.ratio);
+        const Timing& t = outcome.median;
+        std::printf("%-*s %9lld %12.2f %12.2f %8.3f\n", width, row.c_str(), (long long)len, t.a, t.b, t.ratio);
+        std::fflush(stdout);
+        ratios.push_back(t.ratio), lowest = std::min(lowest, t.ratio), highest = std::max(highest, t.ratio);
       }
-      std::printf("%-*s %9lld %12.2f %12.2f %8.3f\n", width, e.name.c_str(), (long long)len, t.a, t.b, t.ratio);
-      std::fflush(stdout);
-      ratios.push_back(t.ratio), lowest = std::min(lowest, t.ratio), highest = std::max(highest, t.ratio);
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (uncallable || missing || failed)
-    std::printf(
-        "not timed: %d exports that take records or arguments that it cannot fill, %d missing from a library, "
-        "%d calls with an error result\n",
-        uncallable, missing, failed);
+  if (uncallable || missing)
+    std::printf("not timed: %d exports that take records or arguments that it cannot fill, %d missing from a library\n",
+                uncallable, missing);
+  if (refused)
+    std::printf("REFUSED: %d rows whose calls returned an error, every choice tried; they are not in the mean\n",
+                refused);
   if (ratios.empty()) return std::printf("nothing timed\n"), 1;
   double logs = 0;
   for (const double r : ratios) logs += std::log(r);
   std::printf("geometric mean of %zu ratios A/B: %.3f (from %.3f to %.3f), median of %d runs, %.1f s\n", ratios.size(),
-              std::exp(logs / ratios.size()), lowest, highest, options.runs, seconds);
-  return 0;
+              std::exp(logs / double(ratios.size())), lowest, highest, options.runs, seconds);
+  return refused ? 1 : 0;
 }
