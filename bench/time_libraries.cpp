@@ -1,21 +1,37 @@
 // Times two builds of the library against each other, export by export, in one process: each build is loaded into a
 // namespace of its own (two copies of one file serve as a gauge of the noise), both are called with byte-identical
-// data, and batches of calls alternate, A then B, for a number of rounds. The minimum time per call of each side over
-// the rounds gives the ratio of a run; the run of the median ratio is printed, and the geometric mean of the ratios
-// ends the table. A ratio above 1 means that B is faster. Each run loads both libraries anew (up to three times), so
-// that no one placement of their code decides the result. A copy of libveks.so needs its libvekcore beside it.
+// data, and batches of calls alternate, the sides taking turns at going first in a round, for a number of rounds. The
+// minimum time per call of each side over the rounds gives the ratio of a run; the run of the median ratio is printed,
+// and the geometric mean of the ratios ends the table. Each run calls the export in a load of its own of both
+// libraries (up to three), so that no one placement of their code decides the result. A copy of libveks.so needs its
+// libvekcore beside it.
 //
 //   time_libraries [--include DIR] --only REGEX [--lengths LIST] [--runs 3] [--rounds N] [--offset K] [--each-run]
 //                  A.so B.so
 //
+// Reading it: A/B is A's time over B's, so that above 1 B is faster: 1.25 means that A takes a quarter longer. A row
+// is worth reading only beyond what two copies of one build show on the same machine, in both orders: on an idle core
+// their geometric mean is 1.000, and a row lies within 3 % of 1, a few of a thousand up to 5 or 10 % at a few
+// nanoseconds a call; other programs on the machine widen that. Time the same pair in both orders (A B, then B A):
+// a row that is real shows in both, as r and about 1/r.
+//
+// Both sides run the one batch loop, out of line, with their arguments copied to one place in its frame: where each
+// side had its own copy of the loop, or read its arguments from its own object, the placement of the one against the
+// other's stores favoured a side by up to a fifth of a short call, the same in both orders.
+//
 // The exports are those that compare_libraries can call. The data are ordinary: floating-point elements lie in
 // [0.5, 1), where a logarithm, a root, a division and an inverse sine are all defined; integers are spread over their
-// whole range; a scalar is 0.75 or 3; a choice such as scaleFactor takes the value 1 (or its first value from 0 up
-// where 1 is not one); a stride is one element. Arrays start 64-byte aligned, plus K elements; the two sides share
-// every array that a call only reads or only writes. An in-place export (_I) gets its array back before every call: a
-// batch runs over as many fresh copies, written before the batch and outside its time. A batch lasts about 30
-// microseconds; unless --rounds says otherwise, the rounds fill about a quarter of a second for each export and length.
-// Time is read from std::chrono::steady_clock.
+// whole range; a scalar is 0.75 or 3, a frequency rFreq 0.1; a choice such as scaleFactor takes the value 1 (or its
+// first value from 0 up where 1 is not one, and the next where the call refuses that one); a mask, maskSize, is a row
+// of its own for each of 3 and 25, named as veksFilterMedian_32f(maskSize=3); a stride is one element. Arrays start
+// 64-byte aligned, plus K elements; the two sides share every array that a call only reads or only writes. An
+// in-place export (_I) gets its array back before every call: a batch runs over as many fresh copies, written before
+// the batch and outside its time, as far as one call was seen to change them (a call that changes nothing runs on one
+// copy). A batch lasts about 30 microseconds; unless --rounds says otherwise, the rounds fill about a quarter of a
+// second for each export and length. Time is read from std::chrono::steady_clock.
+//
+// Every call's result is checked. A row whose call returns an error, at its first call or in any batch, is not
+// timed: it prints as REFUSED, on the error stream too, and the tool then exits with 1.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -62,8 +78,9 @@ Options Parse(int argc, char** argv) {
       "A.so B.so",
       "Prints, for each export and length, ns per call of A and of B and the ratio A/B (above 1: B is\n"
       "faster), from the run of the median ratio. Data: floats in [0.5, 1), integers over their range, scalars 0.75\n"
-      "or 3, choices such as scaleFactor 1, in-place arrays restored before each call. --each-run prints\n"
-      "every run above the line of its export and length.\n");
+      "or 3, rFreq 0.1, choices such as scaleFactor 1, a row for each mask of 3 and 25, in-place arrays restored\n"
+      "before each call. A row whose call returns an error prints as REFUSED, and the exit status is then 1.\n"
+      "--each-run prints every run above the line of its export and length.\n");
   line.Valued("--include", [&](const std::string& v) { o.include = v; });
   line.Valued("--only", [&](const std::string& v) { o.only = std::regex(v), o.hasOnly = true; });
   line.Valued("--lengths", [&](const std::string& v) { o.lengths = ParseLengths(v, INT32_MAX); });
@@ -116,19 +133,10 @@ int main(int argc, char** argv) {
       ++missing;
       continue;
     }
-    for (Variant variant : Variants(e)) {
+    for (const Variant& variant : Variants(e)) {
       const std::string row = RowName(e, variant);
       for (const int64_t len : options.lengths) {
-        // A choice that the call refuses at its first value, such as an element type that a query does not know,
-        // takes the next.
-        Outcome outcome;
-        for (variant.rank = 0;; ++variant.rank) {
-          Side a{loads[0].a}, b{loads[0].b};
-          Setup setup;
-          if (!setup.Prepare(e, len, options.offset, variant, a, b)) break;
-          outcome = Time(a, b, loads, setup.restored(), budget);
-          if (!outcome.atFirstCall) break;
-        }
+        const Outcome outcome = TimeRow(e, len, options.offset, variant, loads, budget);
         if (outcome.refused) {
           std::printf("%-*s %9lld REFUSED: result %d in A, %d in B\n", width, row.c_str(), (long long)len,
                       outcome.resultA, outcome.resultB);

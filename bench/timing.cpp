@@ -152,6 +152,7 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
   const Parameter* firstArray = FirstArray(e);
   a.registers.Clear(), b.registers.Clear();
   int index = 0;
+  bool ranked = false;  // a choice took the value of the variant's rank
   for (const Parameter& p : e.parameters) {
     const Type& type = *p.type;
     if (p.kind == Kind::kArray || p.kind == Kind::kScratch) {
@@ -192,7 +193,7 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
       } else if (p.kind == Kind::kChoice) {
         int64_t choice;
         if (!ChoiceValue(p, variant.rank, choice)) return false;
-        value = {uint64_t(choice)};
+        value = {uint64_t(choice)}, ranked = true;
       } else {
         const int part = type.PartSize();
         const uint64_t number = type.kind == 'f'   ? (part == 4 ? BitsOf(0.75f) : BitsOf(0.75))
@@ -203,7 +204,8 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
       a.registers.Put(p, value), b.registers.Put(p, value);
     }
   }
-  return true;
+  // Past the first rank, a call without a choice has no other value to take.
+  return ranked || variant.rank == 0;
 }
 
 Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Restored>& restored, const Budget& budget) {
@@ -256,6 +258,19 @@ Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Resto
   std::vector<Timing> sorted = outcome.runs;
   std::sort(sorted.begin(), sorted.end(), [](const Timing& x, const Timing& y) { return x.ratio < y.ratio; });
   outcome.median = sorted[(sorted.size() - 1) / 2];
+  return outcome;
+}
+
+Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const std::vector<Pair>& loads,
+                const Budget& budget) {
+  Outcome outcome;
+  for (variant.rank = 0;; ++variant.rank) {
+    Side a{loads[0].a}, b{loads[0].b};
+    Setup setup;
+    if (!setup.Prepare(e, len, offset, variant, a, b)) break;
+    outcome = Time(a, b, loads, setup.restored(), budget);
+    if (!outcome.atFirstCall) break;
+  }
   return outcome;
 }
 

@@ -57,7 +57,7 @@ bool ChoiceValue(const Parameter& p, int rank, int64_t& value);
 // The arguments of `e` at `len` for both sides, with the same bytes in each. Both read the same memory, and write the
 // same where they only write (a dst) or where the array is restored before each batch (in place); an array that a
 // call may read and write on (a delay line, a state) has a copy for each side. False if a choice has no value at
-// the variant's rank.
+// the variant's rank, or if the rank is past the first and no choice takes it.
 class Setup {
  public:
   bool Prepare(const Export& e, int64_t len, int offset, const Variant& variant, Side& a, Side& b);
@@ -100,5 +100,11 @@ struct Pair {
 // registers that `setup` laid out. Every call's result is checked: one error, in the first call or in any batch,
 // makes the outcome refused.
 Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Restored>& restored, const Budget& budget);
+
+// Times row `variant` of `e` at `len` in both builds, as Setup lays its arguments out and Time times them. A choice
+// that the first call refuses at one value, such as an element type that a size query does not know, takes the
+// next; the outcome is refused if every value was, or if a call was refused later.
+Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const std::vector<Pair>& loads,
+                const Budget& budget);
 
 }  // namespace exports
