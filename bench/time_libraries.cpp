@@ -21,14 +21,15 @@
 //
 // The exports are those that compare_libraries can call. The data are ordinary: floating-point elements lie in
 // [0.5, 1), where a logarithm, a root, a division and an inverse sine are all defined; integers are spread over their
-// whole range; a scalar is 0.75 or 3, a frequency rFreq 0.1; a choice such as scaleFactor takes the value 1 (or its
-// first value from 0 up where 1 is not one, and the next where the call refuses that one); a mask, maskSize, is a row
-// of its own for each of 3 and 25, named as veksFilterMedian_32f(maskSize=3); a stride is one element. Arrays start
-// 64-byte aligned, plus K elements; the two sides share every array that a call only reads or only writes. An
-// in-place export (_I) gets its array back before every call: a batch runs over as many fresh copies, written before
-// the batch and outside its time, as far as one call was seen to change them (a call that changes nothing runs on one
-// copy). A batch lasts about 30 microseconds; unless --rounds says otherwise, the rounds fill about a quarter of a
-// second for each export and length. Time is read from std::chrono::steady_clock.
+// whole range; a scalar is 0.75 or 3, a frequency rFreq 0.1, the Kaiser window's alpha that of a beta of 8; a choice
+// such as scaleFactor takes the value 1 (or its first value from 0 up where 1 is not one, and the next where the call
+// refuses that one); a mask, maskSize, is a row of its own for each of 3 and 25, named as
+// veksFilterMedian_32f(maskSize=3); a stride is one element. Arrays start 64-byte aligned, plus K elements; the two
+// sides share every array that a call only reads or only writes. An in-place export (_I) gets its array back before
+// every call: a batch runs over as many fresh copies, written before the batch and outside its time, as far as one call
+// was seen to change them (a call that changes nothing runs on one copy). A batch lasts about 30 microseconds; unless
+// --rounds says otherwise, the rounds fill about a quarter of a second for each export and length. Time is read from
+// std::chrono::steady_clock.
 //
 // Every call's result is checked. A row whose call returns an error, at its first call or in any batch, is not
 // timed: it prints as REFUSED, on the error stream too, and the tool then exits with 1.

@@ -184,6 +184,11 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
         value = {uint64_t(len)};
       } else if (p.kind == Kind::kStride) {
         value = {uint64_t(firstArray->type->size)};
+      } else if (p.name == "alpha" && e.family == "WinKaiser") {
+        // A usual window, of beta 8, at every length: a fixed alpha takes beta past its range from a few hundred
+        // samples on.
+        const double alpha = 16.0 / double(std::max<int64_t>(len - 1, 1));
+        value = {type.PartSize() == 4 ? BitsOf(float(alpha)) : BitsOf(alpha)};
       } else if (given != variant.values.end()) {
         const int part = type.PartSize();
         value = Pack(type,

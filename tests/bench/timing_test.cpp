@@ -140,13 +140,13 @@ TEST(Timing, EveryRowIsOneThatTheLibraryAccepts) {
     const auto call = reinterpret_cast<Call>(dlsym(library, e.name.c_str()));
     if (!e.skip.empty() || !call) continue;
     for (const Variant& v : Variants(e))
-      for (const int64_t len : {7, 48}) {
+      for (const int64_t len : {7, 48, 4096}) {
         const Outcome outcome = TimeRow(e, len, 0, v, {{call, call}}, {.runs = 1, .rounds = 1});
         ++rows;
         if (outcome.refused) refused += " " + RowName(e, v) + " at " + std::to_string(len);
       }
   }
-  EXPECT_GT(rows, 1500);
+  EXPECT_GT(rows, 2500);
   EXPECT_EQ("", refused);
 }
 #endif
