@@ -26,10 +26,13 @@
 // whole range; a scalar is 0.75 or 3, a frequency rFreq 0.1, the Kaiser window's alpha that of a beta of 8; a choice
 // such as scaleFactor takes the value 1 (or its first value from 0 up where 1 is not one, and the next where the call
 // refuses that one); a mask, maskSize, is a row of its own for each of 3 and 25, named as
-// veksFilterMedian_32f(maskSize=3); a stride is one element. Arrays start 64-byte aligned, plus K elements; the two
-// sides share every array that a call only reads or only writes. An in-place export (_I) gets its array back before
-// every call: a batch runs over as many fresh copies, written before the batch and outside its time, as far as one call
-// was seen to change them (a call that changes nothing runs on one copy). A batch lasts about 30 microseconds; unless
+// veksFilterMedian_32f(maskSize=3); a stride is one element. A single-rate FIR filter, FIRSR, runs numIters samples
+// of the length on a setup of 33 taps that each load's own Init builds, a row for each method, named as
+// veksFIRSR_32f(method=1) (1 direct, 2 through the FFT; the 16-bit forms only directly). Arrays start 64-byte aligned,
+// plus K elements; the two sides share every array that a call only reads or only writes. An in-place export (_I) gets
+// its array back before every call: a batch runs over as many fresh copies, written before the batch and outside its
+// time, as far as one call was seen to change them (a call that changes nothing runs on one copy). A batch lasts about
+// 30 microseconds; unless
 // --rounds says otherwise, the rounds fill about a quarter of a second for each export and length. Time is read from
 // std::chrono::steady_clock.
 //
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (const Export& e : exports) {
     if (!std::regex_search(e.name, options.only)) continue;
-    if (!e.skip.empty()) {
+    if (!e.skip.empty() && !TakesSetup(e)) {
       std::printf("%s: not timed, it has %s\n", e.name.c_str(), e.skip.c_str());
       ++uncallable;
       continue;
@@ -139,7 +142,13 @@ int main(int argc, char** argv) {
     for (const Variant& variant : Variants(e)) {
       const std::string row = RowName(e, variant);
       for (const int64_t len : options.lengths) {
-        const Outcome outcome = TimeRow(e, len, options.offset, variant, loads, budget);
+        std::vector<Pair> prepared = loads;
+        std::vector<Memory> setups;
+        Outcome outcome;
+        if (TakesSetup(e) && !BuildSetups(e, variant, librariesA, librariesB, prepared, setups, outcome.resultA))
+          outcome.refused = true, outcome.resultB = outcome.resultA;
+        else
+          outcome = TimeRow(e, len, options.offset, variant, prepared, budget);
         if (outcome.refused) {
           std::printf("%-*s %9lld REFUSED: result %d in A, %d in B\n", width, row.c_str(), (long long)len,
                       outcome.resultA, outcome.resultB);

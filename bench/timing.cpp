@@ -1,5 +1,7 @@
 #include "bench/timing.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,7 +30,19 @@ const std::map<std::string, std::vector<double>> kTimedValues = {
 };
 
 constexpr double kBatchFloor = 20e3, kBatchAim = 30e3;  // ns
-constexpr long kCopyBytes = 64l << 20;                  // at most, for the fresh copies of a batch
+constexpr int kSetupTaps = 33;
+
+// The names of a filter's query and Init and the data type that the query takes, from the name of its call.
+bool SetupOf(const std::string& call, std::string& query, std::string& init, std::string& dataType) {
+  static const std::regex form("veksFIRSR(32f_32fc|_(16s|32f|64f)(c?))");
+  std::smatch m;
+  if (!std::regex_match(call, m, form)) return false;
+  if (m[1] == "32f_32fc") return query = "veksFIRSRGetSize32f_32fc", init = "veksFIRSRInit32f_32fc", true;
+  const std::string type = (m[2] == "16s" ? "32f" : m[2].str()) + m[3].str();
+  query = "veksFIRSRGetSize", init = "veksFIRSRInit_" + type, dataType = type;
+  return true;
+}
+constexpr long kCopyBytes = 64l << 20;  // at most, for the fresh copies of a batch
 
 // Page-aligned memory of `bytes` after a lead of `lead` bytes.
 Memory Allocate(size_t lead, size_t bytes) {
@@ -107,6 +121,13 @@ bool FindRestore(Side& a, Side& b, std::vector<Restored>& restored, Outcome& out
 void FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
 std::vector<Variant> Variants(const Export& e) {
+  if (TakesSetup(e)) {
+    std::vector<Variant> variants;
+    for (const int method : {1, 2})
+      if (method == 1 || e.name.find("16s") == std::string::npos)
+        variants.push_back({{{"tapsLen", double(kSetupTaps)}, {"method", double(method)}}});
+    return variants;
+  }
   std::vector<Variant> variants = {{}};
   for (const Parameter& p : e.parameters) {
     const auto timed = kTimedValues.find(p.name);
@@ -126,7 +147,7 @@ std::string RowName(const Export& e, const Variant& v) {
   std::string name = e.name;
   char text[64];
   for (const auto& [parameter, value] : v.values)
-    if (kTimedValues.at(parameter).size() > 1)
+    if (parameter == "method" || (kTimedValues.count(parameter) && kTimedValues.at(parameter).size() > 1))
       std::snprintf(text, sizeof text, "(%s=%g)", parameter.c_str(), value), name += text;
   return name;
 }
@@ -180,7 +201,7 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
     } else {
       Scalar value{0};
       const auto given = variant.values.find(p.name);
-      if (p.kind == Kind::kLength) {
+      if (p.kind == Kind::kLength || (p.name == "numIters" && TakesSetup(e))) {
         value = {uint64_t(len)};
       } else if (p.kind == Kind::kStride) {
         value = {uint64_t(firstArray->type->size)};
@@ -221,6 +242,12 @@ Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Resto
     if (!outcome.resultB) outcome.resultB = resultB;
     return outcome;
   };
+  const auto load = [&](const Pair& pair) {
+    a.call = pair.a, b.call = pair.b;
+    for (const auto& [slot, bits] : pair.putA) a.registers.Put(slot, bits);
+    for (const auto& [slot, bits] : pair.putB) b.registers.Put(slot, bits);
+  };
+  load(loads[0]);
   if (!FindRestore(a, b, restored, outcome))
     return outcome.atFirstCall = true, refused(outcome.resultA, outcome.resultB);
   // Enough calls for a batch of about kBatchAim in the faster side, and no more copies than kCopyBytes holds.
@@ -240,7 +267,7 @@ Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Resto
   const int rounds =
       budget.rounds ? budget.rounds : int(std::clamp(budget.total / (2 * budget.runs * batch), 6.0, 300.0));
   for (int run = 0; run < budget.runs; ++run) {
-    a.call = loads[size_t(run) % loads.size()].a, b.call = loads[size_t(run) % loads.size()].b;
+    load(loads[size_t(run) % loads.size()]);
     // The first calls of a fresh load.
     Batch(a.call, a.registers, restored, calls, resultA), Batch(b.call, b.registers, restored, calls, resultB);
     double bestA = INFINITY, bestB = INFINITY;
@@ -277,6 +304,56 @@ Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const
     if (!outcome.atFirstCall) break;
   }
   return outcome;
+}
+
+bool TakesSetup(const Export& e) {
+  std::string query, init, dataType;
+  return SetupOf(e.name, query, init, dataType);
+}
+
+bool BuildSetups(const Export& e, const Variant& variant, const std::vector<void*>& librariesA,
+                 const std::vector<void*>& librariesB, std::vector<Pair>& loads, std::vector<Memory>& kept,
+                 int& result) {
+  std::string query, init, dataType;
+  SetupOf(e.name, query, init, dataType);
+  const auto setup =
+      std::find_if(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) { return p.name == "setup"; });
+  const int tapsLen = int(variant.values.at("tapsLen")), method = int(variant.values.at("method"));
+  // Taps of 1/tapsLen, in the type of the Init's first parameter; an imaginary part of half that.
+  const Type* tapType = FindType(init.find("32f_32fc") != std::string::npos ? "float"
+                                 : dataType == "32f"                        ? "float"
+                                 : dataType == "64f"                        ? "double"
+                                 : dataType == "32fc"                       ? "Vek32fc"
+                                                                            : "Vek64fc");
+  std::vector<uint8_t> taps(size_t(tapsLen) * tapType->size);
+  for (int n = 0; n < tapsLen * tapType->parts; ++n) {
+    const double value = (n % tapType->parts ? 0.5 : 1.0) / tapsLen;
+    const float single = float(value);
+    std::memcpy(&taps[size_t(n) * tapType->PartSize()], tapType->PartSize() == 4 ? (const void*)&single : &value,
+                tapType->PartSize());
+  }
+  int64_t type = 0;
+  if (!dataType.empty() && !EnumValue("vekElementType" + dataType, type)) return result = -1, false;
+  for (size_t k = 0; k < loads.size(); ++k)
+    for (const bool sideA : {true, false}) {
+      void* library = (sideA ? librariesA : librariesB)[k];
+      int setupSize = 0, bufferSize = 0;
+      if (dataType.empty())
+        result =
+            reinterpret_cast<int (*)(int, int*, int*)>(dlsym(library, query.c_str()))(tapsLen, &setupSize, &bufferSize);
+      else
+        result = reinterpret_cast<int (*)(int, int, int*, int*)>(dlsym(library, query.c_str()))(
+            tapsLen, int(type), &setupSize, &bufferSize);
+      if (result < 0) return false;
+      // The call's work buffer is the tool's, of kScratchBytes at least.
+      if (bufferSize > int(kScratchBytes)) return result = -1, false;
+      kept.push_back(Allocate(0, size_t(setupSize)));
+      result = reinterpret_cast<int (*)(const uint8_t*, int, int, uint8_t*)>(dlsym(library, init.c_str()))(
+          taps.data(), tapsLen, method, kept.back().get());
+      if (result < 0) return false;
+      (sideA ? loads[k].putA : loads[k].putB).push_back({setup->slots[0], uint64_t(kept.back().get())});
+    }
+  return true;
 }
 
 }  // namespace exports

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/exports.h"
@@ -91,9 +92,11 @@ struct Outcome {
   std::vector<Timing> runs;
 };
 
-// The export in a load of each library.
+// The export in a load of each library, and what each side's registers take in that load alone: the address of a
+// setup that the load's own Init built.
 struct Pair {
   Call a, b;
+  std::vector<std::pair<Slot, uint64_t>> putA = {}, putB = {};
 };
 
 // Times both sides, run k calling the export in loads[k % loads.size()], from the
@@ -106,5 +109,16 @@ Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Resto
 // next; the outcome is refused if every value was, or if a call was refused later.
 Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const std::vector<Pair>& loads,
                 const Budget& budget);
+
+// Whether `e` is a filter whose call reads a setup that an Init builds, and which the tool times so: FIRSR, whose
+// numIters is the length, on a setup of 33 taps built directly and for the FFT (the 16-bit forms: directly).
+bool TakesSetup(const Export& e);
+
+// The setups of a row of such a filter: for each load of each build (librariesA[k] and librariesB[k]), its query
+// and its Init build one into memory that `kept` holds, and loads[k] puts its address in the place of `setup`. False
+// with the result of the first query or Init that refuses.
+bool BuildSetups(const Export& e, const Variant& variant, const std::vector<void*>& librariesA,
+                 const std::vector<void*>& librariesB, std::vector<Pair>& loads, std::vector<Memory>& kept,
+                 int& result);
 
 }  // namespace exports

@@ -138,10 +138,17 @@ TEST(Timing, EveryRowIsOneThatTheLibraryAccepts) {
   int rows = 0;
   for (const Export& e : exports) {
     const auto call = reinterpret_cast<Call>(dlsym(library, e.name.c_str()));
-    if (!e.skip.empty() || !call) continue;
+    if ((!e.skip.empty() && !TakesSetup(e)) || !call) continue;
     for (const Variant& v : Variants(e))
       for (const int64_t len : {7, 48, 4096}) {
-        const Outcome outcome = TimeRow(e, len, 0, v, {{call, call}}, {.runs = 1, .rounds = 1});
+        std::vector<Pair> loads = {{call, call}};
+        std::vector<Memory> setups;
+        int result = 0;
+        if (TakesSetup(e) && !BuildSetups(e, v, {library}, {library}, loads, setups, result)) {
+          refused += " " + RowName(e, v) + " setup " + std::to_string(result);
+          continue;
+        }
+        const Outcome outcome = TimeRow(e, len, 0, v, loads, {.runs = 1, .rounds = 1});
         ++rows;
         if (outcome.refused) refused += " " + RowName(e, v) + " at " + std::to_string(len);
       }
