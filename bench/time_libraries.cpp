@@ -28,7 +28,10 @@
 // refuses that one); a mask, maskSize, is a row of its own for each of 3 and 25, named as
 // veksFilterMedian_32f(maskSize=3); a stride is one element. A single-rate FIR filter, FIRSR, runs numIters samples
 // of the length on a setup of 33 taps that each load's own Init builds, a row for each method, named as
-// veksFIRSR_32f(method=1) (1 direct, 2 through the FFT; the 16-bit forms only directly). Arrays start 64-byte aligned,
+// veksFIRSR_32f(method=1) (1 direct, 2 through the FFT; the 16-bit forms only directly). An IIR filter of the data's
+// type runs on a state that each side's Init builds in each load, of order 4 and of 4 biquads, each a lowpass of
+// poles at 1/2 and of gain 1, named as veksIIR_32f(order=4) and veksIIR_32f(numBq=4); the state carries on from call
+// to call, as in a stream. Arrays start 64-byte aligned,
 // plus K elements; the two sides share every array that a call only reads or only writes. An in-place export (_I) gets
 // its array back before every call: a batch runs over as many fresh copies, written before the batch and outside its
 // time, as far as one call was seen to change them (a call that changes nothing runs on one copy). A batch lasts about

@@ -30,17 +30,37 @@ const std::map<std::string, std::vector<double>> kTimedValues = {
 };
 
 constexpr double kBatchFloor = 20e3, kBatchAim = 30e3;  // ns
-constexpr int kSetupTaps = 33;
+constexpr double kSetupTaps = 33;
 
-// The names of a filter's query and Init and the data type that the query takes, from the name of its call.
-bool SetupOf(const std::string& call, std::string& query, std::string& init, std::string& dataType) {
-  static const std::regex form("veksFIRSR(32f_32fc|_(16s|32f|64f)(c?))");
+// The filters whose call reads a setup or a state that an Init builds, and the type of their taps, from the name of
+// the call: FIRSR's (32f_32fc for real taps on complex data, and the 16-bit forms on the setups of 32f and 32fc), and
+// IIR's on taps of the data's type.
+enum class Maker { kNone, kFir, kIir };
+Maker MakerOf(const std::string& call, std::string& type) {
+  static const std::regex fir("veksFIRSR(32f_32fc|_(16s|32f|64f)(c?))"), iir("veksIIR_(32f|64f)(c?)(_I)?");
   std::smatch m;
-  if (!std::regex_match(call, m, form)) return false;
-  if (m[1] == "32f_32fc") return query = "veksFIRSRGetSize32f_32fc", init = "veksFIRSRInit32f_32fc", true;
-  const std::string type = (m[2] == "16s" ? "32f" : m[2].str()) + m[3].str();
-  query = "veksFIRSRGetSize", init = "veksFIRSRInit_" + type, dataType = type;
-  return true;
+  if (std::regex_match(call, m, fir))
+    return type = m[1] == "32f_32fc" ? "32f_32fc" : (m[2] == "16s" ? "32f" : m[2].str()) + m[3].str(), Maker::kFir;
+  if (std::regex_match(call, m, iir)) return type = m[1].str() + m[2].str(), Maker::kIir;
+  return Maker::kNone;
+}
+
+// The bytes of taps of `type` (32f_32fc: real ones) with these real parts and imaginary parts of `imaginary` times
+// them.
+std::vector<uint8_t> Taps(const std::string& type, const std::vector<double>& values, double imaginary) {
+  const Type* t = FindType(type == "32f" || type == "32f_32fc" ? "float"
+                           : type == "64f"                     ? "double"
+                           : type == "32fc"                    ? "Vek32fc"
+                                                               : "Vek64fc");
+  std::vector<uint8_t> bytes(values.size() * t->size);
+  for (size_t n = 0; n < values.size(); ++n)
+    for (int part = 0; part < t->parts; ++part) {
+      const double value = values[n] * (part ? imaginary : 1.0);
+      const float single = float(value);
+      std::memcpy(&bytes[n * t->size + part * t->PartSize()],
+                  t->PartSize() == 4 ? static_cast<const void*>(&single) : &value, t->PartSize());
+    }
+  return bytes;
 }
 constexpr long kCopyBytes = 64l << 20;  // at most, for the fresh copies of a batch
 
@@ -121,12 +141,15 @@ bool FindRestore(Side& a, Side& b, std::vector<Restored>& restored, Outcome& out
 void FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
 std::vector<Variant> Variants(const Export& e) {
-  if (TakesSetup(e)) {
-    std::vector<Variant> variants;
-    for (const int method : {1, 2})
-      if (method == 1 || e.name.find("16s") == std::string::npos)
-        variants.push_back({{{"tapsLen", double(kSetupTaps)}, {"method", double(method)}}});
-    return variants;
+  std::string type;
+  switch (MakerOf(e.name, type)) {
+    case Maker::kFir:
+      if (e.name.find("16s") != std::string::npos) return {{{{"tapsLen", kSetupTaps}, {"method", 1}}}};
+      return {{{{"tapsLen", kSetupTaps}, {"method", 1}}}, {{{"tapsLen", kSetupTaps}, {"method", 2}}}};
+    case Maker::kIir:
+      return {{{{"order", 4}}}, {{{"numBq", 4}}}};
+    case Maker::kNone:
+      break;
   }
   std::vector<Variant> variants = {{}};
   for (const Parameter& p : e.parameters) {
@@ -147,7 +170,7 @@ std::string RowName(const Export& e, const Variant& v) {
   std::string name = e.name;
   char text[64];
   for (const auto& [parameter, value] : v.values)
-    if (parameter == "method" || (kTimedValues.count(parameter) && kTimedValues.at(parameter).size() > 1))
+    if (parameter != "tapsLen" && (!kTimedValues.count(parameter) || kTimedValues.at(parameter).size() > 1))
       std::snprintf(text, sizeof text, "(%s=%g)", parameter.c_str(), value), name += text;
   return name;
 }
@@ -175,6 +198,7 @@ bool Setup::Prepare(const Export& e, int64_t len, int offset, const Variant& var
   int index = 0;
   bool ranked = false;  // a choice took the value of the variant's rank
   for (const Parameter& p : e.parameters) {
+    if (p.kind == Kind::kRecord) continue;  // the state that BuildSetups puts in its place
     const Type& type = *p.type;
     if (p.kind == Kind::kArray || p.kind == Kind::kScratch) {
       // Array k starts k·1088 bytes into a page (a multiple of 64 that keeps arrays apart modulo the page), plus the
@@ -307,51 +331,70 @@ Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const
 }
 
 bool TakesSetup(const Export& e) {
-  std::string query, init, dataType;
-  return SetupOf(e.name, query, init, dataType);
+  std::string type;
+  return e.laid && MakerOf(e.name, type) != Maker::kNone;
 }
 
 bool BuildSetups(const Export& e, const Variant& variant, const std::vector<void*>& librariesA,
                  const std::vector<void*>& librariesB, std::vector<Pair>& loads, std::vector<Memory>& kept,
                  int& result) {
-  std::string query, init, dataType;
-  SetupOf(e.name, query, init, dataType);
-  const auto setup =
-      std::find_if(e.parameters.begin(), e.parameters.end(), [](const Parameter& p) { return p.name == "setup"; });
-  const int tapsLen = int(variant.values.at("tapsLen")), method = int(variant.values.at("method"));
-  // Taps of 1/tapsLen, in the type of the Init's first parameter; an imaginary part of half that.
-  const Type* tapType = FindType(init.find("32f_32fc") != std::string::npos ? "float"
-                                 : dataType == "32f"                        ? "float"
-                                 : dataType == "64f"                        ? "double"
-                                 : dataType == "32fc"                       ? "Vek32fc"
-                                                                            : "Vek64fc");
-  std::vector<uint8_t> taps(size_t(tapsLen) * tapType->size);
-  for (int n = 0; n < tapsLen * tapType->parts; ++n) {
-    const double value = (n % tapType->parts ? 0.5 : 1.0) / tapsLen;
-    const float single = float(value);
-    std::memcpy(&taps[size_t(n) * tapType->PartSize()], tapType->PartSize() == 4 ? (const void*)&single : &value,
-                tapType->PartSize());
+  std::string type;
+  const bool fir = MakerOf(e.name, type) == Maker::kFir;
+  const auto target = std::find_if(e.parameters.begin(), e.parameters.end(),
+                                   [](const Parameter& p) { return p.name == "setup" || p.name == "state"; });
+  const auto value = [&](const char* name) { return int(variant.values.at(name)); };
+  const bool biquads = !fir && variant.values.count("numBq");
+  const int n = fir ? value("tapsLen") : biquads ? value("numBq") : value("order");
+  std::vector<double> values;
+  if (fir) {
+    values.assign(size_t(n), 1.0 / n);  // and an imaginary part of half that
+  } else if (biquads) {
+    // Each section (1 - z^-1/2)^2 below, of gain 1 at DC.
+    for (int k = 0; k < n; ++k) values.insert(values.end(), {1.0 / 12, 1.0 / 12, 1.0 / 12, 1, -1, 0.25});
+  } else {
+    // (1 - z^-1/2)^4 below, of gain 1 at DC.
+    values = {0.0125, 0.0125, 0.0125, 0.0125, 0.0125, 1, -2, 1.5, -0.5, 0.0625};
+    if (n != 4) return result = -1, false;
   }
-  int64_t type = 0;
-  if (!dataType.empty() && !EnumValue("vekElementType" + dataType, type)) return result = -1, false;
+  const std::vector<uint8_t> taps = Taps(type, values, fir ? 0.5 : 0);
+  const std::string query = fir       ? type == "32f_32fc" ? "veksFIRSRGetSize32f_32fc" : "veksFIRSRGetSize"
+                            : biquads ? "veksIIRGetStateSize_BiQuad_" + type
+                                      : "veksIIRGetStateSize_" + type;
+  const std::string init = fir       ? type == "32f_32fc" ? "veksFIRSRInit32f_32fc" : "veksFIRSRInit_" + type
+                           : biquads ? "veksIIRInit_BiQuad_" + type
+                                     : "veksIIRInit_" + type;
+  int64_t dataType = 0;
+  if (fir && type != "32f_32fc" && !EnumValue("vekElementType" + type, dataType)) return result = -1, false;
   for (size_t k = 0; k < loads.size(); ++k)
     for (const bool sideA : {true, false}) {
       void* library = (sideA ? librariesA : librariesB)[k];
-      int setupSize = 0, bufferSize = 0;
-      if (dataType.empty())
-        result =
-            reinterpret_cast<int (*)(int, int*, int*)>(dlsym(library, query.c_str()))(tapsLen, &setupSize, &bufferSize);
+      void* const queried = dlsym(library, query.c_str());
+      void* const initialised = dlsym(library, init.c_str());
+      if (!queried || !initialised) return result = -1, false;
+      int size = 0, bufferSize = 0;
+      if (!fir)
+        result = reinterpret_cast<int (*)(int, int*)>(queried)(n, &size);
+      else if (type == "32f_32fc")
+        result = reinterpret_cast<int (*)(int, int*, int*)>(queried)(n, &size, &bufferSize);
       else
-        result = reinterpret_cast<int (*)(int, int, int*, int*)>(dlsym(library, query.c_str()))(
-            tapsLen, int(type), &setupSize, &bufferSize);
+        result = reinterpret_cast<int (*)(int, int, int*, int*)>(queried)(n, int(dataType), &size, &bufferSize);
       if (result < 0) return false;
-      // The call's work buffer is the tool's, of kScratchBytes at least.
+      // A FIR call's work buffer is the tool's, of kScratchBytes at least.
       if (bufferSize > int(kScratchBytes)) return result = -1, false;
-      kept.push_back(Allocate(0, size_t(setupSize)));
-      result = reinterpret_cast<int (*)(const uint8_t*, int, int, uint8_t*)>(dlsym(library, init.c_str()))(
-          taps.data(), tapsLen, method, kept.back().get());
+      kept.push_back(Allocate(0, size_t(size)));
+      uint8_t* const memory = kept.back().get();
+      uint64_t address = uint64_t(memory);
+      if (fir) {
+        result = reinterpret_cast<int (*)(const uint8_t*, int, int, uint8_t*)>(initialised)(taps.data(), n,
+                                                                                            value("method"), memory);
+      } else {
+        void* state = nullptr;
+        result = reinterpret_cast<int (*)(void**, const uint8_t*, int, const void*, uint8_t*)>(initialised)(
+            &state, taps.data(), n, nullptr, memory);
+        address = uint64_t(state);
+      }
       if (result < 0) return false;
-      (sideA ? loads[k].putA : loads[k].putB).push_back({setup->slots[0], uint64_t(kept.back().get())});
+      (sideA ? loads[k].putA : loads[k].putB).push_back({target->slots[0], address});
     }
   return true;
 }

@@ -110,12 +110,14 @@ Outcome Time(Side& a, Side& b, const std::vector<Pair>& loads, std::vector<Resto
 Outcome TimeRow(const Export& e, int64_t len, int offset, Variant variant, const std::vector<Pair>& loads,
                 const Budget& budget);
 
-// Whether `e` is a filter whose call reads a setup that an Init builds, and which the tool times so: FIRSR, whose
-// numIters is the length, on a setup of 33 taps built directly and for the FFT (the 16-bit forms: directly).
+// Whether `e` is a filter whose call reads a setup or a state that an Init builds, and which the tool times so: FIRSR,
+// whose numIters is the length, on a setup of 33 taps built directly and for the FFT (the 16-bit forms: directly);
+// IIR of the data's type, on a state of order 4 and one of 4 biquads.
 bool TakesSetup(const Export& e);
 
 // The setups of a row of such a filter: for each load of each build (librariesA[k] and librariesB[k]), its query
-// and its Init build one into memory that `kept` holds, and loads[k] puts its address in the place of `setup`. False
+// and its Init build one into memory that `kept` holds, and loads[k] puts its address in the place of `setup` (or
+// the state's in the place of `state`). False
 // with the result of the first query or Init that refuses.
 bool BuildSetups(const Export& e, const Variant& variant, const std::vector<void*>& librariesA,
                  const std::vector<void*>& librariesB, std::vector<Pair>& loads, std::vector<Memory>& kept,
