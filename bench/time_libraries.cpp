@@ -12,10 +12,12 @@
 // Reading it: A/B is A's time over B's, so that above 1 B is faster: 1.25 means that A takes a quarter longer. A row
 // is worth reading only beyond what two copies of one build show, in both orders. On a 15-core AMD EPYC of family 26,
 // with other programs building on the machine, two copies gave over 4144 rows (every export at 7, 48, 333 and 4096) a
-// geometric mean of 1.000 in each order, 16 and 19 rows beyond 5 %, 5 and 4 beyond 10 %, and one beyond 1.25; that
-// one row was a copy of the file that ran XorC_8u at 7 in twice the time in either slot, where a third copy ran as the
-// first: the placement of a file's pages can decide a short call. So time a pair in both orders, A B and then B A, and
-// read a row that shows in both, as r and about 1/r; and time it again with fresh copies of the files.
+// geometric mean of 1.000 in each order, 16 to 53 rows beyond 5 %, 4 to 19 beyond 10 %, and one or two beyond 1.25.
+// Two kinds of row lie beyond: a copy of the file that ran one short call in two or three times the time in either
+// slot, where a third copy ran as the first (the placement of a file's pages can decide a short call), and, in some
+// processes, a few neighbouring rows of a few nanoseconds a call up to a third apart in one order alone. So time a
+// pair in both orders, A B and then B A, and read a row that shows in both, as r and about 1/r; and time it again
+// with fresh copies of the files.
 //
 // Both sides run the one batch loop, out of line, with their arguments copied to one place in its frame: where each
 // side had its own copy of the loop, or read its arguments from its own object, the placement of the one against the
