@@ -402,5 +402,52 @@ TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) {
   });
 }
 
+// The zero-phase forms: a filter with a pole near 1, on which the engine and a steady state summed plainly missed
+// their bound on noise (the sums of the steady state cancel to 2^-9 of their terms), in the seven modes, on noise and
+// on a constant, which the header's recursion holds at its fixed point.
+template <class T, class Data>
+struct ZeroPhase {
+  VekResult (*getSize)(int, int*);
+  VekResult (*init)(VekIirIirState**, const T*, int, const T*, uint8_t*);
+  VekResult (*filter)(const Data*, Data*, int, VekIirIirState*);
+};
+
+template <class T, class Data>
+long double ZeroPhaseRatio(const ZeroPhase<T, Data>& api, const Signal& filter, const std::vector<Data>& input,
+                           uint32_t mode) {
+  const int order = std::ssize(filter) / 2 - 1, len = std::ssize(input);
+  const auto taps = FromSignal<T>(filter);
+  const Signal given = ToSignal(taps), steady = SteadyLine(given, order), x = ToSignal(input);
+  std::vector<Data> output(len);
+  Signal header;
+  RunUnderMxcsr(mode, [&] {
+    const Built<VekIirIirState> state(api.getSize, api.init, taps, order);
+    EXPECT_EQ(api.filter(input.data(), output.data(), len, state), vekResultOk);
+    header = BothWays<RoundedStage<T>>(given, order, steady, x);
+  });
+  const Signal exact = BothWays(given, order, steady, x);
+  constexpr long double kUnit = std::numeric_limits<T>::epsilon() / 2;
+  const long double stored = std::same_as<Data, float> ? 0x1p-24L : 0;
+  return RelativeError(ToSignal(output), exact) / (std::max(RelativeError(header, exact), kUnit) + stored);
+}
+
+const Signal kZeroPhaseNoiseFilter{
+    0x1.c3b6a36f8e86dp-10L, -0x1.cd65f09ab5f42p-21L, 0x1.4f93f1121a76bp-10L, -0x1.794f7ad3221b9p-12L, 1,
+    0x1.356131500180cp-3L,  -0x1.f4eaf2f7911ccp-3L,  -0x1.cec3311194b27p-1L};
+
+TEST(IirEngineChoice, ZeroPhaseFormsStayWithinTheirBound) {
+  const ZeroPhase<double, double> iir64f{veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, veksIIRIIR_64f};
+  const ZeroPhase<double, float> iir64f32f{veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, veksIIRIIR64f_32f};
+  for (int len : {700, 4000}) {
+    const auto noise = Generate(len, Uniform<double>(-0.5, 0.5), 7);
+    for (uint32_t mode : kCallerModes) {
+      SCOPED_TRACE(testing::Message() << "length " << len << ", mode " << mode);
+      EXPECT_LE(ZeroPhaseRatio(iir64f, kZeroPhaseNoiseFilter, noise, mode), 32);
+      EXPECT_LE(ZeroPhaseRatio(iir64f, kZeroPhaseNoiseFilter, std::vector<double>(len, 0.75), mode), 32);
+      EXPECT_LE(ZeroPhaseRatio(iir64f32f, kZeroPhaseNoiseFilter, std::vector<float>(len, 0.75f), mode), 32);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vek::test
