@@ -15,8 +15,8 @@
 //
 // The engine is kept where its bound is at most kFactor times the steps'. The weights' rounding is bounded by a unit
 // in the last place, which holds in every rounding mode, so the choice needs no tables built in each mode. It is all
-// formed in double precision in the default mode, in an order that the source fixes (contraction is off), so both
-// compilers make the same choice, in every caller mode.
+// formed in double precision, rounded to nearest with subnormals flushed, in an order that the source fixes
+// (contraction is off), so both compilers make the same choice, in every caller mode.
 #include "filter/iir/engine_check.h"
 
 #include <cmath>
@@ -68,7 +68,7 @@ W Reciprocal(W value) {
   }
 }
 
-// The caller's taps b0..bN, a0..aN, divided by a0 as they are read.
+// The caller's taps b0..bN, a0..aN, divided by a0 as they are read, or as they are.
 template <class T>
 class Taps {
  public:
@@ -76,6 +76,8 @@ class Taps {
 
   Wide<T> b(int k) const { return k <= order_ ? scale_ * Widened(taps_[k]) : Wide<T>{}; }
   Wide<T> a(int k) const { return k <= order_ ? scale_ * Widened(taps_[order_ + 1 + k]) : Wide<T>{}; }
+  Wide<T> GivenA(int k) const { return Widened(taps_[order_ + 1 + k]); }
+  Wide<T> Scale() const { return scale_; }
 
  private:
   const T* taps_;
@@ -83,58 +85,76 @@ class Taps {
   Wide<T> scale_;
 };
 
-// The sums of |g[n]|, |g[n]|^2, of |g[n]| over the last quarter, and of |f[n]|^2, with g[0] to g[kColumns - 1].
+// The sums of |g[n]|, of |g[n]|^2 and of |g[n]| over the last quarter, with g[0] to g[kColumns - 1].
 template <class W, int kColumns>
-struct Responses {
-  double g1 = 0, g2 = 0, tail = 0, f2 = 0;
+struct Response {
+  double g1 = 0, g2 = 0, tail = 0;
   W g[kColumns] = {};
 };
 
-// g[n] = -sum a[k]·g[n-k] and f[n] = sum b[k]·g[n-k]. The last N + 1 values of g, newest last, stay in `window`, which
-// holds `capacity` of them; when it is full the last N move to its start.
+// g[n] = -sum a[k]·g[n-k] / a0, the sum dealt to four chains. The last N values of g, newest last, stay in `window`,
+// which holds `capacity` of them; when it is full the last N move to its start.
 template <int kColumns, class T>
-Responses<Wide<T>, kColumns> ImpulseResponses(const Taps<T>& taps, int order, Wide<T>* window, int capacity) {
+Response<Wide<T>, kColumns> ImpulseResponse(const Taps<T>& taps, int order, Wide<T>* window, int capacity) {
   using W = Wide<T>;
-  Responses<W, kColumns> sums;
+  Response<W, kColumns> sums;
+  double g1 = 0, g2 = 0, tail = 0;
+  int quiet = 0;
   for (int k = 0; k < order; ++k) window[k] = W{};
+  const W scale = taps.Scale();
   int newest = order;  // Where g[n] goes.
   for (int n = 0; n < kLength; ++n) {
     if (newest == capacity) {
       for (int k = 0; k < order; ++k) window[k] = window[capacity - order + k];
       newest = order;
     }
-    W feedback{};
-    for (int k = 1; k <= order; ++k) feedback = feedback + taps.a(k) * window[newest - k];
-    const W g = n == 0 ? One<W>() : -feedback;
-    window[newest] = g;
-    W f{};
-    for (int k = 0; k <= order; ++k) f = f + taps.b(k) * window[newest - k];
-    ++newest;
+    const W* last = window + newest;
+    W chain0{}, chain1{}, chain2{}, chain3{};
+    int k = 1;
+    for (; k + 3 <= order; k += 4) {
+      chain0 = chain0 + taps.GivenA(k) * last[-k];
+      chain1 = chain1 + taps.GivenA(k + 1) * last[-k - 1];
+      chain2 = chain2 + taps.GivenA(k + 2) * last[-k - 2];
+      chain3 = chain3 + taps.GivenA(k + 3) * last[-k - 3];
+    }
+    if (k <= order) chain0 = chain0 + taps.GivenA(k) * last[-k];
+    if (k + 1 <= order) chain1 = chain1 + taps.GivenA(k + 1) * last[-k - 1];
+    if (k + 2 <= order) chain2 = chain2 + taps.GivenA(k + 2) * last[-k - 2];
+    const W g = n == 0 ? One<W>() : -(scale * ((chain0 + chain1) + (chain2 + chain3)));
+    window[newest++] = g;
 
     const double size = Magnitude(g);
-    sums.g1 += size, sums.g2 += Norm(g), sums.f2 += Norm(f);
-    if (n >= kLength / 4 * 3) sums.tail += size;
+    g1 += size, g2 += Norm(g);
+    if (n >= kLength / 4 * 3) tail += size;
     if (n < kColumns) sums.g[n] = g;
+    // Once N values in a row have fallen below 2^-100 of the sum, nothing that they can still give counts.
+    quiet = size <= 0x1p-100 * g1 ? quiet + 1 : 0;
+    if (quiet >= order && n >= kColumns) break;
   }
+  sums.g1 = g1, sums.g2 = g2, sums.tail = tail;
   return sums;
 }
 
-// The largest sum, over the outputs of one product, of its weights' magnitudes times the sizes of their values: the
-// N outputs before it, of size outputSize, and the inputs (the block matrix) or the feed-forward values (the rows), of
-// size 1 and the 1-norm of b. The weight of y[n - 1 - i] in y[n + c] is -sum g[j]·a[c - j + 1 + i] over j to c, that
-// of x[n + c - m] sum g[j]·b[m - j], and that of the feed-forward value w[n + c - j] is g[j].
+// The largest sums, over the outputs of one product, of its weights' magnitudes: those of the N outputs before it, and
+// those of the inputs (the block matrix) or of the feed-forward values (the rows) times the 2-norm of b, their size.
+// The weight of y[n - 1 - i] in y[n + c] is -sum g[j]·a[c - j + 1 + i] over j to c, that of x[n + c - m] sum g[j]·b[m -
+// j], and that of the feed-forward value w[n + c - j] is g[j].
+struct Weights {
+  double outputs = 0, inputs = 0;
+};
+
 template <int kColumns, class T>
-double EngineWeights(const Taps<T>& taps, int order, const Wide<T>* g, double outputSize, bool blocks) {
+Weights EngineWeights(const Taps<T>& taps, int order, const Wide<T>* g, bool blocks) {
   using W = Wide<T>;
-  double b1 = 0;
-  for (int k = 0; k <= order; ++k) b1 += Magnitude(taps.b(k));
-  double most = 0;
+  double b2 = 0;
+  for (int k = 0; k <= order; ++k) b2 += Norm(taps.b(k));
+  Weights most;
   for (int c = 0; c < kColumns; ++c) {
-    double past = 0, inputs = 0;
+    double outputs = 0, inputs = 0;
     for (int i = 0; i < order; ++i) {
       W weight{};
       for (int j = 0; j <= c; ++j) weight = weight + g[j] * taps.a(c - j + 1 + i);
-      past += Magnitude(weight);
+      outputs += Magnitude(weight);
     }
     if (blocks) {
       for (int m = 0; m <= order + c; ++m) {
@@ -144,31 +164,32 @@ double EngineWeights(const Taps<T>& taps, int order, const Wide<T>* g, double ou
       }
     } else {
       for (int j = 0; j <= c; ++j) inputs += Magnitude(g[j]);
-      inputs *= b1;
+      inputs *= std::sqrt(b2);
     }
-    most = std::max(most, past * outputSize + inputs);
+    most.outputs = std::max(most.outputs, outputs), most.inputs = std::max(most.inputs, inputs);
   }
   return most;
 }
 
-// The steps' roundings of one sample: the output, and b[k]·x and a[k]·y for each k.
-template <class T>
-double StepRoundings(const Taps<T>& taps, int order, double outputSize) {
-  double sum = Norm(outputSize + Magnitude(taps.b(0)));
-  for (int k = 1; k <= order; ++k) sum += Norm(Magnitude(taps.a(k)) * outputSize + Magnitude(taps.b(k)));
-  return std::sqrt(sum);
+// The steps' roundings of one sample, of the terms with an output, a[k]·y and the output itself, and of those with the
+// input, b[k]·x.
+Weights StepRoundings(const auto& taps, int order) {
+  double outputs = 1, inputs = 0;
+  for (int k = 0; k <= order; ++k) outputs += k ? Norm(taps.a(k)) : 0, inputs += Norm(taps.b(k));
+  return {std::sqrt(outputs), std::sqrt(inputs)};
 }
 
 template <int kColumns, class T>
 bool EngineBoundHolds(const T* given, int order, Wide<T>* window, int capacity, bool blocks) {
   const Taps<T> taps(given, order);
-  const auto sums = ImpulseResponses<kColumns>(taps, order, window, capacity);
+  const auto response = ImpulseResponse<kColumns>(taps, order, window, capacity);
   // A NaN or an infinity fails each of these.
-  if (!(sums.g1 < HUGE_VAL) || !(sums.f2 < HUGE_VAL) || !(sums.tail <= 0x1p-10 * sums.g1)) return false;
-  const double outputSize = std::max(std::sqrt(sums.f2), 1e-300);
-  const double engine = sums.g1 * EngineWeights<kColumns>(taps, order, sums.g, outputSize, blocks);
-  const double steps = std::sqrt(sums.g2) * StepRoundings(taps, order, outputSize);
-  return engine <= kFactor * steps;
+  if (!(response.g1 < HUGE_VAL) || !(response.tail <= 0x1p-10 * response.g1)) return false;
+  const Weights engine = EngineWeights<kColumns>(taps, order, response.g, blocks), steps = StepRoundings(taps, order);
+  // The outputs and the inputs may be of any size to one another: each part of the engine's error is held to the same
+  // part of the steps'.
+  const double bound = kFactor * std::sqrt(response.g2) / response.g1;
+  return engine.outputs <= bound * steps.outputs && (engine.inputs == 0 || engine.inputs <= bound * steps.inputs);
 }
 
 }  // namespace
@@ -185,7 +206,9 @@ bool FusedEngineHolds(const T* taps, GeneralState<T>& state, Kind kind) {
     if (blocks) return EngineBoundHolds<kBlockColumns>(taps, order, window, kCapacity, true);
     return EngineBoundHolds<kLookAhead>(taps, order, window, kCapacity, false);
   };
-  return RunGuarded<Restore::kWholeWord>(mxcsr::kDefault, mxcsr::kControl, judge);
+  // Subnormals are flushed, where a response that dies away would spend most of its time.
+  constexpr uint32_t kMode = mxcsr::kDefault | mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  return RunGuarded<Restore::kWholeWord>(kMode, mxcsr::kControl, judge);
 }
 
 template bool FusedEngineHolds(const float*, GeneralState<float>&, Kind);
