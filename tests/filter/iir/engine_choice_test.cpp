@@ -323,8 +323,12 @@ void CheckIssueCases() {
       if (api.form != kArbitrary || std::same_as<Part<T>, double> != filter.doubleTaps) return;
       if (!kLarge && order > 8 && !std::same_as<T, double>) return;
       std::string where;
-      EXPECT_LE(WorstRatio(api, TapsFrom<T>(filter.taps), order, len, filter.angle, kAsBuilt, nullptr, &where), 32)
-          << where;
+      bool steps = false;
+      const long double worst =
+          WorstRatio(api, TapsFrom<T>(filter.taps), order, len, filter.angle, kAsBuilt, &steps, &where);
+      EXPECT_LE(worst, 32) << where;
+      std::cout << filter.name << ", " << api.name << (steps ? " (steps)" : " (engine)") << ": at most "
+                << double(worst) << " times, " << where << "\n";
     });
   }
 }
