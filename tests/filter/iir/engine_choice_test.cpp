@@ -294,7 +294,8 @@ Signal RandomPoles(int order, uint64_t seed) {
   return taps;
 }
 
-// The filters that fooled the probe, each on every arbitrary-order kind of its taps' precision, in the seven modes.
+// Filters that fooled a choice made by running a trial signal, each on every arbitrary-order kind of its taps'
+// precision, in the seven modes.
 struct Case {
   const char* name;
   Signal taps;
@@ -333,8 +334,10 @@ void CheckIssueCases() {
   }
 }
 
-TEST(IirEngineChoice, TheProbesFiltersStayWithinTheirBound) { CheckIssueCases<false>(); }
-TEST(LargeIirEngineChoice, TheProbesFiltersStayWithinTheirBoundOverAMillionSamples) { CheckIssueCases<true>(); }
+TEST(IirEngineChoice, FiltersThatFooledATrialSignalStayWithinTheirBound) { CheckIssueCases<false>(); }
+TEST(LargeIirEngineChoice, FiltersThatFooledATrialSignalStayWithinTheirBoundOverAMillionSamples) {
+  CheckIssueCases<true>();
+}
 
 // Poles of one radius near the unit circle, orders 2 to 8, in IIR_32f and IIR_64f: every state that keeps its engine
 // stays within its bound. Forced onto the engine, some do not, which the judge must see.
