@@ -63,10 +63,10 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * Otherwise, and above order 511, the state filters sample by sample as above, no slower than a plain loop over the
  * taps, and its outputs then never depend on how the signal is cut. No signal is run. Init takes 13 to 30 us up to
  * order 12 and 0.06 to 0.25 ms at order 128 where the response dies away slowest, and a few us where it dies away fast
- * (an AMD Zen 5 core). The choice depends on the taps alone, and is the same in every mode and with either compiler. Of the
- * library's own Butterworth and Chebyshev (0.5 dB) lowpass designs of orders 1 to 12 at 11 cut-offs from 0.01 to 0.45,
- * 57 of 264 keep the engine where the data are of the taps' type and 51 of 264 in the other forms: most of orders 1
- * and 2, about half of order 3, few of 4 to 8 and none above, and more often at cut-offs from 0.2 to 0.4 than near 0
+ * (an AMD Zen 5 core). The choice depends on the taps alone, and is the same in every mode and with either compiler. Of
+ * the library's own Butterworth and Chebyshev (0.5 dB) lowpass designs of orders 1 to 12 at 11 cut-offs from 0.01 to
+ * 0.45, 57 of 264 keep the engine where the data are of the taps' type and 51 of 264 in the other forms: most of orders
+ * 1 and 2, about half of order 3, few of 4 to 8 and none above, and more often at cut-offs from 0.2 to 0.4 than near 0
  * or 0.5.
  *
  * Returns vekResultNullPointer, then vekResultBadIirOrder, then vekResultZeroDivisor for a0 = 0. After that last error
