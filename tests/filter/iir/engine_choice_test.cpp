@@ -246,19 +246,21 @@ TEST(IirEngineChoice, IsTheSameInEveryCallerMode) {
 
 const auto kAsBuilt = [](VekIirState*) {};
 
+// a times the polynomial `factor`, both in powers of z^-1.
+void Multiply(Signal& a, const Signal& factor) {
+  Signal product(a.size() + factor.size() - 1);
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < factor.size(); ++j) product[i + j] += a[i] * factor[j];
+  a = product;
+}
+
 // b = {A(1), 0, ...}, a unit gain at 0, over A with poles of one radius at `angle` and beyond: a pair for every two
 // of the order, and a real one at the radius where it is odd.
 Signal FromPoles(int order, long double radius, long double angle) {
   Signal a{1};
-  const auto times = [&](Signal factor) {
-    Signal product(a.size() + factor.size() - 1);
-    for (size_t i = 0; i < a.size(); ++i)
-      for (size_t j = 0; j < factor.size(); ++j) product[i + j] += a[i] * factor[j];
-    a = product;
-  };
   for (int pair = 0; pair < order / 2; ++pair)
-    times({1, -2 * radius * std::cos(angle * (1 + 0.5L * pair)), radius * radius});
-  if (order % 2) times({1, -radius});
+    Multiply(a, {1, -2 * radius * std::cos(angle * (1 + 0.5L * pair)), radius * radius});
+  if (order % 2) Multiply(a, {1, -radius});
   Number gain = 0;
   for (Number value : a) gain += value;
   Signal taps(order + 1);
@@ -272,17 +274,11 @@ Signal RandomPoles(int order, uint64_t seed) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<long double> radius(0.3, 0.95), angle(0, 3.14159265358979L);
   Signal a{1};
-  const auto times = [&](Signal factor) {
-    Signal product(a.size() + factor.size() - 1);
-    for (size_t i = 0; i < a.size(); ++i)
-      for (size_t j = 0; j < factor.size(); ++j) product[i + j] += a[i] * factor[j];
-    a = product;
-  };
   for (int pair = 0; pair < order / 2; ++pair) {
     const long double r = radius(random);
-    times({1, -2 * r * std::cos(angle(random)), r * r});
+    Multiply(a, {1, -2 * r * std::cos(angle(random)), r * r});
   }
-  if (order % 2) times({1, -radius(random)});
+  if (order % 2) Multiply(a, {1, -radius(random)});
   Signal taps = ToSignal(Noise<double>(order + 1, seed));
   taps.insert(taps.end(), a.begin(), a.end());
   // The numerator is scaled to a 1-norm of 1 for the impulse response, so that no output leaves an integer's range.
