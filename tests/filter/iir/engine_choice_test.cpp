@@ -381,10 +381,12 @@ TEST(LargeIirEngineChoice, NearCirclePolesKeepTheEngineOnlyWhereItHoldsOverAMill
 
 // The library's own lowpass designs, Butterworth and Chebyshev of 0.5 dB, orders 1 to 12, cut-offs 0.01 to 0.45:
 // every state that keeps its engine stays within its bound, in every arbitrary-order kind. It prints how many do.
-TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) {
+// Over 2^20 samples, only the forms whose data are of the taps' type, to keep the run short.
+template <bool kLarge>
+void CheckDesigns() {
   ForEachKind([]<class Kind>(const Kind& api) {
     using T = typename Kind::Tap;
-    if (api.form != kArbitrary) return;
+    if (api.form != kArbitrary || (kLarge && !std::same_as<T, typename Kind::Data>)) return;
     int kept = 0, designs = 0;
     for (VekIirDesignKind kind : {kButterworth, kChebyshev}) {
       for (int order = 1; order <= 12; ++order) {
@@ -396,7 +398,8 @@ TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) {
           if (TakesSteps<Kind>(api.Build(taps, order))) continue;
           ++kept;
           std::string where;
-          EXPECT_LE(WorstRatio(api, taps, order, 4096, 3.14159265358979 * rFreq, kAsBuilt, nullptr, &where), 32)
+          const int len = kLarge ? 1 << 20 : 4096;
+          EXPECT_LE(WorstRatio(api, taps, order, len, 3.14159265358979 * rFreq, kAsBuilt, nullptr, &where), 32)
               << where;
         }
       }
@@ -404,6 +407,9 @@ TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) {
     std::cout << api.name << ": " << kept << " of " << designs << " designs keep the engine\n";
   });
 }
+
+TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) { CheckDesigns<false>(); }
+TEST(LargeIirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBoundOverAMillionSamples) { CheckDesigns<true>(); }
 
 // The zero-phase forms: a filter with a pole near 1, on which the engine and a steady state summed plainly missed
 // their bound on noise (the sums of the steady state cancel to 2^-9 of their terms), in the seven modes, on noise and
