@@ -4,10 +4,14 @@
 #include <liquid/liquid.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/bench.h"
 
@@ -131,6 +135,39 @@ void IirOfOrder(VekIirDesignKind kind, int order, double freq, double level, int
   Register(family, len, out, len, ours, peers, tolerance);
 }
 
+// Init of an arbitrary-order form or of a zero-phase one, which chooses between the fast engines and the one-sample
+// steps from the taps, at orders 2, 12 and 128. The N poles lie evenly at radius 0.9995 (A = 1 + 0.9995^N z^-N),
+// whose response dies away too slowly for Init to cut its work short: its longest. The loop divides the taps by a0,
+// which is the least that any Init does.
+template <class Handle, class T>
+void IirInit(const char* name, VekResult (*getSize)(int, int*),
+             VekResult (*init)(Handle**, const T*, int, const T*, uint8_t*), int order) {
+  using Part = std::conditional_t<sizeof(T) == 4 || std::is_same_v<T, Vek32fc>, float, double>;
+  const int count = 2 * order + 2;
+  double* values = Noise<double>(count);
+  T *taps = Zeros<T>(count), *divided = Zeros<T>(count);
+  for (int k = 0; k < count; ++k) {
+    const double value = k <= order ? values[k] : k == order + 1 ? 1 : k == count - 1 ? std::pow(0.9995, order) : 0;
+    if constexpr (std::is_floating_point_v<T>) taps[k] = static_cast<T>(value);
+    if constexpr (!std::is_floating_point_v<T>) taps[k] = {static_cast<Part>(value), static_cast<Part>(0.3 * value)};
+  }
+  int size = 0;
+  if (getSize(order, &size) < 0) std::abort();
+  uint8_t* buffer = Zeros<uint8_t>(size);
+  const auto ours = [=] {
+    Handle* state = nullptr;
+    return init(&state, taps, order, nullptr, buffer);
+  };
+  const auto loop = [=] {
+    for (int k = 0; k < count; ++k) {
+      if constexpr (std::is_floating_point_v<T>) divided[k] = taps[k] / taps[order + 1];
+      if constexpr (!std::is_floating_point_v<T>) divided[k] = {taps[k].re / taps[order + 1].re, taps[k].im};
+    }
+    benchmark::DoNotOptimize(divided);
+  };
+  Register(std::string(name) + " order " + std::to_string(order), order, buffer, 0, ours, {{"loop", loop}});
+}
+
 // Polyphase decimation and interpolation by 4 with 64 taps; len counts the outputs of the one, the inputs of the
 // other.
 void Multirate(int len) {
@@ -171,6 +208,23 @@ void RegisterFilters() {
     IirOfOrder<double>(vekIirDesignChebyshevI, 12, 0.05, 0.5, len, 6.5e-4);
   }
   for (int len : {1 << 10, 1 << 14, 1 << 18}) Multirate(len);
+  for (int order : {2, 12, 128}) {
+    IirInit("IIRInit_32f", veksIIRGetStateSize_32f, veksIIRInit_32f, order);
+    IirInit("IIRInit_64f", veksIIRGetStateSize_64f, veksIIRInit_64f, order);
+    IirInit("IIRInit_32fc", veksIIRGetStateSize_32fc, veksIIRInit_32fc, order);
+    IirInit("IIRInit_64fc", veksIIRGetStateSize_64fc, veksIIRInit_64fc, order);
+    IirInit("IIRInit32f_16s", veksIIRGetStateSize32f_16s, veksIIRInit32f_16s, order);
+    IirInit("IIRInit32fc_16sc", veksIIRGetStateSize32fc_16sc, veksIIRInit32fc_16sc, order);
+    IirInit("IIRInit64f_32f", veksIIRGetStateSize64f_32f, veksIIRInit64f_32f, order);
+    IirInit("IIRInit64fc_32fc", veksIIRGetStateSize64fc_32fc, veksIIRInit64fc_32fc, order);
+    IirInit("IIRInit64f_32s", veksIIRGetStateSize64f_32s, veksIIRInit64f_32s, order);
+    IirInit("IIRInit64fc_32sc", veksIIRGetStateSize64fc_32sc, veksIIRInit64fc_32sc, order);
+    IirInit("IIRInit64f_16s", veksIIRGetStateSize64f_16s, veksIIRInit64f_16s, order);
+    IirInit("IIRInit64fc_16sc", veksIIRGetStateSize64fc_16sc, veksIIRInit64fc_16sc, order);
+    IirInit("IIRIIRInit_32f", veksIIRIIRGetStateSize_32f, veksIIRIIRInit_32f, order);
+    IirInit("IIRIIRInit64f_32f", veksIIRIIRGetStateSize64f_32f, veksIIRIIRInit64f_32f, order);
+    IirInit("IIRIIRInit_64f", veksIIRIIRGetStateSize_64f, veksIIRIIRInit_64f, order);
+  }
 }
 
 }  // namespace bench

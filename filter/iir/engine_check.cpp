@@ -1,216 +1,214 @@
 // The fused engines fold several steps of the recursion into one product: the block matrix of orders 1 to 8 folds a
-// block, the look-ahead rows fold four outputs. Their weights are formed in double precision and rounded to the taps'.
-// For poles near the unit circle those weights are large and cancel one another, so that their rounding, and that of
-// the sums over them, costs far more than the one-sample steps lose; the rounded engine can even be unstable where the
-// filter is not. No bound from the taps alone is both cheap and tight here, so Init measures instead: it runs the
-// engine and the steps side by side on a fixed probe, beside the recursion in a wider precision, and keeps the engine
-// only where its error over each part of the probe is at most kFactor times that of the steps (or of rounding the
-// exact outputs once, where the steps come closer than that). The tables are built and the sums rounded in the
-// caller's mode, so the probe runs in each of the four roundings, with the tables built in it: to nearest the errors
-// of the sums partly cancel, in a directed mode they add up. A rounded engine that is unstable shows as an error that
-// grows from the precision's past kFactor times the steps' within the probe's 2048 samples.
+// block of eight outputs, the look-ahead rows fold four. Their weights are formed in double precision and rounded to
+// the taps', so the rounded engine is a slightly different filter, the same one block after block: its error is
+// coherent and grows with the filter's peak gain, where the roundings of the one-sample steps, to nearest, are
+// incoherent and grow only with the gain's 2-norm. Init compares bounds of the two, computed from the taps:
+//
+//  - g, the impulse response of 1/A over kLength samples, and f that of B/A. If g has not died away within them (its
+//    last quarter holds more than 2^-10 of its 1-norm), the poles lie too near the unit circle for any bound to be
+//    tight, and the state takes the steps.
+//  - The engine's error on an output is at most a few units of the taps' precision times the sum of its weights'
+//    magnitudes, each times the size of what it multiplies (past outputs, of size s_y, and inputs, of size 1), and it
+//    reaches the later outputs through the 1-norm of g.
+//  - The steps round each term of the recursion once: b[k]·x and a[k]·y, and the output, incoherently through the
+//    2-norm of g.
+//
+// The engine is kept where its bound is at most kFactor times the steps'. The weights' rounding is bounded by a unit
+// in the last place, which holds in every rounding mode, so the choice needs no tables built in each mode. It is all
+// formed in double precision, rounded to nearest with subnormals flushed, in an order that the source fixes
+// (contraction is off), so both compilers make the same choice, in every caller mode.
 #include "filter/iir/engine_check.h"
 
-#include <complex>
-#include <limits>
+#include <cmath>
 
 #include "core/fp_env.h"
 #include "filter/iir/block.h"
-#include "filter/iir/delay_line.h"
-#include "filter/iir/passes.h"
-#include "filter/iir/steps.h"
-#include "filter/iir/taps.h"
 
 namespace vek::iir {
 namespace {
 
-constexpr int kFactor = 4;
-constexpr int kProbeChunk = 256;
+// The samples of g that Init forms: a pole of radius 0.995 has fallen to 2^-8 of its start within three quarters.
+constexpr int kLength = 2048;
+constexpr int kFactor = 8;
 
-// Wide enough that its own error is a small part of the steps': double has 29 bits more than float, the x87 unit's
-// 64-bit significand 11 more than double.
-template <class T>
-using ExactPart = std::conditional_t<std::same_as<Part<T>, float>, double, long double>;
-template <class T>
-using Exact = std::conditional_t<ComplexElement<T>, std::complex<ExactPart<T>>, ExactPart<T>>;
+struct Complex {
+  double re, im;
+
+  friend Complex operator+(Complex x, Complex y) { return {x.re + y.re, x.im + y.im}; }
+  friend Complex operator-(Complex x) { return {-x.re, -x.im}; }
+  friend Complex operator*(Complex x, Complex y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+};
+
+inline double Norm(double x) { return x * x; }
+inline double Norm(Complex x) { return x.re * x.re + x.im * x.im; }
+inline double Magnitude(double x) { return std::fabs(x); }
+inline double Magnitude(Complex x) { return std::sqrt(Norm(x)); }
 
 template <class T>
-Exact<T> Widened(T value) {
+using Wide = std::conditional_t<ComplexElement<T>, Complex, double>;
+
+template <class T>
+Wide<T> Widened(T value) {
   if constexpr (ComplexElement<T>) return {value.re, value.im};
   if constexpr (!ComplexElement<T>) return value;
 }
 
-// The probe: a step of 1/2, then uniform noise in [-1/2, 1/2). The step shows the bias that a highpass leaves on a
-// constant, the noise every frequency, and a lowpass near the unit circle finds either hard. Each part has 24 bits, so
-// every type holds it exactly.
-class Probe {
- public:
-  static constexpr int kSegments = 2, kSegmentLength = 1024;
+template <class W>
+W One() {
+  if constexpr (std::same_as<W, double>) return 1;
+  if constexpr (!std::same_as<W, double>) return {1, 0};
+}
 
-  template <class T>
-  T Next(int segment) {
-    if constexpr (ComplexElement<T>) return {Part(segment), Part(segment)};
-    if constexpr (!ComplexElement<T>) return Part(segment);
+template <class W>
+W Reciprocal(W value) {
+  if constexpr (std::same_as<W, double>) return 1 / value;
+  if constexpr (!std::same_as<W, double>) {
+    const double norm = Norm(value);
+    return {value.re / norm, -value.im / norm};
   }
+}
 
- private:
-  float Part(int segment) {
-    if (segment == 0) return 0.5f;
-    seed_ = seed_ * 1664525 + 1013904223;
-    return static_cast<float>(seed_ >> 8) * 0x1p-24f - 0.5f;
-  }
-
-  uint32_t seed_ = 1;
-};
-
-// The header's recursion on the state's taps, from zeros, in the wider precision.
+// The caller's taps b0..bN, a0..aN, divided by a0 as they are read, or as they are.
 template <class T>
-class ExactRecursion {
+class Taps {
  public:
-  ExactRecursion(const State<T>& state, Exact<T>* line) : taps_(state.taps), order_(state.delayLength), d_(line) {
-    for (int k = 0; k <= order_; ++k) d_[k] = 0;
-  }
+  Taps(const T* taps, int order) : taps_(taps), order_(order), scale_(Reciprocal(Widened(taps[order + 1]))) {}
 
-  Exact<T> Step(Exact<T> x) {
-    const T *b = taps_, *a = b + order_;
-    const Exact<T> y = Widened(b[0]) * x + d_[0];
-    for (int k = 0; k < order_; ++k) d_[k] = (d_[k + 1] + Widened(b[k + 1]) * x) - Widened(a[k + 1]) * y;
-    return y;
-  }
+  Wide<T> b(int k) const { return k <= order_ ? scale_ * Widened(taps_[k]) : Wide<T>{}; }
+  Wide<T> a(int k) const { return k <= order_ ? scale_ * Widened(taps_[order_ + 1 + k]) : Wide<T>{}; }
+  Wide<T> GivenA(int k) const { return Widened(taps_[order_ + 1 + k]); }
+  Wide<T> Scale() const { return scale_; }
 
  private:
   const T* taps_;
   int order_;
-  Exact<T>* d_;
+  Wide<T> scale_;
 };
 
-template <class T>
-class Errors {
- public:
-  void Add(T engine, T steps, Exact<T> exact) {
-    engine_ += std::norm(Widened(engine) - exact);
-    steps_ += std::norm(Widened(steps) - exact);
-    signal_ += std::norm(exact);
-  }
-
-  // A NaN fails, and an infinity holds only against another.
-  bool EngineHolds() const {
-    constexpr ExactPart<T> kUnit = std::numeric_limits<Part<T>>::epsilon() / 2;
-    return engine_ <= kFactor * kFactor * std::max(steps_, kUnit * kUnit * signal_);
-  }
-
- private:
-  ExactPart<T> engine_ = 0, steps_ = 0, signal_ = 0;
+// The sums of |g[n]|, of |g[n]|^2 and of |g[n]| over the last quarter, with g[0] to g[kColumns - 1].
+template <class W, int kColumns>
+struct Response {
+  double g1 = 0, g2 = 0, tail = 0;
+  W g[kColumns] = {};
 };
 
-// engine(x, y) writes y[N] to y[N + kCount - 1] from x[0] to x[N + kCount - 1] and y[0] to y[N - 1]; step is the
-// state's own. The look-ahead engine hands off (kHandsOff) as it does from chunk to chunk: it rebuilds the delay line
-// from the last inputs and outputs, and takes N steps from it before its passes go on, which costs accuracy of its own.
-// Everything lives in the work buffer.
-template <int kCount, bool kHandsOff, class T, class Engine, class Step>
-bool Compare(GeneralState<T>& state, Engine engine, Step step) {
-  const int order = state.delayLength;
-  static_assert((kMostProbedOrder + 1) * (sizeof(Exact<T>) + sizeof(T)) +
-                    (2 * (kMostProbedOrder + kCount) + kCount) * sizeof(T) <=
-                kChunk * sizeof(T));
-  auto* const line = reinterpret_cast<Exact<T>*>(state.workBuffer);
-  T* const stepsLine = reinterpret_cast<T*>(line + order + 1);
-  T* const x = stepsLine + order + 1;
-  T* const y = x + order + kCount;
-  ExactRecursion<T> exact(state, line);
-  Zero(stepsLine, order + 1);
-  Zero(x, 2 * (order + kCount));
-  Zero(state.dlyLine, order);
-  State<T> stepping = state;
-  stepping.dlyLine = stepsLine;
-
-  // A chunk of the engine: its first steps, then whole groups. The probe's chunks are shorter than the filter's, so
-  // that it hands off more often.
-  const int lead = kHandsOff ? order : 0, chunk = lead + (kProbeChunk - lead) / kCount * kCount;
-  constexpr int kLength = Probe::kSegments * Probe::kSegmentLength;
-  Probe probe;
-  std::array<Errors<T>, Probe::kSegments> errors;
-  for (int n = 0; n < kLength;) {
-    if (kHandsOff && n > 0 && n % chunk == 0) {
-      SetLineFromInputs(state, x + order);
-      AddOutputsToLine(state, y + order);
+// g[n] = -sum a[k]·g[n-k] / a0, the sum dealt to four chains. The last N values of g, newest last, stay in `window`,
+// which holds `capacity` of them; when it is full the last N move to its start.
+template <int kColumns, class T>
+Response<Wide<T>, kColumns> ImpulseResponse(const Taps<T>& taps, int order, Wide<T>* window, int capacity) {
+  using W = Wide<T>;
+  Response<W, kColumns> sums;
+  double g1 = 0, g2 = 0, tail = 0;
+  int quiet = 0;
+  for (int k = 0; k < order; ++k) window[k] = W{};
+  const W scale = taps.Scale();
+  int newest = order;  // Where g[n] goes.
+  for (int n = 0; n < kLength; ++n) {
+    if (newest == capacity) {
+      for (int k = 0; k < order; ++k) window[k] = window[capacity - order + k];
+      newest = order;
     }
-    const int count = n % chunk < lead ? 1 : kCount;
-    const auto segment = [&](int i) { return std::min((n + i) / Probe::kSegmentLength, Probe::kSegments - 1); };
-    for (int i = 0; i < count; ++i) x[order + i] = probe.Next<T>(segment(i));
-    if (count == 1) {
-      step(state, Value<T>::Load(x + order)).Store(y + order);
+    const W* last = window + newest;
+    W chain0{}, chain1{}, chain2{}, chain3{};
+    int k = 1;
+    for (; k + 3 <= order; k += 4) {
+      chain0 = chain0 + taps.GivenA(k) * last[-k];
+      chain1 = chain1 + taps.GivenA(k + 1) * last[-k - 1];
+      chain2 = chain2 + taps.GivenA(k + 2) * last[-k - 2];
+      chain3 = chain3 + taps.GivenA(k + 3) * last[-k - 3];
+    }
+    if (k <= order) chain0 = chain0 + taps.GivenA(k) * last[-k];
+    if (k + 1 <= order) chain1 = chain1 + taps.GivenA(k + 1) * last[-k - 1];
+    if (k + 2 <= order) chain2 = chain2 + taps.GivenA(k + 2) * last[-k - 2];
+    const W g = n == 0 ? One<W>() : -(scale * ((chain0 + chain1) + (chain2 + chain3)));
+    window[newest++] = g;
+
+    const double size = Magnitude(g);
+    g1 += size, g2 += Norm(g);
+    if (n >= kLength / 4 * 3) tail += size;
+    if (n < kColumns) sums.g[n] = g;
+    // Once N values in a row have fallen below 2^-100 of the sum, nothing that they can still give counts.
+    quiet = size <= 0x1p-100 * g1 ? quiet + 1 : 0;
+    if (quiet >= order && n >= kColumns) break;
+  }
+  sums.g1 = g1, sums.g2 = g2, sums.tail = tail;
+  return sums;
+}
+
+// The largest sums, over the outputs of one product, of its weights' magnitudes: those of the N outputs before it, and
+// those of the inputs (the block matrix) or of the feed-forward values (the rows) times the 2-norm of b, their size.
+// The weight of y[n - 1 - i] in y[n + c] is -sum g[j]·a[c - j + 1 + i] over j to c, that of x[n + c - m] sum g[j]·b[m -
+// j], and that of the feed-forward value w[n + c - j] is g[j].
+struct Weights {
+  double outputs = 0, inputs = 0;
+};
+
+template <int kColumns, class T>
+Weights EngineWeights(const Taps<T>& taps, int order, const Wide<T>* g, bool blocks) {
+  using W = Wide<T>;
+  double b2 = 0;
+  for (int k = 0; k <= order; ++k) b2 += Norm(taps.b(k));
+  Weights most;
+  for (int c = 0; c < kColumns; ++c) {
+    double outputs = 0, inputs = 0;
+    for (int i = 0; i < order; ++i) {
+      W weight{};
+      for (int j = 0; j <= c; ++j) weight = weight + g[j] * taps.a(c - j + 1 + i);
+      outputs += Magnitude(weight);
+    }
+    if (blocks) {
+      for (int m = 0; m <= order + c; ++m) {
+        W weight{};
+        for (int j = std::max(0, m - order); j <= std::min(c, m); ++j) weight = weight + g[j] * taps.b(m - j);
+        inputs += Magnitude(weight);
+      }
     } else {
-      engine(x, y);
+      for (int j = 0; j <= c; ++j) inputs += Magnitude(g[j]);
+      inputs *= std::sqrt(b2);
     }
-    for (int i = 0; i < count; ++i) {
-      const T stepped = step(stepping, Value<T>::Load(x + order + i)).First();
-      errors[segment(i)].Add(y[order + i], stepped, exact.Step(Widened(x[order + i])));
-    }
-    Move(x + count, x, order);
-    Move(y + count, y, order);
-    n += count;
+    most.outputs = std::max(most.outputs, outputs), most.inputs = std::max(most.inputs, inputs);
   }
-  Zero(state.dlyLine, order);
-  return errors[0].EngineHolds() && errors[1].EngineHolds();
+  return most;
 }
 
-// Stands for data of another type than the taps, which is all that the steps ask of them.
-struct OtherData {};
-
-template <class T>
-bool CompareEngine(GeneralState<T>& state, Kind kind) {
-  const int order = state.delayLength;
-  if (kind.RunsOnBlocks(order)) {
-    const auto blocks = [&](const T* x, T* y) { IirBlkRun(x, y, y + order, kBlockSamples<T>, state); };
-    return Compare<kBlockSamples<T>, false>(state, blocks, [](auto& s, Value<T> v) { return IirBlkStep(s, v); });
-  }
-  const auto lookAhead = [&](const T* x, T* y) {
-    T* const work = y + order + kLookAhead;
-    FeedForwardPass(x, work, kLookAhead, state.fwdTaps, order);
-    RecursivePass(work, y, kLookAhead, state.recTaps, order, Output<T, T>{});
-  };
-  if (kind.converts)
-    return Compare<kLookAhead, true>(state, lookAhead, [](auto& s, Value<T> v) { return IirArbStep<OtherData>(s, v); });
-  return Compare<kLookAhead, true>(state, lookAhead, [](auto& s, Value<T> v) { return IirArbStep<T>(s, v); });
+// The steps' roundings of one sample, of the terms with an output, a[k]·y and the output itself, and of those with the
+// input, b[k]·x.
+Weights StepRoundings(const auto& taps, int order) {
+  double outputs = 1, inputs = 0;
+  for (int k = 0; k <= order; ++k) outputs += k ? Norm(taps.a(k)) : 0, inputs += Norm(taps.b(k));
+  return {std::sqrt(outputs), std::sqrt(inputs)};
 }
 
-// The x87 unit as the exact recursion needs it: rounding to nearest, the whole significand, every exception masked.
-// The caller's control word and flags come back afterwards.
-class X87Guard {
- public:
-  X87Guard() {
-    asm volatile("fnstenv %0" : "=m"(saved_) : : "memory");
-    SetX87ControlBits(kExtendedNearestMasked, kRoundingPrecisionMasks);
-  }
-  X87Guard(const X87Guard&) = delete;
-  X87Guard& operator=(const X87Guard&) = delete;
-  ~X87Guard() { asm volatile("fldenv %0" : : "m"(saved_) : "memory"); }
-
- private:
-  static constexpr uint32_t kExtendedNearestMasked = 0x033f, kRoundingPrecisionMasks = 0x0f3f;
-  struct {
-    uint8_t bytes[28];
-  } saved_;
-};
+template <int kColumns, class T>
+bool EngineBoundHolds(const T* given, int order, Wide<T>* window, int capacity, bool blocks) {
+  const Taps<T> taps(given, order);
+  const auto response = ImpulseResponse<kColumns>(taps, order, window, capacity);
+  // A NaN or an infinity fails each of these.
+  if (!(response.g1 < HUGE_VAL) || !(response.tail <= 0x1p-10 * response.g1)) return false;
+  const Weights engine = EngineWeights<kColumns>(taps, order, response.g, blocks), steps = StepRoundings(taps, order);
+  // The outputs and the inputs may be of any size to one another: each part of the engine's error is held to the same
+  // part of the steps'.
+  const double bound = kFactor * std::sqrt(response.g2) / response.g1;
+  return engine.outputs <= bound * steps.outputs && (engine.inputs == 0 || engine.inputs <= bound * steps.inputs);
+}
 
 }  // namespace
 
 template <class T>
 bool FusedEngineHolds(const T* taps, GeneralState<T>& state, Kind kind) {
-  if (state.delayLength > kMostProbedOrder) return true;
-  // The engine's tables are built in the caller's mode, and its sums are rounded in it, so each mode builds and tries
-  // its own. A zero divisor is Init's to report. The tables are built apart from the probe, which keeps the stack as
-  // shallow as Init's own building of them.
-  const auto build = [taps, &state, kind] { return IirArbTaps(taps, state, kind); };
-  const auto compare = [&state, kind] { return CompareEngine(state, kind); };
-  const X87Guard x87;
-  for (uint32_t rounding : {mxcsr::kNearest, mxcsr::kUpward, mxcsr::kDownward, mxcsr::kTowardZero}) {
-    const uint32_t mode = mxcsr::kDefault | rounding;
-    if (RunGuarded<Restore::kWholeWord>(mode, mxcsr::kControl, build) != vekResultOk) return true;
-    if (!RunGuarded<Restore::kWholeWord>(mode, mxcsr::kControl, compare)) return false;
-  }
-  return true;
+  const int order = state.delayLength;
+  if (order > kMostJudgedOrder) return false;
+  auto* const window = reinterpret_cast<Wide<T>*>(state.workBuffer);
+  constexpr int kCapacity = kChunk * sizeof(T) / sizeof(Wide<T>);
+  static_assert(kCapacity > kMostJudgedOrder);
+  const bool blocks = kind.RunsOnBlocks(order);
+  const auto judge = [&] {
+    if (blocks) return EngineBoundHolds<kBlockColumns>(taps, order, window, kCapacity, true);
+    return EngineBoundHolds<kLookAhead>(taps, order, window, kCapacity, false);
+  };
+  // Subnormals are flushed, where a response that dies away would spend most of its time.
+  constexpr uint32_t kMode = mxcsr::kDefault | mxcsr::kFlushToZero | mxcsr::kDenormalsAreZero;
+  return RunGuarded<Restore::kWholeWord>(kMode, mxcsr::kControl, judge);
 }
 
 template bool FusedEngineHolds(const float*, GeneralState<float>&, Kind);

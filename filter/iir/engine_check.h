@@ -5,11 +5,12 @@
 
 namespace vek::iir {
 
-// The highest order that Init probes. Above it, every state keeps its fused engine.
-inline constexpr int kMostProbedOrder = 128;
+// The highest order that Init judges. Above it, every state takes the steps.
+inline constexpr int kMostJudgedOrder = 511;
 
-// Decides from the taps as Init takes them, the same way in every caller mode: it builds the state from them in the
-// default mode and tries it. The tables are then still to be built in the caller's mode, and the delay line is zero.
+// Decides from the taps as Init takes them (b0..bN, a0..aN), the same way in every caller mode, by bounds on the
+// errors of both ways. It uses the work buffer, which it leaves to be cleared, and reads nothing else of the state but
+// its order.
 template <class T>
 bool FusedEngineHolds(const T* taps, GeneralState<T>& state, Kind kind);
 

@@ -134,9 +134,8 @@ VekResult IirInit(Kind kind, Handle** handle, const T* taps, int count, const T*
   if (kind.form != Form::kArbitrary) return IirBqTaps<T>(taps, state);
   // The choice is made from the taps as given, in the default mode; the state is then built in the caller's.
   state.stepsAlone = !FusedEngineHolds(taps, state, kind);
-  // The probe ran in the work buffer: cleared, its bytes are the same whichever compiler built the probe.
+  // The choice worked in the work buffer: cleared, its bytes are the same whatever the taps.
   Zero(state.workBuffer, kChunk);
-  IirSetDlyLine(state, dlyLine);
   return IirArbTaps<T>(taps, state, kind);
 }
 

@@ -77,7 +77,7 @@ struct State {
   int32_t delayLength;   // The order, or the delay values of all sections.
   int32_t sectionCount;  // 0 for the arbitrary order.
   uint16_t zeroPhase;    // 1 once a zero-phase Init has succeeded.
-  uint16_t stepsAlone;   // 1 where Init found the fused engine less accurate than the one-sample steps.
+  uint16_t stepsAlone;   // 1 where Init could not bound the fused engine within the one-sample steps' accuracy.
   T* taps;               // Divided by a0: b0..bN and a1..aN, or kSectionTaps a section.
   T* dlyLine;            // For the arbitrary order one more value follows, which stays 0.
   FwdTap<T>* fwdTaps;

@@ -13,16 +13,41 @@ constexpr int64_t Extension(int64_t order) { return 3 * order; }
 // Longer signals are filtered in their destination, and only their extensions in the work areas.
 constexpr int kShortSignal = 1024;
 
+// A sum that keeps the roundings of its running total apart, and adds them in at the end: the sums of the steady
+// state cancel to far below their terms wherever a pole lies near 1, and a plain sum would then keep few of its bits.
+template <class T>
+class CompensatedSum {
+ public:
+  explicit CompensatedSum(T first) : high_(first) {}
+
+  void Add(T value) {
+    const T sum = high_ + value, part = sum - high_;
+    low_ += (high_ - (sum - part)) + (value - part);
+    high_ = sum;
+  }
+
+  T Value() const { return high_ + low_; }
+
+ private:
+  T high_, low_ = 0;
+};
+
 // The delay line at which a constant input of 1 holds the filter.
 template <class T>
 void SteadyStateLine(const State<T>& state, T* zi) {
   const int order = state.delayLength;
   const T *b = state.taps, *a = b + order;
   const auto reduced = [=](int k) { return simd::NegMulAdd(a[k + 1], b[0], b[k + 1]); };
-  T numerator = 0, denominator = 1;
-  for (int k = 0; k < order; ++k) numerator += reduced(k), denominator += a[k + 1];
-
-  const T first = numerator / denominator;
+  // sum b[k+1] - a[k+1]·b[0], with each product's rounding, and 1 + sum a[k+1].
+  CompensatedSum<T> numerator(0), denominator(1);
+  for (int k = 0; k < order; ++k) {
+    const T product = a[k + 1] * b[0];
+    numerator.Add(b[k + 1]);
+    numerator.Add(-product);
+    numerator.Add(-simd::MulSub(a[k + 1], b[0], product));
+    denominator.Add(a[k + 1]);
+  }
+  const T first = numerator.Value() / denominator.Value();
   simd::Store(zi, first);
   // reduced(0) is rounded before it is negated: a compiler may otherwise fuse it as a[1]·b[0] - b[1], which rounds
   // the other way in the directed modes.

@@ -53,18 +53,21 @@ VekResult veksIIRGetStateSize64fc_BiQuad_16sc(int numBq, int* bufferSize);
  * taps divided by a0, a sample gives y = b0·x + d[0], and then d[k] = d[k+1] + b[k+1]·x - a[k+1]·y.
  *
  * Init also chooses how the state filters. Its fast engine folds several samples of that recursion into one product: a
- * matrix over a block of samples for the orders 1 to 8 with data of the taps' type, and otherwise rows that give four
- * outputs at once. Their weights are rounded to the taps' precision, and for poles near the unit circle that rounding
- * can cost many more bits than the recursion loses, or leave a stable filter unstable. So Init runs the engine and the
- * recursion above side by side on a fixed probe of 2048 samples (a step, then noise), in each of the four rounding
- * modes with the engine built in that mode, whatever the caller's, and compares both with the recursion in a wider
- * precision. The engine is kept where its error is at most 4 times the recursion's in every mode; otherwise the state
- * filters sample by sample as above, no slower than a plain loop over the taps, and its outputs then never depend on
- * how the signal is cut. The probe makes Init take 0.1 to 0.3 ms up to order 12. The choice depends on the taps alone,
- * is the same in every mode, and states above order 128 always keep the engine. Of the library's own Butterworth and
- * Chebyshev designs of orders 1 to 12 at cut-offs from 0.01 to 0.45, most take the recursion, from six in ten with
- * complex taps in double precision to nine in ten in IIR_64f: the engine stays mostly at order 1, and less often as
- * the order grows.
+ * matrix over a block of eight samples for the orders 1 to 8 with data of the taps' type, and otherwise rows that give
+ * four outputs at once. Their weights are rounded to the taps' precision, so the engine is a slightly different
+ * filter, the same one block after block: its error adds up through the feedback as a wrong tap would, where the
+ * roundings of the recursion above mostly cancel. Init bounds both from the taps alone, from the response of 1/A to
+ * an impulse over up to 2048 samples: the engine is kept only where that response has died away within them (its last
+ * quarter holds at most 2^-10 of its sum of magnitudes, which a pole of radius 0.996 or more fails), and where the
+ * engine's weights, times that sum, come to at most 8 times the recursion's taps times the root of its sum of squares.
+ * Otherwise, and above order 511, the state filters sample by sample as above, no slower than a plain loop over the
+ * taps, and its outputs then never depend on how the signal is cut. No signal is run. Init takes 13 to 30 us up to
+ * order 12 and 0.06 to 0.25 ms at order 128 where the response dies away slowest, and a few us where it dies away fast
+ * (an AMD Zen 5 core). The choice depends on the taps alone, and is the same in every mode and with either compiler. Of
+ * the library's own Butterworth and Chebyshev (0.5 dB) lowpass designs of orders 1 to 12 at 11 cut-offs from 0.01 to
+ * 0.45, 57 of 264 keep the engine where the data are of the taps' type and 51 of 264 in the other forms: most of orders
+ * 1 and 2, about half of order 3, few of 4 to 8 and none above, and more often at cut-offs from 0.2 to 0.4 than near 0
+ * or 0.5.
  *
  * Returns vekResultNullPointer, then vekResultBadIirOrder, then vekResultZeroDivisor for a0 = 0. After that last error
  * *state has been written, but must not be used. */

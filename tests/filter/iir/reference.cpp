@@ -75,6 +75,17 @@ Signal Designed(const Design& design) {
   return ToSignal(taps);
 }
 
+Signal SteadyLine(const Signal& taps, int order) {
+  const Number* a = taps.data() + order + 1;
+  Number b1 = 0, a1 = 0;
+  for (int k = 0; k <= order; ++k) b1 += taps[k], a1 += a[k];
+  const Number y = b1 / a1;
+  Signal line(order);
+  Number sum = 0;
+  for (int k = order - 1; k >= 0; --k) line[k] = sum += (taps[k + 1] - a[k + 1] * y) / a[0];
+  return line;
+}
+
 long double RelativeError(const Signal& got, const Signal& exact) {
   long double error = 0, size = 0;
   for (size_t i = 0; i < exact.size(); ++i) error += std::norm(got[i] - exact[i]), size += std::norm(exact[i]);

@@ -1,6 +1,7 @@
 // Filters by their difference equation, in long double.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <vector>
 
@@ -101,5 +102,27 @@ Signal Designed(const Design& design);
 
 // The relative error of got in the 2-norm.
 long double RelativeError(const Signal& got, const Signal& exact);
+
+// The delay line of a filter held at 1: d[k] = sum of b[m] - a[m]·y over m > k, with the taps divided by a0.
+Signal SteadyLine(const Signal& taps, int order);
+
+// The header's forward-backward filtering, in long double or in the precision of a RoundedStage.
+template <class Pass = Stage>
+Signal BothWays(const Signal& taps, int order, const Signal& firstLine, const Signal& x) {
+  const int pad = 3 * order;
+  Signal signal = x;
+  for (int j = 1; j <= pad; ++j) {
+    signal.insert(signal.begin(), 2.0L * x.front() - x[j]);
+    signal.push_back(2.0L * x.back() - x[x.size() - 1 - j]);
+  }
+  for (Signal line : {firstLine, SteadyLine(taps, order)}) {
+    for (Number& value : line) value *= signal.front();
+    Pass stage(taps.data(), order);
+    stage.SetTransposedLine(line.data());
+    signal = stage.Filter(signal);
+    std::ranges::reverse(signal);
+  }
+  return {signal.begin() + pad, signal.end() - pad};
+}
 
 }  // namespace vek::test

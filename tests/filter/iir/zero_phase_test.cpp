@@ -17,32 +17,6 @@ struct ZeroPhaseApi {
   VekResult (*inPlace)(Data*, int, VekIirIirState*);
 };
 
-// Found by waiting for the filter to settle.
-Signal SteadyLine(const Signal& taps, int order) {
-  Stage stage(taps.data(), order);
-  stage.Filter(Signal(100 * order, 1));
-  return stage.TransposedLine();
-}
-
-// The header's forward-backward filtering, in long double or in the precision of a RoundedStage.
-template <class Pass = Stage>
-Signal BothWays(const Signal& taps, int order, const Signal& firstLine, const Signal& x) {
-  const int pad = 3 * order;
-  Signal signal = x;
-  for (int j = 1; j <= pad; ++j) {
-    signal.insert(signal.begin(), 2.0L * x.front() - x[j]);
-    signal.push_back(2.0L * x.back() - x[x.size() - 1 - j]);
-  }
-  for (Signal line : {firstLine, SteadyLine(taps, order)}) {
-    for (Number& value : line) value *= signal.front();
-    Pass stage(taps.data(), order);
-    stage.SetTransposedLine(line.data());
-    signal = stage.Filter(signal);
-    std::ranges::reverse(signal);
-  }
-  return {signal.begin() + pad, signal.end() - pad};
-}
-
 template <class T, class Data>
 void CheckZeroPhase(const ZeroPhaseApi<T, Data>& api, double error) {
   for (int order : {1, 2, 3, 8, 9}) {
