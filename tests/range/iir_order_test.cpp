@@ -1228,18 +1228,12 @@ TEST(IirOrderJudge, PassesASoundFilterOfOtherSteps) {
 // The engine forced on the filter of poles at 0.99999 that misled an earlier choice, alone over 2^20 samples, and on
 // filters near the circle: the judge fails it on each of those.
 TEST(IirOrderJudge, FailsTheEngineForcedWhereItDrifts) {
-  const std::vector<Filter> misleading = MisleadingFilters();
   const auto engineForced = [](const auto& form, const std::vector<Filter>& filters, const std::string& what,
                                int length) {
     ErrorJudge engine(form.name + ", " + what + ", engine forced", Expect::kFailSome);
-    if constexpr (requires { form.outOfPlace(nullptr, nullptr, 0, nullptr, 0); }) {
-      JudgeForm(form, filters, {.engineForced = &engine}, length);
-    } else {
-      const ZeroPhaseSignal signals[] = {{Shape::kNoise, length, false}, {Shape::kStepThenNoise, length, true}};
-      JudgeZeroPhase(form, filters, {.engineForced = &engine}, signals);
-    }
+    JudgeForm(form, filters, {.engineForced = &engine}, length);
   };
-  engineForced(kIir32f, {misleading[0]}, misleading[0].name, 1 << 20);
+  engineForced(kIir32f, {MisleadingFilters()[0]}, MisleadingFilters()[0].name, 1 << 20);
   Random random(SeedOf("near the circle"));
   engineForced(kIir32f, NearCircleFilters<float>(random), "near the circle", kSignalLength);
   engineForced(kIir64f, NearCircleFilters<double>(random), "near the circle", kSignalLength);
