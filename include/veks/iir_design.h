@@ -31,9 +31,9 @@ VekResult veksIIRGenGetBufferSize(int order, int* bufferSize);
  * veksIIR_32f with those taps is 23 % off the same design run as second-order sections in double precision. Among the
  * designs of orders up to 12 at cut-offs of 0.01 to 0.45, rounding also moves a Chebyshev lowpass of order 7 at 0.05
  * (1 dB) by 23 % and a Butterworth lowpass of order 10 at 0.45 by 31 %, and leaves the lowpass Butterworth of order 10
- * and Chebyshev of order 9 at 0.01 unstable; even in double precision, the header's recursion on these last two errs
- * by 0.4 % and 1.5 %. For float data keep the taps in double with veksIIR64f_32f (2.5e-8 off that design of order 8),
- * or give the poles and zeros in pairs to the BiQuad forms (veks/iir.h), which round each section on its own.
+ * and Chebyshev of order 9 at 0.01 unstable; even in double precision, the recursion of veks/iir.h on these last two
+ * errs by 0.4 % and 1.5 %. For float data keep the taps in double with veksIIR64f_32f (2.5e-8 off that design of order
+ * 8), or give the poles and zeros in pairs to the BiQuad forms (veks/iir.h), which round each section on its own.
  *
  * Returns, in this order: vekResultNullPointer; vekResultBadCutoffFrequency unless 0 < rFreq < 0.5;
  * vekResultBadDesignOrder; for Chebyshev, vekResultBadPassbandLevel unless 0 < level <= 29, or if the level is too

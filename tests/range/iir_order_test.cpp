@@ -197,9 +197,10 @@ struct Filter {
   int Order() const { return static_cast<int>(taps.size() / 2) - 1; }
 };
 
-// The designs whose taps cannot hold their response, which the plain recursion misses by 1/32 or more: in single
-// precision lowpass Butterworth of order 4 at 0.01 and of 9 and 10 at 0.45, Chebyshev of 7 at 0.05; in double
-// precision Butterworth of order 10 and Chebyshev of 9 at 0.01.
+// The designs that lie nearest instability for their taps' precision, which every run judges: rounded to float, the
+// lowpass Butterworth of order 4 at 0.01 and of 9 and 10 at 0.45 and the Chebyshev of 7 at 0.05, on which the plain
+// recursion in single precision errs by 0.2 % to 90 % over noise; in double precision the lowpass Butterworth of order
+// 10 and Chebyshev of 9 at 0.01 (0.4 % and 1.5 %), which float taps leave unstable.
 bool BeyondTheirTaps(VekIirDesignKind kind, bool high, int order, double freq) {
   if (high) return false;
   if (kind == vekIirDesignButterworth)
