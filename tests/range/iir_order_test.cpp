@@ -7,21 +7,23 @@
 // of grouping its sums, and never less than 32 roundings of the outputs' precision. The multiple is 32 for a state on
 // the fused engine, and 8 to nearest for one that takes the one-sample steps: those run the same recursion with some
 // of its sums fused, whose roundings in the directed modes add up where the plain recursion's partly cancel, so that
-// there they too are allowed 32. An integer form
-// is judged against the exact output times 2^-scaleFactor, saturated, with one unit more for the rounding of each part.
-// The header promises the bits of one call however a signal is cut, for orders 1 to 8 with data of the taps' type and
-// for every state on the steps: there the pieces give those bits, and elsewhere they are judged as one call is.
+// there they too are allowed 32. An integer form is judged against the exact output times 2^-scaleFactor, saturated,
+// with one unit more for the rounding of each part. The header promises the bits of one call however a signal is cut,
+// for orders 1 to 8 with data of the taps' type and for every state on the steps: there the pieces give those bits,
+// and elsewhere they are judged as one call is.
 //
 // A bound is worth its name only where it fails an output 1 % off in gain, and with it one of zeros. Where the plain
 // recursion errs so much that the bound would pass those, the taps lie too near an unstable filter for their precision
-// to filter with them: such a signal is judged only to stay finite wherever the plain recursion does, and within the
-// bound while that is below 1.
+// to filter with them: such a signal is judged only to stay within the bound while that is below 1, and finite to
+// nearest wherever the plain recursion is.
 //
 // Each judge is shown to fail a wrong filter: the engine forced where Init chose the steps, outputs 1 % too large, and
-// zeros. The filters are the library's own designs, lowpass and highpass of orders 1 to 12 at cut-offs from 0.01 to
-// 0.45, random ones with poles up to 0.999 in radius, random ones of poles nearer the unit circle than the taps'
+// zeros; and to pass every state with the steps forced. The filters are the library's own designs, lowpass and
+// highpass of orders 1 to 12 at cut-offs from 0.01 to 0.45 (one cut-off an order in turn, and all of them in the large
+// test), random ones with poles up to 0.999 in radius, random ones of poles nearer the unit circle than the taps'
 // precision easily holds, and a few that have misled the choice of engine, each with its taps rounded to the form's
-// type where the rounded filter is still stable.
+// type where the rounded filter is still stable. The large test also takes those near the circle and those that
+// misled over 2^20 samples of noise, of noise after a step and of a tone.
 #include <algorithm>
 #include <array>
 #include <complex>
@@ -333,10 +335,10 @@ std::vector<Filter> FiltersFor(Random& random, bool all = false) {
   return filters;
 }
 
-enum class Shape { kNoise, kStepThenNoise, kStep, kTone };
+enum class Shape { kNoise, kStepThenNoise, kTone };
 
 // A signal of len samples, over the parts' range (a quarter of it for integers): white noise from rest; a step of the
-// top for the first eighth and noise after it; the step alone; or a tone at 0.0123 of the sampling rate, whose
+// top for the first eighth and noise after it; or a tone at 0.0123 of the sampling rate, whose
 // imaginary part lags a quarter turn.
 template <class Data>
 std::vector<Data> MakeSignal(Random& random, Shape shape, int len) {
@@ -345,7 +347,7 @@ std::vector<Data> MakeSignal(Random& random, Shape shape, int len) {
   std::uniform_real_distribution<long double> noise(-top, top);
   std::vector<Data> x(len);
   for (int n = 0; n < len; ++n) {
-    const bool step = shape == Shape::kStep || (shape == Shape::kStepThenNoise && n < len / 8);
+    const bool step = shape == Shape::kStepThenNoise && n < len / 8;
     const long double turn = 2 * std::numbers::pi_v<long double> * 0.0123L * n;
     const auto part = [&](bool imaginary) {
       if (shape == Shape::kTone) return static_cast<P>(top * (imaginary ? std::sin(turn) : std::cos(turn)));
@@ -733,8 +735,8 @@ void ForEachStableFilter(const Judges& judges, const std::vector<Filter>& filter
   }
 }
 
-// The signals of a judge: their shapes, and whether each is long enough to judge a drift. The noise is filtered whole
-// out of place and in pieces in place, the others the other way round.
+// The signals of a judge, long enough for a drift to show. The first is filtered whole out of place and in pieces in
+// place, the second the other way round, and so on.
 constexpr int kSignalLength = 1 << 16;
 constexpr Shape kShapes[] = {Shape::kNoise, Shape::kStepThenNoise};
 
@@ -744,8 +746,6 @@ const char* NameOf(Shape shape) {
       return "noise";
     case Shape::kStepThenNoise:
       return "noise after a step";
-    case Shape::kStep:
-      return "step";
     case Shape::kTone:
       return "tone";
   }
