@@ -1104,7 +1104,8 @@ class LargeIirOrder : public testing::TestWithParam<FormCase> {};
 TEST_P(LargeIirOrder, EveryDesignWithinItsRecursion) { GetParam().judgeAll(); }
 TEST_P(LargeIirOrder, DriftingFiltersWithinTheirRecursionOverLongSignals) { GetParam().judgeLong(); }
 
-INSTANTIATE_TEST_SUITE_P(Forms, LargeIirOrder, testing::ValuesIn(kFormCases),
+// The prefix puts the tests under the large label.
+INSTANTIATE_TEST_SUITE_P(LargeForms, LargeIirOrder, testing::ValuesIn(kFormCases),
                          [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 // A sound filter that groups its arithmetic otherwise: one sample at a time, each step of the delay line fused where
