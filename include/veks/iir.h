@@ -1,9 +1,10 @@
 /* Recursive (IIR) filters: of arbitrary order, as cascades of second-order sections, zero-phase, and sparse.
  *
  * Ask GetStateSize for a size, give Init a buffer of that many bytes at any address, and pass the state that it returns
- * to the filter and the delay-line functions of the same types. A state points into its buffer, so it cannot be moved,
- * and serves one call at a time. A signal may be filtered in pieces of any length. Init on the buffer of a state that
- * is no longer wanted builds a new one there, which starts afresh.
+ * to the filter and the delay-line functions of the same types. Init copies the taps, and a sparse filter's positions,
+ * into the state, so that the caller's arrays may change or go once it returns. A state points into its buffer, so it
+ * cannot be moved, and serves one call at a time. A signal may be filtered in pieces of any length. Init on the buffer
+ * of a state that is no longer wanted builds a new one there, which starts afresh.
  *
  * One type code is that of both the taps and the data. Of two, the first is that of the taps, the delay line and all
  * the arithmetic, and the second that of the data. */

@@ -92,6 +92,13 @@ class Placed {
       : block_(random() % 8 + len), offset_(block_.size() - len) {
     for (int n = 0; n < len; ++n) data()[n] = make(random);
   }
+  // The same array with every element one value, for an output to be written over.
+  static Placed Filled(Random& random, int len, const T& value) {
+    Placed placed(random, 0);
+    placed.block_.assign(placed.block_.size() + len, value);
+    return placed;
+  }
+
   T* data() { return block_.data() + offset_; }
   const T* data() const { return block_.data() + offset_; }
   T& operator[](int n) { return data()[n]; }
