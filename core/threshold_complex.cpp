@@ -54,7 +54,7 @@ template <VekRelation kRelation, Vector Mask>
 }
 
 template <VekRelation kRelation>
-void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+[[gnu::noinline]] void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
     const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
     // As for doubles below: without the hint clang 16 laid the rescaling in the way of the blocks that a floor leaves
@@ -67,6 +67,37 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
                ? RescaleSelected<kRelation>(z, selected, level)
                : ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
+}
+
+// A floor, which expects to raise few elements: whole blocks are copied while none lies below the level,
+// and the kernel, with its call, takes over from the first that does, called last. With the call in its loop, every
+// call realigned the stack and saved six registers, and Threshold_LT_16sc took 1.4 times as long as clang's at 48
+// elements; in place, clang's took 1.5 times as long as this over 333. Below one block the kernel takes the whole
+// array.
+void RaiseToFloor(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+  constexpr int kBlock = kWidth<Vek16sc>;
+  const auto clear = [=](const Vek16sc* from, Vek16sc* to) VEK_INLINE_LAMBDA {
+    const Vec<int16_t> z = Block<kBlock, false>().Load(from);
+    if (Any(Beyond<vekRelationLess>(SquaredMagnitudes(z), Square(level)))) return false;
+    if (src != dst) Block<kBlock, false>().Store(to, z);
+    return true;
+  };
+  ptrdiff_t done = 0;
+  if (len >= kBlock) {
+    const Vek16sc* from = src;
+    Vek16sc* to = dst;
+    const Vek16sc* const last = src + (len - kBlock);
+#pragma GCC unroll 8
+    for (; from <= last; from += kBlock, to += kBlock)
+      if (!clear(from, to)) break;
+    done = from - src;
+    if (done == len) return;
+    if (from > last) {
+      done = len - kBlock;
+      if (clear(last, dst + done)) return;
+    }
+  }
+  return ClampKernel<vekRelationLess>(src + done, dst + done, len - done, level);
 }
 
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
@@ -464,6 +495,13 @@ VekResult ClampMagnitude(const T* src, T* dst, int len, Part<T> level, VekRelati
   if (relation == vekRelationGreater) {
     level == 0 ? Zero(dst, len) : ClampKernel<vekRelationGreater>(src, dst, len, level);
   } else if (level != 0) {
+    // clang 16's copying loop in RaiseToFloor took a quarter longer over 4096 elements than its kernel's.
+    if constexpr (std::is_same_v<T, Vek16sc>) {
+      if (!kBuiltByClang || src == dst) {
+        RaiseToFloor(src, dst, len, level);
+        return vekResultOk;
+      }
+    }
     ClampKernel<vekRelationLess>(src, dst, len, level);
   } else if (src != dst) {
     Copy(src, dst, len);
