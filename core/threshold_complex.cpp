@@ -69,35 +69,35 @@ template <VekRelation kRelation>
   });
 }
 
-// A floor, which expects to raise few elements: whole blocks are copied while none lies below the level,
-// and the kernel, with its call, takes over from the first that does, called last. With the call in its loop, every
-// call realigned the stack and saved six registers, and Threshold_LT_16sc took 1.4 times as long as clang's at 48
-// elements; in place, clang's took 1.5 times as long as this over 333. Below one block the kernel takes the whole
-// array.
-void RaiseToFloor(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
-  constexpr int kBlock = kWidth<Vek16sc>;
-  const auto clear = [=](const Vek16sc* from, Vek16sc* to) VEK_INLINE_LAMBDA {
-    const Vec<int16_t> z = Block<kBlock, false>().Load(from);
+// A floor of one block or more, which expects to raise few elements: blocks are copied while none lies below the
+// level, and the kernel, with its call, takes over near the first that does, called last. With the call in its loop,
+// g++'s build realigned the stack and saved six registers on every call, and Threshold_LT_16sc took 1.4 times as
+// long as clang's at 48 elements; in place, clang's took 1.5 times as long as this over 333.
+[[gnu::noinline]] void RaiseToFloor(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+  constexpr int kBlock = kWidth<Vek16sc>, kGroup = kThresholdUnroll * kBlock;
+  const auto clear = [=](ptrdiff_t first) VEK_INLINE_LAMBDA {
+    const Block<kBlock, false> block(first);
+    const Vec<int16_t> z = block.Load(src);
     if (Any(Beyond<vekRelationLess>(SquaredMagnitudes(z), Square(level)))) return false;
-    if (src != dst) Block<kBlock, false>().Store(to, z);
+    if (src != dst) block.Store(dst, z);
     return true;
   };
-  ptrdiff_t done = 0;
-  if (len >= kBlock) {
-    const Vek16sc* from = src;
-    Vek16sc* to = dst;
-    const Vek16sc* const last = src + (len - kBlock);
-#pragma GCC unroll 8
-    for (; from <= last; from += kBlock, to += kBlock)
-      if (!clear(from, to)) break;
-    done = from - src;
-    if (done == len) return;
-    if (from > last) {
-      done = len - kBlock;
-      if (clear(last, dst + done)) return;
+  // Where the kernel takes over: the first of the unrolled group that holds a block to raise, or that block after
+  // the loop, or len. The kernel computes the blocks copied before it again, to the same bits.
+  const ptrdiff_t resume = [&] VEK_INLINE_LAMBDA -> ptrdiff_t {
+    ptrdiff_t first = 0;
+    for (; first <= len - kGroup; first += kGroup) {
+      bool stopped = false;
+      Unroll<kThresholdUnroll>([&](auto k) VEK_INLINE_LAMBDA { stopped = stopped || !clear(first + k * kBlock); });
+      if (stopped) return first;
     }
-  }
-  return ClampKernel<vekRelationLess>(src + done, dst + done, len - done, level);
+    for (; first <= len - kBlock; first += kBlock)
+      if (!clear(first)) return first;
+    if (first == len) return len;
+    return clear(len - kBlock) ? len : len - kBlock;
+  }();
+  if (resume == len) return;
+  return ClampKernel<vekRelationLess>(src + resume, dst + resume, len - resume, level);
 }
 
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
@@ -497,7 +497,7 @@ VekResult ClampMagnitude(const T* src, T* dst, int len, Part<T> level, VekRelati
   } else if (level != 0) {
     // clang 16's copying loop in RaiseToFloor took a quarter longer over 4096 elements than its kernel's.
     if constexpr (std::is_same_v<T, Vek16sc>) {
-      if (!kBuiltByClang || src == dst) {
+      if (len >= kWidth<Vek16sc> && (!kBuiltByClang || src == dst)) {
         RaiseToFloor(src, dst, len, level);
         return vekResultOk;
       }
