@@ -75,16 +75,16 @@ template <VekRelation kRelation>
 // long as clang's at 48 elements; in place, clang's took 1.5 times as long as this over 333.
 [[gnu::noinline]] void RaiseToFloor(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   constexpr int kBlock = kWidth<Vek16sc>, kGroup = kThresholdUnroll * kBlock;
-  const auto clear = [=](ptrdiff_t first) VEK_INLINE_LAMBDA {
-    const Block<kBlock, false> block(first);
-    const Vec<int16_t> z = block.Load(src);
-    if (Any(Beyond<vekRelationLess>(SquaredMagnitudes(z), Square(level)))) return false;
-    if (src != dst) block.Store(dst, z);
-    return true;
-  };
   // Where the kernel takes over: the first of the unrolled group that holds a block to raise, or that block after
   // the loop, or len. The kernel computes the blocks copied before it again, to the same bits.
-  const ptrdiff_t resume = [&] VEK_INLINE_LAMBDA -> ptrdiff_t {
+  const auto resume = [&](auto copies) VEK_INLINE_LAMBDA -> ptrdiff_t {
+    const auto clear = [&](ptrdiff_t first) VEK_INLINE_LAMBDA {
+      const Block<kBlock, false> block(first);
+      const Vec<int16_t> z = block.Load(src);
+      if (Any(Beyond<vekRelationLess>(SquaredMagnitudes(z), Square(level)))) return false;
+      if constexpr (copies) block.Store(dst, z);
+      return true;
+    };
     ptrdiff_t first = 0;
     for (; first <= len - kGroup; first += kGroup) {
       bool stopped = false;
@@ -95,9 +95,10 @@ template <VekRelation kRelation>
       if (!clear(first)) return first;
     if (first == len) return len;
     return clear(len - kBlock) ? len : len - kBlock;
-  }();
-  if (resume == len) return;
-  return ClampKernel<vekRelationLess>(src + resume, dst + resume, len - resume, level);
+  };
+  const ptrdiff_t from = src != dst ? resume(std::true_type{}) : resume(std::false_type{});
+  if (from == len) return;
+  return ClampKernel<vekRelationLess>(src + from, dst + from, len - from, level);
 }
 
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
