@@ -54,7 +54,7 @@ template <VekRelation kRelation, Vector Mask>
 }
 
 template <VekRelation kRelation>
-void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+[[gnu::noinline]] void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
   MapSparingly(src, dst, len, [=](Vec<int16_t> z) VEK_INLINE_LAMBDA {
     const auto selected = Beyond<kRelation>(SquaredMagnitudes(z), Square(level));
     // As for doubles below: without the hint clang 16 laid the rescaling in the way of the blocks that a floor leaves
@@ -67,6 +67,38 @@ void ClampKernel(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level)
                ? RescaleSelected<kRelation>(z, selected, level)
                : ReplaceElements<Vek16sc>(z, selected, z, [=](Vek16sc x) { return Rescale<kRelation>(x, level); });
   });
+}
+
+// A floor of one block or more, which expects to raise few elements: blocks are copied while none lies below the
+// level, and the kernel, with its call, takes over near the first that does, called last. With the call in its loop,
+// g++'s build realigned the stack and saved six registers on every call, and Threshold_LT_16sc took 1.4 times as
+// long as clang's at 48 elements; in place, clang's took 1.5 times as long as this over 333.
+[[gnu::noinline]] void RaiseToFloor(const Vek16sc* src, Vek16sc* dst, ptrdiff_t len, int16_t level) {
+  constexpr int kBlock = kWidth<Vek16sc>, kGroup = kThresholdUnroll * kBlock;
+  // Where the kernel takes over: the first of the unrolled group that holds a block to raise, or that block after
+  // the loop, or len. The kernel computes the blocks copied before it again, to the same bits.
+  const auto resume = [&](auto copies) VEK_INLINE_LAMBDA -> ptrdiff_t {
+    const auto clear = [&](ptrdiff_t first) VEK_INLINE_LAMBDA {
+      const Block<kBlock, false> block(first);
+      const Vec<int16_t> z = block.Load(src);
+      if (Any(Beyond<vekRelationLess>(SquaredMagnitudes(z), Square(level)))) return false;
+      if constexpr (copies) block.Store(dst, z);
+      return true;
+    };
+    ptrdiff_t first = 0;
+    for (; first <= len - kGroup; first += kGroup) {
+      bool stopped = false;
+      Unroll<kThresholdUnroll>([&](auto k) VEK_INLINE_LAMBDA { stopped = stopped || !clear(first + k * kBlock); });
+      if (stopped) return first;
+    }
+    for (; first <= len - kBlock; first += kBlock)
+      if (!clear(first)) return first;
+    if (first == len) return len;
+    return clear(len - kBlock) ? len : len - kBlock;
+  };
+  const ptrdiff_t from = src != dst ? resume(std::true_type{}) : resume(std::false_type{});
+  if (from == len) return;
+  return ClampKernel<vekRelationLess>(src + from, dst + from, len - from, level);
 }
 
 // The bound on the squared magnitudes m of the elements that a direction selects, for which m and square/m are both
@@ -464,6 +496,13 @@ VekResult ClampMagnitude(const T* src, T* dst, int len, Part<T> level, VekRelati
   if (relation == vekRelationGreater) {
     level == 0 ? Zero(dst, len) : ClampKernel<vekRelationGreater>(src, dst, len, level);
   } else if (level != 0) {
+    // clang 16's copying loop in RaiseToFloor took a quarter longer over 4096 elements than its kernel's.
+    if constexpr (std::is_same_v<T, Vek16sc>) {
+      if (len >= kWidth<Vek16sc> && (!kBuiltByClang || src == dst)) {
+        RaiseToFloor(src, dst, len, level);
+        return vekResultOk;
+      }
+    }
     ClampKernel<vekRelationLess>(src, dst, len, level);
   } else if (src != dst) {
     Copy(src, dst, len);

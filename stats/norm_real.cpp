@@ -50,10 +50,23 @@ T NormKernelReal(Source source, ptrdiff_t len) {
   constexpr int kLanes = 16 / sizeof(T);
   using Half = Vec<T, kLanes>;
   using Whole = Vec<T, 2 * kLanes>;
-  Half a{};
-  const auto step = [&](ptrdiff_t i, auto count) VEK_INLINE_LAMBDA {
-    a = NormStep<kKind>(a, Term<kKind>(source.template Load<Half>(i, count)));
+  // The mask of magnitudes, built once and held: g++ 12 built it again from a general register for each piece after
+  // the loop, and took 1.2 times as long as clang's build for Norm_L1_32f of 7 elements.
+  using Bits = simd::Signed<Whole>;
+  [[maybe_unused]] const Bits magnitudes =
+      kKind == NormKind::kL2 ? Bits{} : simd::Pin(simd::Splat<Bits>(std::numeric_limits<simd::Lane<Bits>>::max()));
+  const auto term = [&]<class V>(V v) VEK_INLINE_LAMBDA {
+    if constexpr (kKind == NormKind::kL2) {
+      return Term<kKind>(v);
+    } else if constexpr (std::is_same_v<V, Whole>) {
+      return simd::As<V>(simd::AsSigned(v) & magnitudes);
+    } else {
+      return simd::As<V>(simd::AsSigned(v) & simd::LowHalf(magnitudes));
+    }
   };
+  Half a{};
+  const auto step = [&](ptrdiff_t i, auto count)
+                        VEK_INLINE_LAMBDA { a = NormStep<kKind>(a, term(source.template Load<Half>(i, count))); };
   ptrdiff_t i = 0;
   const ptrdiff_t head = std::min(len, simd::HeadToAlignment(source.Address(), 16));
   if constexpr (kLanes == 4) {
@@ -62,14 +75,14 @@ T NormKernelReal(Source source, ptrdiff_t len) {
   if (i < head) step(i, 1), ++i;
   Whole ab = simd::Join(a, Half{});
   const auto group = [&](ptrdiff_t at) VEK_INLINE_LAMBDA {
-    const Whole x = Term<kKind>(source.template Load<Whole>(at, 2 * kLanes));
+    const Whole x = term(source.template Load<Whole>(at, 2 * kLanes));
     // Of two NaNs the running sum's comes through, as in the steps before and after the loop.
     ab = kKind == NormKind::kInf ? NormStep<kKind>(ab, x) : simd::nan_order::Add(ab, x);
   };
   // Two groups a turn, still one after the other. With one a turn the loop ran at 0.75 of its speed where it straddled
   // two 64-byte lines of code; with two it runs faster even there than one a turn did within one line.
-  for (const ptrdiff_t end = i + (len - i) / (4 * kLanes) * (4 * kLanes); i < end; i += 4 * kLanes)
-    group(i), group(i + 2 * kLanes);
+  // The count left is not negative, so a mask rounds it down, where g++ 12 divided with a sign's correction.
+  for (const ptrdiff_t end = i + ((len - i) & -(4 * kLanes)); i < end; i += 4 * kLanes) group(i), group(i + 2 * kLanes);
   if (len - i >= 2 * kLanes) group(i), i += 2 * kLanes;
   a = simd::LowHalf(ab);
   if constexpr (kLanes == 4) {

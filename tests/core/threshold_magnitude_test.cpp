@@ -79,6 +79,26 @@ TEST(ThresholdMagnitude, ClampsIntegersExactly) {
   }
 }
 
+// A floor copies the blocks that hold no element below it in a loop of its own and hands the rest to another at the
+// first that does: one element below it, at every place of every length up to five blocks, apart over a destination
+// of junk and in place. A zero is raised to {level, 0}.
+TEST(ThresholdMagnitude, RaisesALoneIntegerElementWhereverItLies) {
+  constexpr int16_t kLevel = 5;
+  const Vek16sc large{-1000, 777}, raised{kLevel, 0};
+  for (int len = 1; len <= 41; ++len) {
+    for (int at = 0; at < len; ++at) {
+      SCOPED_TRACE(testing::Message() << "length " << len << ", zero at " << at);
+      std::vector<Vek16sc> src(len, large), want(len, large), dst(len, Vek16sc{0x5555, 0x5555});
+      src[at] = Vek16sc{0, 0};
+      want[at] = raised;
+      ASSERT_EQ(veksThreshold_LT_16sc(src.data(), dst.data(), len, kLevel), vekResultOk);
+      for (int n = 0; n < len; ++n) ASSERT_TRUE(SameValue(dst[n], want[n])) << n;
+      ASSERT_EQ(veksThreshold_16sc_I(src.data(), len, kLevel, vekRelationLess), vekResultOk);
+      for (int n = 0; n < len; ++n) ASSERT_TRUE(SameValue(src[n], want[n])) << n;
+    }
+  }
+}
+
 TEST(ThresholdMagnitude, ClampsFloats) {
   // Among these, squares of levels and of elements that are subnormal or overflow.
   for (const float level : {0.0f, 2.5f, 1e-10f, 1e-21f, 1e20f}) {
