@@ -96,9 +96,16 @@ VEK_INLINE std::array<T, sizeof...(kWhich)> FewLaneExtremes(const T* src, ptrdif
     r = 0;
     ((rows[r] = Combine<kWhich, kPick>(Combine<kWhich, kPick>(rows[r], x), y), ++r), ...);
   }
-  for (; i < len; ++i) {
-    r = 0;
-    ((rows[r][0] = Combine<kWhich, kPick>(T{rows[r][0]}, Load<T>(src + i)), ++r), ...);
+  // The last elements go into lane 0 through scalars: clang, given the lane itself, merged each step's result back
+  // into the vector, and the blend lengthened the chain from one element to the next (1.2 times g++'s time at 7).
+  if (i < len) {
+    std::array<T, kCount> lane0;
+    for (int k = 0; k < kCount; ++k) lane0[k] = rows[k][0];
+    for (; i < len; ++i) {
+      r = 0;
+      ((lane0[r] = Combine<kWhich, kPick>(lane0[r], Load<T>(src + i)), ++r), ...);
+    }
+    for (int k = 0; k < kCount; ++k) rows[k][0] = lane0[k];
   }
   const auto fold = [](auto v, auto which) VEK_INLINE_LAMBDA {
     constexpr Extreme kOne = decltype(which)::value;
