@@ -1099,13 +1099,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, IirOrder, testing::ValuesIn(kFormCases),
                          [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 // Every design and two random filters an order, and the filters that drift over 2^20 samples: minutes a form.
-class LargeIirOrder : public testing::TestWithParam<FormCase> {};
+class LongIirOrder : public testing::TestWithParam<FormCase> {};
 
-TEST_P(LargeIirOrder, EveryDesignWithinItsRecursion) { GetParam().judgeAll(); }
-TEST_P(LargeIirOrder, DriftingFiltersWithinTheirRecursionOverLongSignals) { GetParam().judgeLong(); }
+TEST_P(LongIirOrder, EveryDesignWithinItsRecursion) { GetParam().judgeAll(); }
+TEST_P(LongIirOrder, DriftingFiltersWithinTheirRecursionOverLongSignals) { GetParam().judgeLong(); }
 
 // The prefix puts the tests under the large label.
-INSTANTIATE_TEST_SUITE_P(LargeForms, LargeIirOrder, testing::ValuesIn(kFormCases),
+INSTANTIATE_TEST_SUITE_P(LongForms, LongIirOrder, testing::ValuesIn(kFormCases),
                          [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 // A sound filter that groups its arithmetic otherwise: one sample at a time, each step of the delay line fused where

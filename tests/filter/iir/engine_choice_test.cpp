@@ -331,7 +331,7 @@ void CheckIssueCases() {
 }
 
 TEST(IirEngineChoice, FiltersThatFooledATrialSignalStayWithinTheirBound) { CheckIssueCases<false>(); }
-TEST(LargeIirEngineChoice, FiltersThatFooledATrialSignalStayWithinTheirBoundOverAMillionSamples) {
+TEST(LongIirEngineChoice, FiltersThatFooledATrialSignalStayWithinTheirBoundOverAMillionSamples) {
   CheckIssueCases<true>();
 }
 
@@ -375,18 +375,19 @@ void CheckNearCirclePoles() {
 }
 
 TEST(IirEngineChoice, NearCirclePolesKeepTheEngineOnlyWhereItHolds) { CheckNearCirclePoles<false>(); }
-TEST(LargeIirEngineChoice, NearCirclePolesKeepTheEngineOnlyWhereItHoldsOverAMillionSamples) {
+TEST(LongIirEngineChoice, NearCirclePolesKeepTheEngineOnlyWhereItHoldsOverAMillionSamples) {
   CheckNearCirclePoles<true>();
 }
 
 // The library's own lowpass designs, Butterworth and Chebyshev of 0.5 dB, orders 1 to 12, cut-offs 0.01 to 0.45:
 // every state that keeps its engine stays within its bound, in every arbitrary-order kind. It prints how many do.
-// Over 2^20 samples, only the forms whose data are of the taps' type, to keep the run short.
-template <bool kLarge>
+// Over 2^20 samples, only the forms whose data are of the taps' type, one type of taps a test, to keep the run short.
+template <bool kLarge, class OnlyTap = void>
 void CheckDesigns() {
   ForEachKind([]<class Kind>(const Kind& api) {
     using T = typename Kind::Tap;
-    if (api.form != kArbitrary || (kLarge && !std::same_as<T, typename Kind::Data>)) return;
+    if (api.form != kArbitrary || (kLarge && !(std::same_as<T, typename Kind::Data> && std::same_as<T, OnlyTap>)))
+      return;
     int kept = 0, designs = 0;
     for (VekIirDesignKind kind : {kButterworth, kChebyshev}) {
       for (int order = 1; order <= 12; ++order) {
@@ -409,7 +410,13 @@ void CheckDesigns() {
 }
 
 TEST(IirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBound) { CheckDesigns<false>(); }
-TEST(LargeIirEngineChoice, DesignsThatKeepTheEngineStayWithinTheirBoundOverAMillionSamples) { CheckDesigns<true>(); }
+template <class Tap>
+class LongIirEngineChoiceDesigns : public testing::Test {};
+using TapTypes = testing::Types<float, double, Vek32fc, Vek64fc>;
+TYPED_TEST_SUITE(LongIirEngineChoiceDesigns, TapTypes);
+TYPED_TEST(LongIirEngineChoiceDesigns, ThatKeepTheEngineStayWithinTheirBoundOverAMillionSamples) {
+  CheckDesigns<true, TypeParam>();
+}
 
 // The zero-phase forms: a filter with a pole near 1, on which the engine and a steady state summed plainly missed
 // their bound on noise (the sums of the steady state cancel to 2^-9 of their terms), in the seven modes, on noise and
