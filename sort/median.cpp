@@ -117,8 +117,10 @@ template <class T>
   // written before src may be.
   const bool byBits = NetworkByBits(src, len, mask, dlySrc);
   // Put together in registers and stored whole, so that no call copies it and the network's loads of it wait for no
-  // stores in pieces: that took a short call of FilterMedian_32f a twentieth of its time.
-  T history[kHistoryLength<T>];
+  // stores in pieces: that took a short call of FilterMedian_32f a twentieth of its time. Aligned, so that no register
+  // lies across two lines, whose load waits for its store: by where the stack began, g++'s FilterMedian_32f_I of 333
+  // samples took 33 or 50 ns.
+  alignas(simd::kRegisterBytes) T history[kHistoryLength<T>];
   using V = simd::Vec<T>;
   constexpr ptrdiff_t kLanes = simd::kWidth<T>;
   const T first = simd::Load<T>(src);
