@@ -22,7 +22,15 @@ using Pair = simd::Vec<double, 2>;
 // A double or a vector of them as parts: rounded to floating point, or truncated and saturated to an integer.
 template <class P, class V>
 VEK_INLINE auto ToParts(V value) {
-  if constexpr (std::integral<P>) value = simd::Clamp(value, simd::kLowest<P>, simd::kHighest<P>);
+  if constexpr (std::integral<P> && std::same_as<V, double>) {
+    // The processor's max and min, which give the selection's bits, and the same integer for a subnormal that DAZ
+    // reads as a zero: g++ made the selection two tests and branches before the conversion, which left its 16-bit
+    // triangle waves 1.3 times as slow as clang's.
+    const __m128d low = _mm_set_sd(simd::kLowest<P>), high = _mm_set_sd(simd::kHighest<P>);
+    value = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(value), low), high));
+  } else if constexpr (std::integral<P>) {
+    value = simd::Clamp(value, simd::kLowest<P>, simd::kHighest<P>);
+  }
   if constexpr (simd::Vector<V>) {
     return simd::Convert<P>(value);
   } else {

@@ -51,11 +51,18 @@ class CarriedValue {
     slope_ = phase < a ? fall_.slope : rise_.slope;
   }
 
-  // A value is returned before its step, and it is the start, a turn's result, or a step that stayed within [-M, M].
-  VEK_INLINE double Next() {
-    const double now = value_;
+  // The start, a turn's result, or a step that stayed within [-M, M].
+  VEK_INLINE double Value() const { return value_; }
+
+  VEK_INLINE void Step() {
     value_ += slope_;
     if (rising_ ? value_ > peak_ : value_ < -peak_) Turn();
+  }
+
+  // The value, and then a step.
+  VEK_INLINE double Next() {
+    const double now = value_;
+    Step();
     return now;
   }
 
@@ -88,13 +95,32 @@ class CarriedValue {
   Edge rise_, fall_ = {};
 };
 
+// A sample is stored before the step that follows it, so that the value keeps one register: g++ had kept the sample
+// and the stepped value apart and copied one into the other at every sample by a merging move (vmovsd), a cycle more
+// on the way from one value to the next, which left its waves 1.3 to 1.8 times as slow as clang's from 48 samples on.
+// clang keeps one register either way, and its float and 16-bit waves ran 5 to 12 % slower with the store first; so
+// its real forms keep the step first.
+#ifdef __clang__
+constexpr bool kStoreBeforeStep = false;
+#else
+constexpr bool kStoreBeforeStep = true;
+#endif
+
 template <class T>
 void CarryValue(T* dst, ptrdiff_t len, Wave wave, double phase) {
   CarriedValue real(wave, phase);
   if constexpr (ComplexElement<T>) {
     const double ahead = wave.ImaginaryPhase(phase);
     CarriedValue imaginary(wave, ahead >= kTwoPi ? ahead - kTwoPi : ahead);
-    for (ptrdiff_t n = 0; n < len; ++n) StoreParts(AsParts(dst + n), Pair{real.Next(), imaginary.Next()});
+    for (ptrdiff_t n = 0; n < len; ++n) {
+      StoreParts(AsParts(dst + n), Pair{real.Value(), imaginary.Value()});
+      real.Step(), imaginary.Step();
+    }
+  } else if constexpr (kStoreBeforeStep) {
+    for (ptrdiff_t n = 0; n < len; ++n) {
+      StoreParts(dst + n, real.Value());
+      real.Step();
+    }
   } else {
     for (ptrdiff_t n = 0; n < len; ++n) StoreParts(dst + n, real.Next());
   }

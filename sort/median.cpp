@@ -116,21 +116,18 @@ template <class T>
   // The samples are looked at first, and the history taken, since the two delay lines may be one; and dlyDst is
   // written before src may be.
   const bool byBits = NetworkByBits(src, len, mask, dlySrc);
-  T history[kLargestNetwork - 1];
-  if constexpr (std::floating_point<T>) {
-    // Put together in registers and stored whole, so that no call copies it and the network's loads of it wait for no
-    // stores in pieces: that took a short call of FilterMedian_32f a twentieth of its time.
-    using V = simd::Vec<T>;
-    constexpr ptrdiff_t kLanes = simd::kWidth<T>;
-    const T first = simd::Load<T>(src);
-    for (ptrdiff_t k = 0; k < std::ssize(history); k += kLanes) {
-      const ptrdiff_t count = dlySrc ? std::clamp<ptrdiff_t>(mask - 1 - k, 0, kLanes) : 0;
-      simd::Store(history + k,
-                  count ? simd::LoadPartial<V>(dlySrc + k, count, simd::spare::Fill{first}) : simd::Splat<V>(first));
-    }
-  } else {
-    std::ranges::fill(history, simd::Load<T>(src));
-    if (dlySrc) Copy(dlySrc, history, mask - 1);
+  // Put together in registers and stored whole, so that no call copies it and the network's loads of it wait for no
+  // stores in pieces: that took a short call of FilterMedian_32f a twentieth of its time. Aligned, so that no register
+  // lies across two lines, whose load waits for its store: by where the stack began, g++'s FilterMedian_32f_I of 333
+  // samples took 33 or 50 ns.
+  alignas(simd::kRegisterBytes) T history[kHistoryLength<T>];
+  using V = simd::Vec<T>;
+  constexpr ptrdiff_t kLanes = simd::kWidth<T>;
+  const T first = simd::Load<T>(src);
+  for (ptrdiff_t k = 0; k < std::ssize(history); k += kLanes) {
+    const ptrdiff_t count = dlySrc ? std::clamp<ptrdiff_t>(mask - 1 - k, 0, kLanes) : 0;
+    simd::Store(history + k,
+                count ? simd::LoadPartial<V>(dlySrc + k, count, simd::spare::Fill{first}) : simd::Splat<V>(first));
   }
   if (dlyDst) {
     const int fresh = std::min(len, mask - 1), kept = mask - 1 - fresh;

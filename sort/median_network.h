@@ -14,6 +14,11 @@ namespace vek::sort {
 
 inline constexpr int kLargestNetwork = 9;
 
+// The length of a network's history: the kLargestNetwork - 1 samples that the largest window reaches back to, in whole
+// registers, so that they can be stored and loaded as registers.
+template <class T>
+inline constexpr int kHistoryLength = (kLargestNetwork - 2) / simd::kWidth<T> * simd::kWidth<T> + simd::kWidth<T>;
+
 namespace network {
 
 using simd::Pick;
@@ -87,11 +92,19 @@ class Running {
   using Pair = typename S::Pair;
   using Triple = typename S::Triple;
 
-  // history is the kMask - 1 samples before the first.
+  // history holds the kMask - 1 samples before the first, and is kHistoryLength<T> long. Its registers are loaded whole
+  // and moved into place among zeros: a copy of the samples in pieces, loaded as two registers, waited for every
+  // piece to be written, and took g++'s build of a call of 7 samples of mask 3 half its time.
   VEK_INLINE explicit Running(const T* history) {
-    std::array<T, 2 * simd::kWidth<T>> before{};
-    std::copy_n(history, kMask - 1, before.end() - (kMask - 1));
-    older_ = simd::Load<V>(before.data()), old_ = simd::Load<V>(before.data() + simd::kWidth<T>);
+    constexpr int kLanes = simd::kWidth<T>, kHistory = kMask - 1;
+    const V first = simd::Load<V>(history);
+    if constexpr (kHistory <= kLanes) {
+      older_ = V{}, old_ = simd::Delayed<kLanes - kHistory>(V{}, first);
+    } else {
+      const V second = simd::Load<V>(history + kLanes);
+      older_ = simd::Delayed<2 * kLanes - kHistory>(V{}, first);
+      old_ = simd::Delayed<2 * kLanes - kHistory>(first, second);
+    }
     if constexpr (kSlides) firstGroup_ = Group<0>(V{});
   }
 
@@ -138,7 +151,8 @@ class Running {
 
 }  // namespace network
 
-// dst[n] is the median of the kMask samples that end with src[n]. dst may be src.
+// dst[n] is the median of the kMask samples that end with src[n], history the kHistoryLength<T> samples whose first
+// kMask - 1 come before src[0]. dst may be src.
 template <int kMask, class T, simd::Pick kPick = simd::Pick::kProcessor>
 void MedianNetwork(const T* src, T* dst, ptrdiff_t len, const T* history) {
   network::Running<T, kMask, kPick> running(history);

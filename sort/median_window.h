@@ -39,7 +39,17 @@ void SortWindow(Unaligned<W>* window, Unaligned<W>* scratch, ptrdiff_t count) {
       const Unaligned<W>*left = from + start, *middle = from + std::min(start + run, count),
             *end = from + std::min(start + 2 * run, count), *right = middle;
       Unaligned<W>* out = to + start;
-      while (left < middle && right < end) *out++ = Precedes(right->value, left->value) ? *right++ : *left++;
+      // A branch, which runs ahead on its guess: a choice of pointers by the compare, as clang made it, put a load, a
+      // compare and a selection on the way from one element to the next, and its windows of 25 took 1.7 times
+      // g++'s time on a call of 7 samples. The empty statement keeps the branch from becoming that choice.
+      while (left < middle && right < end) {
+        if (Precedes(right->value, left->value)) {
+          *out++ = *right++;
+        } else {
+          asm volatile("");
+          *out++ = *left++;
+        }
+      }
       out = std::copy(left, middle, out);
       std::copy(right, end, out);
     }
