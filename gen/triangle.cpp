@@ -100,11 +100,7 @@ class CarriedValue {
 // on the way from one value to the next, which left its waves 1.3 to 1.8 times as slow as clang's from 48 samples on.
 // clang keeps one register either way, and its float and 16-bit waves ran 5 to 12 % slower with the store first; so
 // its real forms keep the step first.
-#ifdef __clang__
-constexpr bool kStoreBeforeStep = false;
-#else
-constexpr bool kStoreBeforeStep = true;
-#endif
+constexpr bool kStoreBeforeStep = !simd::kBuiltByClang;
 
 template <class T>
 void CarryValue(T* dst, ptrdiff_t len, Wave wave, double phase) {
