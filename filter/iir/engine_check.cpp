@@ -68,18 +68,20 @@ W Reciprocal(W value) {
   }
 }
 
-// The caller's taps b0..bN, a0..aN, divided by a0 as they are read, or as they are.
+// The caller's taps b0..bN, a0..aN, divided by a0 as they are read, or as they are. They may lie at any byte.
 template <class T>
 class Taps {
  public:
-  Taps(const T* taps, int order) : taps_(taps), order_(order), scale_(Reciprocal(Widened(taps[order + 1]))) {}
+  Taps(const T* taps, int order) : taps_(taps), order_(order), scale_(Reciprocal(Given(order + 1))) {}
 
-  Wide<T> b(int k) const { return k <= order_ ? scale_ * Widened(taps_[k]) : Wide<T>{}; }
-  Wide<T> a(int k) const { return k <= order_ ? scale_ * Widened(taps_[order_ + 1 + k]) : Wide<T>{}; }
-  Wide<T> GivenA(int k) const { return Widened(taps_[order_ + 1 + k]); }
+  Wide<T> b(int k) const { return k <= order_ ? scale_ * Given(k) : Wide<T>{}; }
+  Wide<T> a(int k) const { return k <= order_ ? scale_ * Given(order_ + 1 + k) : Wide<T>{}; }
+  Wide<T> GivenA(int k) const { return Given(order_ + 1 + k); }
   Wide<T> Scale() const { return scale_; }
 
  private:
+  Wide<T> Given(int k) const { return Widened(simd::Load<T>(taps_ + k)); }
+
   const T* taps_;
   int order_;
   Wide<T> scale_;
